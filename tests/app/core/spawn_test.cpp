@@ -1,0 +1,71 @@
+#include "core/spawn.h"
+
+#include "async_wait.h"
+#include "core/errors.h"
+#include "fake_clock.h"
+
+#include <qcoro/qcorotimer.h>
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace pos;
+
+namespace {
+
+QCoro::Task<void> failLater(bool& started)
+{
+    started = true;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(1);
+    co_await timer;
+    throw StateError(QStringLiteral("boom"));
+}
+
+QCoro::Task<int> answerLater()
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(1);
+    co_await timer;
+    co_return 42;
+}
+
+} // namespace
+
+TEST(SpawnTest, EscapedExceptionReachesTheHandlerNotTheEventLoop)
+{
+    QString reportedWhat;
+    QString reportedMessage;
+    setSpawnErrorHandler([&](std::exception_ptr error, const QString& what) {
+        reportedWhat = what;
+        try {
+            std::rethrow_exception(error);
+        } catch (const T1Error& e) {
+            reportedMessage = e.message();
+        }
+    });
+    bool started = false;
+    spawn(failLater(started), QStringLiteral("test work"));
+    EXPECT_TRUE(started) << "spawned work starts at once";
+    // The detached task finishes on the event loop; wait for the report.
+    test::await(answerLater());
+    for (int i = 0; i < 50 && reportedWhat.isEmpty(); ++i)
+        test::await(answerLater());
+    EXPECT_EQ(reportedWhat, "test work");
+    EXPECT_EQ(reportedMessage, "boom");
+    setSpawnErrorHandler({});
+}
+
+TEST(FakeClockTest, AdvanceMovesBothClocksSetWallOnlyTheWall)
+{
+    test::FakeClock clock(1000, 50);
+    clock.advance(10);
+    EXPECT_EQ(clock.wallMs(), 1010);
+    EXPECT_EQ(clock.elapsedMs(), 60);
+    clock.setWallMs(0);
+    EXPECT_EQ(clock.elapsedMs(), 60);
+    EXPECT_EQ(clock.now().toString(Qt::ISODateWithMs), "1970-01-01T00:00:00.000Z");
+}
