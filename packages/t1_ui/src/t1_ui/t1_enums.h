@@ -12,6 +12,15 @@ enum class T1Mode { light, dark, highContrast };
 // Digit shapes, in this order. Stored by member name ("latin", "arabicIndic").
 enum class T1Digits { latin, arabicIndic };
 
+// Control density; only comfortable is used.
+enum class T1Density { comfortable, compact };
+
+// Semantic tones of dialogs, badges and inline alerts, in this order.
+enum class T1ToneName { ok, warn, bad, info, plum, mute };
+
+// Calendar of displayed dates; always gregorian.
+enum class T1CalendarSystem { gregorian };
+
 QString modeName(T1Mode mode);
 std::optional<T1Mode> parseMode(const QString& name);
 

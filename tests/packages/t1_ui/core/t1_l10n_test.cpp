@@ -1,0 +1,134 @@
+#include "t1_ui/core/t1_l10n.h"
+
+#include "t1_ui/core/t1_locales.h"
+#include "t1_ui/core/t1_translations.h"
+
+#include <gtest/gtest.h>
+
+using t1ui::T1L10n;
+using t1ui::T1Locales;
+using t1ui::T1Translations;
+
+namespace {
+
+const QString kAr = QStringLiteral("آخر مزامنة");
+const QString kEn = QStringLiteral("Last sync");
+
+TEST(T1L10nTest, ArabicWithoutLocale)
+{
+    EXPECT_EQ(T1L10n::tr(std::nullopt, kAr, kEn), kAr);
+    EXPECT_TRUE(T1L10n::isAr(std::nullopt));
+}
+
+TEST(T1L10nTest, EnglishNeverConsultsRegistry)
+{
+    T1Translations::shared().registerTable(QStringLiteral("en"), {{kEn, QStringLiteral("WRONG")}});
+    EXPECT_EQ(T1L10n::tr(QLocale(QStringLiteral("en_US")), kAr, kEn), kEn);
+    EXPECT_FALSE(T1L10n::isAr(QLocale(QStringLiteral("en"))));
+}
+
+TEST(T1L10nTest, DeprecatedCodesCanonicalisedAndFallBackToEnglish)
+{
+    EXPECT_EQ(T1Locales::canonicalLanguage(QStringLiteral("iw")), QStringLiteral("he"));
+    EXPECT_EQ(T1Locales::canonicalLanguage(QStringLiteral("in")), QStringLiteral("id"));
+    EXPECT_EQ(T1L10n::language(QLocale(QStringLiteral("iw"))), QStringLiteral("he"));
+    EXPECT_EQ(T1L10n::tr(QLocale(QStringLiteral("iw")), kAr, kEn), kEn);
+    EXPECT_EQ(T1L10n::tr(QLocale(QStringLiteral("in")), kAr, kEn), kEn);
+}
+
+TEST(T1L10nTest, RegisteredLanguageUsesSharedRegistry)
+{
+    T1Translations::shared().registerTable(QStringLiteral("ur"), {{QStringLiteral("Pay"), QStringLiteral("ادائیگی")}});
+    const auto tr = T1L10n::bind(QLocale(QStringLiteral("ur")));
+    EXPECT_EQ(tr(QStringLiteral("ادفع"), QStringLiteral("Pay")), QStringLiteral("ادائیگی"));
+    EXPECT_EQ(tr(QStringLiteral("إلغاء"), QStringLiteral("Cancel")), QStringLiteral("Cancel"));
+}
+
+TEST(T1LocalesTest, DirectionAndNativeNames)
+{
+    for (const char* rtl : {"ar", "ur", "ar_SA", "ar-EG"})
+        EXPECT_TRUE(T1Locales::isRtl(QString::fromLatin1(rtl))) << rtl;
+    for (const char* ltr : {"fa", "he", "en", "fil", "hi"})
+        EXPECT_FALSE(T1Locales::isRtl(QString::fromLatin1(ltr))) << ltr;
+    EXPECT_EQ(T1Locales::nativeName(QStringLiteral("fil")), QStringLiteral("Filipino"));
+    EXPECT_EQ(T1Locales::nativeName(QStringLiteral("de")), QStringLiteral("de"));
+    EXPECT_EQ(T1Locales::nativeName(QStringLiteral("ar")), QStringLiteral("العربية"));
+    EXPECT_EQ(T1Locales::nativeName(QLocale(QStringLiteral("bn"))), QStringLiteral("বাংলা"));
+}
+
+class TranslationsTest : public ::testing::Test {
+protected:
+    T1Translations reg;
+    const QString fil = QStringLiteral("fil");
+};
+
+TEST_F(TranslationsTest, PatternsCaptureAndReorderMarkers)
+{
+    reg.registerTable(fil, {
+        {QStringLiteral(" Last sync {0}."), QStringLiteral(" Huling sync {0}.")},
+        {QStringLiteral("\"{0}\" allows at most {1}."), QStringLiteral("Hanggang {1} lang ang puwede sa \"{0}\".")},
+    });
+    EXPECT_EQ(reg.lookup(fil, QStringLiteral(" Last sync 5 min ago.")), QStringLiteral(" Huling sync 5 min ago."));
+    EXPECT_EQ(reg.lookup(fil, QStringLiteral("\"Milk (1L)\" allows at most 3.")),
+              QStringLiteral("Hanggang 3 lang ang puwede sa \"Milk (1L)\"."));
+}
+
+TEST_F(TranslationsTest, LazyCapturesLeaveTheRestToLaterMarkers)
+{
+    reg.registerTable(fil, {{QStringLiteral("{0} of {1}"), QStringLiteral("{1} / {0}")}});
+    EXPECT_EQ(reg.lookup(fil, QStringLiteral("a of b of c")), QStringLiteral("b of c / a"));
+    // Every marker needs at least one character; line breaks count.
+    EXPECT_EQ(reg.lookup(fil, QStringLiteral(" of b")), std::nullopt);
+    EXPECT_EQ(reg.lookup(fil, QStringLiteral("x\ny of z")), QStringLiteral("z / x\ny"));
+}
+
+TEST_F(TranslationsTest, MetacharactersInKeysAreLiteral)
+{
+    reg.registerTable(fil, {{QStringLiteral("Total (incl. VAT) {0}?"), QStringLiteral("Kabuuan {0}?")}});
+    EXPECT_EQ(reg.lookup(fil, QStringLiteral("Total (incl. VAT) 12?")), QStringLiteral("Kabuuan 12?"));
+    EXPECT_EQ(reg.lookup(fil, QStringLiteral("Total (inclX VAT) 12?")), std::nullopt);
+}
+
+TEST_F(TranslationsTest, ExactBeatsPatternAndLaterExactReplaces)
+{
+    reg.registerTable(fil, {
+        {QStringLiteral("Items {0}"), QStringLiteral("Mga item {0}")},
+        {QStringLiteral("Items 3"), QStringLiteral("Tatlong item")},
+        {QStringLiteral("Items 3"), QStringLiteral("Tatlong item!")},
+    });
+    EXPECT_EQ(reg.lookup(fil, QStringLiteral("Items 3")), QStringLiteral("Tatlong item!"));
+    EXPECT_EQ(reg.cacheSize(fil), 0);
+}
+
+TEST_F(TranslationsTest, MissesAreCachedAndRegistrationDropsTheCache)
+{
+    reg.registerTable(fil, {{QStringLiteral("Items {0}"), QStringLiteral("Mga item {0}")}});
+    EXPECT_EQ(reg.lookup(fil, QStringLiteral("Nothing here")), std::nullopt);
+    EXPECT_EQ(reg.cacheSize(fil), 1);
+    EXPECT_EQ(reg.lookup(fil, QStringLiteral("Nothing here")), std::nullopt);
+    EXPECT_EQ(reg.cacheSize(fil), 1);
+
+    reg.registerTable(fil, {{QStringLiteral("Nothing {0}"), QStringLiteral("Wala {0}")}});
+    EXPECT_EQ(reg.cacheSize(fil), 0);
+    EXPECT_EQ(reg.lookup(fil, QStringLiteral("Nothing here")), QStringLiteral("Wala here"));
+}
+
+TEST_F(TranslationsTest, LanguageWithoutPatternsCachesNothing)
+{
+    reg.registerTable(fil, {{QStringLiteral("Pay"), QStringLiteral("Magbayad")}});
+    EXPECT_EQ(reg.lookup(fil, QStringLiteral("Other")), std::nullopt);
+    EXPECT_EQ(reg.cacheSize(fil), 0);
+    EXPECT_EQ(reg.lookup(QStringLiteral("hi"), QStringLiteral("Other")), std::nullopt);
+}
+
+TEST_F(TranslationsTest, CacheEmptiedWholeWhenOverLimit)
+{
+    reg.registerTable(fil, {{QStringLiteral("Items {0}"), QStringLiteral("Mga item {0}")}});
+    for (int i = 0; i < T1Translations::kCacheLimit + 1; ++i)
+        reg.lookup(fil, QStringLiteral("Items %1").arg(i));
+    EXPECT_EQ(reg.cacheSize(fil), 2001);
+    EXPECT_EQ(reg.lookup(fil, QStringLiteral("Items new")), QStringLiteral("Mga item new"));
+    EXPECT_EQ(reg.cacheSize(fil), 1);
+}
+
+} // namespace
