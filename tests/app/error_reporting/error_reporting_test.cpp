@@ -63,6 +63,7 @@ protected:
     }
     void TearDown() override
     {
+        EXPECT_TRUE(waitUntil([&] { return m_reporter.pendingCount() == 0; }));
         stopErrorReporting();
         qInstallMessageHandler(m_previous);
         setSpawnErrorHandler({});

@@ -33,13 +33,31 @@ std::vector<std::string> keysOf(const Json& object)
     return keys;
 }
 
+// Lets the event loop finish what destroyed reporters left: the queued ends
+// of aborted posts first, then the deferred deletion of their HTTP clients.
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 class ErrorReporterTest : public ::testing::Test {
 protected:
-    std::unique_ptr<T1ErrorReporter> makeReporter(const QString& dsn, int sendTimeoutMs = 10'000,
-                                                  QString release = QStringLiteral("pos@1.0.4+8"))
+    void TearDown() override
     {
-        return std::make_unique<T1ErrorReporter>(std::move(release), T1Tags{{QStringLiteral("service"), QStringLiteral("pos")}},
-                                                 dsn, [this] { return m_now; }, sendTimeoutMs);
+        for (const auto& reporter : m_reporters)
+            EXPECT_TRUE(drained(*reporter));
+        m_reporters.clear();
+        settle();
+    }
+
+    T1ErrorReporter& makeReporter(const QString& dsn, int sendTimeoutMs = 10'000,
+                                  QString release = QStringLiteral("pos@1.0.4+8"))
+    {
+        m_reporters.push_back(std::make_unique<T1ErrorReporter>(
+            std::move(release), T1Tags{{QStringLiteral("service"), QStringLiteral("pos")}}, dsn,
+            [this] { return m_now; }, sendTimeoutMs));
+        return *m_reporters.back();
     }
 
     static T1ReportedError error(const QString& text)
@@ -47,18 +65,19 @@ protected:
         return {QStringLiteral("pos::StateError"), text};
     }
 
-    bool drained(const T1ErrorReporter& reporter)
+    static bool drained(const T1ErrorReporter& reporter)
     {
         return waitUntil([&] { return reporter.pendingCount() == 0; });
     }
 
     FakeCollector m_collector;
     qint64 m_now = kStart;
+    std::vector<std::unique_ptr<T1ErrorReporter>> m_reporters;
 };
 
 TEST_F(ErrorReporterTest, EventArrivesAsAnEnvelopeWithEveryFieldScrubbed)
 {
-    auto reporter = makeReporter(m_collector.dsn());
+    auto* reporter = &makeReporter(m_collector.dsn());
     const QString stack = QStringLiteral("#0      Till.pay (file:///app/till.cpp:12:7)\n"
                                          "#1      main (file:///app/main.cpp:40)\n"
                                          "not a frame line");
@@ -118,7 +137,7 @@ TEST_F(ErrorReporterTest, EventArrivesAsAnEnvelopeWithEveryFieldScrubbed)
 
 TEST_F(ErrorReporterTest, SameErrorIsSentOncePerTenSeconds)
 {
-    auto reporter = makeReporter(m_collector.dsn());
+    auto* reporter = &makeReporter(m_collector.dsn());
     EXPECT_TRUE(reporter->captureException(error(QStringLiteral("boom"))).has_value());
     m_now += 9'999;
     EXPECT_FALSE(reporter->captureException(error(QStringLiteral("boom"))).has_value());
@@ -136,7 +155,7 @@ TEST_F(ErrorReporterTest, SameErrorIsSentOncePerTenSeconds)
 
 TEST_F(ErrorReporterTest, AtMostTwentyEventsPerMinute)
 {
-    auto reporter = makeReporter(m_collector.dsn());
+    auto* reporter = &makeReporter(m_collector.dsn());
     int sent = 0;
     for (int i = 0; i < 25; ++i) {
         m_now = kStart + i * 100;
@@ -156,7 +175,7 @@ TEST_F(ErrorReporterTest, AtMostTwentyEventsPerMinute)
 
 TEST_F(ErrorReporterTest, RememberedKeysArePrunedAboveTwoHundred)
 {
-    auto reporter = makeReporter(m_collector.dsn());
+    auto* reporter = &makeReporter(m_collector.dsn());
     // Ten windows of 20 errors give 200 remembered keys; each window's first
     // error opens it, the other 19 come 55 seconds later.
     for (int window = 0; window < 10; ++window) {
@@ -178,7 +197,7 @@ TEST_F(ErrorReporterTest, RememberedKeysArePrunedAboveTwoHundred)
 TEST_F(ErrorReporterTest, WithoutUsableDsnNothingIsSent)
 {
     for (const QString& dsn : {QString(), QStringLiteral("not a url"), QStringLiteral("ftp://k@host/3")}) {
-        auto reporter = makeReporter(dsn);
+        auto* reporter = &makeReporter(dsn);
         EXPECT_FALSE(reporter->enabled());
         EXPECT_FALSE(reporter->captureException(error(QStringLiteral("boom"))).has_value());
         EXPECT_EQ(reporter->pendingCount(), 0);
@@ -187,7 +206,7 @@ TEST_F(ErrorReporterTest, WithoutUsableDsnNothingIsSent)
 
 TEST_F(ErrorReporterTest, ExtraTagsOverrideReporterTagsAndEmptyOnesAreLeftOut)
 {
-    auto reporter = makeReporter(m_collector.dsn(), 10'000, QString());
+    auto* reporter = &makeReporter(m_collector.dsn(), 10'000, QString());
     const Json event = reporter->buildEvent(error(QStringLiteral("x")), std::nullopt, QStringLiteral("error"),
                                             {{QStringLiteral("service"), QStringLiteral("kitchen")},
                                              {QStringLiteral("phone"), QStringLiteral("")},
@@ -213,13 +232,13 @@ TEST(ReportedErrorTest, NamesTheDynamicTypeOfAnException)
 TEST_F(ErrorReporterTest, CollectorDownSlowOrFailingNeverReachesTheCaller)
 {
     {
-        auto reporter = makeReporter(FakeCollector::deadDsn());
+        auto* reporter = &makeReporter(FakeCollector::deadDsn());
         EXPECT_TRUE(reporter->captureException(error(QStringLiteral("down"))).has_value());
         EXPECT_TRUE(drained(*reporter));
     }
     {
         m_collector.setMode(FakeCollector::Mode::Hang);
-        auto reporter = makeReporter(m_collector.dsn(), 300);
+        auto* reporter = &makeReporter(m_collector.dsn(), 300);
         EXPECT_TRUE(reporter->captureException(error(QStringLiteral("slow"))).has_value());
         EXPECT_EQ(reporter->pendingCount(), 1);
         ASSERT_TRUE(waitUntil([&] { return m_collector.requests().size() == 1; }));
@@ -228,7 +247,7 @@ TEST_F(ErrorReporterTest, CollectorDownSlowOrFailingNeverReachesTheCaller)
     for (const auto mode : {FakeCollector::Mode::Drop, FakeCollector::Mode::Answer}) {
         m_collector.setMode(mode);
         m_collector.setStatus(500);
-        auto reporter = makeReporter(m_collector.dsn());
+        auto* reporter = &makeReporter(m_collector.dsn());
         EXPECT_TRUE(reporter->captureException(error(QStringLiteral("failing"))).has_value());
         EXPECT_TRUE(drained(*reporter));
     }
@@ -237,13 +256,12 @@ TEST_F(ErrorReporterTest, CollectorDownSlowOrFailingNeverReachesTheCaller)
 TEST_F(ErrorReporterTest, ReporterGoneWithAPostInFlight)
 {
     m_collector.setMode(FakeCollector::Mode::Hang);
-    auto reporter = makeReporter(m_collector.dsn());
+    auto reporter = std::make_unique<T1ErrorReporter>(QStringLiteral("pos@1.0.4+8"), T1Tags{}, m_collector.dsn());
     EXPECT_TRUE(reporter->captureException(error(QStringLiteral("in flight"))).has_value());
     ASSERT_TRUE(waitUntil([&] { return m_collector.requests().size() == 1; }));
     reporter.reset();
-    // Let the aborted reply's leftovers run; nothing may touch the reporter.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
+    // The aborted post ends on the event loop; nothing may touch the reporter.
+    settle();
     EXPECT_EQ(m_collector.requests().size(), 1);
 }
 

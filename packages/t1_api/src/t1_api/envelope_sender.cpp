@@ -33,10 +33,16 @@ EnvelopeSender::EnvelopeSender(int timeoutMs, QObject* parent)
 
 EnvelopeSender::~EnvelopeSender()
 {
-    // Finishing each reply resumes its waiting coroutine, which then removes it.
-    const QSet<QNetworkReply*> pending = m_pending;
-    for (QNetworkReply* reply : pending)
+    if (!m_http || m_pending.isEmpty())
+        return;
+    for (QNetworkReply* reply : std::as_const(m_pending))
         reply->abort();
+    // The waiting coroutines resume through queued calls on their replies, so
+    // the replies (children of the HTTP client) must outlive this object until
+    // the event loop has delivered those calls; deleting them now would leave
+    // the coroutines suspended for ever.
+    m_http->setParent(nullptr);
+    m_http->deleteLater();
 }
 
 void EnvelopeSender::post(const QUrl& endpoint, const QByteArray& body)

@@ -17,7 +17,8 @@ class EnvelopeSender : public QObject {
     Q_OBJECT
 public:
     explicit EnvelopeSender(int timeoutMs, QObject* parent = nullptr);
-    // Aborts the posts still in flight.
+    // Aborts the posts still in flight; the HTTP client and its replies are
+    // deleted by the event loop once their waits have ended.
     ~EnvelopeSender() override;
 
     // Starts the post and returns at once; never throws.
