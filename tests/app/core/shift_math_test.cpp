@@ -93,8 +93,11 @@ TEST(ShiftMath, SettleTenders)
         {"cash used up by change", "50.00", {tender("mada", "50.00"), tender("cash", "10.00")},
             TenderSettlement{d("10.00"), {tender("mada", "50.00")}}},
         {"underpaid", "50.00", {tender("cash", "49.99")}, std::nullopt},
-        {"first cash tender gives change", "10", {tender("mada", "5"), tender("cash", "4"), tender("cash", "20")},
-            TenderSettlement{d("19"), {tender("mada", "5"), tender("cash", "20")}}},
+        // Change comes from the first cash tender only, even when a later one could cover it.
+        {"only the first cash tender gives change", "10", {tender("mada", "5"), tender("cash", "4"), tender("cash", "20")},
+            std::nullopt},
+        {"first cash tender gives change", "10", {tender("mada", "5"), tender("cash", "20"), tender("cash", "4")},
+            TenderSettlement{d("19"), {tender("mada", "5"), tender("cash", "1"), tender("cash", "4")}}},
         {"zero and negative tenders dropped", "10", {tender("cash", "10"), tender("card", "0"), tender("card", "-1"), tender("mada", "1")},
             TenderSettlement{Dec(), {tender("cash", "10"), tender("mada", "1")}}},
         {"zero tender dropped", "10", {tender("cash", "10"), tender("card", "0")}, TenderSettlement{Dec(), {tender("cash", "10")}}},
