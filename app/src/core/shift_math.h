@@ -28,7 +28,7 @@ ShiftFigures computeShift(const ShiftRecords& records);
 
 struct TenderSettlement {
     Dec change;
-    QList<ShiftTender> settled; // tenders above zero, change taken off the cash one
+    QList<ShiftTender> settled = {}; // tenders above zero, change taken off the cash one
 };
 
 // Settles a sale's tenders against its total. No value when they cannot:

@@ -21,13 +21,13 @@ struct ShiftSale {
     Dec payable;
     Dec vat;
     Dec documentDiscount;
-    QList<ShiftTender> tenders;
+    QList<ShiftTender> tenders = {};
 };
 
 struct ShiftRefund {
     Dec payable;
     Dec vat;
-    QList<ShiftTender> tenders; // paid back
+    QList<ShiftTender> tenders = {}; // paid back
 };
 
 // A gift card or wallet top-up sold during the shift.
