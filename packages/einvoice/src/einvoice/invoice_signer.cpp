@@ -1,0 +1,273 @@
+#include "einvoice/invoice_signer.h"
+
+#include "einvoice/codec.h"
+#include "einvoice/errors.h"
+#include "einvoice/keys.h"
+#include "einvoice/qr_data.h"
+#include "einvoice/xml_writer.h"
+
+#include <QStringList>
+
+namespace einvoice {
+
+namespace {
+
+const QString kSigNs = QStringLiteral("urn:oasis:names:specification:ubl:schema:xsd:CommonSignatureComponents-2");
+const QString kSacNs = QStringLiteral("urn:oasis:names:specification:ubl:schema:xsd:SignatureAggregateComponents-2");
+const QString kSbcNs = QStringLiteral("urn:oasis:names:specification:ubl:schema:xsd:SignatureBasicComponents-2");
+const QString kDsNs = QStringLiteral("http://www.w3.org/2000/09/xmldsig#");
+const QString kXadesNs = QStringLiteral("http://uri.etsi.org/01903/v1.3.2#");
+
+bool isSigningTime(const QString& t)
+{
+    static const char pattern[] = "dddd-dd-ddTdd:dd:dd";
+    const qsizetype n = sizeof pattern - 1;
+    if (t.size() != n && !(t.size() == n + 1 && t.back() == u'Z'))
+        return false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = t[i];
+        if (pattern[i] == 'd' ? !(c >= u'0' && c <= u'9') : c != QLatin1Char(pattern[i]))
+            return false;
+    }
+    return true;
+}
+
+bool isWordByte(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Position just after the root start tag "<Invoice...>", or -1.
+qsizetype afterRootStartTag(const QByteArray& xml)
+{
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = xml.indexOf("<Invoice", from);
+        if (at < 0)
+            return -1;
+        const qsizetype next = at + 8;
+        if (next >= xml.size() || !isWordByte(xml[next])) {
+            const qsizetype close = xml.indexOf('>', next);
+            return close < 0 ? -1 : close + 1;
+        }
+        from = at + 1;
+    }
+}
+
+bool isRegexSpace(QChar c)
+{
+    // The white space of the digest rewrite's pattern: ASCII blanks and
+    // line breaks plus the Unicode space separators.
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v' || c.isSpace();
+}
+
+} // namespace
+
+namespace detail {
+
+QString hex(QByteArrayView bytes)
+{
+    return QString::fromLatin1(bytes.toByteArray().toHex());
+}
+
+QString ind(int count)
+{
+    return QString(count, u' ');
+}
+
+QString ublExtensions(const QString& h, const QString& p, const QString& s, const QString& c, const QString& sp)
+{
+    const QString transform = QStringLiteral("<ds:Transform Algorithm=\"http://www.w3.org/TR/1999/REC-xpath-19991116\">");
+    const QStringList xpaths = {QStringLiteral("not(//ancestor-or-self::ext:UBLExtensions)"),
+                                QStringLiteral("not(//ancestor-or-self::cac:Signature)"),
+                                QStringLiteral("not(//ancestor-or-self::cac:AdditionalDocumentReference[cbc:ID='QR'])")};
+    const QString sha256Method = QStringLiteral("<ds:DigestMethod Algorithm=\"http://www.w3.org/2001/04/xmlenc#sha256\"/>");
+    QStringList l;
+    l << QStringLiteral("<ext:UBLExtensions>");
+    l << ind(4) + QStringLiteral("<ext:UBLExtension>");
+    l << ind(8) + QStringLiteral("<ext:ExtensionURI>urn:oasis:names:specification:ubl:dsig:enveloped:xades</ext:ExtensionURI>");
+    l << ind(8) + QStringLiteral("<ext:ExtensionContent>");
+    l << ind(12) + QStringLiteral("<sig:UBLDocumentSignatures xmlns:sig=\"") + kSigNs + QStringLiteral("\" xmlns:sac=\"") + kSacNs
+             + QStringLiteral("\" xmlns:sbc=\"") + kSbcNs + QStringLiteral("\">");
+    l << ind(16) + QStringLiteral("<sac:SignatureInformation>");
+    l << ind(20) + QStringLiteral("<cbc:ID>urn:oasis:names:specification:ubl:signature:1</cbc:ID>");
+    l << ind(20)
+             + QStringLiteral("<sbc:ReferencedSignatureID>urn:oasis:names:specification:ubl:signature:Invoice</sbc:ReferencedSignatureID>");
+    l << ind(20) + QStringLiteral("<ds:Signature xmlns:ds=\"") + kDsNs + QStringLiteral("\" Id=\"signature\">");
+    l << ind(24) + QStringLiteral("<ds:SignedInfo>");
+    l << ind(28) + QStringLiteral("<ds:CanonicalizationMethod Algorithm=\"http://www.w3.org/2006/12/xml-c14n11\"/>");
+    l << ind(28) + QStringLiteral("<ds:SignatureMethod Algorithm=\"http://www.w3.org/2001/04/xmldsig-more#ecdsa-sha256\"/>");
+    l << ind(28) + QStringLiteral("<ds:Reference Id=\"invoiceSignedData\" URI=\"\">");
+    l << ind(32) + QStringLiteral("<ds:Transforms>");
+    for (const QString& xpath : xpaths) {
+        l << ind(36) + transform;
+        l << ind(40) + QStringLiteral("<ds:XPath>") + xpath + QStringLiteral("</ds:XPath>");
+        l << ind(36) + QStringLiteral("</ds:Transform>");
+    }
+    l << ind(36) + QStringLiteral("<ds:Transform Algorithm=\"http://www.w3.org/2006/12/xml-c14n11\"/>");
+    l << ind(32) + QStringLiteral("</ds:Transforms>");
+    l << ind(32) + sha256Method;
+    l << ind(32) + QStringLiteral("<ds:DigestValue>") + h + QStringLiteral("</ds:DigestValue>");
+    l << ind(28) + QStringLiteral("</ds:Reference>");
+    l << ind(28)
+             + QStringLiteral("<ds:Reference Type=\"http://www.w3.org/2000/09/xmldsig#SignatureProperties\" URI=\"#xadesSignedProperties\">");
+    l << ind(32) + sha256Method;
+    l << ind(32) + QStringLiteral("<ds:DigestValue>") + p + QStringLiteral("</ds:DigestValue>");
+    l << ind(28) + QStringLiteral("</ds:Reference>");
+    l << ind(24) + QStringLiteral("</ds:SignedInfo>");
+    l << ind(24) + QStringLiteral("<ds:SignatureValue>") + s + QStringLiteral("</ds:SignatureValue>");
+    l << ind(24) + QStringLiteral("<ds:KeyInfo>");
+    l << ind(28) + QStringLiteral("<ds:X509Data>");
+    l << ind(32) + QStringLiteral("<ds:X509Certificate>") + c + QStringLiteral("</ds:X509Certificate>");
+    l << ind(28) + QStringLiteral("</ds:X509Data>");
+    l << ind(24) + QStringLiteral("</ds:KeyInfo>");
+    l << ind(24) + QStringLiteral("<ds:Object>");
+    l << ind(28) + QStringLiteral("<xades:QualifyingProperties xmlns:xades=\"") + kXadesNs + QStringLiteral("\" Target=\"signature\">");
+    l << ind(32) + sp;
+    l << ind(28) + QStringLiteral("</xades:QualifyingProperties>");
+    l << ind(24) + QStringLiteral("</ds:Object>");
+    l << ind(20) + QStringLiteral("</ds:Signature>");
+    l << ind(16) + QStringLiteral("</sac:SignatureInformation>");
+    l << ind(12) + QStringLiteral("</sig:UBLDocumentSignatures>");
+    l << ind(8) + QStringLiteral("</ext:ExtensionContent>");
+    l << ind(4) + QStringLiteral("</ext:UBLExtension>");
+    l << QStringLiteral("</ext:UBLExtensions>");
+    return l.join(u'\n');
+}
+
+} // namespace detail
+
+QString hexB64(QByteArrayView bytes)
+{
+    return QString::fromLatin1(base64Encode(sha256(bytes).toHex()));
+}
+
+QString certHashOf(const QString& certificateText)
+{
+    return hexB64(certificateText.toUtf8());
+}
+
+QString invoiceHashOfDoc(const XmlDocument& doc)
+{
+    const std::string canonical = canonicalize(doc);
+    return QString::fromLatin1(base64Encode(sha256(QByteArrayView(canonical.data(), qsizetype(canonical.size())))));
+}
+
+QString invoiceHash(const QString& xml)
+{
+    return invoiceHashOfDoc(parseXml(xml));
+}
+
+QString signedPropertiesXml(const QString& signingTime, const QString& certDigest, const QString& issuerName,
+                            const QString& serialNumber)
+{
+    using detail::ind;
+    QStringList l;
+    l << QStringLiteral("<xades:SignedProperties Id=\"xadesSignedProperties\">");
+    l << ind(36) + QStringLiteral("<xades:SignedSignatureProperties>");
+    l << ind(40) + QStringLiteral("<xades:SigningTime>") + escText(signingTime) + QStringLiteral("</xades:SigningTime>");
+    l << ind(40) + QStringLiteral("<xades:SigningCertificate>");
+    l << ind(44) + QStringLiteral("<xades:Cert>");
+    l << ind(48) + QStringLiteral("<xades:CertDigest>");
+    l << ind(52) + QStringLiteral("<ds:DigestMethod Algorithm=\"http://www.w3.org/2001/04/xmlenc#sha256\"/>");
+    l << ind(52) + QStringLiteral("<ds:DigestValue>") + certDigest + QStringLiteral("</ds:DigestValue>");
+    l << ind(48) + QStringLiteral("</xades:CertDigest>");
+    l << ind(48) + QStringLiteral("<xades:IssuerSerial>");
+    l << ind(52) + QStringLiteral("<ds:X509IssuerName>") + escText(issuerName) + QStringLiteral("</ds:X509IssuerName>");
+    l << ind(52) + QStringLiteral("<ds:X509SerialNumber>") + escText(serialNumber) + QStringLiteral("</ds:X509SerialNumber>");
+    l << ind(48) + QStringLiteral("</xades:IssuerSerial>");
+    l << ind(44) + QStringLiteral("</xades:Cert>");
+    l << ind(40) + QStringLiteral("</xades:SigningCertificate>");
+    l << ind(36) + QStringLiteral("</xades:SignedSignatureProperties>");
+    l << ind(32) + QStringLiteral("</xades:SignedProperties>");
+    return l.join(u'\n');
+}
+
+QString signedPropertiesForDigest(const QString& sp)
+{
+    const QString head = QStringLiteral("<xades:SignedProperties ");
+    QString in = sp;
+    if (in.startsWith(head))
+        in = QStringLiteral("<xades:SignedProperties xmlns:xades=\"") + kXadesNs + QStringLiteral("\" ") + in.mid(head.size());
+    const QString dsDecl = QStringLiteral(" xmlns:ds=\"") + kDsNs + u'"';
+    QString out;
+    out.reserve(in.size() + 256);
+    qsizetype i = 0;
+    while (i < in.size()) {
+        if (in[i] == u'<' && in.mid(i, 4) == u"<ds:") {
+            qsizetype j = i + 4;
+            while (j < in.size() && in[j].unicode() < 0x80 && isWordByte(char(in[j].unicode())))
+                ++j;
+            if (j > i + 4 && j < in.size()) {
+                QString terminator;
+                if (isRegexSpace(in[j]))
+                    terminator = QStringLiteral(" ");
+                else if (in[j] == u'>')
+                    terminator = QStringLiteral(">");
+                else if (in[j] == u'/' && j + 1 < in.size() && in[j + 1] == u'>')
+                    terminator = QStringLiteral("/>");
+                if (!terminator.isEmpty()) {
+                    out += in.mid(i, j - i);
+                    out += dsDecl;
+                    out += terminator;
+                    i = j + (terminator == u"/>" ? 2 : 1);
+                    continue;
+                }
+            }
+        }
+        out += in[i];
+        ++i;
+    }
+    return out;
+}
+
+QString signedPropertiesHash(const QString& signedProperties)
+{
+    return hexB64(signedPropertiesForDigest(signedProperties).toUtf8());
+}
+
+Signed signInvoice(const QString& xml, const CertInfo& cert, const QString& privateKeyPem, const QString& signingTime,
+                   bool withQr)
+{
+    if (!isSigningTime(signingTime))
+        throw FormatError(QStringLiteral("signingTime must be YYYY-MM-DDTHH:mm:ss[Z], got ") + signingTime);
+    const QByteArray utf8 = xml.toUtf8();
+    const XmlDocument doc = parseXmlUtf8(utf8);
+    for (const XmlNode* child : childElements(doc.root())) {
+        if (isEl(child, kExtNs, "UBLExtensions"))
+            throw StateError(QStringLiteral("XML is already signed"));
+    }
+    const QString h = invoiceHashOfDoc(doc);
+    const BigBytes d = readPrivateKey(privateKeyPem);
+    const QString s = QString::fromLatin1(base64Encode(ecdsaSign(d, base64Decode(h.toLatin1()))));
+    const QString certDigest = certHashOf(cert.certificateText);
+    const QString sp = signedPropertiesXml(signingTime, certDigest, cert.issuerName, cert.serialNumber);
+    const QString p = signedPropertiesHash(sp);
+    const QByteArray block = detail::ublExtensions(h, p, s, cert.certificateText, sp).toUtf8();
+
+    const qsizetype insertAt = afterRootStartTag(utf8);
+    if (insertAt < 0)
+        throw FormatError(QStringLiteral("root element <Invoice> not found"));
+    QByteArray out;
+    out.reserve(utf8.size() + block.size() + 1024);
+    out.append(QByteArrayView(utf8).first(insertAt));
+    out.append(block);
+    out.append(QByteArrayView(utf8).sliced(insertAt));
+
+    std::optional<QString> qr;
+    if (withQr) {
+        qr = buildQr(cert.certificateSignature, h, cert.publicKey, qrFieldsFromDoc(doc), s);
+        const qsizetype at = out.indexOf("<cac:Signature>");
+        if (at < 0)
+            throw FormatError(QStringLiteral("cac:Signature not found — sign the output of buildInvoiceXml"));
+        out.insert(at, qrBlock(*qr).toUtf8());
+    }
+
+    const QString after = invoiceHashOfDoc(parseXmlUtf8(out));
+    if (after != h)
+        throw StateError(QStringLiteral("internal error: hash changed while signing (") + h + QStringLiteral(" → ") + after
+                         + u')');
+    return Signed{QString::fromUtf8(out), h, qr};
+}
+
+} // namespace einvoice

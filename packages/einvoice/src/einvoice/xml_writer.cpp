@@ -1,0 +1,114 @@
+#include "einvoice/xml_writer.h"
+
+namespace einvoice {
+
+namespace {
+
+bool isJsSpace(char16_t c)
+{
+    switch (c) {
+    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0xA0: case 0x1680:
+    case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000: case 0xFEFF:
+        return true;
+    default:
+        return c >= 0x2000 && c <= 0x200A;
+    }
+}
+
+bool hasPresentChild(const XEl& e)
+{
+    for (const auto& c : e.children) {
+        if (c)
+            return true;
+    }
+    return false;
+}
+
+void write(const XEl& e, int depth, QString& out, bool& first)
+{
+    if (!first)
+        out += u'\n';
+    first = false;
+    out += QString(depth * 4, u' ');
+    out += u'<';
+    out += e.name;
+    for (const auto& [name, value] : e.attributes) {
+        out += u' ';
+        out += name;
+        out += QStringLiteral("=\"");
+        out += escAttr(value);
+        out += u'"';
+    }
+    if (e.text && !e.text->isEmpty()) {
+        out += u'>';
+        out += escText(*e.text);
+        out += QStringLiteral("</");
+        out += e.name;
+        out += u'>';
+        return;
+    }
+    if (!hasPresentChild(e)) {
+        out += QStringLiteral("/>");
+        return;
+    }
+    out += u'>';
+    for (const auto& c : e.children) {
+        if (c)
+            write(*c, depth + 1, out, first);
+    }
+    out += u'\n';
+    out += QString(depth * 4, u' ');
+    out += QStringLiteral("</");
+    out += e.name;
+    out += u'>';
+}
+
+} // namespace
+
+XEl el(const QString& name, const QString& text, const XAttrs& attributes)
+{
+    return XEl{name, attributes, text, {}};
+}
+
+XEl el(const QString& name, XChildren children, const XAttrs& attributes)
+{
+    return XEl{name, attributes, std::nullopt, std::move(children)};
+}
+
+QString serialize(const XEl& root)
+{
+    QString out;
+    out.reserve(4096);
+    bool first = true;
+    write(root, 0, out, first);
+    return out;
+}
+
+QString escText(const QString& text)
+{
+    QString s = text;
+    s.replace(u'&', QStringLiteral("&amp;"));
+    s.replace(u'<', QStringLiteral("&lt;"));
+    s.replace(u'>', QStringLiteral("&gt;"));
+    return s;
+}
+
+QString escAttr(const QString& text)
+{
+    QString s = escText(text);
+    s.replace(u'"', QStringLiteral("&quot;"));
+    return s;
+}
+
+QString jsTrim(const QString& text)
+{
+    qsizetype b = 0;
+    qsizetype e = text.size();
+    while (b < e && isJsSpace(text[b].unicode()))
+        ++b;
+    while (e > b && isJsSpace(text[e - 1].unicode()))
+        --e;
+    return text.mid(b, e - b);
+}
+
+} // namespace einvoice

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "einvoice/e_invoice_input.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace einvoice::test {
+
+// The shared test vectors folder (<repo>/../shared/vectors/einvoice), or an
+// empty text when it is not there.
+QString vectorsDir();
+QByteArray readFile(const QString& path);
+QString readText(const QString& path);
+
+// A simplified invoice input map with `lines` lines that adds up.
+InputMap sampleInputMap(int lines = 2);
+
+} // namespace einvoice::test
+
+// Skips the current test when the shared vectors are absent.
+#define EINVOICE_REQUIRE_VECTORS(dir)                                                                 \
+    const QString dir = ::einvoice::test::vectorsDir();                                               \
+    if (dir.isEmpty())                                                                                \
+    GTEST_SKIP() << "shared e-invoicing vectors not found (T1_SHARED_DIR/vectors/einvoice)"
