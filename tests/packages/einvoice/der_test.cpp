@@ -48,6 +48,8 @@ TEST(DerTest, PemLayout)
     EXPECT_EQ(lines[1].size(), 64);
     EXPECT_EQ(lines[2].size(), 4);
     EXPECT_EQ(dePem(pem("X", hex("3000"))), hex("3000"));
+    EXPECT_EQ(pem("X", QByteArray()), "-----BEGIN X-----\n\n-----END X-----\n");
+    EXPECT_TRUE(dePem(pem("X", QByteArray())).isEmpty());
     EXPECT_EQ(dePem("-----BEGIN EC PRIVATE KEY-----\nMAA=\n-----END OTHER-----\n"), hex("3000"));
     EXPECT_EQ(dePem("MA\nA=\n"), hex("3000"));
     EXPECT_THROW(dePem("-----BEGIN X-----\n*not base64*\n-----END X-----"), FormatError);
