@@ -1,0 +1,400 @@
+#include "sell/catalog.h"
+
+#include "core/weight_barcode.h"
+#include "sell/row_readers.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace pos {
+
+namespace {
+
+// Search keys prepared once per catalog so a search is a single pass with no
+// case folding per product.
+struct ProductKeys {
+    QString nameAr;
+    std::optional<QString> nameEn;
+    QString sku;
+};
+
+struct CustomerKeys {
+    QString nameAr;
+    std::optional<QString> nameEn;
+    QString code;
+    QString phoneDigits;
+};
+
+struct BarcodeTarget {
+    qsizetype product;
+    std::optional<QString> unitId;
+    std::optional<QString> variantId;
+};
+
+QString digitsOf(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            out.append(c);
+    }
+    return out;
+}
+
+// Text order of code units: a strict weak order, so the sort is well defined;
+// stability keeps row order among equal names.
+template <typename T>
+void sortByNameAr(QList<T>& list)
+{
+    std::stable_sort(list.begin(), list.end(), [](const T& a, const T& b) { return a.nameAr < b.nameAr; });
+}
+
+} // namespace
+
+struct Catalog::Data {
+    CatalogParts parts;
+    QHash<QString, qsizetype> productsById;
+    QHash<QString, BarcodeTarget> byBarcode;
+    QHash<QString, qsizetype> bySku;
+    QHash<QString, qsizetype> variantsById;
+    QHash<QString, qsizetype> variantsBySku;
+    QHash<QString, QList<Variant>> variantsByProduct;
+    QHash<QString, QList<Batch>> batchesByProduct;
+    QHash<QString, QList<SerialRow>> serialsByProduct;
+    std::vector<ProductKeys> productKeys;
+    std::vector<CustomerKeys> customerKeys;
+};
+
+struct Catalog::PriceListCache {
+    bool loaded = false;
+    QList<RetailPriceList> lists;
+};
+
+Catalog::Catalog()
+    : Catalog(CatalogParts{})
+{
+}
+
+Catalog::Catalog(CatalogParts parts)
+    : m_cache(std::make_shared<PriceListCache>())
+{
+    auto data = std::make_shared<Data>();
+    data->parts = std::move(parts);
+    Data& x = *data;
+    const auto& products = x.parts.products;
+
+    x.productsById.reserve(products.size());
+    x.bySku.reserve(products.size());
+    x.productKeys.reserve(static_cast<size_t>(products.size()));
+    for (qsizetype i = 0; i < products.size(); ++i) {
+        const Product& p = products[i];
+        x.productsById.insert(p.id, i);
+        for (const auto& entry : p.barcodes)
+            x.byBarcode.insert(entry.code, {i, entry.unitId, entry.variantId});
+        x.bySku.insert(p.sku.toLower(), i);
+        x.productKeys.push_back({p.nameAr.toLower(), p.nameEn ? std::optional(p.nameEn->toLower()) : std::nullopt,
+                                 p.sku.toLower()});
+    }
+
+    const auto& variants = x.parts.variants;
+    for (qsizetype i = 0; i < variants.size(); ++i) {
+        const Variant& v = variants[i];
+        x.variantsByProduct[v.productId].append(v);
+        x.variantsById.insert(v.id, i);
+        if (!v.sku.isEmpty())
+            x.variantsBySku.insert(v.sku.toLower(), i);
+    }
+
+    for (const auto& b : x.parts.batches)
+        x.batchesByProduct[b.productId].append(b);
+    const QString noExpiry = QStringLiteral("9999-12-31");
+    for (auto& list : x.batchesByProduct) {
+        std::stable_sort(list.begin(), list.end(), [&](const Batch& a, const Batch& b) {
+            return a.expiry.value_or(noExpiry) < b.expiry.value_or(noExpiry);
+        });
+    }
+
+    for (const auto& s : x.parts.serials)
+        x.serialsByProduct[s.productId].append(s);
+
+    x.customerKeys.reserve(static_cast<size_t>(x.parts.customers.size()));
+    for (const auto& c : x.parts.customers) {
+        x.customerKeys.push_back({c.nameAr.toLower(), c.nameEn ? std::optional(c.nameEn->toLower()) : std::nullopt,
+                                  c.code.toLower(), digitsOf(c.phone.value_or(QString()))});
+    }
+
+    d = std::move(data);
+}
+
+Catalog Catalog::fromRows(const CatalogRows& rows)
+{
+    CatalogParts parts;
+    parts.branchId = rows.branchId;
+
+    parts.products.reserve(static_cast<qsizetype>(rows.products.size()));
+    for (const auto& row : rows.products) {
+        if (auto p = Product::fromRow(row, rows.branchId))
+            parts.products.append(std::move(*p));
+    }
+    sortByNameAr(parts.products);
+
+    QSet<QString> usedCategories;
+    for (const auto& p : parts.products) {
+        if (p.categoryId)
+            usedCategories.insert(*p.categoryId);
+    }
+    for (const auto& row : rows.categories) {
+        if (!rows::field(row, "archived_at").is_null() || !usedCategories.contains(rows::s(row, "id")))
+            continue;
+        parts.categories.append(Category::fromRow(row));
+    }
+    std::stable_sort(parts.categories.begin(), parts.categories.end(), [](const Category& a, const Category& b) {
+        if (a.sort != b.sort)
+            return a.sort < b.sort;
+        return a.nameAr < b.nameAr;
+    });
+
+    for (const auto& row : rows.customers) {
+        if (auto c = Customer::fromRow(row))
+            parts.customers.append(std::move(*c));
+    }
+    sortByNameAr(parts.customers);
+
+    for (const auto& row : rows.units)
+        parts.units.insert(rows::s(row, "id"), {rows::s(row, "name_ar"), rows::ns(row, "name_en")});
+
+    for (const auto& row : rows.reasons) {
+        if (rows::field(row, "archived_at").is_null())
+            parts.reasons.append(Reason::fromRow(row));
+    }
+
+    for (const auto& row : rows.variants) {
+        if (auto v = Variant::fromRow(row))
+            parts.variants.append(std::move(*v));
+    }
+    for (const auto& row : rows.batches)
+        parts.batches.append(Batch::fromRow(row));
+    for (const auto& row : rows.serials)
+        parts.serials.append(SerialRow::fromRow(row));
+
+    for (const auto& row : rows.promotions) {
+        if (!rows::isFalse(rows::field(row, "active")) && rows::field(row, "archived_at").is_null())
+            parts.promotions.push_back(row);
+    }
+
+    return Catalog(std::move(parts));
+}
+
+bool Catalog::isEmpty() const { return d->parts.products.isEmpty(); }
+const std::vector<Json>& Catalog::promotions() const { return d->parts.promotions; }
+const QList<RetailPriceList>& Catalog::priceLists() const { return d->parts.priceLists; }
+const std::optional<QString>& Catalog::branchId() const { return d->parts.branchId; }
+const QList<Product>& Catalog::products() const { return d->parts.products; }
+const QList<Category>& Catalog::categories() const { return d->parts.categories; }
+const QList<Customer>& Catalog::customers() const { return d->parts.customers; }
+const QHash<QString, UnitName>& Catalog::units() const { return d->parts.units; }
+const QList<Reason>& Catalog::reasons() const { return d->parts.reasons; }
+
+const Product* Catalog::productById(const QString& id) const
+{
+    const auto it = d->productsById.constFind(id);
+    return it == d->productsById.cend() ? nullptr : &d->parts.products[*it];
+}
+
+const Variant* Catalog::variantById(const QString& id) const
+{
+    const auto it = d->variantsById.constFind(id);
+    return it == d->variantsById.cend() ? nullptr : &d->parts.variants[*it];
+}
+
+QList<Product> Catalog::search(const QString& query, const std::optional<QString>& categoryId, int limit) const
+{
+    const QString q = query.trimmed().toLower();
+    QList<Product> out;
+    const auto& products = d->parts.products;
+    for (qsizetype i = 0; i < products.size() && out.size() < limit; ++i) {
+        const Product& p = products[i];
+        if (categoryId && p.categoryId != categoryId)
+            continue;
+        bool match = q.isEmpty();
+        if (!match) {
+            const ProductKeys& keys = d->productKeys[static_cast<size_t>(i)];
+            match = keys.nameAr.contains(q) || (keys.nameEn && keys.nameEn->contains(q)) || keys.sku.startsWith(q);
+            for (qsizetype b = 0; !match && b < p.barcodes.size(); ++b)
+                match = p.barcodes[b].code.startsWith(q);
+        }
+        if (match)
+            out.append(p);
+    }
+    return out;
+}
+
+std::optional<ScanHit> Catalog::lookup(const QString& code) const
+{
+    const QString c = code.trimmed();
+    if (c.isEmpty())
+        return std::nullopt;
+    const auto& products = d->parts.products;
+
+    if (const auto it = d->byBarcode.constFind(c); it != d->byBarcode.cend())
+        return ScanHit{products[it->product], it->unitId, it->variantId, std::nullopt, std::nullopt, false};
+
+    if (const auto label = parseWeightBarcode(c)) {
+        const QString item = label->itemCode;
+        qsizetype cut = 0;
+        while (cut < item.size() && item[cut] == QLatin1Char('0'))
+            ++cut;
+        const QString item0 = item.mid(cut);
+        std::optional<qsizetype> found;
+        for (const QString& sku : {item.toLower(), item0.toLower()}) {
+            if (!found) {
+                if (const auto it = d->bySku.constFind(sku); it != d->bySku.cend())
+                    found = *it;
+            }
+        }
+        for (const QString& barcode : {item, item0}) {
+            if (!found) {
+                if (const auto it = d->byBarcode.constFind(barcode); it != d->byBarcode.cend())
+                    found = it->product;
+            }
+        }
+        if (found) {
+            ScanHit hit{products[*found], std::nullopt, std::nullopt, std::nullopt, std::nullopt, true};
+            if (label->price)
+                hit.price = label->price;
+            else
+                hit.kg = label->kg;
+            return hit;
+        }
+    }
+
+    const QString lower = c.toLower();
+    if (const auto it = d->variantsBySku.constFind(lower); it != d->variantsBySku.cend()) {
+        const Variant& v = d->parts.variants[*it];
+        if (const Product* p = productById(v.productId))
+            return ScanHit{*p, std::nullopt, v.id, std::nullopt, std::nullopt, false};
+    }
+
+    if (const auto it = d->bySku.constFind(lower); it != d->bySku.cend())
+        return ScanHit{products[*it], std::nullopt, std::nullopt, std::nullopt, std::nullopt, false};
+
+    return std::nullopt;
+}
+
+std::optional<QString> Catalog::unitName(const std::optional<QString>& unitId, bool ar) const
+{
+    if (!unitId)
+        return std::nullopt;
+    const auto it = d->parts.units.constFind(*unitId);
+    if (it == d->parts.units.cend())
+        return std::nullopt;
+    if (!ar && it->en)
+        return it->en;
+    return it->ar;
+}
+
+QList<Batch> Catalog::batchesOf(const QString& productId) const
+{
+    return d->batchesByProduct.value(productId);
+}
+
+std::optional<Batch> Catalog::fefo(const QString& productId, const QString& date) const
+{
+    const auto it = d->batchesByProduct.constFind(productId);
+    if (it == d->batchesByProduct.cend())
+        return std::nullopt;
+    for (const auto& b : *it) {
+        if (!b.expiredOn(date))
+            return b;
+    }
+    return std::nullopt;
+}
+
+QList<Variant> Catalog::variantsOf(const QString& productId) const
+{
+    return d->variantsByProduct.value(productId);
+}
+
+bool Catalog::needsVariant(const Product& product) const
+{
+    return product.isVariantParent() || d->variantsByProduct.contains(product.id);
+}
+
+std::optional<SerialRow> Catalog::serialOf(const QString& productId, const QString& code) const
+{
+    const auto it = d->serialsByProduct.constFind(productId);
+    if (it == d->serialsByProduct.cend())
+        return std::nullopt;
+    for (const auto& row : *it) {
+        if (row.matches(code))
+            return row;
+    }
+    return std::nullopt;
+}
+
+QList<Customer> Catalog::searchCustomers(const QString& query) const
+{
+    constexpr qsizetype kLimit = 50;
+    const QString q = query.trimmed().toLower();
+    const auto& customers = d->parts.customers;
+    if (q.isEmpty())
+        return customers.mid(0, kLimit);
+    const QString digits = digitsOf(q);
+    QList<Customer> out;
+    for (qsizetype i = 0; i < customers.size() && out.size() < kLimit; ++i) {
+        const CustomerKeys& keys = d->customerKeys[static_cast<size_t>(i)];
+        const bool match = keys.nameAr.contains(q) || (keys.nameEn && keys.nameEn->contains(q))
+            || keys.code.contains(q) || (digits.size() >= 3 && keys.phoneDigits.contains(digits));
+        if (match)
+            out.append(customers[i]);
+    }
+    return out;
+}
+
+const QList<RetailPriceList>& Catalog::listsFor(const PriceListLoader& loader) const
+{
+    if (!d->parts.priceLists.isEmpty())
+        return d->parts.priceLists;
+    if (!m_cache->loaded) {
+        QList<RetailPriceList> lists;
+        if (loader) {
+            for (const auto& row : loader()) {
+                if (auto list = RetailPriceList::fromRow(row))
+                    lists.append(std::move(*list));
+            }
+        }
+        m_cache->lists = std::move(lists);
+        m_cache->loaded = true;
+    }
+    return m_cache->lists;
+}
+
+std::optional<Dec> Catalog::priceOf(const QString& productId, const std::optional<Customer>& customer,
+                                    const QString& date, const PriceListLoader& loader, const Dec& quantity,
+                                    const std::optional<QString>& unitId,
+                                    const std::optional<QString>& variantId) const
+{
+    const Product* product = productById(productId);
+    if (!product)
+        return std::nullopt;
+
+    const auto& lists = listsFor(loader);
+    if (!lists.isEmpty()) {
+        const auto pick = pickListPrice(lists, product->baseUnitId, d->parts.branchId,
+                                        customer ? std::optional(customer->id) : std::nullopt,
+                                        customer ? customer->priceListId : std::nullopt, date, productId, quantity,
+                                        unitId);
+        if (pick)
+            return pick->price;
+    }
+
+    if (variantId) {
+        if (const Variant* v = variantById(*variantId); v && v->salePrice)
+            return Dec::parse(*v->salePrice);
+    }
+    return Dec::parse(product->priceFor(unitId));
+}
+
+} // namespace pos

@@ -1,0 +1,80 @@
+#include "sell/customer.h"
+
+#include "sell/row_readers.h"
+
+namespace pos {
+
+namespace {
+
+Json optJson(const std::optional<QString>& value)
+{
+    return value ? Json(utf8(*value)) : Json(nullptr);
+}
+
+} // namespace
+
+std::optional<Customer> Customer::fromRow(const Json& row)
+{
+    if (!rows::field(row, "archived_at").is_null())
+        return std::nullopt;
+    Customer c;
+    c.id = rows::s(row, "id");
+    c.code = rows::s(row, "code");
+    c.kind = rows::s(row, "kind");
+    c.nameAr = rows::s(row, "name_ar");
+    c.nameEn = rows::ns(row, "name_en");
+    c.phone = rows::ns(row, "phone");
+    c.vatNumber = rows::ns(row, "vat_number");
+    c.creditLimit = rows::ns(row, "credit_limit");
+    c.blocked = !rows::field(row, "blocked_at").is_null();
+    c.otherIdScheme = rows::ns(row, "other_id_scheme");
+    c.otherId = rows::ns(row, "other_id");
+    c.priceListId = rows::ns(row, "price_list_id");
+    return c;
+}
+
+Json Customer::toJson() const
+{
+    Json j = Json::object();
+    j["id"] = utf8(id);
+    j["code"] = utf8(code);
+    j["kind"] = utf8(kind);
+    j["name_ar"] = utf8(nameAr);
+    j["name_en"] = optJson(nameEn);
+    j["phone"] = optJson(phone);
+    j["vat_number"] = optJson(vatNumber);
+    j["credit_limit"] = optJson(creditLimit);
+    j["other_id_scheme"] = optJson(otherIdScheme);
+    j["other_id"] = optJson(otherId);
+    j["price_list_id"] = optJson(priceListId);
+    return j;
+}
+
+bool Customer::isBusiness() const
+{
+    return !kind.isEmpty() && kind != QLatin1String("individual");
+}
+
+std::optional<QString> Customer::crNumber() const
+{
+    if (otherIdScheme.value_or(QString()).toUpper() != QLatin1String("CRN"))
+        return std::nullopt;
+    const QString number = otherId.value_or(QString()).trimmed();
+    if (number.isEmpty())
+        return std::nullopt;
+    return number;
+}
+
+bool Customer::canTakeStandardInvoice() const
+{
+    return isBusiness() && (!vatNumber.value_or(QString()).trimmed().isEmpty() || crNumber().has_value());
+}
+
+QString Customer::name(bool ar) const
+{
+    if (!ar && nameEn && !nameEn->isEmpty())
+        return *nameEn;
+    return nameAr;
+}
+
+} // namespace pos

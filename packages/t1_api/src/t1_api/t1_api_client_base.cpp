@@ -1,0 +1,279 @@
+#include "t1_api/t1_api_client_base.h"
+
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+#include <QTimer>
+
+#include <qcoro/qcoronetworkreply.h>
+
+namespace t1api {
+namespace {
+
+// Qt's own cookie handling stays off: the client's T1CookieJar is the only
+// jar, and it must not keep what the back office sets or add cookies of its own.
+class NoCookieJar final : public QNetworkCookieJar {
+public:
+    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
+};
+
+struct ReplyDeleter {
+    // The reply may still be inside its finished() emission when we are done.
+    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
+};
+
+QString errorName(QNetworkReply::NetworkError error)
+{
+    // The name of the error, never Qt's error text: that one can carry the URL.
+    const char* key = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
+    return key ? QString::fromLatin1(key) : QStringLiteral("NetworkError %1").arg(int(error));
+}
+
+// Errors Qt derives from the HTTP status: the answer arrived whole and its
+// status decides. Every other error (connection, TLS, proxy, a broken or cut
+// answer) is a transport failure.
+bool isStatusError(QNetworkReply::NetworkError error)
+{
+    const int code = int(error);
+    return error == QNetworkReply::NoError || (code >= 201 && code <= 299)
+        || error == QNetworkReply::ProtocolInvalidOperationError || (code >= 401 && code <= 499);
+}
+
+QString bodyText(const QByteArray& bytes, const QByteArray& contentType)
+{
+    QStringDecoder strict(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = strict.decode(bytes);
+    if (!strict.hasError())
+        return text;
+    QByteArray charset;
+    for (const QByteArray& param : contentType.split(';')) {
+        const QByteArray p = param.trimmed();
+        if (p.toLower().startsWith("charset="))
+            charset = p.mid(8).trimmed().replace('"', "");
+    }
+    if (!charset.isEmpty()) {
+        QStringDecoder named(charset.constData(), QStringDecoder::Flag::Stateless);
+        if (named.isValid()) {
+            QString decoded = named.decode(bytes);
+            if (!named.hasError())
+                return decoded;
+        }
+    }
+    return QString::fromLatin1(bytes);
+}
+
+std::optional<QString> headerText(const QNetworkReply* reply, const char* name)
+{
+    if (!reply->hasRawHeader(name))
+        return std::nullopt;
+    return QString::fromUtf8(reply->rawHeader(name));
+}
+
+} // namespace
+
+std::optional<QString> headerValue(T1ClientKind kind)
+{
+    if (kind == T1ClientKind::pos)
+        return QStringLiteral("pos");
+    return std::nullopt;
+}
+
+T1ApiClientBase::T1ApiClientBase(const QUrl& baseUri, const QString& acceptLanguage,
+                                 std::chrono::milliseconds timeout, bool useCookies)
+    : m_baseUri(baseUri)
+    , m_acceptLanguage(acceptLanguage)
+    , m_timeout(timeout)
+    , m_useCookies(useCookies)
+    , m_http(std::make_unique<QNetworkAccessManager>())
+{
+    m_http->setCookieJar(new NoCookieJar);
+    // Follow redirects only within the back office, so the bearer token and
+    // the cookies never travel to another host.
+    m_http->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+}
+
+T1ApiClientBase::~T1ApiClientBase() = default;
+
+QString T1ApiClientBase::queryValue(const Json& value)
+{
+    QString text;
+    if (value.is_string())
+        text = qstr(value.get<std::string>());
+    else
+        text = qstr(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+    // Form encoding: unreserved characters stay, a blank becomes "+",
+    // everything else is percent-encoded (a literal "+" too).
+    return QString::fromLatin1(text.toUtf8().toPercentEncoding(QByteArray(" "))).replace(QLatin1Char(' '), QLatin1Char('+'));
+}
+
+QUrl T1ApiClientBase::buildUri(const QString& path, const Json& query) const
+{
+    QString basePath = m_baseUri.path(QUrl::FullyEncoded);
+    while (basePath.endsWith(QLatin1Char('/')))
+        basePath.chop(1);
+
+    QStringList params;
+    if (query.is_object()) {
+        for (auto it = query.begin(); it != query.end(); ++it) {
+            const QString name = QString::fromLatin1(QByteArray::fromStdString(it.key()).toPercentEncoding(" "))
+                                     .replace(QLatin1Char(' '), QLatin1Char('+'));
+            const Json& value = it.value();
+            if (value.is_null())
+                continue;
+            if (value.is_array()) {
+                for (const Json& element : value) {
+                    if (!element.is_null())
+                        params.append(name + QLatin1Char('=') + queryValue(element));
+                }
+            } else {
+                params.append(name + QLatin1Char('=') + queryValue(value));
+            }
+        }
+    }
+
+    QUrl url;
+    url.setScheme(m_baseUri.scheme());
+    if (!m_baseUri.userInfo().isEmpty())
+        url.setUserInfo(m_baseUri.userInfo(QUrl::FullyEncoded), QUrl::StrictMode);
+    url.setHost(m_baseUri.host());
+    if (m_baseUri.port() != -1)
+        url.setPort(m_baseUri.port());
+    url.setPath(basePath + path, QUrl::TolerantMode);
+    if (!params.isEmpty())
+        url.setQuery(params.join(QLatin1Char('&')), QUrl::StrictMode);
+    return url;
+}
+
+QList<QPair<QByteArray, QByteArray>> T1ApiClientBase::buildHeaders(const T1Headers& extra, bool hasBody,
+                                                                    const std::optional<QString>& tenantId) const
+{
+    QList<QPair<QByteArray, QByteArray>> headers;
+    auto put = [&headers](const QByteArray& name, const std::optional<QString>& value) {
+        for (qsizetype i = 0; i < headers.size(); ++i) {
+            if (headers[i].first == name) {
+                if (value)
+                    headers[i].second = value->toUtf8();
+                else
+                    headers.removeAt(i);
+                return;
+            }
+        }
+        if (value)
+            headers.append({name, value->toUtf8()});
+    };
+
+    put("accept", QStringLiteral("application/json"));
+    if (hasBody)
+        put("content-type", QStringLiteral("application/json"));
+    put("x-t1-client", headerValue(m_kind));
+    if (m_token && !m_token->isEmpty())
+        put("authorization", QStringLiteral("Bearer ") + *m_token);
+    else if (m_useCookies)
+        put("cookie", m_cookies.header());
+    if (tenantId && !tenantId->isEmpty())
+        put("x-t1-tenant", *tenantId);
+    if (!m_acceptLanguage.isEmpty())
+        put("accept-language", m_acceptLanguage);
+    for (const auto& [name, value] : extra)
+        put(name.toLower().toUtf8(), value);
+    return headers;
+}
+
+QCoro::Task<Json> T1ApiClientBase::request(const QByteArray& method, const QString& path, T1RequestOptions options)
+{
+    const T1Answer answer = co_await send(method, path, options);
+    co_return answer.json;
+}
+
+QCoro::Task<T1Answer> T1ApiClientBase::send(const QByteArray& method, const QString& path,
+                                            const T1RequestOptions& options)
+{
+    QNetworkRequest request(buildUri(path, options.query));
+    for (const auto& [name, value] : buildHeaders(options.headers, options.hasBody, options.tenantId)) {
+        if (name == "content-type" && options.hasBody)
+            request.setRawHeader(name, "application/json; charset=utf-8");
+        else
+            request.setRawHeader(name, value);
+    }
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+
+    QNetworkReply* raw = nullptr;
+    if (options.hasBody) {
+        const std::string text = options.body.dump(-1, ' ', false, Json::error_handler_t::replace);
+        raw = m_http->sendCustomRequest(request, method, QByteArray::fromStdString(text));
+    } else {
+        raw = m_http->sendCustomRequest(request, method);
+    }
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(raw);
+
+    // The limit covers sending and reading the whole answer. Qt's transfer
+    // time-out only measures silence, so a slow trickle would never end.
+    auto timedOut = std::make_shared<bool>(false);
+    auto* timer = new QTimer(raw);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, raw, [raw, timedOut]() {
+        *timedOut = true;
+        raw->abort();
+    });
+    timer->start(m_timeout);
+
+    if (!raw->isFinished())
+        co_await raw;
+    timer->stop();
+
+    if (*timedOut)
+        throw T1ApiException::network(QStringLiteral("timed out after %1 ms").arg(m_timeout.count()));
+    const QVariant statusAttr = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!statusAttr.isValid() || !isStatusError(raw->error()))
+        throw T1ApiException::network(errorName(raw->error()));
+
+    T1Answer answer;
+    answer.status = statusAttr.toInt();
+    answer.requestId = headerText(raw, "x-request-id");
+
+    if (m_useCookies) {
+        const QByteArray setCookie = raw->rawHeader("set-cookie");
+        if (!setCookie.isEmpty())
+            m_cookies.capture(QString::fromUtf8(setCookie));
+    }
+
+    const QByteArray contentType = raw->rawHeader("content-type");
+    const QString text = bodyText(raw->readAll(), contentType);
+
+    if (answer.status < 200 || answer.status > 299)
+        throw T1ApiException::fromResponse(answer.status, text, answer.requestId);
+
+    if (text.trimmed().isEmpty())
+        co_return answer;
+
+    bool isJson = false;
+    if (contentType.toLower().contains("json")) {
+        isJson = true;
+    } else if (contentType.trimmed().isEmpty()) {
+        for (QChar c : text) {
+            if (c.isSpace())
+                continue;
+            isJson = c == QLatin1Char('[') || c == QLatin1Char('{') || c == QLatin1Char('"');
+            break;
+        }
+    }
+    if (!isJson) {
+        answer.json = utf8(text);
+        co_return answer;
+    }
+    try {
+        answer.json = Json::parse(text.toStdString());
+    } catch (const Json::parse_error& e) {
+        throw T1ApiException::invalid(answer.status, QString::fromUtf8(e.what()), answer.requestId);
+    }
+    co_return answer;
+}
+
+} // namespace t1api

@@ -1,0 +1,115 @@
+#include "fake_back_office/fake_back_office.h"
+
+#include "fake_back_office/fake_http_server.h"
+
+namespace pos::test {
+
+FakeBackOffice::FakeBackOffice(quint16 port, QObject* parent)
+    : QObject(parent)
+    , m_server(new FakeHttpServer([this](FakeRequest& request) { return handle(request); }, this))
+{
+    m_server->listen(port);
+    installAccountRoutes(*this);
+    installDeviceRoutes(*this);
+}
+
+FakeBackOffice::~FakeBackOffice() = default;
+
+bool FakeBackOffice::listening() const
+{
+    return m_server->port() != 0;
+}
+
+quint16 FakeBackOffice::port() const
+{
+    return m_server->port();
+}
+
+QUrl FakeBackOffice::baseUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port()));
+}
+
+void FakeBackOffice::route(const QByteArray& method, const QString& pattern, Handler handler)
+{
+    const QStringList segments = pattern.split(QLatin1Char('/'));
+    for (Route& existing : m_routes) {
+        if (existing.method == method && existing.segments == segments) {
+            existing.handler = std::move(handler);
+            return;
+        }
+    }
+    m_routes.append({method, segments, std::move(handler)});
+}
+
+void FakeBackOffice::script(const QString& path, const FakeReply& reply)
+{
+    m_scripts.append({path, reply, false});
+}
+
+void FakeBackOffice::scriptOnce(const QString& path, const FakeReply& reply)
+{
+    m_scripts.append({path, reply, true});
+}
+
+void FakeBackOffice::clearScripts()
+{
+    m_scripts.clear();
+}
+
+QList<FakeRequest> FakeBackOffice::requestsTo(const QString& path) const
+{
+    QList<FakeRequest> out;
+    for (const FakeRequest& request : m_requests) {
+        if (request.path == path)
+            out.append(request);
+    }
+    return out;
+}
+
+FakeRequest FakeBackOffice::lastRequest() const
+{
+    return m_requests.isEmpty() ? FakeRequest() : m_requests.last();
+}
+
+FakeReply FakeBackOffice::handle(FakeRequest& request)
+{
+    m_requests.append(request);
+    emit requestReceived(request.path);
+
+    // A one-shot script is used before a standing one of the same path.
+    for (qsizetype i = 0; i < m_scripts.size(); ++i) {
+        if (m_scripts[i].once && m_scripts[i].path == request.path) {
+            FakeReply reply = m_scripts[i].reply;
+            m_scripts.removeAt(i);
+            return reply;
+        }
+    }
+    for (const Script& s : m_scripts) {
+        if (s.path == request.path)
+            return s.reply;
+    }
+
+    const QStringList segments = request.path.split(QLatin1Char('/'));
+    for (const Route& r : m_routes) {
+        if (r.method != request.method || r.segments.size() != segments.size())
+            continue;
+        QMap<QString, QString> params;
+        bool match = true;
+        for (qsizetype i = 0; i < segments.size() && match; ++i) {
+            if (r.segments[i].startsWith(QLatin1Char(':')) && !segments[i].isEmpty())
+                params.insert(r.segments[i].mid(1), segments[i]);
+            else
+                match = r.segments[i] == segments[i];
+        }
+        if (!match)
+            continue;
+        request.params = params;
+        m_requests.last().params = params;
+        return r.handler(request);
+    }
+    return FakeReply::error(404, QStringLiteral("not_found"), QStringLiteral("المسار غير موجود."),
+                            QStringLiteral("No such path."));
+}
+
+} // namespace pos::test

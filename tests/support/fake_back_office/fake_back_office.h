@@ -1,0 +1,89 @@
+#pragma once
+
+#include "fake_back_office/fake_back_office_state.h"
+#include "fake_back_office/fake_reply.h"
+#include "fake_back_office/fake_request.h"
+
+#include <QList>
+#include <QObject>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+namespace pos::test {
+
+class FakeHttpServer;
+
+// An in-memory back office behind real HTTP on 127.0.0.1, in the manner of a
+// fake peer: it keeps state (state()), answers the paths that routes install,
+// records every request, and has levers for faults:
+//
+//   FakeBackOffice office;             // listening on a free port
+//   office.script("/v1/me", FakeReply::error(401, "auth.expired"));
+//   office.script("/v1/time", FakeReply::hanging());
+//   ... run the client against office.baseUrl() ...
+//   EXPECT_EQ(office.requests().size(), 1);
+//
+// A scripted reply wins over the route; scriptOnce() answers one request only.
+// Unknown paths get 404 with the code "not_found".
+class FakeBackOffice : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<FakeReply(FakeRequest&)>;
+
+    // Listens at once (port 0: a free port) and installs the account and
+    // device routes. Check listening() when a fixed port is asked for.
+    explicit FakeBackOffice(quint16 port = 0, QObject* parent = nullptr);
+    ~FakeBackOffice() override;
+
+    bool listening() const;
+    quint16 port() const;
+    QUrl baseUrl() const;
+
+    FakeBackOfficeState& state() { return m_state; }
+
+    // Adds or replaces a route. Segments written ":name" match any one
+    // segment and land in FakeRequest::params.
+    void route(const QByteArray& method, const QString& pattern, Handler handler);
+
+    // Faults and special answers by path (any method), until cleared.
+    void script(const QString& path, const FakeReply& reply);
+    void scriptOnce(const QString& path, const FakeReply& reply);
+    void clearScripts();
+
+    QList<FakeRequest> requests() const { return m_requests; }
+    QList<FakeRequest> requestsTo(const QString& path) const;
+    // The last request; fails the calling test's expectations when none came.
+    FakeRequest lastRequest() const;
+    void clearRequests() { m_requests.clear(); }
+
+signals:
+    void requestReceived(const QString& path);
+
+private:
+    struct Route {
+        QByteArray method;
+        QStringList segments;
+        Handler handler;
+    };
+    struct Script {
+        QString path;
+        FakeReply reply;
+        bool once;
+    };
+
+    FakeReply handle(FakeRequest& request);
+
+    FakeBackOfficeState m_state;
+    FakeHttpServer* m_server;
+    QList<Route> m_routes;
+    QList<Script> m_scripts;
+    QList<FakeRequest> m_requests;
+};
+
+// The paths of the account session and of the device API.
+void installAccountRoutes(FakeBackOffice& office);
+void installDeviceRoutes(FakeBackOffice& office);
+
+} // namespace pos::test

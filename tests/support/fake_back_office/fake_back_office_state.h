@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+
+namespace pos::test {
+
+struct FakeTenant {
+    QString id;
+    QString nameAr;
+    QString nameEn;
+    QString vatNumber;
+    QString crNumber;
+};
+
+struct FakeBranch {
+    QString id;
+    QString tenantId;
+    QString code;
+    QString nameAr;
+    QString nameEn;
+    QString warehouseId;
+    QString cashBoxId;
+};
+
+// A back-office account (signs in with identifier and password; optional
+// second step with a fixed code).
+struct FakeAccount {
+    QString userId;
+    QString tenantId;
+    QString identifier;
+    QString password;
+    QString name;
+    QString email;
+    QString phone;
+    QStringList mfaMethods; // empty: no second step
+    QString mfaCode = QStringLiteral("123456");
+    QStringList permissions;
+    bool isOwner = false;
+};
+
+// A staff member who signs in at the till with a PIN.
+struct FakeStaff {
+    QString userId;
+    QString tenantId;
+    QString branchId; // empty: every branch of the tenant
+    QString name;
+    QString pin; // empty: no PIN set
+    QString roleAr;
+    QString roleEn;
+    QStringList permissions;
+    bool isOwner = false;
+};
+
+struct FakePairingCode {
+    QString code;
+    QString branchId;
+    QString deviceCode;
+    QString deviceName;
+    QString mode = QStringLiteral("cashier");
+    bool used = false;
+};
+
+struct FakeDevice {
+    QString deviceId;
+    QString tenantId;
+    QString branchId;
+    QString code;
+    QString name;
+    QString mode;
+    QString token;
+    bool active = true;
+};
+
+// The back office's data, open for tests to arrange and inspect.
+struct FakeBackOfficeState {
+    QList<FakeTenant> tenants;
+    QList<FakeBranch> branches;
+    QList<FakeAccount> accounts;
+    QList<FakeStaff> staff;
+    QList<FakePairingCode> pairingCodes;
+    QList<FakeDevice> devices;
+
+    QMap<QString, QString> accountTokens; // bearer → account user id
+    QMap<QString, QString> staffTokens;   // bearer → staff user id
+    QMap<QString, QString> mfaTokens;     // pending second step → account user id
+    QMap<QString, QString> sessions;      // session cookie → account user id
+    QList<nlohmann::ordered_json> approvals;
+
+    // Merged over the settings object that /v1/pos/settings builds.
+    nlohmann::ordered_json extraSettings = nlohmann::ordered_json::object();
+    // The server's clock (ms since the epoch, UTC).
+    std::function<qint64()> nowMs;
+
+    FakeBackOfficeState();
+
+    FakeTenant* tenant(const QString& id);
+    FakeBranch* branch(const QString& id);
+    FakeAccount* account(const QString& userId);
+    FakeAccount* accountByIdentifier(const QString& identifier);
+    FakeStaff* staffMember(const QString& userId);
+    FakeDevice* deviceByToken(const QString& token);
+    // A fresh, unguessable token with the given prefix.
+    QString issueToken(const QString& prefix);
+
+    // A small tenant to try the till with: one branch, two pairing codes
+    // ("DEMO-1234" for a cashier till, "DEMO-5678" for a waiter handheld),
+    // three staff (PINs 1234 owner, 1111 cashier, 2222 supervisor) and two
+    // accounts (owner@demo.test, and mfa@demo.test with the code 123456),
+    // both with the password "demo-password".
+    void seedDemo();
+};
+
+} // namespace pos::test

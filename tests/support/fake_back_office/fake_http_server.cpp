@@ -1,0 +1,141 @@
+#include "fake_back_office/fake_http_server.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+
+namespace pos::test {
+namespace {
+
+constexpr const char* kBufferProperty = "fakeHttpBuffer";
+constexpr const char* kHandledProperty = "fakeHttpHandled";
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 409: return "Conflict";
+    case 422: return "Unprocessable Entity";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+} // namespace
+
+FakeHttpServer::FakeHttpServer(Handler handler, QObject* parent)
+    : QObject(parent)
+    , m_handler(std::move(handler))
+    , m_server(new QTcpServer(this))
+{
+    connect(m_server, &QTcpServer::newConnection, this, &FakeHttpServer::onNewConnection);
+}
+
+FakeHttpServer::~FakeHttpServer() = default;
+
+bool FakeHttpServer::listen(quint16 port)
+{
+    return m_server->listen(QHostAddress::LocalHost, port);
+}
+
+quint16 FakeHttpServer::port() const
+{
+    return m_server->serverPort();
+}
+
+void FakeHttpServer::onNewConnection()
+{
+    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        socket->setParent(this);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket]() { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+}
+
+void FakeHttpServer::onReadyRead(QTcpSocket* socket)
+{
+    if (socket->property(kHandledProperty).toBool()) {
+        socket->readAll();
+        return;
+    }
+    QByteArray buffer = socket->property(kBufferProperty).toByteArray() + socket->readAll();
+    socket->setProperty(kBufferProperty, buffer);
+
+    const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+    if (headEnd < 0)
+        return;
+    const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
+    FakeRequest request;
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    request.method = requestLine.value(0);
+    const QByteArray target = requestLine.value(1);
+    const qsizetype q = target.indexOf('?');
+    request.rawPath = q < 0 ? target : target.left(q);
+    request.rawQuery = q < 0 ? QByteArray() : target.mid(q + 1);
+    request.path = QUrl::fromPercentEncoding(request.rawPath);
+    qsizetype contentLength = 0;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QByteArray name = line.left(colon).trimmed().toLower();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        request.headers.append({name, value});
+        if (name == "content-length")
+            contentLength = value.toLongLong();
+    }
+    const qsizetype bodyStart = headEnd + 4;
+    if (buffer.size() - bodyStart < contentLength)
+        return; // wait for the rest of the body
+    request.body = buffer.mid(bodyStart, contentLength);
+    socket->setProperty(kHandledProperty, true);
+    socket->setProperty(kBufferProperty, QByteArray());
+
+    FakeReply reply = m_handler(request);
+    if (reply.hang)
+        return; // the connection stays open until the client gives up
+    if (reply.delayMs > 0) {
+        QPointer<QTcpSocket> guard(socket);
+        QTimer::singleShot(reply.delayMs, this, [this, guard, reply]() {
+            if (guard)
+                answer(guard, reply);
+        });
+        return;
+    }
+    answer(socket, reply);
+}
+
+void FakeHttpServer::answer(QTcpSocket* socket, const FakeReply& reply)
+{
+    if (reply.drop) {
+        socket->abort();
+        return;
+    }
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+    bool hasRequestId = false;
+    for (const auto& [name, value] : reply.headers) {
+        out += name + ": " + value + "\r\n";
+        hasRequestId = hasRequestId || name.toLower() == "x-request-id";
+    }
+    if (!hasRequestId)
+        out += "x-request-id: req-" + QByteArray::number(m_nextRequestId++) + "\r\n";
+    if (!reply.contentType.isEmpty())
+        out += "content-type: " + reply.contentType + "\r\n";
+    out += "content-length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    out += "connection: close\r\n\r\n";
+    out += reply.body;
+    socket->write(out);
+    socket->disconnectFromHost();
+}
+
+} // namespace pos::test

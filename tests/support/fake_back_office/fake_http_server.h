@@ -1,0 +1,41 @@
+#pragma once
+
+#include "fake_back_office/fake_reply.h"
+#include "fake_back_office/fake_request.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace pos::test {
+
+// A small HTTP/1.1 server on 127.0.0.1: reads one request per connection
+// (Content-Length bodies), asks the handler for the reply and carries out its
+// delay, drop or hang. Every answer closes the connection.
+class FakeHttpServer : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<FakeReply(FakeRequest&)>;
+
+    explicit FakeHttpServer(Handler handler, QObject* parent = nullptr);
+    ~FakeHttpServer() override;
+
+    // Listens on 127.0.0.1; port 0 picks a free one.
+    bool listen(quint16 port = 0);
+    quint16 port() const;
+
+private:
+    void onNewConnection();
+    void onReadyRead(QTcpSocket* socket);
+    void answer(QTcpSocket* socket, const FakeReply& reply);
+
+    Handler m_handler;
+    QTcpServer* m_server;
+    int m_nextRequestId = 1;
+};
+
+} // namespace pos::test

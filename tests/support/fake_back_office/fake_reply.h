@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+namespace pos::test {
+
+// What the fake back office answers to one request: a status, a body and
+// headers, or one of the faults a real network shows (a delay, a dropped
+// connection, an answer that never comes).
+struct FakeReply {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+    QList<QPair<QByteArray, QByteArray>> headers;
+    int delayMs = 0;   // wait this long before answering (or dropping)
+    bool drop = false; // close the connection without any answer
+    bool hang = false; // never answer; the client has to give up
+
+    static FakeReply json(const nlohmann::ordered_json& body, int status = 200);
+    // The back office's error body {"error": {"code", "messageAr", "messageEn"[, "details"]}}.
+    static FakeReply error(int status, const QString& code, const QString& messageAr = {},
+                           const QString& messageEn = {},
+                           const nlohmann::ordered_json& details = nlohmann::ordered_json());
+    // Any body with any content type (empty: no content-type header).
+    static FakeReply raw(int status, const QByteArray& body, const QByteArray& contentType = {});
+    static FakeReply html(int status, const QByteArray& page);
+    static FakeReply empty(int status);
+    static FakeReply dropped();
+    static FakeReply hanging();
+
+    FakeReply withDelay(int ms) const;
+    FakeReply withHeader(const QByteArray& name, const QByteArray& value) const;
+};
+
+} // namespace pos::test

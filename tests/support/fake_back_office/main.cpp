@@ -1,0 +1,57 @@
+// fake-back-office --port N [--seed demo]: the fake back office as a program,
+// on 127.0.0.1, to try the till end to end without a real back office.
+#include "fake_back_office/fake_back_office.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("fake-back-office"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("In-memory back office on 127.0.0.1 for trying the till."));
+    parser.addHelpOption();
+    QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any free port)."),
+                                  QStringLiteral("N"), QStringLiteral("8080"));
+    QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("Data to start with: demo or empty."),
+                                  QStringLiteral("name"), QStringLiteral("empty"));
+    parser.addOption(portOption);
+    parser.addOption(seedOption);
+    parser.process(app);
+
+    QTextStream err(stderr);
+    bool ok = false;
+    const uint port = parser.value(portOption).toUInt(&ok);
+    if (!ok || port > 65535) {
+        err << "fake-back-office: --port needs a number from 0 to 65535\n";
+        return 2;
+    }
+    const QString seed = parser.value(seedOption);
+    if (seed != QLatin1String("demo") && seed != QLatin1String("empty")) {
+        err << "fake-back-office: unknown seed \"" << seed << "\" (demo or empty)\n";
+        return 2;
+    }
+
+    pos::test::FakeBackOffice office{static_cast<quint16>(port)};
+    if (!office.listening()) {
+        err << "fake-back-office: cannot listen on 127.0.0.1:" << port << "\n";
+        return 1;
+    }
+    if (seed == QLatin1String("demo"))
+        office.state().seedDemo();
+
+    QObject::connect(&office, &pos::test::FakeBackOffice::requestReceived, &app, [&office](const QString& path) {
+        QTextStream(stdout) << office.lastRequest().method << ' ' << path << Qt::endl;
+    });
+    QTextStream out(stdout);
+    out << "fake back office on " << office.baseUrl().toString() << " (seed " << seed << ")" << Qt::endl;
+    if (seed == QLatin1String("demo")) {
+        out << "  pairing codes: DEMO-1234 (cashier), DEMO-5678 (waiter)\n"
+            << "  staff PINs: 1234 owner, 1111 cashier, 2222 supervisor\n"
+            << "  accounts: owner@demo.test, mfa@demo.test (code 123456), password demo-password" << Qt::endl;
+    }
+    return app.exec();
+}
