@@ -13,7 +13,9 @@ endfunction()
 # t1_test(NAME <name> SOURCES <files...> LIBS <targets...> [GUI])
 # One GoogleTest binary; each test case becomes its own CTest test.
 # GUI tests get a QApplication, the others a QCoreApplication; both run
-# headless and with a deadline per test.
+# headless and with a deadline per test. The test mains set T1_SOURCE_DIR
+# and T1_SHARED_DIR (the shared test data beside the checkout) unless the
+# environment already has them.
 function(t1_test)
   cmake_parse_arguments(T "GUI" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT T_SOURCES)
@@ -33,7 +35,7 @@ function(t1_test)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${T_TIMEOUT}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;T1_SOURCE_DIR=${PROJECT_SOURCE_DIR};T1_SHARED_DIR=${PROJECT_SOURCE_DIR}/../shared")
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # t1_add_subdirectories(<dir>): adds every direct subfolder that has a CMakeLists.txt.

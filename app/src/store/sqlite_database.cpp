@@ -1,0 +1,71 @@
+#include "store/sqlite_database.h"
+
+#include "store/store_error.h"
+
+#include <sqlite3.h>
+
+namespace pos {
+
+SqliteDatabase::SqliteDatabase(const QString& path, std::chrono::milliseconds busyTimeout)
+    : m_path(path)
+{
+    const QByteArray file = path.toUtf8();
+    const int rc = sqlite3_open_v2(file.constData(), &m_db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        // sqlite3_open_v2 hands back a handle even on failure; it only
+        // carries the error text.
+        const QString reason = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        throw StoreError(QStringLiteral("Cannot open the database \"%1\": %2").arg(path, reason), rc);
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, int(busyTimeout.count()));
+    // SQLite silently falls back to read-only when the file is write
+    // protected; the till must not start on a store it cannot write.
+    if (sqlite3_db_readonly(m_db, "main") == 1) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        throw StoreError(QStringLiteral("Cannot open the database \"%1\": the file is read-only").arg(path),
+                         SQLITE_READONLY);
+    }
+}
+
+SqliteDatabase::~SqliteDatabase()
+{
+    if (m_db)
+        sqlite3_close_v2(m_db);
+}
+
+void SqliteDatabase::exec(const char* sql)
+{
+    char* message = nullptr;
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        const QString reason = QString::fromUtf8(message ? message : sqlite3_errstr(rc));
+        sqlite3_free(message);
+        throw StoreError(QStringLiteral("Database error in \"%1\": %2").arg(m_path, reason),
+                         sqlite3_extended_errcode(m_db));
+    }
+}
+
+bool SqliteDatabase::inTransaction() const
+{
+    return sqlite3_get_autocommit(m_db) == 0;
+}
+
+void SqliteDatabase::rollbackQuietly() noexcept
+{
+    if (inTransaction())
+        sqlite3_exec(m_db, "rollback", nullptr, nullptr, nullptr);
+}
+
+void SqliteDatabase::fail(int rc, const QString& what) const
+{
+    const int code = m_db ? sqlite3_extended_errcode(m_db) : rc;
+    const QString reason = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    throw StoreError(QStringLiteral("Database error in \"%1\" (%2): %3").arg(m_path, what, reason), code);
+}
+
+} // namespace pos

@@ -1,0 +1,435 @@
+#include "store/sqlite_pos_store.h"
+
+#include "core/errors.h"
+#include "store/sqlite_statement.h"
+#include "store/store_error.h"
+#include "store/store_json.h"
+#include "store/store_transaction.h"
+
+#include <algorithm>
+#include <array>
+
+namespace pos {
+namespace {
+
+constexpr const char* kPragmas = "pragma journal_mode = wal; pragma synchronous = full; pragma foreign_keys = on;";
+
+// The schema of version 1. Every statement is "if not exists", so the script
+// changes nothing on a file that has the tables already.
+constexpr const char* kSchemaV1 =
+    "create table if not exists kv (key text primary key, value text not null);"
+    "create table if not exists catalog (scope text not null, id text not null, json text not null, "
+    "primary key (scope, id));"
+    "create table if not exists outbox (seq integer primary key autoincrement, idem text not null unique, "
+    "kind text not null, occurred_at text not null, payload text not null, user_id text not null, "
+    "status text not null default 'pending', attempts integer not null default 0, error text, "
+    "entity_id text, label text, "
+    "created_at text not null default (strftime('%Y-%m-%dT%H:%M:%fZ','now')), updated_at text);"
+    "create index if not exists outbox_status on outbox(status, seq);"
+    "create table if not exists docs (local_number text primary key, kind text not null, "
+    "shift_local_id text not null, created_at text not null, document_id text, json text not null);"
+    "create index if not exists docs_shift on docs(shift_local_id);"
+    "create table if not exists shifts (local_id text primary key, status text not null, "
+    "opened_at text not null, json text not null);"
+    "create table if not exists held (id text primary key, "
+    "created_at text not null default (strftime('%Y-%m-%dT%H:%M:%fZ','now')), json text not null);";
+
+// Migration scripts by the version they start from.
+constexpr std::array<const char*, 1> kMigrations = {kSchemaV1};
+
+QString seqKey(const QString& name)
+{
+    return QStringLiteral("seq.") + name;
+}
+
+// The row's "id" when it is text, else its JSON text form (12 -> "12",
+// missing -> "null").
+std::string catalogId(const Json& row)
+{
+    if (!row.is_object())
+        throw TypeError(QStringLiteral("a catalog row must be a JSON object"));
+    const auto it = row.find("id");
+    if (it == row.end())
+        return "null";
+    if (it->is_string())
+        return it->get<std::string>();
+    return it->dump();
+}
+
+std::string_view view(const std::string& s)
+{
+    return std::string_view(s);
+}
+
+Json optionalObject(const SqliteStatement& row, int column, const QString& what)
+{
+    return store_json::parseObject(row.utf8(column), what);
+}
+
+LocalDoc readDoc(const SqliteStatement& row)
+{
+    LocalDoc doc;
+    doc.localNumber = row.text(row.columnIndex("local_number"));
+    doc.kind = row.text(row.columnIndex("kind"));
+    doc.shiftLocalId = row.text(row.columnIndex("shift_local_id"));
+    doc.createdAt = row.text(row.columnIndex("created_at"));
+    doc.documentId = row.optText(row.columnIndex("document_id"));
+    doc.json = optionalObject(row, row.columnIndex("json"),
+                              QStringLiteral("the stored document %1").arg(doc.localNumber));
+    return doc;
+}
+
+OutboxItem readItem(const SqliteStatement& row)
+{
+    OutboxItem item;
+    item.seq = row.integer(row.columnIndex("seq"));
+    item.idem = row.text(row.columnIndex("idem"));
+    item.kind = row.text(row.columnIndex("kind"));
+    item.occurredAt = row.text(row.columnIndex("occurred_at"));
+    item.userId = row.text(row.columnIndex("user_id"));
+    const QString what = QStringLiteral("outbox item %1").arg(item.idem);
+    item.payload = optionalObject(row, row.columnIndex("payload"), what + QStringLiteral(" (payload)"));
+    item.status = parseOutboxStatus(row.text(row.columnIndex("status")));
+    item.attempts = int(row.integer(row.columnIndex("attempts")));
+    if (const int error = row.columnIndex("error"); !row.isNull(error))
+        item.error = optionalObject(row, error, what + QStringLiteral(" (error)"));
+    item.entityId = row.optText(row.columnIndex("entity_id"));
+    item.label = row.optText(row.columnIndex("label"));
+    return item;
+}
+
+LocalShift readShift(const SqliteStatement& row)
+{
+    return LocalShift::fromJson(optionalObject(row, 0, QStringLiteral("stored shift")));
+}
+
+} // namespace
+
+std::unique_ptr<SqlitePosStore> SqlitePosStore::open(const QString& path, std::chrono::milliseconds busyTimeout)
+{
+    std::unique_ptr<SqlitePosStore> store(new SqlitePosStore(path, busyTimeout));
+    store->migrate();
+    return store;
+}
+
+SqlitePosStore::SqlitePosStore(const QString& path, std::chrono::milliseconds busyTimeout)
+    : m_db(path, busyTimeout)
+{
+}
+
+SqlitePosStore::~SqlitePosStore() = default;
+
+void SqlitePosStore::migrate()
+{
+    m_db.exec(kPragmas);
+    qint64 version = 0;
+    {
+        SqliteStatement read(m_db, "pragma user_version");
+        if (read.step())
+            version = read.integer(0);
+    }
+    while (version < qint64(kMigrations.size())) {
+        m_db.exec("begin");
+        try {
+            m_db.exec(kMigrations[size_t(version)]);
+            m_db.exec("pragma user_version = 1");
+            m_db.exec("commit");
+        } catch (...) {
+            // Leave the file as it was (version 0): the next start tries again.
+            m_db.rollbackQuietly();
+            throw;
+        }
+        version = 1;
+    }
+}
+
+void SqlitePosStore::inTx(const std::function<void()>& batch)
+{
+    if (m_db.inTransaction()) {
+        batch();
+        return;
+    }
+    m_db.exec("begin immediate");
+    try {
+        batch();
+        m_db.exec("commit");
+    } catch (...) {
+        m_db.rollbackQuietly();
+        throw;
+    }
+}
+
+// --- key-value ---------------------------------------------------------------
+
+std::optional<QString> SqlitePosStore::kv(const QString& key)
+{
+    SqliteStatement select(m_db, "select value from kv where key = ?");
+    select.bindAll(key);
+    if (!select.step())
+        return std::nullopt;
+    return select.text(0);
+}
+
+void SqlitePosStore::setKv(const QString& key, const std::optional<QString>& value)
+{
+    if (value) {
+        SqliteStatement upsert(m_db, "insert into kv(key, value) values (?, ?) "
+                                     "on conflict(key) do update set value = excluded.value");
+        upsert.bindAll(key, *value).run();
+    } else {
+        SqliteStatement remove(m_db, "delete from kv where key = ?");
+        remove.bindAll(key).run();
+    }
+}
+
+qint64 SqlitePosStore::nextSeq(const QString& name)
+{
+    qint64 current = currentSeq(name);
+    if (m_open)
+        current = std::max(current, m_open->heldSeq(name));
+    const qint64 next = current + 1;
+    setKv(seqKey(name), QString::number(next));
+    return next;
+}
+
+void SqlitePosStore::raiseSeq(const QString& name, qint64 value)
+{
+    if (currentSeq(name) < value)
+        setKv(seqKey(name), QString::number(value));
+}
+
+// --- shifts ----------------------------------------------------------------------
+
+void SqlitePosStore::putShift(const LocalShift& shift)
+{
+    SqliteStatement upsert(m_db, "insert into shifts(local_id, status, opened_at, json) values (?, ?, ?, ?) "
+                                 "on conflict(local_id) do update set status = excluded.status, json = excluded.json");
+    upsert.bindAll(shift.localId, shift.status, shift.openedAt, view(shift.toJson().dump())).run();
+}
+
+std::optional<LocalShift> SqlitePosStore::shift(const QString& localId)
+{
+    SqliteStatement select(m_db, "select json from shifts where local_id = ?");
+    select.bindAll(localId);
+    if (!select.step())
+        return std::nullopt;
+    return readShift(select);
+}
+
+std::optional<LocalShift> SqlitePosStore::openShift()
+{
+    SqliteStatement select(m_db, "select json from shifts where status <> 'closed' order by opened_at desc limit 1");
+    if (!select.step())
+        return std::nullopt;
+    return readShift(select);
+}
+
+// --- documents -------------------------------------------------------------------
+
+void SqlitePosStore::putDoc(const LocalDoc& doc)
+{
+    if (!doc.json.is_object())
+        throw ArgumentError(QStringLiteral("document %1: json must be a JSON object").arg(doc.localNumber));
+    SqliteStatement upsert(m_db, "insert into docs(local_number, kind, shift_local_id, created_at, document_id, json) "
+                                 "values (?, ?, ?, ?, ?, ?) on conflict(local_number) do update set "
+                                 "json = excluded.json, document_id = coalesce(excluded.document_id, docs.document_id)");
+    upsert.bindAll(doc.localNumber, doc.kind, doc.shiftLocalId, doc.createdAt, doc.documentId, view(doc.json.dump()))
+        .run();
+}
+
+std::optional<LocalDoc> SqlitePosStore::doc(const QString& localNumber)
+{
+    SqliteStatement select(m_db, "select * from docs where local_number = ?");
+    select.bindAll(localNumber);
+    if (!select.step())
+        return std::nullopt;
+    return readDoc(select);
+}
+
+std::vector<LocalDoc> SqlitePosStore::docs(int limit, const DocQuery& query)
+{
+    SqliteStatement select(m_db, "select * from docs where (? is null or shift_local_id = ?) and (? is null or kind = ?) "
+                                 "order by created_at desc, local_number desc limit ?");
+    select.bindAll(query.shiftLocalId, query.shiftLocalId, query.kind, query.kind, limit);
+    std::vector<LocalDoc> out;
+    while (select.step())
+        out.push_back(readDoc(select));
+    return out;
+}
+
+void SqlitePosStore::setDocumentId(const QString& localNumber, const std::optional<QString>& documentId)
+{
+    SqliteStatement update(m_db, "update docs set document_id = ? where local_number = ?");
+    update.bindAll(documentId, localNumber).run();
+}
+
+// --- held carts ---------------------------------------------------------------------
+
+void SqlitePosStore::putHeld(const QString& id, const Json& cart)
+{
+    if (!cart.is_object())
+        throw ArgumentError(QStringLiteral("held cart %1 must be a JSON object").arg(id));
+    SqliteStatement upsert(m_db, "insert into held(id, json) values (?, ?) on conflict(id) do update set json = excluded.json");
+    upsert.bindAll(id, view(cart.dump())).run();
+}
+
+std::vector<HeldCart> SqlitePosStore::held()
+{
+    SqliteStatement select(m_db, "select id, json from held order by created_at");
+    std::vector<HeldCart> out;
+    while (select.step()) {
+        HeldCart cart;
+        cart.id = select.text(0);
+        cart.cart = store_json::parseObject(select.utf8(1), QStringLiteral("held cart %1").arg(cart.id));
+        out.push_back(std::move(cart));
+    }
+    return out;
+}
+
+void SqlitePosStore::deleteHeld(const QString& id)
+{
+    SqliteStatement remove(m_db, "delete from held where id = ?");
+    remove.bindAll(id).run();
+}
+
+// --- catalog ----------------------------------------------------------------------------
+
+std::vector<Json> SqlitePosStore::catalog(const QString& scope)
+{
+    SqliteStatement select(m_db, "select json from catalog where scope = ?");
+    select.bindAll(scope);
+    std::vector<Json> out;
+    const QString what = QStringLiteral("a catalog row of %1").arg(scope);
+    while (select.step())
+        out.push_back(store_json::parseObject(select.utf8(0), what));
+    return out;
+}
+
+void SqlitePosStore::upsertCatalog(const QString& scope, const std::vector<Json>& rows)
+{
+    if (rows.empty())
+        return;
+    const QByteArray scopeUtf8 = scope.toUtf8();
+    const std::string_view scopeText(scopeUtf8.constData(), size_t(scopeUtf8.size()));
+    SqliteStatement upsert(m_db, "insert into catalog(scope, id, json) values (?, ?, ?) "
+                                 "on conflict(scope, id) do update set json = excluded.json");
+    inTx([&] {
+        for (const Json& row : rows) {
+            const std::string id = catalogId(row);
+            const std::string json = row.dump();
+            upsert.bindAll(scopeText, view(id), view(json)).run();
+            upsert.reset();
+        }
+    });
+}
+
+void SqlitePosStore::replaceCatalog(const QString& scope, const std::vector<Json>& rows)
+{
+    const QByteArray scopeUtf8 = scope.toUtf8();
+    const std::string_view scopeText(scopeUtf8.constData(), size_t(scopeUtf8.size()));
+    SqliteStatement insert(m_db, "insert into catalog(scope, id, json) values (?, ?, ?)");
+    inTx([&] {
+        SqliteStatement remove(m_db, "delete from catalog where scope = ?");
+        remove.bindAll(scopeText).run();
+        for (const Json& row : rows) {
+            const std::string id = catalogId(row);
+            const std::string json = row.dump();
+            insert.bindAll(scopeText, view(id), view(json)).run();
+            insert.reset();
+        }
+    });
+}
+
+void SqlitePosStore::clearCatalog()
+{
+    m_db.exec("delete from catalog");
+}
+
+// --- outbox -------------------------------------------------------------------------------
+
+OutboxItem SqlitePosStore::enqueue(const NewOutboxItem& item)
+{
+    if (!item.payload.is_object())
+        throw ArgumentError(QStringLiteral("outbox item %1: the payload must be a JSON object").arg(item.idem));
+    SqliteStatement insert(m_db, "insert into outbox(idem, kind, occurred_at, payload, user_id, label) "
+                                 "values (?, ?, ?, ?, ?, ?) on conflict(idem) do nothing");
+    insert.bindAll(item.idem, item.kind, item.occurredAt, view(item.payload.dump()), item.userId, item.label).run();
+    std::optional<OutboxItem> stored = outboxItem(item.idem);
+    if (!stored)
+        throw StateError(QStringLiteral("outbox item %1 could not be read back").arg(item.idem));
+    return std::move(*stored);
+}
+
+std::optional<OutboxItem> SqlitePosStore::outboxItem(const QString& idem)
+{
+    SqliteStatement select(m_db, "select * from outbox where idem = ?");
+    select.bindAll(idem);
+    if (!select.step())
+        return std::nullopt;
+    return readItem(select);
+}
+
+std::vector<OutboxItem> SqlitePosStore::outbox(std::optional<OutboxStatus> status, int limit)
+{
+    std::vector<OutboxItem> out;
+    auto collect = [&out](SqliteStatement& select) {
+        while (select.step())
+            out.push_back(readItem(select));
+    };
+    if (status) {
+        SqliteStatement select(m_db, "select * from outbox where status = ? order by seq limit ?");
+        select.bindAll(outboxStatusName(*status), limit);
+        collect(select);
+    } else {
+        SqliteStatement select(m_db, "select * from outbox order by seq limit ?");
+        select.bindAll(limit);
+        collect(select);
+    }
+    return out;
+}
+
+void SqlitePosStore::updateOutbox(const OutboxItem& item)
+{
+    if (!item.payload.is_object())
+        throw ArgumentError(QStringLiteral("outbox item %1: the payload must be a JSON object").arg(item.idem));
+    std::optional<std::string> error;
+    if (item.error && !item.error->is_null())
+        error = item.error->dump();
+    SqliteStatement update(m_db, "update outbox set status = ?, attempts = ?, error = ?, entity_id = ?, payload = ?, "
+                                 "updated_at = strftime('%Y-%m-%dT%H:%M:%fZ','now') where idem = ?");
+    update.bindAll(outboxStatusName(item.status), item.attempts, error, item.entityId, view(item.payload.dump()),
+                   item.idem)
+        .run();
+}
+
+std::map<OutboxStatus, int> SqlitePosStore::outboxCounts()
+{
+    std::map<OutboxStatus, int> counts = {{OutboxStatus::pending, 0},
+                                          {OutboxStatus::applied, 0},
+                                          {OutboxStatus::duplicate, 0},
+                                          {OutboxStatus::rejected, 0}};
+    SqliteStatement select(m_db, "select status, count(*) n from outbox group by status");
+    while (select.step()) {
+        // An unknown status reads as pending: add it there rather than let it
+        // overwrite the real pending count.
+        counts[parseOutboxStatus(select.text(0))] += int(select.integer(1));
+    }
+    return counts;
+}
+
+// --- transactions ---------------------------------------------------------------------------
+
+QCoro::Task<void> SqlitePosStore::runTransaction(TransactionBody body)
+{
+    auto held = co_await m_mutex.lock();
+    StoreTransaction tx(*this);
+    struct OpenBody {
+        SqlitePosStore& store;
+        OpenBody(SqlitePosStore& s, StoreTransaction& t) : store(s) { store.m_open = &t; }
+        ~OpenBody() { store.m_open = nullptr; }
+    } open(*this, tx);
+    co_await body(tx);
+    tx.commit();
+}
+
+} // namespace pos

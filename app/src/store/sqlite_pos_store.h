@@ -1,0 +1,88 @@
+#pragma once
+
+#include "store/async_mutex.h"
+#include "store/pos_store.h"
+#include "store/sqlite_database.h"
+
+#include <chrono>
+#include <memory>
+
+namespace pos {
+
+class StoreTransaction;
+
+// The store over one SQLite connection (WAL, synchronous FULL, foreign keys
+// on), opened once at start and kept for the life of the process. Outside a
+// transaction every write is its own committed statement or batch.
+class SqlitePosStore final : public PosStore {
+public:
+    // How long an open or a write waits for a lock held by another process.
+    static constexpr std::chrono::milliseconds kBusyTimeout{5000};
+
+    // Opens the database at path (creating it when missing), sets the
+    // pragmas and brings the schema to version 1. Throws StoreError naming
+    // the file when it cannot be opened, is read-only, locked, not a
+    // database, or the schema script fails (then rolled back, version 0).
+    static std::unique_ptr<SqlitePosStore> open(const QString& path,
+                                                std::chrono::milliseconds busyTimeout = kBusyTimeout);
+
+    ~SqlitePosStore() override;
+
+    std::optional<QString> kv(const QString& key) override;
+    void setKv(const QString& key, const std::optional<QString>& value) override;
+
+    // Outside a transaction; a number held by a suspended transaction body is
+    // never handed out again here.
+    qint64 nextSeq(const QString& name) override;
+    void raiseSeq(const QString& name, qint64 value) override;
+
+    void putShift(const LocalShift& shift) override;
+    std::optional<LocalShift> shift(const QString& localId) override;
+    std::optional<LocalShift> openShift() override;
+
+    void putDoc(const LocalDoc& doc) override;
+    std::optional<LocalDoc> doc(const QString& localNumber) override;
+    std::vector<LocalDoc> docs(int limit, const DocQuery& query = {}) override;
+    void setDocumentId(const QString& localNumber, const std::optional<QString>& documentId) override;
+
+    void putHeld(const QString& id, const Json& cart) override;
+    std::vector<HeldCart> held() override;
+    void deleteHeld(const QString& id) override;
+
+    std::vector<Json> catalog(const QString& scope) override;
+    void upsertCatalog(const QString& scope, const std::vector<Json>& rows) override;
+    void replaceCatalog(const QString& scope, const std::vector<Json>& rows) override;
+    void clearCatalog() override;
+
+    OutboxItem enqueue(const NewOutboxItem& item) override;
+    std::optional<OutboxItem> outboxItem(const QString& idem) override;
+    std::vector<OutboxItem> outbox(std::optional<OutboxStatus> status = std::nullopt, int limit = 1000) override;
+    void updateOutbox(const OutboxItem& item) override;
+    std::map<OutboxStatus, int> outboxCounts() override;
+
+    // True while a transaction body is open (it may be suspended).
+    bool inTransactionBody() const { return m_open != nullptr; }
+
+    // The connection itself, for diagnostics, tests and benchmarks. Writes
+    // made through it bypass the store's rules.
+    SqliteDatabase& database() { return m_db; }
+
+protected:
+    QCoro::Task<void> runTransaction(TransactionBody body) override;
+
+private:
+    friend class StoreTransaction;
+
+    SqlitePosStore(const QString& path, std::chrono::milliseconds busyTimeout);
+    void migrate();
+    // Runs a synchronous batch in one database transaction; joins the one
+    // already open on the connection (a stage being applied) instead.
+    void inTx(const std::function<void()>& batch);
+
+    SqliteDatabase m_db;
+    AsyncMutex m_mutex;
+    // The transaction body currently open, if any (the mutex admits one).
+    StoreTransaction* m_open = nullptr;
+};
+
+} // namespace pos

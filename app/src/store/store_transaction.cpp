@@ -1,0 +1,224 @@
+#include "store/store_transaction.h"
+
+#include "core/errors.h"
+#include "store/sqlite_pos_store.h"
+
+#include <algorithm>
+
+namespace pos {
+
+StoreTransaction::StoreTransaction(SqlitePosStore& store)
+    : m_store(store)
+{
+}
+
+template <typename Read>
+auto StoreTransaction::staged(Read read) -> decltype(read(std::declval<SqlitePosStore&>()))
+{
+    // Nothing staged: the database as it is answers.
+    if (m_writes.empty())
+        return read(m_store);
+    SqliteDatabase& db = m_store.database();
+    if (db.inTransaction())
+        throw StateError(QStringLiteral("the store is in the middle of another database transaction"));
+    db.exec("begin");
+    try {
+        replay();
+        auto result = read(m_store);
+        db.rollbackQuietly();
+        return result;
+    } catch (...) {
+        db.rollbackQuietly();
+        throw;
+    }
+}
+
+void StoreTransaction::replay()
+{
+    for (const Write& write : m_writes)
+        write(m_store);
+}
+
+void StoreTransaction::stage(Write write)
+{
+    // Try it on top of the stage first: a write that would fail fails now,
+    // and the stage keeps only writes that apply.
+    SqliteDatabase& db = m_store.database();
+    if (db.inTransaction())
+        throw StateError(QStringLiteral("the store is in the middle of another database transaction"));
+    db.exec("begin");
+    try {
+        replay();
+        write(m_store);
+    } catch (...) {
+        db.rollbackQuietly();
+        throw;
+    }
+    db.rollbackQuietly();
+    m_writes.push_back(std::move(write));
+}
+
+void StoreTransaction::commit()
+{
+    if (m_writes.empty())
+        return;
+    SqliteDatabase& db = m_store.database();
+    if (db.inTransaction())
+        throw StateError(QStringLiteral("the store is in the middle of another database transaction"));
+    db.exec("begin immediate");
+    try {
+        replay();
+        db.exec("commit");
+    } catch (...) {
+        // Whatever failed (a write, or the commit itself), no transaction
+        // may stay open on the connection.
+        db.rollbackQuietly();
+        throw;
+    }
+    m_writes.clear();
+}
+
+qint64 StoreTransaction::heldSeq(const QString& name) const
+{
+    const auto it = m_seqs.find(name);
+    return it == m_seqs.end() ? 0 : it->second;
+}
+
+QCoro::Task<void> StoreTransaction::runTransaction(TransactionBody)
+{
+    throw StateError(QStringLiteral("a transaction body cannot start another transaction"));
+    co_return;
+}
+
+// --- reads -----------------------------------------------------------------------
+
+std::optional<QString> StoreTransaction::kv(const QString& key)
+{
+    return staged([&](SqlitePosStore& s) { return s.kv(key); });
+}
+
+std::optional<LocalShift> StoreTransaction::shift(const QString& localId)
+{
+    return staged([&](SqlitePosStore& s) { return s.shift(localId); });
+}
+
+std::optional<LocalShift> StoreTransaction::openShift()
+{
+    return staged([&](SqlitePosStore& s) { return s.openShift(); });
+}
+
+std::optional<LocalDoc> StoreTransaction::doc(const QString& localNumber)
+{
+    return staged([&](SqlitePosStore& s) { return s.doc(localNumber); });
+}
+
+std::vector<LocalDoc> StoreTransaction::docs(int limit, const DocQuery& query)
+{
+    return staged([&](SqlitePosStore& s) { return s.docs(limit, query); });
+}
+
+std::vector<HeldCart> StoreTransaction::held()
+{
+    return staged([&](SqlitePosStore& s) { return s.held(); });
+}
+
+std::vector<Json> StoreTransaction::catalog(const QString& scope)
+{
+    return staged([&](SqlitePosStore& s) { return s.catalog(scope); });
+}
+
+std::optional<OutboxItem> StoreTransaction::outboxItem(const QString& idem)
+{
+    return staged([&](SqlitePosStore& s) { return s.outboxItem(idem); });
+}
+
+std::vector<OutboxItem> StoreTransaction::outbox(std::optional<OutboxStatus> status, int limit)
+{
+    return staged([&](SqlitePosStore& s) { return s.outbox(status, limit); });
+}
+
+std::map<OutboxStatus, int> StoreTransaction::outboxCounts()
+{
+    return staged([&](SqlitePosStore& s) { return s.outboxCounts(); });
+}
+
+// --- writes ------------------------------------------------------------------------
+
+void StoreTransaction::setKv(const QString& key, const std::optional<QString>& value)
+{
+    stage([key, value](SqlitePosStore& s) { s.setKv(key, value); });
+}
+
+qint64 StoreTransaction::nextSeq(const QString& name)
+{
+    const qint64 next = currentSeq(name) + 1;
+    raiseSeq(name, next);
+    return next;
+}
+
+void StoreTransaction::raiseSeq(const QString& name, qint64 value)
+{
+    if (currentSeq(name) >= value)
+        return;
+    stage([name, value](SqlitePosStore& s) { s.raiseSeq(name, value); });
+    qint64& held = m_seqs[name];
+    held = std::max(held, value);
+}
+
+void StoreTransaction::putShift(const LocalShift& shift)
+{
+    stage([shift](SqlitePosStore& s) { s.putShift(shift); });
+}
+
+void StoreTransaction::putDoc(const LocalDoc& doc)
+{
+    stage([doc](SqlitePosStore& s) { s.putDoc(doc); });
+}
+
+void StoreTransaction::setDocumentId(const QString& localNumber, const std::optional<QString>& documentId)
+{
+    stage([localNumber, documentId](SqlitePosStore& s) { s.setDocumentId(localNumber, documentId); });
+}
+
+void StoreTransaction::putHeld(const QString& id, const Json& cart)
+{
+    stage([id, cart](SqlitePosStore& s) { s.putHeld(id, cart); });
+}
+
+void StoreTransaction::deleteHeld(const QString& id)
+{
+    stage([id](SqlitePosStore& s) { s.deleteHeld(id); });
+}
+
+void StoreTransaction::upsertCatalog(const QString& scope, const std::vector<Json>& rows)
+{
+    if (rows.empty())
+        return;
+    stage([scope, rows](SqlitePosStore& s) { s.upsertCatalog(scope, rows); });
+}
+
+void StoreTransaction::replaceCatalog(const QString& scope, const std::vector<Json>& rows)
+{
+    stage([scope, rows](SqlitePosStore& s) { s.replaceCatalog(scope, rows); });
+}
+
+void StoreTransaction::clearCatalog()
+{
+    stage([](SqlitePosStore& s) { s.clearCatalog(); });
+}
+
+OutboxItem StoreTransaction::enqueue(const NewOutboxItem& item)
+{
+    stage([item](SqlitePosStore& s) { s.enqueue(item); });
+    std::optional<OutboxItem> stored = outboxItem(item.idem);
+    if (!stored)
+        throw StateError(QStringLiteral("outbox item %1 could not be read back").arg(item.idem));
+    return std::move(*stored);
+}
+
+void StoreTransaction::updateOutbox(const OutboxItem& item)
+{
+    stage([item](SqlitePosStore& s) { s.updateOutbox(item); });
+}
+
+} // namespace pos

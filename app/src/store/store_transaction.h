@@ -1,0 +1,86 @@
+#pragma once
+
+#include "store/pos_store.h"
+
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace pos {
+
+class SqlitePosStore;
+
+// The store as a transaction body sees it: a unit of work. Writes are
+// staged in order, not written; reads replay the stage on top of the
+// database inside a short transaction that is rolled back, so the body sees
+// its own writes and everything committed meanwhile. commit() applies the
+// stage in one "begin immediate … commit" with nothing awaited inside.
+//
+// A write is tried on top of the stage before it is kept, so it fails at
+// the call (as a plain write would) and a failed write leaves the stage as
+// it was.
+class StoreTransaction final : public PosStore {
+public:
+    explicit StoreTransaction(SqlitePosStore& store);
+
+    std::optional<QString> kv(const QString& key) override;
+    void setKv(const QString& key, const std::optional<QString>& value) override;
+
+    // The number is staged as a raise of the sequence: on commit the
+    // sequence becomes at least this number, so a raise made elsewhere in
+    // the meantime is never lowered.
+    qint64 nextSeq(const QString& name) override;
+    void raiseSeq(const QString& name, qint64 value) override;
+
+    void putShift(const LocalShift& shift) override;
+    std::optional<LocalShift> shift(const QString& localId) override;
+    std::optional<LocalShift> openShift() override;
+
+    void putDoc(const LocalDoc& doc) override;
+    std::optional<LocalDoc> doc(const QString& localNumber) override;
+    std::vector<LocalDoc> docs(int limit, const DocQuery& query = {}) override;
+    void setDocumentId(const QString& localNumber, const std::optional<QString>& documentId) override;
+
+    void putHeld(const QString& id, const Json& cart) override;
+    std::vector<HeldCart> held() override;
+    void deleteHeld(const QString& id) override;
+
+    std::vector<Json> catalog(const QString& scope) override;
+    void upsertCatalog(const QString& scope, const std::vector<Json>& rows) override;
+    void replaceCatalog(const QString& scope, const std::vector<Json>& rows) override;
+    void clearCatalog() override;
+
+    // The item's seq is provisional until the commit.
+    OutboxItem enqueue(const NewOutboxItem& item) override;
+    std::optional<OutboxItem> outboxItem(const QString& idem) override;
+    std::vector<OutboxItem> outbox(std::optional<OutboxStatus> status = std::nullopt, int limit = 1000) override;
+    void updateOutbox(const OutboxItem& item) override;
+    std::map<OutboxStatus, int> outboxCounts() override;
+
+    // Applies the stage in one database transaction; on any failure rolls
+    // it back completely and throws.
+    void commit();
+
+    // The highest number this stage took or raised for the sequence; 0 when none.
+    qint64 heldSeq(const QString& name) const;
+    bool empty() const { return m_writes.empty(); }
+
+protected:
+    // A body must not start another transaction: it would wait for itself.
+    QCoro::Task<void> runTransaction(TransactionBody body) override;
+
+private:
+    using Write = std::function<void(SqlitePosStore&)>;
+
+    void stage(Write write);
+    void replay();
+    // Runs read on the database with the stage applied, then undoes the stage.
+    template <typename Read>
+    auto staged(Read read) -> decltype(read(std::declval<SqlitePosStore&>()));
+
+    SqlitePosStore& m_store;
+    std::vector<Write> m_writes;
+    std::map<QString, qint64> m_seqs;
+};
+
+} // namespace pos

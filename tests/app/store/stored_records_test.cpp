@@ -1,0 +1,312 @@
+#include "store/local_shift.h"
+
+#include "core/errors.h"
+#include "store/kv_clock_memory.h"
+#include "store/sqlite_statement.h"
+#include "store/store_error.h"
+#include "store_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace pos;
+
+namespace {
+
+class RecordsTest : public test::StoreFixture {
+protected:
+    // Writes a raw row, as an older build or a damaged file might have.
+    void rawExec(const char* sql, const QString& a, const QString& b)
+    {
+        SqliteStatement(store().database(), sql).bindAll(a, b).run();
+    }
+};
+
+LocalShift shift(const char* id, const char* openedAt, const char* status = "open")
+{
+    return LocalShift{.localId = id, .userId = "u1", .userName = "Sara", .openedAt = openedAt, .status = status};
+}
+
+LocalDoc doc(const char* number, const char* kind, const char* createdAt, const char* shiftId = "sh1")
+{
+    return LocalDoc{.localNumber = number, .kind = kind, .shiftLocalId = shiftId, .createdAt = createdAt,
+                    .json = Json{{"number", number}}};
+}
+
+QStringList numbers(const std::vector<LocalDoc>& docs)
+{
+    QStringList out;
+    for (const LocalDoc& d : docs)
+        out << d.localNumber;
+    return out;
+}
+
+} // namespace
+
+// --- LocalShift ------------------------------------------------------------------------
+
+TEST(LocalShiftTest, MinimalJsonGetsTheDefaults)
+{
+    const LocalShift s = LocalShift::fromJson(
+        Json{{"localId", "sh1"}, {"userId", "u1"}, {"openedAt", "2026-01-01T08:00:00+03:00"}});
+    EXPECT_EQ(s.userName, "");
+    EXPECT_TRUE(s.openingCount.empty());
+    EXPECT_EQ(s.openingFloat, "0.00");
+    EXPECT_EQ(s.status, "open");
+    EXPECT_EQ(s.serverId, std::nullopt);
+    EXPECT_EQ(s.closingCount, std::nullopt);
+    EXPECT_EQ(s.z, std::nullopt);
+}
+
+TEST(LocalShiftTest, ToJsonWritesAllKeysInOrderAndReadsBack)
+{
+    LocalShift s = shift("sh1", "2026-01-01T08:00:00+03:00");
+    s.openingCount = {{"100", 2}, {"5", 3}};
+    const Json json = s.toJson();
+    std::vector<std::string> keys;
+    for (auto it = json.begin(); it != json.end(); ++it)
+        keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"localId", "userId", "userName", "openedAt", "openingCount",
+                                              "openingFloat", "status", "serverId", "number", "closedAt",
+                                              "closingCount", "counted", "z"}));
+    EXPECT_TRUE(json["serverId"].is_null());
+    EXPECT_EQ(json["openingCount"].dump(), "{\"100\":2,\"5\":3}");
+    EXPECT_EQ(LocalShift::fromJson(json), s);
+}
+
+TEST(LocalShiftTest, CountsBecomeWholeNumbers)
+{
+    Json json = shift("sh1", "t").toJson();
+    json["openingCount"] = Json{{"100", 2.0}, {"50", 1.9}, {"1", -1.5}};
+    json["closingCount"] = Json{{"500", 1}};
+    const LocalShift s = LocalShift::fromJson(json);
+    EXPECT_EQ(s.openingCount, (CashCount{{"100", 2}, {"50", 1}, {"1", -1}}));
+    EXPECT_EQ(s.closingCount, (CashCount{{"500", 1}}));
+}
+
+TEST(LocalShiftTest, BadStoredFormsAreRefused)
+{
+    const Json good = shift("sh1", "t").toJson();
+    struct Case {
+        const char* name;
+        const char* key;
+        Json value;
+    };
+    const Case cases[] = {
+        {"localId_missing", "localId", nullptr},
+        {"userId_number", "userId", 7},
+        {"openedAt_missing", "openedAt", nullptr},
+        {"count_not_number", "openingCount", Json{{"100", "two"}}},
+        {"z_not_object", "z", Json::array()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json json = good;
+        if (c.value.is_null())
+            json.erase(c.key);
+        else
+            json[c.key] = c.value;
+        EXPECT_THROW(LocalShift::fromJson(json), TypeError);
+    }
+    EXPECT_THROW(LocalShift::fromJson(Json::array()), TypeError);
+}
+
+TEST(LocalShiftTest, CopyWithChangesOnlyWhatIsGiven)
+{
+    LocalShift s = shift("sh1", "2026-01-01T08:00:00+03:00");
+    s.openingCount = {{"100", 2}};
+    s.openingFloat = "200.00";
+    EXPECT_EQ(s.copyWith({}), s);
+
+    const LocalShift closed = s.copyWith({.status = QString("closed")});
+    LocalShift expected = s;
+    expected.status = "closed";
+    EXPECT_EQ(closed, expected);
+
+    const LocalShift full = s.copyWith({.closedAt = QString("2026-01-01T17:00:00+03:00"),
+                                        .closingCount = CashCount{{"50", 4}},
+                                        .counted = QString("200.00"),
+                                        .number = QString("N-7"),
+                                        .serverId = QString("srv-1"),
+                                        .z = Json{{"total", "10.00"}}});
+    EXPECT_EQ(full.closedAt, "2026-01-01T17:00:00+03:00");
+    EXPECT_EQ(full.closingCount, (CashCount{{"50", 4}}));
+    EXPECT_EQ(full.counted, "200.00");
+    EXPECT_EQ(full.number, "N-7");
+    EXPECT_EQ(full.serverId, "srv-1");
+    EXPECT_EQ(full.z, (Json{{"total", "10.00"}}));
+    EXPECT_EQ(full.openingFloat, "200.00");
+    EXPECT_EQ(full.status, "open");
+}
+
+// --- shifts in the store ----------------------------------------------------------------
+
+TEST_F(RecordsTest, OpenShiftIsTheLatestOneNotClosed)
+{
+    EXPECT_EQ(store().openShift(), std::nullopt);
+    store().putShift(shift("a", "2026-01-01T08:00:00+03:00", "closed"));
+    EXPECT_EQ(store().openShift(), std::nullopt) << "only closed shifts";
+    store().putShift(shift("b", "2026-01-02T08:00:00+03:00"));
+    EXPECT_EQ(store().openShift()->localId, "b");
+    store().putShift(shift("c", "2026-01-03T08:00:00+03:00", "closing"));
+    EXPECT_EQ(store().openShift()->localId, "c") << "a closing shift is not closed";
+    store().putShift(shift("c", "2026-01-03T08:00:00+03:00", "closed"));
+    EXPECT_EQ(store().openShift()->localId, "b");
+}
+
+TEST_F(RecordsTest, PuttingAShiftAgainReplacesStatusAndJsonOnly)
+{
+    store().putShift(shift("a", "2026-01-01T08:00:00+03:00"));
+    LocalShift moved = shift("a", "2026-12-31T08:00:00+03:00").copyWith({.status = QString("closed")});
+    store().putShift(moved);
+    EXPECT_EQ(store().shift("a"), moved);
+    SqliteStatement row(store().database(), "select status, opened_at from shifts where local_id = 'a'");
+    ASSERT_TRUE(row.step());
+    EXPECT_EQ(row.text(0), "closed");
+    EXPECT_EQ(row.text(1), "2026-01-01T08:00:00+03:00") << "opened_at keeps its first value";
+    EXPECT_EQ(store().shift("missing"), std::nullopt);
+}
+
+TEST_F(RecordsTest, UnreadableShiftRowFailsTheRead)
+{
+    rawExec("insert into shifts(local_id, status, opened_at, json) values (?, 'open', 't', ?)", "bad",
+            "{\"userId\":\"u1\"}");
+    EXPECT_THROW(store().shift("bad"), TypeError);
+    EXPECT_THROW(store().openShift(), TypeError);
+}
+
+// --- documents ----------------------------------------------------------------------------
+
+TEST_F(RecordsTest, PuttingADocAgainKeepsItsIdAndFirstFields)
+{
+    LocalDoc first = doc("S-1", "sale", "2026-01-01T10:00:00+03:00");
+    first.documentId = "srv-1";
+    store().putDoc(first);
+    LocalDoc second = doc("S-1", "refund", "2026-02-02T10:00:00+03:00", "other-shift");
+    second.json = Json{{"number", "S-1"}, {"printed", true}};
+    store().putDoc(second);
+
+    const LocalDoc stored = *store().doc("S-1");
+    EXPECT_EQ(stored.documentId, "srv-1") << "none never erases a known id";
+    EXPECT_EQ(stored.json, second.json);
+    EXPECT_EQ(stored.kind, "sale");
+    EXPECT_EQ(stored.shiftLocalId, "sh1");
+    EXPECT_EQ(stored.createdAt, "2026-01-01T10:00:00+03:00");
+
+    store().setDocumentId("S-1", "srv-2");
+    EXPECT_EQ(store().doc("S-1")->documentId, "srv-2");
+    store().setDocumentId("S-404", "x"); // unknown: no error, no row
+    EXPECT_EQ(store().doc("S-404"), std::nullopt);
+}
+
+TEST_F(RecordsTest, DocsAreNewestFirstFilteredAndLimited)
+{
+    store().putDoc(doc("S-1", "sale", "2026-01-01T10:00:00+03:00"));
+    store().putDoc(doc("S-2", "sale", "2026-01-01T11:00:00+03:00", "sh2"));
+    store().putDoc(doc("R-1", "refund", "2026-01-01T12:00:00+03:00"));
+    store().putDoc(doc("S-3", "sale", "2026-01-01T12:00:00+03:00"));
+    store().putDoc(doc("P-1", "prepaid", "2026-01-01T09:00:00+03:00", "sh2"));
+
+    struct Case {
+        const char* name;
+        int limit;
+        DocQuery query;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"all_newest_first_ties_by_number", 10, {}, {"S-3", "R-1", "S-2", "S-1", "P-1"}},
+        {"limited", 2, {}, {"S-3", "R-1"}},
+        {"refunds_only", 10, {.kind = QString("refund")}, {"R-1"}},
+        {"one_shift", 10, {.shiftLocalId = QString("sh2")}, {"S-2", "P-1"}},
+        {"kind_and_shift", 10, {.kind = QString("sale"), .shiftLocalId = QString("sh2")}, {"S-2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(numbers(store().docs(c.limit, c.query)), c.expected);
+    }
+}
+
+TEST_F(RecordsTest, DocWhoseJsonIsNotAnObjectFailsTheRead)
+{
+    SqliteStatement(store().database(),
+                    "insert into docs(local_number, kind, shift_local_id, created_at, json) values ('S-9', 'sale', 'x', 't', '[1]')")
+        .run();
+    EXPECT_THROW(store().doc("S-9"), TypeError);
+    EXPECT_THROW(store().putDoc(LocalDoc{.localNumber = "S-10", .json = Json::array()}), ArgumentError);
+}
+
+// --- held carts -----------------------------------------------------------------------------
+
+TEST_F(RecordsTest, HeldCartsKeepTheirPlaceWhenHeldAgain)
+{
+    store().putHeld("a", Json{{"v", 1}});
+    store().putHeld("b", Json{{"v", 2}});
+    store().putHeld("a", Json{{"v", 3}});
+    const std::vector<HeldCart> held = store().held();
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_EQ(held[0], (HeldCart{"a", Json{{"v", 3}}}));
+    EXPECT_EQ(held[1], (HeldCart{"b", Json{{"v", 2}}}));
+    store().deleteHeld("a");
+    store().deleteHeld("unknown");
+    ASSERT_EQ(store().held().size(), 1u);
+    EXPECT_EQ(store().held()[0].id, "b");
+}
+
+// --- catalog rows ---------------------------------------------------------------------------------
+
+TEST_F(RecordsTest, CatalogRowIdsComeFromTheRowsIdValue)
+{
+    store().upsertCatalog("products", {Json{{"id", "p1"}, {"name", "tea"}}, Json{{"id", 12}}, Json{{"name", "no id"}}});
+    SqliteStatement select(store().database(), "select id from catalog order by id");
+    QStringList ids;
+    while (select.step())
+        ids << select.text(0);
+    EXPECT_EQ(ids, QStringList({"12", "null", "p1"}));
+
+    store().upsertCatalog("products", {Json{{"id", "p1"}, {"name", "green tea"}}});
+    bool found = false;
+    for (const Json& row : store().catalog("products"))
+        found = found || row == Json{{"id", "p1"}, {"name", "green tea"}};
+    EXPECT_TRUE(found) << "an upsert replaces the row with the same id";
+    EXPECT_EQ(store().catalog("products").size(), 3u);
+}
+
+TEST_F(RecordsTest, ReplaceCatalogSwapsOneScopeOnly)
+{
+    store().upsertCatalog("products", {Json{{"id", 1}}, Json{{"id", 2}}});
+    store().upsertCatalog("customers", {Json{{"id", 1}}});
+    store().upsertCatalog("products", {}); // nothing happens
+    store().replaceCatalog("products", {Json{{"id", 3}}});
+    EXPECT_EQ(store().catalog("products"), std::vector<Json>({Json{{"id", 3}}}));
+    store().replaceCatalog("products", {});
+    EXPECT_TRUE(store().catalog("products").empty());
+    EXPECT_EQ(store().catalog("customers").size(), 1u);
+    store().clearCatalog();
+    EXPECT_TRUE(store().catalog("customers").empty());
+}
+
+TEST_F(RecordsTest, ReplaceCatalogWithDuplicateIdsKeepsThePreviousRows)
+{
+    store().replaceCatalog("products", {Json{{"id", 1}}, Json{{"id", 2}}});
+    EXPECT_THROW(store().replaceCatalog("products", {Json{{"id", 5}}, Json{{"id", 5}}}), StoreError);
+    EXPECT_EQ(store().catalog("products").size(), 2u);
+    EXPECT_FALSE(store().database().inTransaction());
+}
+
+// --- the clock guard's memory ----------------------------------------------------------------------
+
+TEST_F(RecordsTest, ClockMemorySurvivesARestart)
+{
+    {
+        KvClockMemory memory(store());
+        memory.write("clock.offlineFlag", QString("back:-6000"));
+        memory.write("clock.lastWallMs", QString("1767225600000"));
+        memory.write("clock.serverOffsetMs", QString("12"));
+        memory.write("clock.serverOffsetMs", std::nullopt);
+    }
+    reopen();
+    KvClockMemory memory(store());
+    EXPECT_EQ(memory.read("clock.offlineFlag"), "back:-6000");
+    EXPECT_EQ(memory.read("clock.lastWallMs"), "1767225600000");
+    EXPECT_EQ(memory.read("clock.serverOffsetMs"), std::nullopt);
+    EXPECT_EQ(store().kv("clock.offlineFlag"), "back:-6000") << "kept in the key-value table";
+}
