@@ -16,7 +16,7 @@ struct LineInput {
     // As on the shelf: tax-inclusive or tax-exclusive, see pricesIncludeTax.
     QString unitPrice;
     // The line's whole discount in the same basis as the price; none = 0.
-    std::optional<QString> discount;
+    std::optional<QString> discount = {};
     TaxSpec spec = TaxSpec::standard();
 };
 
@@ -41,7 +41,7 @@ struct TaxSubtotal {
     QString rate;
     QString taxable;
     QString tax;
-    std::optional<QString> exemptionCode;
+    std::optional<QString> exemptionCode = {};
 };
 
 // Document totals; every amount has 2 places. taxTotal is the sum of the

@@ -11,7 +11,7 @@ namespace pos {
 struct WeightBarcode {
     QString itemCode; // 5 digits, leading zeros kept
     QString kg;       // kilograms with 3 places
-    std::optional<QString> price; // never set by parseWeightBarcode
+    std::optional<QString> price = {}; // never set by parseWeightBarcode
 
     bool operator==(const WeightBarcode& other) const = default;
     // "WeightBarcode(<item>, kg=<kg>, price=<price or null>)"

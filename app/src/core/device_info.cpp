@@ -1,0 +1,45 @@
+#include "core/device_info.h"
+
+#include "core/json_text.h"
+
+namespace pos {
+
+DeviceInfo DeviceInfo::fromPair(const Json& json)
+{
+    DeviceInfo d;
+    d.deviceId = textAt(json, "deviceId");
+    d.tenantId = textAt(json, "tenantId");
+    d.code = textAt(json, "code");
+    d.name = optionalTextAt(json, "name").value_or(d.code);
+    d.mode = optionalTextAt(json, "mode").value_or(QStringLiteral("cashier"));
+    const Json branch = json.is_object() && json.contains("branch") && json["branch"].is_object() ? json["branch"] : Json::object();
+    d.branchId = textAt(branch, "id");
+    d.branchNameAr = optionalTextAt(branch, "nameAr").value_or(QString());
+    d.branchNameEn = optionalTextAt(branch, "nameEn");
+    d.branchCode = optionalTextAt(branch, "code");
+    d.warehouseId = optionalTextAt(json, "warehouseId");
+    d.cashBoxId = optionalTextAt(json, "cashBoxId");
+    return d;
+}
+
+Json DeviceInfo::toJson() const
+{
+    Json branch = Json::object();
+    branch["id"] = utf8(branchId);
+    branch["nameAr"] = utf8(branchNameAr);
+    branch["nameEn"] = textOrNull(branchNameEn);
+    branch["code"] = textOrNull(branchCode);
+
+    Json json = Json::object();
+    json["deviceId"] = utf8(deviceId);
+    json["tenantId"] = utf8(tenantId);
+    json["code"] = utf8(code);
+    json["name"] = utf8(name);
+    json["mode"] = utf8(mode);
+    json["branch"] = std::move(branch);
+    json["warehouseId"] = textOrNull(warehouseId);
+    json["cashBoxId"] = textOrNull(cashBoxId);
+    return json;
+}
+
+} // namespace pos

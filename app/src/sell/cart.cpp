@@ -1,0 +1,402 @@
+#include "sell/cart.h"
+
+#include "core/errors.h"
+#include "core/ids.h"
+
+#include <cmath>
+
+namespace pos {
+
+namespace {
+
+const Json& member(const Json& json, const char* key)
+{
+    static const Json null;
+    const auto it = json.find(key);
+    return it == json.end() ? null : *it;
+}
+
+std::optional<QString> storedText(const Json& json, const char* key)
+{
+    const Json& value = member(json, key);
+    if (value.is_null())
+        return std::nullopt;
+    if (!value.is_string())
+        throw TypeError(QStringLiteral("stored cart: \"%1\" must be a text or null").arg(QLatin1String(key)));
+    return qstr(value.get_ref<const std::string&>());
+}
+
+std::optional<Dec> storedDec(const Json& json, const char* key)
+{
+    const auto text = storedText(json, key);
+    return text ? Dec::tryParse(*text) : std::nullopt;
+}
+
+Json optJson(const std::optional<QString>& value)
+{
+    return value ? Json(utf8(*value)) : Json(nullptr);
+}
+
+Json optDecJson(const std::optional<Dec>& value)
+{
+    return value ? Json(utf8(value->toString())) : Json(nullptr);
+}
+
+bool sameId(const std::optional<QString>& a, const std::optional<QString>& b)
+{
+    return a == b;
+}
+
+} // namespace
+
+Cart::Cart(QObject* parent)
+    : QObject(parent)
+{
+}
+
+qsizetype Cart::indexOf(const QString& key) const
+{
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        if (m_lines[i].key == key)
+            return i;
+    }
+    return -1;
+}
+
+std::optional<CartLine> Cart::line(const QString& key) const
+{
+    const qsizetype i = indexOf(key);
+    if (i < 0)
+        return std::nullopt;
+    return m_lines[i];
+}
+
+CartLine Cart::add(const Product& product, const AddOptions& o)
+{
+    const Dec quantity = o.quantity.value_or(Dec::one());
+    const std::optional<QString> variantId = o.variant ? std::optional(o.variant->id) : std::nullopt;
+
+    const bool automatic = !o.unitPrice;
+    std::optional<Dec> price;
+    if (!automatic) {
+        price = Dec::parse(*o.unitPrice);
+    } else {
+        if (m_listPriceHook)
+            price = m_listPriceHook(product.id, ListPriceQuery{m_customer, quantity, o.unitId, variantId});
+        if (!price) {
+            if (o.variant && o.variant->salePrice)
+                price = Dec::parse(*o.variant->salePrice);
+            else
+                price = Dec::parse(product.priceFor(o.unitId));
+        }
+    }
+
+    const std::optional<QString> batchId = o.batch ? std::optional(o.batch->id) : std::nullopt;
+    if (!o.weighed && !product.serialTracked()) {
+        for (qsizetype i = 0; i < m_lines.size(); ++i) {
+            const CartLine& l = m_lines[i];
+            if (l.productId != product.id || !sameId(l.variantId, variantId) || !sameId(l.unitId, o.unitId)
+                || !sameId(l.batchId, batchId) || l.weighed || l.discount || l.sourceLineId)
+                continue;
+            if (!(l.unitPrice == *price || (automatic && l.listPriced)))
+                continue;
+            m_lines[i] = l.copyWith({.quantity = l.quantity + quantity});
+            notifyListeners();
+            // The pass may have removed or reordered nothing; the line stays in place.
+            return i < m_lines.size() ? m_lines[i] : m_lines.last();
+        }
+    }
+
+    CartLine l;
+    l.key = uuidV4();
+    l.productId = product.id;
+    l.nameAr = product.nameAr;
+    l.nameEn = product.nameEn;
+    l.sku = o.variant ? o.variant->sku : product.sku;
+    if (o.barcode)
+        l.barcode = o.barcode;
+    else if (!product.barcodes.isEmpty())
+        l.barcode = product.barcodes.first().code;
+    l.quantity = quantity;
+    l.unitPrice = *price;
+    l.unitId = o.unitId;
+    l.unitLabel = o.unitLabel;
+    l.tax = product.tax;
+    l.weighed = o.weighed;
+    l.minPrice = product.minSalePrice;
+    l.categoryId = product.categoryId;
+    l.tracking = product.tracking;
+    l.productType = product.type;
+    if (o.variant) {
+        l.variantId = o.variant->id;
+        l.variantLabel = o.variant->label();
+    }
+    if (o.batch) {
+        l.batchId = o.batch->id;
+        l.batchCode = o.batch->code;
+        l.batchExpiry = o.batch->expiry;
+    }
+    l.serials = o.serials.value_or(QStringList());
+    l.promoEligible = true;
+    l.listPriced = automatic;
+    m_lines.append(l);
+    notifyListeners();
+    return m_lines.last();
+}
+
+CartLine Cart::addCustom(const QString& name, const Dec& price)
+{
+    CartLine l;
+    l.key = uuidV4();
+    l.nameAr = name;
+    l.quantity = Dec::one();
+    l.unitPrice = price;
+    l.tax = TaxSpec::standard();
+    l.tracking = QStringLiteral("none");
+    l.promoEligible = false;
+    l.listPriced = false;
+    m_lines.append(l);
+    notifyListeners();
+    return m_lines.isEmpty() ? l : m_lines.last();
+}
+
+CartLine Cart::addLine(const CartLine& line)
+{
+    m_lines.append(line);
+    notifyListeners();
+    return m_lines.last();
+}
+
+void Cart::setQuantity(const QString& key, const Dec& quantity)
+{
+    const qsizetype i = indexOf(key);
+    if (i < 0)
+        return;
+    if (!quantity.isPositive()) {
+        m_lines.removeAt(i);
+    } else {
+        CartLine l = m_lines[i].copyWith({.quantity = quantity});
+        const Dec gross = quantity * l.unitPrice;
+        if (l.discount && *l.discount > gross)
+            l.discount = round2(gross);
+        const qint64 whole = quantity.toIntTruncated();
+        if (whole < l.serials.size())
+            l.serials = l.serials.mid(0, static_cast<qsizetype>(whole));
+        m_lines[i] = l;
+    }
+    notifyListeners();
+}
+
+void Cart::increment(const QString& key, qint64 by)
+{
+    const qsizetype i = indexOf(key);
+    if (i < 0)
+        return;
+    setQuantity(key, m_lines[i].quantity + Dec::fromInt(by));
+}
+
+void Cart::setLineDiscount(const QString& key, const Dec& amount)
+{
+    const qsizetype i = indexOf(key);
+    if (i < 0)
+        return;
+    const CartLine& l = m_lines[i];
+    if (amount.isZero())
+        m_lines[i] = l.copyWith({.clearDiscount = true});
+    else
+        m_lines[i] = l.copyWith({.discount = round2(Dec::min(amount, l.quantity * l.unitPrice))});
+    notifyListeners();
+}
+
+void Cart::setCartDiscount(const Dec& amount, const std::optional<QString>& approvedBy,
+                           const std::optional<QString>& label)
+{
+    if (amount.isZero()) {
+        m_cartDiscount.reset();
+        m_cartDiscountLabel.reset();
+    } else {
+        m_cartDiscount = round2(amount);
+        m_cartDiscountLabel = label;
+    }
+    m_fixedDocDiscountNet.reset();
+    if (approvedBy)
+        m_discountApprovedBy = approvedBy;
+    notifyListeners();
+}
+
+void Cart::remove(const QString& key)
+{
+    m_lines.removeIf([&](const CartLine& l) { return l.key == key; });
+    notifyListeners();
+}
+
+void Cart::replace(const CartLine& line)
+{
+    const qsizetype i = indexOf(line.key);
+    if (i < 0)
+        return;
+    m_lines[i] = line;
+    notifyListeners();
+}
+
+void Cart::clear(bool notify)
+{
+    m_lines.clear();
+    m_customer.reset();
+    m_cartDiscount.reset();
+    m_cartDiscountLabel.reset();
+    m_fixedDocDiscountNet.reset();
+    m_discountApprovedBy.reset();
+    m_discountApproval.reset();
+    m_orderNo.reset();
+    m_salespersonUserId.reset();
+    m_salespersonName.reset();
+    m_sourceDocumentId.reset();
+    m_quoteNumber.reset();
+    m_invoiceSubtype = QStringLiteral("simplified");
+    m_pricesIncludeTax = true;
+    if (notify)
+        notifyListeners();
+}
+
+void Cart::setCustomer(const std::optional<Customer>& customer)
+{
+    m_customer = customer;
+    if (!customer || !customer->canTakeStandardInvoice())
+        m_invoiceSubtype = QStringLiteral("simplified");
+    notifyListeners();
+}
+
+void Cart::setSalesperson(const std::optional<QString>& userId, const std::optional<QString>& name)
+{
+    m_salespersonUserId = userId;
+    m_salespersonName = userId ? name : std::nullopt;
+    notifyListeners();
+}
+
+void Cart::setInvoiceSubtype(const QString& subtype)
+{
+    m_invoiceSubtype = subtype == QLatin1String("standard") ? QStringLiteral("standard") : QStringLiteral("simplified");
+    notifyListeners();
+}
+
+Json Cart::toJson() const
+{
+    Json j = Json::object();
+    Json lines = Json::array();
+    for (const auto& l : m_lines)
+        lines.push_back(l.toJson());
+    j["lines"] = std::move(lines);
+    j["customer"] = m_customer ? m_customer->toJson() : Json(nullptr);
+    j["cartDiscount"] = optDecJson(m_cartDiscount);
+    j["cartDiscountLabel"] = optJson(m_cartDiscountLabel);
+    j["fixedDocDiscountNet"] = optDecJson(m_fixedDocDiscountNet);
+    j["discountApprovedBy"] = optJson(m_discountApprovedBy);
+    j["discountApproval"] = m_discountApproval ? *m_discountApproval : Json(nullptr);
+    j["orderNo"] = m_orderNo ? Json(*m_orderNo) : Json(nullptr);
+    j["salespersonUserId"] = optJson(m_salespersonUserId);
+    j["salespersonName"] = optJson(m_salespersonName);
+    j["invoiceSubtype"] = utf8(m_invoiceSubtype);
+    j["sourceDocumentId"] = optJson(m_sourceDocumentId);
+    j["quoteNumber"] = optJson(m_quoteNumber);
+    j["pricesIncludeTax"] = m_pricesIncludeTax;
+    return j;
+}
+
+void Cart::loadJson(const Json& json)
+{
+    m_lines.clear();
+    if (!json.is_object())
+        throw TypeError(QStringLiteral("stored cart must be a map"));
+
+    // Everything is read before anything is kept, so a bad stored cart leaves
+    // the header as it was.
+    QList<CartLine> lines;
+    const Json& storedLines = member(json, "lines");
+    if (!storedLines.is_null()) {
+        if (!storedLines.is_array())
+            throw TypeError(QStringLiteral("stored cart: \"lines\" must be a list"));
+        for (const auto& element : storedLines) {
+            if (!element.is_object())
+                throw TypeError(QStringLiteral("stored cart: every line must be a map"));
+            lines.append(CartLine::fromJson(element));
+        }
+    }
+
+    std::optional<Customer> customer;
+    const Json& storedCustomer = member(json, "customer");
+    if (!storedCustomer.is_null()) {
+        if (!storedCustomer.is_object())
+            throw TypeError(QStringLiteral("stored cart: \"customer\" must be a map or null"));
+        customer = Customer::fromRow(storedCustomer);
+    }
+
+    const auto cartDiscount = storedDec(json, "cartDiscount");
+    const auto fixedNet = storedDec(json, "fixedDocDiscountNet");
+    const auto label = storedText(json, "cartDiscountLabel");
+    const auto approvedBy = storedText(json, "discountApprovedBy");
+    const auto salespersonUserId = storedText(json, "salespersonUserId");
+    const auto salespersonName = storedText(json, "salespersonName");
+    const auto sourceDocumentId = storedText(json, "sourceDocumentId");
+    const auto quoteNumber = storedText(json, "quoteNumber");
+
+    std::optional<Json> approval;
+    const Json& storedApproval = member(json, "discountApproval");
+    if (!storedApproval.is_null()) {
+        if (!storedApproval.is_object())
+            throw TypeError(QStringLiteral("stored cart: \"discountApproval\" must be a map or null"));
+        approval = storedApproval;
+    }
+
+    std::optional<qint64> orderNo;
+    const Json& storedOrderNo = member(json, "orderNo");
+    if (storedOrderNo.is_number_integer())
+        orderNo = storedOrderNo.get<qint64>();
+    else if (storedOrderNo.is_number_float() && std::isfinite(storedOrderNo.get<double>())
+             && storedOrderNo.get<double>() == std::trunc(storedOrderNo.get<double>()))
+        orderNo = static_cast<qint64>(storedOrderNo.get<double>());
+
+    const Json& subtype = member(json, "invoiceSubtype");
+    const Json& includeTax = member(json, "pricesIncludeTax");
+
+    m_lines = std::move(lines);
+    m_customer = std::move(customer);
+    m_cartDiscount = cartDiscount;
+    m_cartDiscountLabel = label;
+    m_fixedDocDiscountNet = fixedNet;
+    m_discountApprovedBy = approvedBy;
+    m_discountApproval = std::move(approval);
+    m_orderNo = orderNo;
+    m_salespersonUserId = salespersonUserId;
+    m_salespersonName = salespersonName;
+    m_sourceDocumentId = sourceDocumentId;
+    m_quoteNumber = quoteNumber;
+    m_invoiceSubtype = subtype.is_string() && subtype.get<std::string>() == "standard" ? QStringLiteral("standard")
+                                                                                       : QStringLiteral("simplified");
+    m_pricesIncludeTax = !(includeTax.is_boolean() && !includeTax.get<bool>());
+    notifyListeners();
+}
+
+void Cart::notifyListeners()
+{
+    relistLines(m_lines, m_listPriceHook, m_customer);
+    m_promotionsResult = repriceLines(m_lines, m_promotions, m_promoContext, m_customer);
+    emit changed();
+}
+
+TaxSpec Cart::discountTax() const
+{
+    return discountTaxOf(m_lines);
+}
+
+Dec Cart::documentDiscountNet() const
+{
+    return documentDiscountNetOf(m_lines, m_cartDiscount, m_fixedDocDiscountNet, m_pricesIncludeTax);
+}
+
+CartTotals Cart::totals() const
+{
+    return CartTotals::of(m_lines, m_cartDiscount, m_fixedDocDiscountNet, m_pricesIncludeTax);
+}
+
+} // namespace pos

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "core/dec.h"
+#include "core/json.h"
+#include "core/tax_spec.h"
+#include "sell/batch.h"
+#include "sell/cart_line.h"
+#include "sell/cart_totals.h"
+#include "sell/customer.h"
+#include "sell/product.h"
+#include "sell/promotions_result.h"
+#include "sell/repricing.h"
+#include "sell/variant.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace pos {
+
+// What an add names besides the product; everything is optional.
+struct AddOptions {
+    std::optional<QString> barcode;
+    std::optional<Batch> batch;
+    std::optional<Dec> quantity;
+    std::optional<QStringList> serials;
+    std::optional<QString> unitId;
+    std::optional<QString> unitLabel;
+    // None: the price is chosen automatically (price list, else catalog).
+    std::optional<QString> unitPrice;
+    std::optional<Variant> variant;
+    bool weighed = false;
+};
+
+// The retail sale being built at the till. Every operation that changes it
+// ends with one notification pass (notifyListeners): automatically priced
+// lines are asked again of the price-list hook, promotions are re-applied,
+// then changed() is emitted. Operations on a key that no line has do nothing.
+class Cart : public QObject {
+    Q_OBJECT
+
+public:
+    explicit Cart(QObject* parent = nullptr);
+
+    // Reading.
+    QList<CartLine> lines() const { return m_lines; }
+    bool isEmpty() const { return m_lines.isEmpty(); }
+    std::optional<CartLine> line(const QString& key) const;
+    CartTotals totals() const;
+    Dec documentDiscountNet() const;
+    Json toJson() const;
+
+    bool pricesIncludeTax() const { return m_pricesIncludeTax; }
+    const std::optional<Customer>& customer() const { return m_customer; }
+    const std::optional<Dec>& cartDiscount() const { return m_cartDiscount; }
+    const std::optional<QString>& cartDiscountLabel() const { return m_cartDiscountLabel; }
+    const std::optional<Dec>& fixedDocDiscountNet() const { return m_fixedDocDiscountNet; }
+    const std::optional<QString>& discountApprovedBy() const { return m_discountApprovedBy; }
+    const std::optional<Json>& discountApproval() const { return m_discountApproval; }
+    const std::optional<qint64>& orderNo() const { return m_orderNo; }
+    const std::optional<QString>& salespersonUserId() const { return m_salespersonUserId; }
+    const std::optional<QString>& salespersonName() const { return m_salespersonName; }
+    const QString& invoiceSubtype() const { return m_invoiceSubtype; }
+    const std::optional<QString>& sourceDocumentId() const { return m_sourceDocumentId; }
+    const std::optional<QString>& quoteNumber() const { return m_quoteNumber; }
+    const std::vector<Json>& promotions() const { return m_promotions; }
+    const std::optional<PromoContext>& promoContext() const { return m_promoContext; }
+    const PromotionsResult& promotionsResult() const { return m_promotionsResult; }
+    bool hasListPriceHook() const { return bool(m_listPriceHook); }
+
+    // Set by their owners without a notification; they take effect at the
+    // next change of the cart.
+    void setPromotions(std::vector<Json> promotions) { m_promotions = std::move(promotions); }
+    void setPromoContext(std::optional<PromoContext> context) { m_promoContext = std::move(context); }
+    void setListPriceHook(ListPriceHook hook) { m_listPriceHook = std::move(hook); }
+    void setOrderNo(std::optional<qint64> orderNo) { m_orderNo = orderNo; }
+    void setDiscountApprovedBy(std::optional<QString> userId) { m_discountApprovedBy = std::move(userId); }
+    void setDiscountApproval(std::optional<Json> approval) { m_discountApproval = std::move(approval); }
+
+    // Changing.
+
+    // Adds the product, merging into an equal line when the rules allow, and
+    // returns the resulting line. Throws FormatError when the unit price, or
+    // the catalog price it falls back on, is not a decimal; the cart is then
+    // unchanged.
+    CartLine add(const Product& product, const AddOptions& options = {});
+    // A free-text line (quantity 1, standard VAT, no promotions).
+    CartLine addCustom(const QString& name, const Dec& price);
+    // Appends the line as given; returns the last line after the pass.
+    CartLine addLine(const CartLine& line);
+    // A quantity of zero or below removes the line; the discount is capped at
+    // the new gross and the serials at the whole part of the quantity.
+    void setQuantity(const QString& key, const Dec& quantity);
+    void increment(const QString& key, qint64 by = 1);
+    // Zero clears the discount; otherwise it is capped at the line's gross.
+    void setLineDiscount(const QString& key, const Dec& amount);
+    // Zero removes the cart discount and its label; any call drops a quote's
+    // fixed net discount; an approver of none keeps the earlier one.
+    void setCartDiscount(const Dec& amount, const std::optional<QString>& approvedBy,
+                         const std::optional<QString>& label);
+    void remove(const QString& key);
+    void replace(const CartLine& line);
+    // Empties the cart and its header; promotions, their context and the
+    // price hook stay.
+    void clear(bool notify = true);
+    // A customer that cannot take a standard invoice switches the cart back
+    // to a simplified one.
+    void setCustomer(const std::optional<Customer>& customer);
+    void setSalesperson(const std::optional<QString>& userId, const std::optional<QString>& name);
+    // "standard" only for exactly "standard", else "simplified".
+    void setInvoiceSubtype(const QString& subtype);
+    // Replaces lines and header from the stored form. Throws TypeError for a
+    // value of the wrong kind and FormatError for a bad line number; the cart
+    // is then left without lines, its header unchanged, and not notified.
+    void loadJson(const Json& json);
+
+    // The notification pass: list prices, promotions, then changed().
+    void notifyListeners();
+
+signals:
+    void changed();
+
+private:
+    TaxSpec discountTax() const;
+    qsizetype indexOf(const QString& key) const;
+
+    bool m_pricesIncludeTax = true;
+    QList<CartLine> m_lines;
+    std::optional<Customer> m_customer;
+    std::optional<Dec> m_cartDiscount;
+    std::optional<QString> m_cartDiscountLabel;
+    std::optional<Dec> m_fixedDocDiscountNet;
+    std::optional<QString> m_discountApprovedBy;
+    std::optional<Json> m_discountApproval;
+    std::optional<qint64> m_orderNo;
+    std::optional<QString> m_salespersonUserId;
+    std::optional<QString> m_salespersonName;
+    QString m_invoiceSubtype = QStringLiteral("simplified");
+    std::optional<QString> m_sourceDocumentId;
+    std::optional<QString> m_quoteNumber;
+    std::vector<Json> m_promotions;
+    std::optional<PromoContext> m_promoContext;
+    PromotionsResult m_promotionsResult;
+    ListPriceHook m_listPriceHook;
+};
+
+} // namespace pos

@@ -1,0 +1,328 @@
+#include "sell/cart_line.h"
+
+#include "core/errors.h"
+
+namespace pos {
+
+namespace {
+
+Json optJson(const std::optional<QString>& value)
+{
+    return value ? Json(utf8(*value)) : Json(nullptr);
+}
+
+Json optDecJson(const std::optional<Dec>& value)
+{
+    return value ? Json(utf8(value->toString())) : Json(nullptr);
+}
+
+Json listJson(const QStringList& list)
+{
+    Json out = Json::array();
+    for (const auto& item : list)
+        out.push_back(utf8(item));
+    return out;
+}
+
+const Json& member(const Json& json, const char* key)
+{
+    static const Json null;
+    const auto it = json.find(key);
+    return it == json.end() ? null : *it;
+}
+
+QString requiredText(const Json& json, const char* key)
+{
+    const Json& value = member(json, key);
+    if (!value.is_string())
+        throw TypeError(QStringLiteral("stored cart line: \"%1\" must be a text").arg(QLatin1String(key)));
+    return qstr(value.get_ref<const std::string&>());
+}
+
+std::optional<QString> optionalText(const Json& json, const char* key)
+{
+    const Json& value = member(json, key);
+    if (value.is_null())
+        return std::nullopt;
+    if (!value.is_string())
+        throw TypeError(QStringLiteral("stored cart line: \"%1\" must be a text or null").arg(QLatin1String(key)));
+    return qstr(value.get_ref<const std::string&>());
+}
+
+std::optional<Dec> optionalDec(const Json& json, const char* key)
+{
+    const Json& value = member(json, key);
+    return value.is_string() ? Dec::tryParse(qstr(value.get_ref<const std::string&>())) : std::nullopt;
+}
+
+bool exactlyTrue(const Json& json, const char* key)
+{
+    const Json& value = member(json, key);
+    return value.is_boolean() && value.get<bool>();
+}
+
+QString elementText(const Json& value)
+{
+    if (value.is_string())
+        return qstr(value.get_ref<const std::string&>());
+    if (value.is_null())
+        return QStringLiteral("null");
+    return qstr(value.dump());
+}
+
+QStringList textList(const Json& json, const char* key)
+{
+    const Json& value = member(json, key);
+    QStringList out;
+    if (value.is_null())
+        return out;
+    if (!value.is_array())
+        throw TypeError(QStringLiteral("stored cart line: \"%1\" must be a list").arg(QLatin1String(key)));
+    for (const auto& element : value)
+        out.append(elementText(element));
+    return out;
+}
+
+TaxSpec readTax(const Json& json)
+{
+    const Json& tax = member(json, "tax");
+    if (!tax.is_null() && !tax.is_object())
+        throw TypeError(QStringLiteral("stored cart line: \"tax\" must be an object"));
+    const Json empty = Json::object();
+    const Json& t = tax.is_object() ? tax : empty;
+    const auto category = optionalText(t, "category");
+    TaxCategory cat = TaxCategory::S;
+    if (category == QLatin1String("Z"))
+        cat = TaxCategory::Z;
+    else if (category == QLatin1String("E"))
+        cat = TaxCategory::E;
+    else if (category == QLatin1String("O"))
+        cat = TaxCategory::O;
+    const Json& rate = member(t, "rate");
+    QString percent = QStringLiteral("15");
+    if (rate.is_string())
+        percent = qstr(rate.get_ref<const std::string&>());
+    else if (!rate.is_null())
+        percent = qstr(rate.dump());
+    return TaxSpec{cat, percent, optionalText(t, "exemptionCode")};
+}
+
+} // namespace
+
+QString qtyWire(const Dec& quantity)
+{
+    QString t = quantity.round(4).toString();
+    if (t.contains(QLatin1Char('.'))) {
+        while (t.endsWith(QLatin1Char('0')))
+            t.chop(1);
+        if (t.endsWith(QLatin1Char('.')))
+            t.chop(1);
+    }
+    return t;
+}
+
+QString priceWire(const Dec& price)
+{
+    QString t = price.round(6).toFixed(6);
+    for (int i = 0; i < 4 && t.endsWith(QLatin1Char('0')); ++i)
+        t.chop(1);
+    return t;
+}
+
+Dec CartLine::gross() const
+{
+    return quantity * unitPrice;
+}
+
+Dec CartLine::totalDiscount() const
+{
+    return discount.value_or(Dec::zero()) + promo.value_or(Dec::zero());
+}
+
+Dec CartLine::lineTotal() const
+{
+    return round2(gross() - totalDiscount());
+}
+
+LineInput CartLine::input() const
+{
+    const Dec total = totalDiscount();
+    std::optional<QString> lineDiscount;
+    if (total.isPositive())
+        lineDiscount = round2(total).toFixed(2);
+    return LineInput{qtyWire(quantity), priceWire(unitPrice), lineDiscount, tax};
+}
+
+bool CartLine::serialTracked() const
+{
+    return tracking == QLatin1String("serial") || tracking == QLatin1String("imei");
+}
+
+bool CartLine::batchTracked() const
+{
+    return tracking == QLatin1String("batch");
+}
+
+QString CartLine::name(bool ar) const
+{
+    if (!ar && nameEn && !nameEn->isEmpty())
+        return *nameEn;
+    return nameAr;
+}
+
+CartLine CartLine::copyWith(const CartLineChanges& c) const
+{
+    CartLine out = *this;
+    if (c.batchCode)
+        out.batchCode = c.batchCode;
+    if (c.batchExpiry)
+        out.batchExpiry = c.batchExpiry;
+    if (c.batchId)
+        out.batchId = c.batchId;
+    if (c.clearDiscount)
+        out.discount.reset();
+    else if (c.discount)
+        out.discount = c.discount;
+    if (c.clearPromo) {
+        out.promo.reset();
+        out.promoNames.clear();
+    } else {
+        if (c.promo)
+            out.promo = c.promo;
+        if (c.promoNames)
+            out.promoNames = *c.promoNames;
+    }
+    if (c.quantity)
+        out.quantity = *c.quantity;
+    if (c.serials)
+        out.serials = *c.serials;
+    if (c.unitId)
+        out.unitId = c.unitId;
+    if (c.unitLabel)
+        out.unitLabel = c.unitLabel;
+    if (c.unitPrice)
+        out.unitPrice = *c.unitPrice;
+    return out;
+}
+
+Json CartLine::toJson() const
+{
+    Json j = Json::object();
+    j["key"] = utf8(key);
+    j["productId"] = optJson(productId);
+    j["nameAr"] = utf8(nameAr);
+    j["nameEn"] = optJson(nameEn);
+    j["sku"] = optJson(sku);
+    j["barcode"] = optJson(barcode);
+    j["quantity"] = utf8(quantity.toString());
+    j["unitPrice"] = utf8(unitPrice.toString());
+    j["discount"] = optDecJson(discount);
+    j["unitId"] = optJson(unitId);
+    j["unitLabel"] = optJson(unitLabel);
+    Json taxJson = Json::object();
+    taxJson["category"] = utf8(taxCategoryName(tax.category()));
+    taxJson["rate"] = utf8(tax.percent());
+    taxJson["exemptionCode"] = optJson(tax.exemptionCode());
+    j["tax"] = std::move(taxJson);
+    j["weighed"] = weighed;
+    j["note"] = optJson(note);
+    j["minPrice"] = optJson(minPrice);
+    j["description"] = optJson(description);
+    j["categoryId"] = optJson(categoryId);
+    j["variantId"] = optJson(variantId);
+    j["variantLabel"] = optJson(variantLabel);
+    j["tracking"] = utf8(tracking);
+    j["productType"] = optJson(productType);
+    j["batchId"] = optJson(batchId);
+    j["batchCode"] = optJson(batchCode);
+    j["batchExpiry"] = optJson(batchExpiry);
+    if (!serials.isEmpty())
+        j["serials"] = listJson(serials);
+    j["promo"] = optDecJson(promo);
+    if (!promoNames.isEmpty())
+        j["promoNames"] = listJson(promoNames);
+    j["promoEligible"] = promoEligible;
+    j["sourceLineId"] = optJson(sourceLineId);
+    if (bookingId)
+        j["bookingId"] = utf8(*bookingId);
+    if (listPriced)
+        j["listPriced"] = true;
+    return j;
+}
+
+CartLine CartLine::fromJson(const Json& json)
+{
+    if (!json.is_object())
+        throw TypeError(QStringLiteral("stored cart line must be a map"));
+    CartLine l;
+    l.key = requiredText(json, "key");
+    l.productId = optionalText(json, "productId");
+    l.nameAr = requiredText(json, "nameAr");
+    l.nameEn = optionalText(json, "nameEn");
+    l.sku = optionalText(json, "sku");
+    l.barcode = optionalText(json, "barcode");
+    l.quantity = Dec::parse(requiredText(json, "quantity"));
+    l.unitPrice = Dec::parse(requiredText(json, "unitPrice"));
+    l.discount = optionalDec(json, "discount");
+    l.unitId = optionalText(json, "unitId");
+    l.unitLabel = optionalText(json, "unitLabel");
+    l.tax = readTax(json);
+    l.weighed = exactlyTrue(json, "weighed");
+    l.note = optionalText(json, "note");
+    l.minPrice = optionalText(json, "minPrice");
+    l.description = optionalText(json, "description");
+    l.categoryId = optionalText(json, "categoryId");
+    l.variantId = optionalText(json, "variantId");
+    l.variantLabel = optionalText(json, "variantLabel");
+    l.tracking = optionalText(json, "tracking").value_or(QStringLiteral("none"));
+    l.productType = optionalText(json, "productType");
+    l.batchId = optionalText(json, "batchId");
+    l.batchCode = optionalText(json, "batchCode");
+    l.batchExpiry = optionalText(json, "batchExpiry");
+    l.serials = textList(json, "serials");
+    l.promo = optionalDec(json, "promo");
+    l.promoNames = textList(json, "promoNames");
+    l.promoEligible = exactlyTrue(json, "promoEligible");
+    l.sourceLineId = optionalText(json, "sourceLineId");
+    l.bookingId = optionalText(json, "bookingId");
+    l.listPriced = exactlyTrue(json, "listPriced");
+    return l;
+}
+
+Json CartLine::toPayload() const
+{
+    Json j = Json::object();
+    if (productId)
+        j["productId"] = utf8(*productId);
+    if (!productId)
+        j["description"] = utf8(nameAr);
+    else if (description)
+        j["description"] = utf8(*description);
+    j["quantity"] = utf8(qtyWire(quantity));
+    j["unitPrice"] = utf8(priceWire(unitPrice));
+    if (unitId)
+        j["unitId"] = utf8(*unitId);
+    if (variantId)
+        j["variantId"] = utf8(*variantId);
+    if (batchId)
+        j["batchId"] = utf8(*batchId);
+    if (!serials.isEmpty())
+        j["serials"] = listJson(serials);
+    if (sourceLineId)
+        j["sourceLineId"] = utf8(*sourceLineId);
+    if (bookingId)
+        j["bookingId"] = utf8(*bookingId);
+    const Dec total = totalDiscount();
+    if (total.isPositive())
+        j["discount"] = utf8(round2(total).toFixed(2));
+    if (!productId) {
+        j["taxCategory"] = utf8(taxCategoryName(tax.category()));
+        if (tax.category() == TaxCategory::S)
+            j["taxRate"] = utf8(tax.percent());
+        if (tax.exemptionCode())
+            j["exemptionCode"] = utf8(*tax.exemptionCode());
+    }
+    return j;
+}
+
+} // namespace pos

@@ -1,0 +1,275 @@
+#include "sell/cart.h"
+
+#include "core/errors.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace pos {
+namespace {
+
+Product product(const char* row)
+{
+    return *Product::fromRow(Json::parse(row), std::nullopt);
+}
+
+Customer customer(const char* row)
+{
+    return *Customer::fromRow(Json::parse(row));
+}
+
+class CartTest : public ::testing::Test {
+protected:
+    Product pen = product(R"({"id":"pen","name_ar":"قلم","sku":"PEN","sale_price":"10","min_sale_price":"8",
+                              "category_id":"c","type":"stocked","barcodes":[{"code":"111"}],"tax_category":"S"})");
+    Product phone = product(R"({"id":"phone","name_ar":"جوال","sale_price":"1000","tracking":"imei"})");
+    Cart cart;
+};
+
+TEST_F(CartTest, NewLineTakesProductFields)
+{
+    QSignalSpy spy(&cart, &Cart::changed);
+    const CartLine l = cart.add(pen);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(l.key.size(), 36);
+    EXPECT_EQ(l.productId, QStringLiteral("pen"));
+    EXPECT_EQ(l.barcode, QStringLiteral("111"));
+    EXPECT_EQ(l.sku, QStringLiteral("PEN"));
+    EXPECT_EQ(l.unitPrice, Dec::parse("10"));
+    EXPECT_EQ(l.quantity, Dec::one());
+    EXPECT_EQ(l.minPrice, QStringLiteral("8"));
+    EXPECT_EQ(l.productType, QStringLiteral("stocked"));
+    EXPECT_TRUE(l.promoEligible);
+    EXPECT_TRUE(l.listPriced);
+
+    const Variant red = *Variant::fromRow(Json::parse(R"({"id":"v","product_id":"pen","sku":"PEN-R","sale_price":"12",
+                                                         "attributes":{"colour":"Red"}})"));
+    const Batch batch = Batch::fromRow(Json::parse(R"({"id":"b","code":"L1","expiry_date":"2030-01-01"})"));
+    const CartLine v = cart.add(pen, {.barcode = QStringLiteral("999"), .batch = batch, .unitId = QStringLiteral("box"),
+                                      .variant = red});
+    EXPECT_EQ(v.sku, QStringLiteral("PEN-R"));
+    EXPECT_EQ(v.variantLabel, QStringLiteral("Red"));
+    EXPECT_EQ(v.unitPrice, Dec::parse("12"));
+    EXPECT_EQ(v.barcode, QStringLiteral("999"));
+    EXPECT_EQ(v.batchCode, QStringLiteral("L1"));
+    EXPECT_EQ(v.batchExpiry, QStringLiteral("2030-01-01"));
+}
+
+TEST_F(CartTest, MergeRules)
+{
+    cart.add(pen);
+    cart.add(pen, {.quantity = Dec::parse("2")});
+    ASSERT_EQ(cart.lines().size(), 1);
+    EXPECT_EQ(cart.lines()[0].quantity, Dec::parse("3"));
+
+    cart.add(pen, {.unitPrice = QStringLiteral("9")});
+    EXPECT_EQ(cart.lines().size(), 2);
+    // An explicit price equal to the line's merges too.
+    cart.add(pen, {.unitPrice = QStringLiteral("9.00")});
+    EXPECT_EQ(cart.lines().size(), 2);
+    EXPECT_EQ(cart.lines()[1].quantity, Dec::parse("2"));
+
+    cart.add(pen, {.quantity = Dec::parse("0.5"), .weighed = true});
+    cart.add(pen, {.quantity = Dec::parse("0.5"), .weighed = true});
+    EXPECT_EQ(cart.lines().size(), 4);
+
+    cart.add(phone);
+    cart.add(phone);
+    EXPECT_EQ(cart.lines().size(), 6);
+}
+
+TEST_F(CartTest, NoMergeIntoDiscountedOrQuoteLines)
+{
+    const CartLine first = cart.add(pen);
+    cart.setLineDiscount(first.key, Dec::parse("1"));
+    cart.add(pen);
+    EXPECT_EQ(cart.lines().size(), 2);
+
+    Cart quote;
+    CartLine q = quote.add(pen);
+    q.sourceLineId = QStringLiteral("ql");
+    quote.replace(q);
+    quote.add(pen);
+    EXPECT_EQ(quote.lines().size(), 2);
+}
+
+TEST_F(CartTest, AutomaticAddMergesIntoRepricedListLine)
+{
+    Dec listPrice = Dec::parse("10");
+    cart.setListPriceHook([&](const QString&, const ListPriceQuery&) { return std::optional(listPrice); });
+    cart.add(pen);
+    listPrice = Dec::parse("9");
+    cart.add(pen);
+    ASSERT_EQ(cart.lines().size(), 1);
+    EXPECT_EQ(cart.lines()[0].quantity, Dec::parse("2"));
+    EXPECT_EQ(cart.lines()[0].unitPrice, Dec::parse("9"));
+}
+
+TEST_F(CartTest, QuantityChanges)
+{
+    const CartLine l = cart.add(pen, {.quantity = Dec::parse("5"), .unitPrice = QStringLiteral("3")});
+    cart.setLineDiscount(l.key, Dec::parse("8"));
+    cart.setQuantity(l.key, Dec::parse("2"));
+    EXPECT_EQ(cart.line(l.key)->discount, Dec::parse("6"));
+
+    const CartLine s = cart.add(phone, {.quantity = Dec::parse("5"), .serials = QStringList{"1", "2", "3", "4", "5"}});
+    cart.setQuantity(s.key, Dec::parse("2.5"));
+    EXPECT_EQ(cart.line(s.key)->serials, QStringList({"1", "2"}));
+
+    cart.setQuantity(s.key, Dec::parse("-1"));
+    EXPECT_FALSE(cart.line(s.key));
+    cart.setQuantity(l.key, Dec::parse("1"));
+    cart.increment(l.key, -1);
+    EXPECT_TRUE(cart.isEmpty());
+
+    QSignalSpy spy(&cart, &Cart::changed);
+    cart.setQuantity("nope", Dec::one());
+    cart.increment("nope");
+    cart.setLineDiscount("nope", Dec::one());
+    cart.replace(CartLine{.key = QStringLiteral("nope")});
+    EXPECT_EQ(spy.count(), 0);
+    cart.remove("nope");
+    EXPECT_EQ(spy.count(), 1);
+}
+
+TEST_F(CartTest, LineDiscount)
+{
+    const CartLine l = cart.add(pen, {.quantity = Dec::parse("2"), .unitPrice = QStringLiteral("30")});
+    cart.setLineDiscount(l.key, Dec::parse("100"));
+    EXPECT_EQ(cart.line(l.key)->discount, Dec::parse("60"));
+    cart.setLineDiscount(l.key, Dec::parse("2.345"));
+    EXPECT_EQ(cart.line(l.key)->discount, Dec::parse("2.35"));
+    cart.setLineDiscount(l.key, Dec::zero());
+    EXPECT_EQ(cart.line(l.key)->discount, std::nullopt);
+}
+
+TEST_F(CartTest, CartDiscount)
+{
+    cart.setCartDiscount(Dec::parse("5.555"), QStringLiteral("sup1"), QStringLiteral("VIP"));
+    EXPECT_EQ(cart.cartDiscount(), Dec::parse("5.56"));
+    EXPECT_EQ(cart.cartDiscountLabel(), QStringLiteral("VIP"));
+    cart.setCartDiscount(Dec::parse("3"), std::nullopt, std::nullopt);
+    EXPECT_EQ(cart.discountApprovedBy(), QStringLiteral("sup1"));
+    EXPECT_EQ(cart.cartDiscountLabel(), std::nullopt);
+    cart.setCartDiscount(Dec::parse("3"), std::nullopt, QStringLiteral("again"));
+    cart.setCartDiscount(Dec::zero(), std::nullopt, QStringLiteral("ignored"));
+    EXPECT_EQ(cart.cartDiscount(), std::nullopt);
+    EXPECT_EQ(cart.cartDiscountLabel(), std::nullopt);
+}
+
+TEST_F(CartTest, CustomerAndInvoiceSubtype)
+{
+    cart.setInvoiceSubtype("standard");
+    cart.setCustomer(customer(R"({"id":"b","kind":"business","vat_number":"300000000000003"})"));
+    EXPECT_EQ(cart.invoiceSubtype(), "standard");
+    cart.setCustomer(customer(R"({"id":"i","kind":"individual"})"));
+    EXPECT_EQ(cart.invoiceSubtype(), "simplified");
+    cart.setInvoiceSubtype("Standard");
+    EXPECT_EQ(cart.invoiceSubtype(), "simplified");
+    cart.setInvoiceSubtype("standard");
+    cart.setCustomer(std::nullopt);
+    EXPECT_EQ(cart.invoiceSubtype(), "simplified");
+
+    cart.setSalesperson(std::nullopt, QStringLiteral("Ali"));
+    EXPECT_EQ(cart.salespersonName(), std::nullopt);
+    cart.setSalesperson(QStringLiteral("u1"), QStringLiteral("Ali"));
+    EXPECT_EQ(cart.salespersonName(), QStringLiteral("Ali"));
+}
+
+TEST_F(CartTest, CustomLineAndAddLine)
+{
+    const CartLine c = cart.addCustom(QStringLiteral("توصيل"), Dec::parse("15"));
+    EXPECT_EQ(c.productId, std::nullopt);
+    EXPECT_EQ(c.tax, TaxSpec::standard());
+    EXPECT_FALSE(c.promoEligible);
+    EXPECT_FALSE(c.listPriced);
+
+    CartLine booked{.key = QStringLiteral("bk"), .nameAr = QStringLiteral("موعد"), .quantity = Dec::zero()};
+    EXPECT_EQ(cart.addLine(booked).key, "bk");
+    EXPECT_EQ(cart.lines().size(), 2);
+}
+
+TEST_F(CartTest, ClearKeepsPromotionSetup)
+{
+    cart.setPromotions({Json::parse(R"({"id":1,"type":"item_discount","rules":{"percent":10}})")});
+    cart.setPromoContext(PromoContext{std::nullopt, [] { return QDateTime::fromMSecsSinceEpoch(0, Qt::UTC); }});
+    cart.add(pen);
+    ASSERT_EQ(cart.promotionsResult().applied.size(), 1);
+    cart.setCustomer(customer(R"({"id":"k"})"));
+    cart.setCartDiscount(Dec::one(), QStringLiteral("s"), QStringLiteral("l"));
+    cart.setOrderNo(7);
+
+    QSignalSpy spy(&cart, &Cart::changed);
+    cart.clear(false);
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_TRUE(cart.isEmpty());
+    EXPECT_EQ(cart.customer(), std::nullopt);
+    EXPECT_EQ(cart.orderNo(), std::nullopt);
+    EXPECT_EQ(cart.discountApprovedBy(), std::nullopt);
+    EXPECT_EQ(cart.promotionsResult().applied.size(), 1);
+    EXPECT_EQ(cart.promotions().size(), 1u);
+    EXPECT_TRUE(cart.promoContext());
+
+    cart.clear();
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_TRUE(cart.promotionsResult().applied.isEmpty());
+}
+
+TEST_F(CartTest, StoredFormRoundTrip)
+{
+    cart.add(pen, {.quantity = Dec::parse("2")});
+    cart.addCustom(QStringLiteral("خدمة"), Dec::parse("5"));
+    cart.setCustomer(customer(R"({"id":"b","kind":"business","vat_number":"300000000000003","name_ar":"ش"})"));
+    cart.setInvoiceSubtype("standard");
+    cart.setCartDiscount(Dec::parse("4"), QStringLiteral("sup"), QStringLiteral("VIP"));
+    cart.setSalesperson(QStringLiteral("u1"), QStringLiteral("Ali"));
+    cart.setOrderNo(12);
+    cart.setDiscountApproval(Json::parse(R"({"by":"sup","at":"x"})"));
+    const Json stored = cart.toJson();
+    EXPECT_EQ(stored.begin().key(), "lines");
+    EXPECT_EQ(stored.back(), true);
+
+    Cart restored;
+    QSignalSpy spy(&restored, &Cart::changed);
+    restored.loadJson(stored);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(restored.toJson(), stored);
+
+    Json odd = stored;
+    odd.erase("pricesIncludeTax");
+    odd["invoiceSubtype"] = "Standard";
+    restored.loadJson(odd);
+    EXPECT_TRUE(restored.pricesIncludeTax());
+    EXPECT_EQ(restored.invoiceSubtype(), "simplified");
+}
+
+TEST_F(CartTest, BadStoredFormLeavesHeaderAndNoLines)
+{
+    cart.add(pen);
+    cart.setCartDiscount(Dec::parse("2"), std::nullopt, QStringLiteral("kept"));
+    QSignalSpy spy(&cart, &Cart::changed);
+
+    Json bad = Json::parse(R"({"lines":[{"key":"k","nameAr":"x","quantity":"1","unitPrice":"2"}],
+                               "cartDiscount":"9","cartDiscountLabel":42})");
+    EXPECT_THROW(cart.loadJson(bad), TypeError);
+    EXPECT_TRUE(cart.isEmpty());
+    EXPECT_EQ(cart.cartDiscountLabel(), QStringLiteral("kept"));
+    EXPECT_EQ(cart.cartDiscount(), Dec::parse("2"));
+
+    bad = Json::parse(R"({"lines":[{"key":"k","nameAr":"x","quantity":"one","unitPrice":"2"}]})");
+    EXPECT_THROW(cart.loadJson(bad), FormatError);
+    EXPECT_EQ(spy.count(), 0);
+}
+
+TEST_F(CartTest, BadPriceLeavesCartUnchanged)
+{
+    cart.add(pen);
+    EXPECT_THROW(cart.add(pen, {.unitPrice = QStringLiteral("ten")}), FormatError);
+    const Product broken = product(R"({"id":"x","sale_price":"abc"})");
+    EXPECT_THROW(cart.add(broken), FormatError);
+    EXPECT_EQ(cart.lines().size(), 1);
+}
+
+} // namespace
+} // namespace pos

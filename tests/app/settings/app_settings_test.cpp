@@ -1,0 +1,160 @@
+#include "settings.h"
+
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace pos;
+using t1ui::T1Digits;
+using t1ui::T1Mode;
+
+namespace {
+
+class AppSettingsTest : public ::testing::Test {
+protected:
+    QString file() const { return dir.filePath(QStringLiteral("prefs.ini")); }
+
+    // What another process would read from the preferences file.
+    QVariant storedValue(const QString& key) const
+    {
+        QSettings prefs(file(), QSettings::IniFormat);
+        return prefs.value(key);
+    }
+    void store(const QString& key, const QVariant& value) const
+    {
+        QSettings prefs(file(), QSettings::IniFormat);
+        prefs.setValue(key, value);
+    }
+    // Writes reach the file when the settings object lets go of it.
+    std::unique_ptr<AppSettings> loaded() const
+    {
+        auto s = std::make_unique<AppSettings>(file());
+        s->load();
+        return s;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(AppSettingsTest, FreshInstallation)
+{
+    AppSettings settings(file());
+    QSignalSpy spy(&settings, &AppSettings::changed);
+    settings.load();
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(settings.mode(), T1Mode::light);
+    EXPECT_EQ(settings.locale(), "ar");
+    EXPECT_EQ(settings.digits(), T1Digits::latin);
+    EXPECT_TRUE(settings.dashboardValues().isEmpty());
+}
+
+TEST_F(AppSettingsTest, RoundTrip)
+{
+    {
+        auto s = loaded();
+        s->setMode(T1Mode::highContrast);
+        s->setLocale(QStringLiteral("fil"));
+        s->setDigits(T1Digits::arabicIndic);
+    }
+    EXPECT_EQ(storedValue(QStringLiteral("t1.mode")).toString(), "highContrast");
+    EXPECT_EQ(storedValue(QStringLiteral("t1.locale")).toString(), "fil");
+    EXPECT_EQ(storedValue(QStringLiteral("t1.digits")).toString(), "arabicIndic");
+    auto again = loaded();
+    EXPECT_EQ(again->mode(), T1Mode::highContrast);
+    EXPECT_EQ(again->locale(), "fil");
+    EXPECT_EQ(again->digits(), T1Digits::arabicIndic);
+}
+
+TEST_F(AppSettingsTest, UnknownStoredValuesKeepDefaults)
+{
+    store(QStringLiteral("t1.mode"), QStringLiteral("sepia"));
+    store(QStringLiteral("t1.locale"), QStringLiteral("fr"));
+    store(QStringLiteral("t1.digits"), QStringLiteral("roman"));
+    store(QStringLiteral("t1.dash"), QStringList{QStringLiteral("a=b=c"), QStringLiteral("noequals"), QStringLiteral("theme=dark")});
+    auto s = loaded();
+    EXPECT_EQ(s->mode(), T1Mode::light);
+    EXPECT_EQ(s->locale(), "ar");
+    EXPECT_EQ(s->digits(), T1Digits::latin);
+    const QList<std::pair<QString, QString>> dash = {{QStringLiteral("a"), QStringLiteral("b=c")},
+        {QStringLiteral("theme"), QStringLiteral("dark")}};
+    EXPECT_EQ(s->dashboardValues(), dash);
+}
+
+TEST_F(AppSettingsTest, SettersNotifyOnlyOnChange)
+{
+    auto s = loaded();
+    QSignalSpy spy(s.get(), &AppSettings::changed);
+    s->setLocale(QStringLiteral("fr"));
+    s->setLocale(QStringLiteral("ar"));
+    s->setMode(T1Mode::light);
+    s->setDigits(T1Digits::latin);
+    EXPECT_EQ(spy.count(), 0);
+    s->setLocale(QStringLiteral("en"));
+    s->setMode(T1Mode::dark);
+    EXPECT_EQ(spy.count(), 2);
+    s.reset();
+    EXPECT_FALSE(storedValue(QStringLiteral("t1.locale")).toString() == "fr");
+    EXPECT_EQ(storedValue(QStringLiteral("t1.locale")).toString(), "en");
+}
+
+TEST_F(AppSettingsTest, BeforeLoadNothingIsWritten)
+{
+    {
+        AppSettings s(file());
+        s.setMode(T1Mode::dark);
+        EXPECT_EQ(s.mode(), T1Mode::dark);
+    }
+    EXPECT_FALSE(storedValue(QStringLiteral("t1.mode")).isValid());
+}
+
+TEST_F(AppSettingsTest, DashboardValueIsAppliedOnce)
+{
+    auto s = loaded();
+    const Json dark = {{"theme", "dark"}};
+    s->applyDashboard(dark);
+    EXPECT_EQ(s->mode(), T1Mode::dark);
+    s->setMode(T1Mode::light); // the user's own choice on the device
+    QSignalSpy spy(s.get(), &AppSettings::changed);
+    s->applyDashboard(dark);
+    EXPECT_EQ(s->mode(), T1Mode::light);
+    EXPECT_EQ(spy.count(), 0);
+    s->applyDashboard(Json{{"theme", "high_contrast"}});
+    EXPECT_EQ(s->mode(), T1Mode::highContrast);
+    s->applyDashboard(Json{{"theme", "sepia"}});
+    EXPECT_EQ(s->mode(), T1Mode::light);
+    s.reset();
+    EXPECT_EQ(storedValue(QStringLiteral("t1.dash")).toStringList(), QStringList{QStringLiteral("theme=sepia")});
+}
+
+TEST_F(AppSettingsTest, DashboardLanguageAndDigits)
+{
+    auto s = loaded();
+    s->setDigits(T1Digits::arabicIndic);
+    s->applyDashboard(Json{{"language", "de"}, {"digits", "latin"}, {"theme", ""}, {"other", "x"}});
+    EXPECT_EQ(s->locale(), "ar"); // unsupported: remembered, nothing visible changes
+    EXPECT_EQ(s->digits(), T1Digits::latin);
+    s->applyDashboard(Json{{"digits", "arabic"}, {"language", "en"}, {"theme", 5}});
+    EXPECT_EQ(s->digits(), T1Digits::arabicIndic);
+    EXPECT_EQ(s->locale(), "en");
+    s.reset();
+    EXPECT_EQ(storedValue(QStringLiteral("t1.dash")).toStringList(),
+        (QStringList{QStringLiteral("language=en"), QStringLiteral("digits=arabic")}));
+    auto again = loaded();
+    s = std::move(again);
+    QSignalSpy spy(s.get(), &AppSettings::changed);
+    s->applyDashboard(Json{{"language", "en"}, {"digits", "arabic"}});
+    EXPECT_EQ(spy.count(), 0);
+}
+
+TEST(AppSettings, ApiUrl)
+{
+    const QUrl url = AppSettings::resolveApiUrl();
+    EXPECT_EQ(url.scheme(), "https");
+    EXPECT_FALSE(url.host().isEmpty());
+    EXPECT_TRUE(url.path().isEmpty());
+    EXPECT_EQ(url.port(), -1);
+}
+
+} // namespace
