@@ -11,12 +11,12 @@ namespace {
 // phone numbers and long digit runs.
 QString typicalErrorText()
 {
-    const QString piece = QStringLiteral(
+    const QString sample = QStringLiteral(
         "POST https://api.t1.sa/v1/sales?device=abc&page=2 failed: Authorization: Bearer eyJhbGciOiJIUzI1.eyJzdWIiOiIx.abcdefghij "
         "{\"password\":\"x1\",\"phone\":\"0551234567\",\"card\":\"4111 1111 1111 1111\"} id 1012345678 ");
     QString text;
     while (text.size() < 8000)
-        text += piece;
+        text += sample;
     return text.left(8000);
 }
 
