@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -21,7 +22,8 @@ using t1api::T1Tags;
 // The hooks are plain function pointers, so what they need lives here. Only
 // the event loop's thread touches the reporter.
 struct Hooks {
-    T1ErrorReporter* reporter = nullptr;
+    // Read by Qt's message handler on whatever thread logs.
+    std::atomic<T1ErrorReporter*> reporter = nullptr;
     QtMessageHandler previousMessageHandler = nullptr;
     std::terminate_handler previousTerminate = nullptr;
 };
@@ -43,7 +45,7 @@ void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     // A message logged while a report is being made must not be reported again.
     static bool reporting = false;
     T1ErrorReporter* reporter = hooks().reporter;
-    if ((type == QtCriticalMsg || type == QtFatalMsg) && reporter && !reporting && onEventLoopThread()) {
+    if ((type == QtCriticalMsg || type == QtFatalMsg) && reporter && onEventLoopThread() && !reporting) {
         reporting = true;
         T1Tags extra{{QStringLiteral("kind"), QStringLiteral("framework")}};
         if (context.category && std::strcmp(context.category, "default") != 0)
@@ -133,10 +135,12 @@ void stopErrorReporting()
     Hooks& h = hooks();
     if (!h.reporter)
         return;
+    h.reporter = nullptr;
+    // The previous handlers stay recorded: another thread may be inside
+    // onQtMessage right now and still pass its message on.
     qInstallMessageHandler(h.previousMessageHandler);
     std::set_terminate(h.previousTerminate);
     setSpawnErrorHandler({});
-    h = Hooks();
 }
 
 } // namespace pos

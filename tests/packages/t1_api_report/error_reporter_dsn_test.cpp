@@ -26,6 +26,8 @@ const DsnCase kDsnCases[] = {
      QStringLiteral("https://host/a/b/api/proj-1_x/envelope/") + kQuery.arg("k"), QStringLiteral("https://k@host/a/b/proj-1_x")},
     {"secret_after_colon_left_out", QStringLiteral("https://public:secret@host/3"),
      QStringLiteral("https://host/api/3/envelope/") + kQuery.arg("public"), QStringLiteral("https://public@host/3")},
+    {"ipv6_host", QStringLiteral("http://k@[::1]:9000/3"),
+     QStringLiteral("http://[::1]:9000/api/3/envelope/") + kQuery.arg("k"), QStringLiteral("http://k@[::1]:9000/3")},
     {"empty", QString(), {}, {}},
     {"blank", QStringLiteral("   "), {}, {}},
     {"no_path", QStringLiteral("https://k@host"), {}, {}},

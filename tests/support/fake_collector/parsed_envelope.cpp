@@ -1,5 +1,7 @@
 #include "fake_collector/parsed_envelope.h"
 
+#include <cstdint>
+
 namespace pos::test {
 namespace {
 

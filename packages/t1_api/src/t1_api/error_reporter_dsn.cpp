@@ -20,9 +20,11 @@ std::optional<T1Dsn> T1Dsn::parse(const QString& raw)
     const QString scheme = url.scheme();
     if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
         return std::nullopt;
-    const QString host = url.host(QUrl::FullyEncoded);
+    QString host = url.host(QUrl::FullyEncoded);
     if (host.isEmpty())
         return std::nullopt;
+    if (host.contains(u':'))
+        host = u'[' + host + u']'; // an IPv6 address
     // QUrl splits the user info at its first ":" already.
     const QString publicKey = url.userName(QUrl::FullyEncoded);
     if (publicKey.isEmpty())
