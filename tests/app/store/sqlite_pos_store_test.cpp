@@ -1,10 +1,13 @@
 #include "store/sqlite_pos_store.h"
 
+#include "async_wait.h"
 #include "core/errors.h"
+#include "store/open_pos_store.h"
 #include "store/sqlite_statement.h"
 #include "store/store_error.h"
 #include "store_fixture.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -292,4 +295,31 @@ TEST_F(DatabaseTest, RaiseSeqNeverLowers)
     }
     store().raiseSeq("order.2026-01-01", 4);
     EXPECT_EQ(store().currentSeq("order.2026-01-01"), 4);
+}
+
+TEST(OpenPosStoreTest, OpensTheFileInTheApplicationSupportFolder)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    const QString oldOrg = QCoreApplication::organizationName();
+    const QString oldApp = QCoreApplication::applicationName();
+    QCoreApplication::setOrganizationName("Tavlo");
+    QCoreApplication::setApplicationName("One POS");
+
+    {
+        auto store = test::await(openPosStore());
+        store->setKv("device", "d1");
+    }
+    const QString expected = home.filePath("Tavlo/One POS/tavlo_one_pos.db");
+    EXPECT_TRUE(QFile::exists(expected)) << expected.toStdString();
+    EXPECT_EQ(test::await(openPosStore())->kv("device"), "d1");
+
+    QCoreApplication::setOrganizationName(oldOrg);
+    QCoreApplication::setApplicationName(oldApp);
+    if (oldData.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", oldData);
 }

@@ -8,6 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+// Readable failure messages for QString comparisons.
+static void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
 using t1ui::T1Fonts::alexandria;
 using t1ui::T1Fonts::materialSymbols;
 using t1ui::T1Fonts::plexMono;

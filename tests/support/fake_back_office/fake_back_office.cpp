@@ -44,6 +44,12 @@ void FakeBackOffice::route(const QByteArray& method, const QString& pattern, Han
 
 void FakeBackOffice::script(const QString& path, const FakeReply& reply)
 {
+    for (Script& s : m_scripts) {
+        if (!s.once && s.path == path) {
+            s.reply = reply;
+            return;
+        }
+    }
     m_scripts.append({path, reply, false});
 }
 

@@ -47,7 +47,8 @@ public:
     // segment and land in FakeRequest::params.
     void route(const QByteArray& method, const QString& pattern, Handler handler);
 
-    // Faults and special answers by path (any method), until cleared.
+    // Faults and special answers by path (any method), until cleared or
+    // scripted anew.
     void script(const QString& path, const FakeReply& reply);
     void scriptOnce(const QString& path, const FakeReply& reply);
     void clearScripts();

@@ -8,6 +8,10 @@ namespace einvoice {
 
 QByteArray base64Encode(QByteArrayView bytes)
 {
+    // EVP_EncodeBlock writes a terminating NUL, which QByteArray has room for
+    // except in its shared empty state.
+    if (bytes.isEmpty())
+        return QByteArray();
     QByteArray out(4 * ((bytes.size() + 2) / 3), Qt::Uninitialized);
     const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
                                   reinterpret_cast<const unsigned char*>(bytes.data()),

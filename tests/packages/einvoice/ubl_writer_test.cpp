@@ -1,0 +1,178 @@
+#include "einvoice/ubl_writer.h"
+
+#include "einvoice/decimal_text.h"
+#include "einvoice/errors.h"
+#include "einvoice/xml_writer.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace einvoice {
+namespace {
+
+QString write(const std::function<void(InputMap&)>& edit, int lines = 2)
+{
+    InputMap m = test::sampleInputMap(lines);
+    edit(m);
+    return buildInvoiceXml(EInvoiceInput::fromJson(m));
+}
+
+TEST(DecimalTextTest, FormatsAndRejects)
+{
+    struct Case
+    {
+        const char* text;
+        int least;
+        int most;
+        const char* expected;
+    };
+    const Case ok[] = {
+        {"5", 2, 2, "5.00"},         {"0.5", 2, 2, "0.50"},     {"-12", 2, 2, "-12.00"},  {"-0.00", 2, 2, "0.00"},
+        {"1.500", 2, 2, "1.50"},     {"+7", 2, 2, "7.00"},      {"007.1", 2, 2, "7.10"},  {"12.5", 2, 6, "12.50"},
+        {"1.234560", 2, 6, "1.23456"}, {"7", 2, 6, "7.00"},     {"2.0000", 0, 6, "2"},    {"0.250", 0, 6, "0.25"},
+        {"1.2345", 0, 6, "1.2345"},  {"0.040", 2, 2, "0.04"},
+    };
+    for (const Case& c : ok) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(trimmedDecimal(c.text, c.least, c.most, "amount"), c.expected);
+    }
+    const char* bad[] = {".5", "1.", "", " 1", "1e3", "1,000", "--1", "1.2.3", "١٢"};
+    for (const char* text : bad) {
+        SCOPED_TRACE(text);
+        try {
+            exactDecimal(QString::fromUtf8(text), 2);
+            ADD_FAILURE() << "accepted";
+        } catch (const FormatError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("not a decimal string: \"%1\"").arg(QString::fromUtf8(text)));
+        }
+    }
+    try {
+        exactDecimal("1.005", 2);
+        ADD_FAILURE() << "accepted";
+    } catch (const FormatError& e) {
+        EXPECT_EQ(e.message(), "amount 1.005 has more than 2 decimals");
+    }
+}
+
+TEST(XmlWriterTest, SerialisesTextShortAndNestedForms)
+{
+    const XEl root = el("a", XChildren{el("b", "x & <y>", {{"k", "\"q\" 'a'"}}), std::nullopt, el("c", ""),
+                                       el("d", XChildren{std::nullopt}), el("e", XChildren{el("f", "1")})});
+    EXPECT_EQ(serialize(root), "<a>\n"
+                               "    <b k=\"&quot;q&quot; 'a'\">x &amp; &lt;y&gt;</b>\n"
+                               "    <c/>\n"
+                               "    <d/>\n"
+                               "    <e>\n"
+                               "        <f>1</f>\n"
+                               "    </e>\n"
+                               "</a>");
+    EXPECT_EQ(jsTrim(QString::fromUtf16(u"\u00A0\u3000 x y\t\uFEFF")), "x y");
+    EXPECT_EQ(jsTrim(QString::fromUtf16(u"\u0085x")), QString::fromUtf16(u"\u0085x"));
+    EXPECT_EQ(txt("a\r\nb\rc  "), "a\nb\nc");
+}
+
+TEST(UblWriterTest, DocumentShape)
+{
+    const QString xml = write([](InputMap& m) {
+        m["number"] = "   ";
+        m["currency"] = "sar";
+        m["seller"]["name"] = "A & <B>";
+        m["notes"] = "first\r\nsecond";
+        m["lines"][0]["quantity"] = "0.5000";
+        m["lines"][1]["netUnitPrice"] = "10";
+    });
+    EXPECT_TRUE(xml.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Invoice xmlns=\"urn:oasis:names:"));
+    EXPECT_TRUE(xml.endsWith("</cac:InvoiceLine>\n</Invoice>"));
+    EXPECT_TRUE(xml.contains("\n    <cbc:ID/>\n"));
+    EXPECT_TRUE(xml.contains("<cbc:InvoiceTypeCode name=\"0200000\">388</cbc:InvoiceTypeCode>"));
+    EXPECT_TRUE(xml.contains("<cbc:Note>first\nsecond</cbc:Note>"));
+    EXPECT_TRUE(xml.contains("<cbc:DocumentCurrencyCode>SAR</cbc:DocumentCurrencyCode>"));
+    EXPECT_FALSE(xml.contains("currencyID=\"sar\""));
+    EXPECT_TRUE(xml.contains("<cbc:RegistrationName>A &amp; &lt;B&gt;</cbc:RegistrationName>"));
+    EXPECT_TRUE(xml.contains("    <cac:AccountingCustomerParty>\n        <cac:Party/>\n    </cac:AccountingCustomerParty>"));
+    EXPECT_TRUE(xml.contains("<cbc:InvoicedQuantity unitCode=\"PCE\">0.5</cbc:InvoicedQuantity>"));
+    EXPECT_TRUE(xml.contains("<cbc:PriceAmount currencyID=\"SAR\">10.00</cbc:PriceAmount>"));
+    EXPECT_TRUE(xml.contains("<cbc:AllowanceTotalAmount currencyID=\"SAR\">0.00</cbc:AllowanceTotalAmount>"));
+    EXPECT_FALSE(xml.contains("ChargeTotalAmount"));
+    EXPECT_FALSE(xml.contains("PayableRoundingAmount"));
+    EXPECT_TRUE(xml.contains("<cbc:ID>ICV</cbc:ID>\n        <cbc:UUID>10</cbc:UUID>"));
+    EXPECT_TRUE(xml.contains("    <cac:Signature>\n        <cbc:ID>urn:oasis:names:specification:ubl:signature:Invoice</cbc:ID>"));
+    // The tax total in SAR comes first, the one with the breakdown second.
+    EXPECT_LT(xml.indexOf("<cbc:TaxAmount currencyID=\"SAR\">"), xml.indexOf("<cac:TaxSubtotal>"));
+    EXPECT_EQ(write([](InputMap&) {}), write([](InputMap&) {})); // stable output
+}
+
+TEST(UblWriterTest, PaymentMeansOfNotes)
+{
+    const QString credit = write([](InputMap& m) {
+        m["typeCode"] = "381";
+        m["paymentMeans"] = InputMap::array();
+        m["reason"] = "Returned goods";
+        m["billingReference"] = {{"number", "SME00009"}, {"issueDate", "2024-02-28"}};
+    });
+    EXPECT_TRUE(credit.contains("<cac:PaymentMeans>\n        <cbc:PaymentMeansCode>1</cbc:PaymentMeansCode>\n"
+                                "        <cbc:InstructionNote>Returned goods</cbc:InstructionNote>\n    </cac:PaymentMeans>"));
+    EXPECT_TRUE(credit.contains("<cac:InvoiceDocumentReference>\n            <cbc:ID>SME00009</cbc:ID>\n"
+                                "            <cbc:IssueDate>2024-02-28</cbc:IssueDate>"));
+    const QString two = write([](InputMap& m) {
+        m["typeCode"] = "383";
+        m["reason"] = "Extra";
+        m["paymentMeans"] = InputMap::array({{{"code", "10"}}, {{"code", "48"}, {"iban", "SA03"}}});
+    });
+    EXPECT_EQ(two.count("<cbc:InstructionNote>"), 1);
+    EXPECT_TRUE(two.contains("<cac:PayeeFinancialAccount>\n            <cbc:ID>SA03</cbc:ID>"));
+    EXPECT_FALSE(write([](InputMap& m) { m["paymentMeans"] = InputMap::array(); }).contains("PaymentMeans"));
+}
+
+TEST(UblWriterTest, TotalsLinesAndPrepayments)
+{
+    const QString xml = write([](InputMap& m) {
+        m["totals"]["rounding"] = "0.040";
+        m["charges"] = InputMap::array({{{"amount", "5"}, {"reason", "Delivery"}, {"taxCategory", "S"}, {"taxRate", "15"}}});
+        m["lines"][0]["lineDiscount"] = "1";
+        m["lines"][0]["priceDiscount"] = "0.5";
+        m["lines"][0]["grossUnitPrice"] = "10.5";
+        m["lines"][0]["gtin"] = "6291041500213";
+        m["lines"][0]["unitCode"] = "KGM";
+        m["prepayments"] = InputMap::array({{{"number", "P1"}, {"issueDate", "2024-01-01"}, {"issueTime", "09:00:00"},
+                                              {"taxable", "100"}, {"tax", "15"}, {"taxCategory", "S"}, {"taxRate", "15"}}});
+        m["flags"] = {{"export", true}};
+        m["subtype"] = "01";
+    });
+    EXPECT_TRUE(xml.contains("<cbc:PayableRoundingAmount currencyID=\"SAR\">0.04</cbc:PayableRoundingAmount>"));
+    EXPECT_TRUE(xml.contains("<cbc:ChargeTotalAmount currencyID=\"SAR\">0.00</cbc:ChargeTotalAmount>"));
+    EXPECT_TRUE(xml.contains("<cbc:ChargeIndicator>true</cbc:ChargeIndicator>"));
+    EXPECT_TRUE(xml.contains("<cbc:AllowanceChargeReasonCode>95</cbc:AllowanceChargeReasonCode>"));
+    EXPECT_TRUE(xml.contains("<cbc:BaseAmount currencyID=\"SAR\">10.50</cbc:BaseAmount>"));
+    EXPECT_TRUE(xml.contains("<cbc:ID schemeID=\"GTIN\">6291041500213</cbc:ID>"));
+    EXPECT_TRUE(xml.contains("unitCode=\"KGM\""));
+    EXPECT_TRUE(xml.contains("name=\"0100100\""));
+    EXPECT_TRUE(xml.contains("<cac:InvoiceLine>\n        <cbc:ID>3</cbc:ID>\n        <cbc:InvoicedQuantity unitCode=\"PCE\">0.00"));
+    EXPECT_TRUE(xml.contains("<cbc:DocumentTypeCode>386</cbc:DocumentTypeCode>"));
+    EXPECT_TRUE(xml.contains("<cbc:Name>Prepayment adjustment</cbc:Name>"));
+
+    EXPECT_THROW(write([](InputMap& m) { m["totals"]["rounding"] = "0.004"; }), FormatError);
+    EXPECT_THROW(write([](InputMap& m) { m["totals"]["payable"] = " 1.00"; }), FormatError);
+    EXPECT_THROW(write([](InputMap& m) { m["lines"][0]["quantity"] = "1.0000001"; }), FormatError);
+    EXPECT_THROW(write([](InputMap& m) { m["lines"][0]["taxRate"] = "15.005"; }), FormatError);
+}
+
+TEST(UblWriterTest, BuyerPartsOnlyWhenPresent)
+{
+    const QString xml = write([](InputMap& m) {
+        m["buyer"] = {{"name", " Buyer Co "},
+                      {"vatNumber", "300000000000003"},
+                      {"otherId", {{"scheme", "NAT"}, {"value", "  "}}},
+                      {"address", {{"street", "  "}, {"city", ""}}}};
+    });
+    const QString buyer = xml.mid(xml.indexOf("<cac:AccountingCustomerParty>"));
+    EXPECT_TRUE(buyer.startsWith("<cac:AccountingCustomerParty>\n        <cac:Party>\n            <cac:PartyTaxScheme>"));
+    EXPECT_TRUE(buyer.contains("<cbc:RegistrationName>Buyer Co</cbc:RegistrationName>"));
+    EXPECT_EQ(xml.count("<cac:PartyIdentification>"), 1);
+    EXPECT_EQ(xml.count("<cac:PostalAddress>"), 1);
+}
+
+} // namespace
+} // namespace einvoice
