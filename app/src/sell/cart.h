@@ -24,15 +24,15 @@ namespace pos {
 
 // What an add names besides the product; everything is optional.
 struct AddOptions {
-    std::optional<QString> barcode;
-    std::optional<Batch> batch;
-    std::optional<Dec> quantity;
-    std::optional<QStringList> serials;
-    std::optional<QString> unitId;
-    std::optional<QString> unitLabel;
+    std::optional<QString> barcode = {};
+    std::optional<Batch> batch = {};
+    std::optional<Dec> quantity = {};
+    std::optional<QStringList> serials = {};
+    std::optional<QString> unitId = {};
+    std::optional<QString> unitLabel = {};
     // None: the price is chosen automatically (price list, else catalog).
-    std::optional<QString> unitPrice;
-    std::optional<Variant> variant;
+    std::optional<QString> unitPrice = {};
+    std::optional<Variant> variant = {};
     bool weighed = false;
 };
 

@@ -41,41 +41,41 @@ struct CartLineChanges {
 // sale documents (toJson), of the sale payload (toPayload) and the VAT input
 // (input). An immutable value: changes make a new line under the same key.
 struct CartLine {
-    QString key;
+    QString key = {};
     // None for a free-text line (custom item, service charge, delivery fee).
-    std::optional<QString> productId;
-    QString nameAr;
-    std::optional<QString> nameEn;
-    std::optional<QString> sku;
-    std::optional<QString> barcode;
+    std::optional<QString> productId = {};
+    QString nameAr = {};
+    std::optional<QString> nameEn = {};
+    std::optional<QString> sku = {};
+    std::optional<QString> barcode = {};
     Dec quantity = Dec::one();
     // In the document's tax basis (VAT included when the cart's prices are).
     Dec unitPrice = Dec::zero();
     // Manual discount for the whole line.
-    std::optional<Dec> discount;
-    std::optional<QString> unitId;
-    std::optional<QString> unitLabel;
+    std::optional<Dec> discount = {};
+    std::optional<QString> unitId = {};
+    std::optional<QString> unitLabel = {};
     TaxSpec tax = TaxSpec::standard();
     bool weighed = false;
-    std::optional<QString> note;
-    std::optional<QString> minPrice;
-    std::optional<QString> description;
-    std::optional<QString> categoryId;
-    std::optional<QString> variantId;
-    std::optional<QString> variantLabel;
+    std::optional<QString> note = {};
+    std::optional<QString> minPrice = {};
+    std::optional<QString> description = {};
+    std::optional<QString> categoryId = {};
+    std::optional<QString> variantId = {};
+    std::optional<QString> variantLabel = {};
     // "none", "serial", "imei" or "batch".
     QString tracking = QStringLiteral("none");
-    std::optional<QString> productType;
-    std::optional<QString> batchId;
-    std::optional<QString> batchCode;
-    std::optional<QString> batchExpiry;
-    QStringList serials;
+    std::optional<QString> productType = {};
+    std::optional<QString> batchId = {};
+    std::optional<QString> batchCode = {};
+    std::optional<QString> batchExpiry = {};
+    QStringList serials = {};
     // The line's share of the applied promotions (set by repricing only).
-    std::optional<Dec> promo;
-    QStringList promoNames;
+    std::optional<Dec> promo = {};
+    QStringList promoNames = {};
     bool promoEligible = false;
-    std::optional<QString> sourceLineId;
-    std::optional<QString> bookingId;
+    std::optional<QString> sourceLineId = {};
+    std::optional<QString> bookingId = {};
     // The price was chosen automatically, so price lists may change it.
     bool listPriced = false;
 
