@@ -55,7 +55,7 @@ public:
 
     QList<FakeRequest> requests() const { return m_requests; }
     QList<FakeRequest> requestsTo(const QString& path) const;
-    // The last request; fails the calling test's expectations when none came.
+    // The last request; an empty one when none came.
     FakeRequest lastRequest() const;
     void clearRequests() { m_requests.clear(); }
 
