@@ -64,32 +64,48 @@ void appendQName(std::string& out, const xmlNode* node)
     out += sv(node->name);
 }
 
-void escapeText(std::string& out, std::string_view s)
+// Appends `s` with the characters that `replacement` maps escaped; runs of
+// plain characters are copied at once.
+template <typename Replacement>
+void appendEscaped(std::string& out, std::string_view s, Replacement replacement)
 {
-    for (char c : s) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '\r': out += "&#xD;"; break;
-        default: out += c;
+    size_t plain = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (const char* r = replacement(s[i])) {
+            out.append(s.data() + plain, i - plain);
+            out += r;
+            plain = i + 1;
         }
     }
+    out.append(s.data() + plain, s.size() - plain);
+}
+
+void escapeText(std::string& out, std::string_view s)
+{
+    appendEscaped(out, s, [](char c) -> const char* {
+        switch (c) {
+        case '&': return "&amp;";
+        case '<': return "&lt;";
+        case '>': return "&gt;";
+        case '\r': return "&#xD;";
+        default: return nullptr;
+        }
+    });
 }
 
 void escapeAttr(std::string& out, std::string_view s)
 {
-    for (char c : s) {
+    appendEscaped(out, s, [](char c) -> const char* {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\t': out += "&#x9;"; break;
-        case '\n': out += "&#xA;"; break;
-        case '\r': out += "&#xD;"; break;
-        default: out += c;
+        case '&': return "&amp;";
+        case '<': return "&lt;";
+        case '"': return "&quot;";
+        case '\t': return "&#x9;";
+        case '\n': return "&#xA;";
+        case '\r': return "&#xD;";
+        default: return nullptr;
         }
-    }
+    });
 }
 
 void appendPi(std::string& out, const xmlNode* node)
