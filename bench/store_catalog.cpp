@@ -24,11 +24,13 @@ namespace {
 constexpr int kRows = 100000;
 constexpr int kPage = 500;
 
-const std::vector<pos::Json>& rows()
+using Pages = std::vector<std::vector<pos::Json>>;
+
+// The rows, made once and already cut into pages.
+const Pages& pages()
 {
-    static const std::vector<pos::Json> all = [] {
-        std::vector<pos::Json> out;
-        out.reserve(kRows);
+    static const Pages all = [] {
+        Pages out(kRows / kPage);
         for (int i = 0; i < kRows; ++i) {
             const std::string n = std::to_string(i);
             pos::Json row;
@@ -47,19 +49,11 @@ const std::vector<pos::Json>& rows()
                                              {{"id", "u2"}, {"label", "كرتون"}, {"factor", "24"}}});
             row["description"] = std::string(560, char('a' + i % 26));
             row["updatedAt"] = "2026-01-01T10:00:00.000Z";
-            out.push_back(std::move(row));
+            out[size_t(i / kPage)].push_back(std::move(row));
         }
         return out;
     }();
     return all;
-}
-
-std::vector<std::vector<pos::Json>> pages()
-{
-    std::vector<std::vector<pos::Json>> out;
-    for (int start = 0; start < kRows; start += kPage)
-        out.emplace_back(rows().begin() + start, rows().begin() + std::min(kRows, start + kPage));
-    return out;
 }
 
 double g_bareRowsPerSecond = 0;
@@ -77,7 +71,7 @@ double seconds(std::chrono::steady_clock::time_point since)
 
 // The bare loop: the store's statement text driven straight through SQLite
 // on the store's own connection.
-void writeBare(sqlite3* db, const std::vector<std::vector<pos::Json>>& allPages, benchmark::State& state)
+void writeBare(sqlite3* db, const Pages& allPages, benchmark::State& state)
 {
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db,
@@ -107,7 +101,7 @@ void writeBare(sqlite3* db, const std::vector<std::vector<pos::Json>>& allPages,
 template <typename Write>
 Rates run(benchmark::State& state, Write write)
 {
-    const auto allPages = pages();
+    const Pages& allPages = pages();
     double wall = 0;
     double cpu = 0;
     for (auto _ : state) {
