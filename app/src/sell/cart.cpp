@@ -42,11 +42,6 @@ Json optDecJson(const std::optional<Dec>& value)
     return value ? Json(utf8(value->toString())) : Json(nullptr);
 }
 
-bool sameId(const std::optional<QString>& a, const std::optional<QString>& b)
-{
-    return a == b;
-}
-
 } // namespace
 
 Cart::Cart(QObject* parent)
@@ -95,15 +90,16 @@ CartLine Cart::add(const Product& product, const AddOptions& o)
     if (!o.weighed && !product.serialTracked()) {
         for (qsizetype i = 0; i < m_lines.size(); ++i) {
             const CartLine& l = m_lines[i];
-            if (l.productId != product.id || !sameId(l.variantId, variantId) || !sameId(l.unitId, o.unitId)
-                || !sameId(l.batchId, batchId) || l.weighed || l.discount || l.sourceLineId)
+            // A missing id equals only a missing id.
+            if (l.productId != product.id || l.variantId != variantId || l.unitId != o.unitId
+                || l.batchId != batchId || l.weighed || l.discount || l.sourceLineId)
                 continue;
             if (!(l.unitPrice == *price || (automatic && l.listPriced)))
                 continue;
             m_lines[i] = l.copyWith({.quantity = l.quantity + quantity});
             notifyListeners();
-            // The pass may have removed or reordered nothing; the line stays in place.
-            return i < m_lines.size() ? m_lines[i] : m_lines.last();
+            // The pass replaces lines in place and removes none.
+            return m_lines[i];
         }
     }
 
@@ -157,7 +153,7 @@ CartLine Cart::addCustom(const QString& name, const Dec& price)
     l.listPriced = false;
     m_lines.append(l);
     notifyListeners();
-    return m_lines.isEmpty() ? l : m_lines.last();
+    return m_lines.last();
 }
 
 CartLine Cart::addLine(const CartLine& line)
@@ -374,6 +370,30 @@ void Cart::loadJson(const Json& json)
     m_invoiceSubtype = subtype.is_string() && subtype.get<std::string>() == "standard" ? QStringLiteral("standard")
                                                                                        : QStringLiteral("simplified");
     m_pricesIncludeTax = !(includeTax.is_boolean() && !includeTax.get<bool>());
+    notifyListeners();
+}
+
+void Cart::loadQuote(const std::optional<Customer>& customer, const std::optional<Dec>& discount,
+                     const QString& sourceDocumentId, const QList<CartLine>& lines, const QString& quoteNumber,
+                     bool pricesIncludeTax)
+{
+    clear(false);
+    m_pricesIncludeTax = pricesIncludeTax;
+    m_sourceDocumentId = sourceDocumentId;
+    m_quoteNumber = quoteNumber;
+    m_customer = customer;
+    m_lines.append(lines);
+    if (discount && discount->isPositive()) {
+        const Dec net = round2(*discount);
+        m_fixedDocDiscountNet = net;
+        if (pricesIncludeTax) {
+            const Dec percent = Dec::parse(discountTax().percent());
+            m_cartDiscount = round2(net * (Dec::one() + percent / Dec::hundred()));
+        } else {
+            m_cartDiscount = net;
+        }
+        m_cartDiscountLabel = quoteNumber;
+    }
     notifyListeners();
 }
 

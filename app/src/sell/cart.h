@@ -113,6 +113,12 @@ public:
     void setSalesperson(const std::optional<QString>& userId, const std::optional<QString>& name);
     // "standard" only for exactly "standard", else "simplified".
     void setInvoiceSubtype(const QString& subtype);
+    // Replaces the whole cart with a quote being sold. A net discount above
+    // zero is kept exactly for the VAT calculation and shown VAT-inclusive
+    // (when prices include tax) under the quote number.
+    void loadQuote(const std::optional<Customer>& customer, const std::optional<Dec>& discount,
+                   const QString& sourceDocumentId, const QList<CartLine>& lines, const QString& quoteNumber,
+                   bool pricesIncludeTax);
     // Replaces lines and header from the stored form. Throws TypeError for a
     // value of the wrong kind and FormatError for a bad line number; the cart
     // is then left without lines, its header unchanged, and not notified.

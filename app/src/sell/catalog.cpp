@@ -225,6 +225,12 @@ Catalog Catalog::fromRows(const CatalogRows& rows)
     return Catalog(std::move(parts));
 }
 
+const Catalog& Catalog::empty()
+{
+    static const Catalog none;
+    return none;
+}
+
 bool Catalog::isEmpty() const { return d->parts.products.isEmpty(); }
 const std::vector<Json>& Catalog::promotions() const { return d->parts.promotions; }
 const QList<RetailPriceList>& Catalog::priceLists() const { return d->parts.priceLists; }

@@ -78,6 +78,8 @@ public:
     // branch, archived or inactive, sorts products and customers by Arabic
     // name and categories by sort then name, and keeps only categories in use.
     static Catalog fromRows(const CatalogRows& rows);
+    // The catalog that stands until the first load: nothing in it.
+    static const Catalog& empty();
 
     bool isEmpty() const;
 

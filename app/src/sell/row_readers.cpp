@@ -84,10 +84,6 @@ QStringList textList(const Json& value)
     return out;
 }
 
-} // namespace pos::rows
-
-namespace pos::rows {
-
 std::optional<Dec> dec(const Json& value, bool acceptFraction)
 {
     if (value.is_number_integer())

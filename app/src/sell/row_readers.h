@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/dec.h"
 #include "core/json.h"
 
 #include <QString>
@@ -43,12 +44,6 @@ QStringList textList(const Json& value);
 inline QString s(const Json& row, const char* key) { return text(field(row, key)); }
 inline std::optional<QString> ns(const Json& row, const char* key) { return optText(field(row, key)); }
 inline std::optional<qint64> ni(const Json& row, const char* key) { return optInt(field(row, key)); }
-
-} // namespace pos::rows
-
-#include "core/dec.h"
-
-namespace pos::rows {
 
 // A decimal rule value: a JSON integer or a decimal text (a blank text reads
 // as zero, as Dec::of does). A JSON number with a fraction is read through its

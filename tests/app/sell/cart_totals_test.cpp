@@ -128,3 +128,37 @@ TEST(CartTotals, ItemCountSubtotalAndLineDiscounts)
 
 } // namespace
 } // namespace pos
+
+namespace pos {
+namespace {
+
+TEST(CartQuote, NetDiscountChargedExactlyAndShownWithVat)
+{
+    Cart cart;
+    cart.addLine(line("9", "9"));
+    cart.setInvoiceSubtype("standard");
+    Customer business;
+    business.id = QStringLiteral("b");
+    business.kind = QStringLiteral("business");
+    CartLine quoted = line("2", "57.50");
+    quoted.sourceLineId = QStringLiteral("ql1");
+    cart.loadQuote(business, Dec::parse("8.695"), QStringLiteral("doc-1"), {line("1", "50", kZero), quoted},
+                   QStringLiteral("Q-000123"), true);
+    EXPECT_EQ(cart.lines().size(), 2);
+    EXPECT_EQ(cart.invoiceSubtype(), "simplified");
+    EXPECT_EQ(cart.sourceDocumentId(), QStringLiteral("doc-1"));
+    EXPECT_EQ(cart.quoteNumber(), QStringLiteral("Q-000123"));
+    EXPECT_EQ(cart.customer()->id, "b");
+    EXPECT_EQ(cart.fixedDocDiscountNet(), Dec::parse("8.70"));
+    EXPECT_EQ(cart.cartDiscount(), Dec::parse("10.01"));
+    EXPECT_EQ(cart.cartDiscountLabel(), QStringLiteral("Q-000123"));
+    EXPECT_EQ(cart.totals().documentDiscount, Dec::parse("8.70"));
+
+    cart.loadQuote(std::nullopt, Dec::zero(), QStringLiteral("doc-2"), {line("1", "10")}, QStringLiteral("Q-2"), false);
+    EXPECT_FALSE(cart.pricesIncludeTax());
+    EXPECT_EQ(cart.cartDiscount(), std::nullopt);
+    EXPECT_EQ(cart.fixedDocDiscountNet(), std::nullopt);
+}
+
+} // namespace
+} // namespace pos

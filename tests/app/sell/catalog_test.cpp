@@ -57,7 +57,8 @@ TEST(CatalogBuild, OrdersAndFilters)
     EXPECT_EQ(c.unitName(QStringLiteral("box"), false), QStringLiteral("صندوق"));
     EXPECT_EQ(c.unitName(std::nullopt, true), std::nullopt);
     EXPECT_EQ(c.unitName(QStringLiteral("none"), true), std::nullopt);
-    EXPECT_TRUE(Catalog().isEmpty());
+    EXPECT_TRUE(Catalog::empty().isEmpty());
+    EXPECT_FALSE(Catalog::empty().lookup("1"));
 }
 
 class CatalogLookup : public ::testing::Test {
