@@ -10,9 +10,9 @@
 # weight axis, so the static instance the theme draws with (weight 300,
 # optical size 24, outlined, grade 0) is cut from it here.
 #
-# Idempotent and quiet when the cache is complete. Exits non-zero when a font
-# cannot be fetched; the build still succeeds without fonts and the font test
-# then fails and names the missing family.
+# Idempotent and quiet when the cache is complete. When the fonts cannot be
+# fetched or converted it says so and lets setup go on: the build succeeds
+# without them and the font test fails, naming each missing family.
 set -euo pipefail
 
 cache="${T1_FONT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tavlo-one-pos/fonts}"
@@ -33,24 +33,31 @@ packages=(
 # earlier on PATH (pyenv and the like) may not.
 py=/usr/bin/python3
 [ -x "$py" ] || py=python3
+give_up() {
+  echo "fonts: $1; building without the UI fonts (the font test will fail)" >&2
+  exit 0
+}
+
 if ! "$py" -c 'import fontTools, brotli' 2>/dev/null; then
-  echo "fonts: python3-fonttools and python3-brotli are needed (scripts/setup installs them)" >&2
-  exit 1
+  give_up "python3-fonttools and python3-brotli are needed (scripts/setup installs them)"
 fi
+command -v npm >/dev/null 2>&1 || give_up "npm is not installed"
 
 echo "fonts: fetching UI fonts into $cache"
 mkdir -p "$cache/npm" "$ttf"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-(cd "$cache/npm" && npm pack --silent --pack-destination "$cache/npm" "${packages[@]}" >/dev/null)
+rm -f "$cache"/npm/*.tgz
+(cd "$cache/npm" && npm pack --silent --pack-destination "$cache/npm" "${packages[@]}" >/dev/null) ||
+  give_up "npm could not fetch ${packages[*]}"
 for tgz in "$cache"/npm/*.tgz; do
   name="$(basename "$tgz" .tgz)"
   mkdir -p "$work/$name"
-  tar xzf "$tgz" -C "$work/$name"
+  tar xzf "$tgz" -C "$work/$name" || give_up "cannot unpack $tgz"
 done
 
-"$py" - "$work" "$ttf" <<'EOF'
+"$py" - "$work" "$ttf" <<'EOF' || give_up "converting the fonts failed"
 import sys, os, glob
 from fontTools.ttLib import TTFont
 from fontTools.merge import Merger

@@ -62,10 +62,28 @@ constexpr u128 kMax64 = u128(INT64_MAX);
 
 u128 uabs(i128 v) { return v < 0 ? u128(-(v + 1)) + 1 : u128(v); }
 
+// Binary GCD: no divisions, which matters on the hot path of every sum.
+std::uint64_t gcd64(std::uint64_t a, std::uint64_t b)
+{
+    if (a == 0)
+        return b;
+    if (b == 0)
+        return a;
+    const int shift = __builtin_ctzll(a | b);
+    a >>= __builtin_ctzll(a);
+    do {
+        b >>= __builtin_ctzll(b);
+        if (a > b)
+            std::swap(a, b);
+        b -= a;
+    } while (b != 0);
+    return a << shift;
+}
+
 u128 gcd128(u128 a, u128 b)
 {
     if (a <= UINT64_MAX && b <= UINT64_MAX)
-        return std::gcd(std::uint64_t(a), std::uint64_t(b));
+        return gcd64(std::uint64_t(a), std::uint64_t(b));
     while (b != 0) {
         const u128 t = a % b;
         a = b;
@@ -86,18 +104,6 @@ void setMpz(mpz_class& out, u128 magnitude, bool negative)
         out = -out;
 }
 
-std::string u128ToString(u128 v)
-{
-    char buf[48];
-    char* end = buf + sizeof(buf);
-    char* p = end;
-    do {
-        *--p = char('0' + int(v % 10));
-        v /= 10;
-    } while (v != 0);
-    return std::string(p, end);
-}
-
 // Decimal digits of |k|, padded with zeros to at least places + 1 digits,
 // with the point inserted and the sign in front when negative.
 QString fixedText(std::string digits, bool negative, int places)
@@ -116,6 +122,36 @@ QString fixedText(std::string digits, bool negative, int places)
         out.append(digits);
     }
     return QString::fromLatin1(out.data(), qsizetype(out.size()));
+}
+
+// The same text as fixedText, built in place for a magnitude below 2^128.
+QString fixedTextSmall(u128 k, bool negative, int places)
+{
+    char buf[64];
+    char* const end = buf + sizeof(buf);
+    char* p = end;
+    int written = 0;
+    if (k <= UINT64_MAX) {
+        std::uint64_t v = std::uint64_t(k);
+        do {
+            *--p = char('0' + int(v % 10));
+            v /= 10;
+            ++written;
+            if (written == places)
+                *--p = '.';
+        } while (v != 0 || written <= places);
+    } else {
+        do {
+            *--p = char('0' + int(k % 10));
+            k /= 10;
+            ++written;
+            if (written == places)
+                *--p = '.';
+        } while (k != 0 || written <= places);
+    }
+    if (negative)
+        *--p = '-';
+    return QString::fromLatin1(p, qsizetype(end - p));
 }
 
 bool isAsciiSpace(char c)
@@ -190,6 +226,18 @@ public:
         return fromBig(std::move(q));
     }
 
+    // num/den already reduced, den > 0.
+    static Dec reduced(i128 num, u128 den)
+    {
+        const u128 a = uabs(num);
+        if (a <= kMax64 && den <= kMax64)
+            return Dec(std::int64_t(num), std::int64_t(den));
+        mpq_class q;
+        setMpz(q.get_num(), a, num < 0);
+        setMpz(q.get_den(), den, false);
+        return fromBig(std::move(q));
+    }
+
     static Dec normBig(mpz_class num, mpz_class den)
     {
         if (den == 0)
@@ -205,7 +253,26 @@ public:
             const i128 r = subtract ? -i128(b.m_num) : i128(b.m_num);
             if (a.m_den == b.m_den)
                 return norm(i128(a.m_num) + r, a.m_den);
-            return norm(i128(a.m_num) * b.m_den + r * a.m_den, i128(a.m_den) * b.m_den);
+            // Henrici: with g = gcd(q, s) only the small factor g can be
+            // shared by the sum and the new denominator.
+            const std::uint64_t q = std::uint64_t(a.m_den);
+            const std::uint64_t s = std::uint64_t(b.m_den);
+            const std::uint64_t g = gcd64(q, s);
+            if (g == 1)
+                return reduced(i128(a.m_num) * i128(s) + r * i128(q), u128(q) * s);
+            const i128 t = i128(a.m_num) * i128(s / g) + r * i128(q / g);
+            if (t == 0)
+                return Dec();
+            const u128 magnitude = uabs(t);
+            if (magnitude <= UINT64_MAX) {
+                // Stay in 64-bit arithmetic: 128-bit division is a slow library call.
+                const std::uint64_t m = std::uint64_t(magnitude);
+                const std::uint64_t g2 = gcd64(m % g, g);
+                const i128 num = i128(m / g2);
+                return reduced(t < 0 ? -num : num, u128(q / g) * (s / g2));
+            }
+            const std::uint64_t g2 = gcd64(std::uint64_t(magnitude % g), g);
+            return reduced(t / g2, u128(q / g) * (s / g2));
         }
         mpq_class q = subtract ? mpq_class(toBig(a) - toBig(b)) : mpq_class(toBig(a) + toBig(b));
         return fromBig(std::move(q));
@@ -220,8 +287,8 @@ public:
             // then reduced already, and the parts stay small.
             const std::uint64_t p = std::uint64_t(uabs(a.m_num));
             const std::uint64_t r = std::uint64_t(uabs(b.m_num));
-            const std::uint64_t g1 = std::gcd(p, std::uint64_t(b.m_den));
-            const std::uint64_t g2 = std::gcd(r, std::uint64_t(a.m_den));
+            const std::uint64_t g1 = gcd64(p, std::uint64_t(b.m_den));
+            const std::uint64_t g2 = gcd64(r, std::uint64_t(a.m_den));
             const u128 num = u128(p / g1) * (r / g2);
             const u128 den = u128(std::uint64_t(a.m_den) / g2) * (std::uint64_t(b.m_den) / g1);
             const bool negative = (a.m_num < 0) != (b.m_num < 0);
@@ -311,13 +378,7 @@ public:
         const Dec v = round(value, places);
         if (small(v) && places <= kMaxSmallPow) {
             const std::uint64_t factor = kPow10[places] / std::uint64_t(v.m_den);
-            const u128 k = uabs(v.m_num) * u128(factor);
-            std::string digits;
-            if (k <= UINT64_MAX)
-                digits = std::to_string(std::uint64_t(k));
-            else
-                digits = u128ToString(k);
-            return fixedText(std::move(digits), v.m_num < 0, places);
+            return fixedTextSmall(uabs(v.m_num) * u128(factor), v.m_num < 0, places);
         }
         const mpq_class q = toBig(v);
         mpz_class s;
@@ -454,15 +515,26 @@ public:
 
     static bool parseQString(const QString& text, Dec& out)
     {
-        const QString trimmed = text.trimmed();
-        std::string ascii;
-        ascii.reserve(std::size_t(trimmed.size()));
-        for (QChar ch : trimmed) {
-            if (ch.unicode() > 0x7f)
-                return false; // only ASCII can match
-            ascii.push_back(char(ch.unicode()));
+        const QChar* b = text.constData();
+        const QChar* e = b + text.size();
+        while (b != e && b->isSpace())
+            ++b;
+        while (e != b && e[-1].isSpace())
+            --e;
+        char small[64];
+        std::string large;
+        char* ascii = small;
+        if (e - b > qsizetype(sizeof(small))) {
+            large.resize(std::size_t(e - b));
+            ascii = large.data();
         }
-        return parseAscii(ascii.data(), ascii.data() + ascii.size(), out);
+        char* p = ascii;
+        for (const QChar* c = b; c != e; ++c) {
+            if (c->unicode() > 0x7f)
+                return false; // only ASCII can match
+            *p++ = char(c->unicode());
+        }
+        return parseAscii(ascii, p, out);
     }
 
     static bool parseUtf8(std::string_view text, Dec& out)

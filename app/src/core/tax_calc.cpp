@@ -8,9 +8,11 @@ namespace pos {
 namespace {
 
 const Dec kHundred = Dec::hundred();
+const Dec kRoundingLimit = Dec::fromInt(5) / kHundred; // 0.05
 
 struct LineFigures {
     Dec net;
+    Dec shelf; // the line at the given tax-inclusive price; zero otherwise
     LineResult result;
 };
 
@@ -19,20 +21,48 @@ Dec parseOptional(const std::optional<QString>& text)
     return text ? Dec::parse(*text) : Dec();
 }
 
-LineFigures lineFigures(const LineInput& line, bool pricesIncludeTax)
+// What a spec's percent text gives; documents repeat a few specs over many
+// lines, so calcDocument works these out once per distinct spec.
+struct Rate {
+    TaxSpec spec;
+    Dec percent;
+    Dec rate;    // percent / 100
+    Dec divisor; // 1 + rate
+    QString key;
+};
+
+Rate rateOf(const TaxSpec& spec, bool withKey)
 {
-    const Dec rate = Dec::parse(line.spec.percent()) / kHundred;
+    const Dec percent = Dec::parse(spec.percent());
+    const Dec rate = percent / kHundred;
+    return Rate{spec, percent, rate, Dec::one() + rate, withKey ? spec.key() : QString()};
+}
+
+const Rate& cachedRate(std::vector<Rate>& cache, const TaxSpec& spec)
+{
+    for (const Rate& r : cache) {
+        if (r.spec == spec)
+            return r;
+    }
+    cache.push_back(rateOf(spec, true));
+    return cache.back();
+}
+
+LineFigures lineFigures(const LineInput& line, const Rate& r, bool pricesIncludeTax)
+{
+    const Dec& rate = r.rate;
     const Dec quantity = Dec::parse(line.quantity);
     Dec unit = Dec::parse(line.unitPrice);
     Dec discount = parseOptional(line.discount);
+    Dec shelf;
     if (pricesIncludeTax) {
-        const Dec divisor = Dec::one() + rate;
-        unit = (unit / divisor).round(6);
-        discount = discount / divisor; // kept exact; only the net is rounded
+        shelf = round2(quantity * unit - discount);
+        unit = (unit / r.divisor).round(6);
+        discount = discount / r.divisor; // kept exact; only the net is rounded
     }
     const Dec net = round2(quantity * unit - discount);
     const Dec vat = round2(net * rate);
-    return {net, LineResult{net.toFixed(2), vat.toFixed(2), (net + vat).toFixed(2), unit.toFixed(6)}};
+    return {net, shelf, LineResult{net.toFixed(2), vat.toFixed(2), (net + vat).toFixed(2), unit.toFixed(6)}};
 }
 
 struct Group {
@@ -41,9 +71,8 @@ struct Group {
     Dec taxable;
 };
 
-Group& groupFor(std::vector<Group>& groups, const TaxSpec& spec)
+Group& groupFor(std::vector<Group>& groups, const TaxSpec& spec, const QString& key)
 {
-    const QString key = spec.key();
     for (Group& g : groups) {
         if (g.key == key)
             return g;
@@ -56,7 +85,7 @@ Group& groupFor(std::vector<Group>& groups, const TaxSpec& spec)
 
 LineResult calcLine(const LineInput& line, bool pricesIncludeTax)
 {
-    return lineFigures(line, pricesIncludeTax).result;
+    return lineFigures(line, rateOf(line.spec, false), pricesIncludeTax).result;
 }
 
 DocResult calcDocument(const std::optional<AmountWithTax>& allowance, const QList<LineInput>& lines, bool pricesIncludeTax)
@@ -64,17 +93,21 @@ DocResult calcDocument(const std::optional<AmountWithTax>& allowance, const QLis
     DocResult doc;
     doc.lines.reserve(lines.size());
     std::vector<Group> groups;
+    std::vector<Rate> rates;
     Dec lineExtension;
+    Dec shelf;
     for (const LineInput& line : lines) {
-        LineFigures figures = lineFigures(line, pricesIncludeTax);
-        groupFor(groups, line.spec).taxable += figures.net;
+        const Rate& rate = cachedRate(rates, line.spec);
+        LineFigures figures = lineFigures(line, rate, pricesIncludeTax);
+        groupFor(groups, rate.spec, rate.key).taxable += figures.net;
         lineExtension += figures.net;
+        shelf += figures.shelf;
         doc.lines.append(std::move(figures.result));
     }
 
     const Dec allowanceAmount = allowance ? round2(Dec::parse(allowance->amount)) : Dec();
     if (allowance && !allowanceAmount.isZero())
-        groupFor(groups, allowance->spec).taxable -= allowanceAmount;
+        groupFor(groups, allowance->spec, allowance->spec.key()).taxable -= allowanceAmount;
 
     Dec taxTotal;
     doc.subtotals.reserve(qsizetype(groups.size()));
@@ -91,11 +124,8 @@ DocResult calcDocument(const std::optional<AmountWithTax>& allowance, const QLis
     if (pricesIncludeTax && !allowance) {
         // The shelf prices are what the customer expects to pay; absorb the
         // few hundredths the VAT split moved the total by.
-        Dec shelf;
-        for (const LineInput& line : lines)
-            shelf += round2(Dec::parse(line.quantity) * Dec::parse(line.unitPrice) - parseOptional(line.discount));
         const Dec difference = shelf - taxInclusive;
-        if (difference.abs() <= Dec::parse("0.05"))
+        if (difference.abs() <= kRoundingLimit)
             rounding = difference;
     }
     const Dec prepaid;

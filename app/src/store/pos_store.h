@@ -131,12 +131,17 @@ template <typename Body>
 auto PosStore::transaction(Body body) -> std::invoke_result_t<Body&, PosStore&>
 {
     using Value = typename detail::TaskValue<std::invoke_result_t<Body&, PosStore&>>::type;
+    // The wrapped bodies are locals, not temporaries of the co_await
+    // expression (GCC 12 may destroy those twice).
     if constexpr (std::is_void_v<Value>) {
-        co_await runTransaction([&body](PosStore& tx) -> QCoro::Task<void> { co_await body(tx); });
+        TransactionBody wrapped = [&body](PosStore& tx) -> QCoro::Task<void> { co_await body(tx); };
+        co_await runTransaction(std::move(wrapped));
     } else {
         std::optional<Value> result;
-        co_await runTransaction(
-            [&body, &result](PosStore& tx) -> QCoro::Task<void> { result.emplace(co_await body(tx)); });
+        TransactionBody wrapped = [&body, &result](PosStore& tx) -> QCoro::Task<void> {
+            result.emplace(co_await body(tx));
+        };
+        co_await runTransaction(std::move(wrapped));
         co_return std::move(*result);
     }
 }

@@ -61,7 +61,7 @@ std::string_view view(const std::string& s)
     return std::string_view(s);
 }
 
-Json optionalObject(const SqliteStatement& row, int column, const QString& what)
+Json objectColumn(const SqliteStatement& row, int column, const QString& what)
 {
     return store_json::parseObject(row.utf8(column), what);
 }
@@ -74,7 +74,7 @@ LocalDoc readDoc(const SqliteStatement& row)
     doc.shiftLocalId = row.text(row.columnIndex("shift_local_id"));
     doc.createdAt = row.text(row.columnIndex("created_at"));
     doc.documentId = row.optText(row.columnIndex("document_id"));
-    doc.json = optionalObject(row, row.columnIndex("json"),
+    doc.json = objectColumn(row, row.columnIndex("json"),
                               QStringLiteral("the stored document %1").arg(doc.localNumber));
     return doc;
 }
@@ -88,11 +88,11 @@ OutboxItem readItem(const SqliteStatement& row)
     item.occurredAt = row.text(row.columnIndex("occurred_at"));
     item.userId = row.text(row.columnIndex("user_id"));
     const QString what = QStringLiteral("outbox item %1").arg(item.idem);
-    item.payload = optionalObject(row, row.columnIndex("payload"), what + QStringLiteral(" (payload)"));
+    item.payload = objectColumn(row, row.columnIndex("payload"), what + QStringLiteral(" (payload)"));
     item.status = parseOutboxStatus(row.text(row.columnIndex("status")));
     item.attempts = int(row.integer(row.columnIndex("attempts")));
     if (const int error = row.columnIndex("error"); !row.isNull(error))
-        item.error = optionalObject(row, error, what + QStringLiteral(" (error)"));
+        item.error = objectColumn(row, error, what + QStringLiteral(" (error)"));
     item.entityId = row.optText(row.columnIndex("entity_id"));
     item.label = row.optText(row.columnIndex("label"));
     return item;
@@ -100,7 +100,7 @@ OutboxItem readItem(const SqliteStatement& row)
 
 LocalShift readShift(const SqliteStatement& row)
 {
-    return LocalShift::fromJson(optionalObject(row, 0, QStringLiteral("stored shift")));
+    return LocalShift::fromJson(objectColumn(row, 0, QStringLiteral("stored shift")));
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "store/local_shift.h"
 
+#include "core/clock_guard.h"
 #include "core/errors.h"
+#include "fake_clock.h"
 #include "store/kv_clock_memory.h"
 #include "store/sqlite_statement.h"
 #include "store/store_error.h"
@@ -309,4 +311,24 @@ TEST_F(RecordsTest, ClockMemorySurvivesARestart)
     EXPECT_EQ(memory.read("clock.lastWallMs"), "1767225600000");
     EXPECT_EQ(memory.read("clock.serverOffsetMs"), std::nullopt);
     EXPECT_EQ(store().kv("clock.offlineFlag"), "back:-6000") << "kept in the key-value table";
+}
+
+TEST_F(RecordsTest, ClockSetBackAcrossARestartIsStillNoticed)
+{
+    test::FakeClock clock(1'767'225'600'000, 1'000'000);
+    {
+        KvClockMemory memory(store());
+        ClockGuard guard(memory, clock);
+        EXPECT_EQ(guard.check().problem(), ClockProblem::none);
+    }
+    reopen();
+    clock.setWallMs(clock.wallMs() - 6000); // set back while the till was off
+    KvClockMemory memory(store());
+    ClockGuard guard(memory, clock);
+    const ClockVerdict verdict = guard.check();
+    EXPECT_EQ(verdict.problem(), ClockProblem::wentBackwards);
+    EXPECT_EQ(store().kv("clock.offlineFlag"), "back:-6000");
+    reopen();
+    KvClockMemory again(store());
+    EXPECT_EQ(ClockGuard(again, clock).check().problem(), ClockProblem::wentBackwards) << "the flag stays";
 }

@@ -3,7 +3,9 @@
 #include "ui/printing/render_widget_image.h"
 
 #include "core/errors.h"
+#include "t1_ui/foundation/t1_theme.h"
 
+#include <QLabel>
 #include <QLocale>
 #include <QVBoxLayout>
 
@@ -92,6 +94,23 @@ TEST(RenderWidgetImage, PageWidthTimesRatioAndContentHeight)
     EXPECT_EQ(image.height(), qRound(112 * 576.0 / 302));
     EXPECT_EQ(page.parentWidget(), before); // given back
     EXPECT_EQ(page.layoutDirection(), Qt::LeftToRight);
+}
+
+TEST(RenderWidgetImage, PaperIgnoresTheDarkScreenTheme)
+{
+    t1ui::T1Theme* screens = t1ui::T1Theme::installApp(t1ui::T1Mode::dark);
+    QLabel label(QStringLiteral("HHHHHHHH"));
+    label.setAlignment(Qt::AlignCenter);
+    const QImage image = pos::renderWidgetImage(label, 100, 1.0);
+    delete screens;
+    ASSERT_FALSE(image.isNull());
+    // The text is drawn in the light theme's dark text colour.
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 128 && qGray(image.pixel(x, y)) < 100)
+                ++dark;
+    EXPECT_GT(dark, 50);
 }
 
 } // namespace

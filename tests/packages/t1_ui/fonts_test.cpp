@@ -112,7 +112,9 @@ TEST(Fonts, LatinDigitsAndIcons)
     for (const QPointF& a : advances)
         EXPECT_DOUBLE_EQ(a.x(), advances.first().x());
 
-    const QRawFont icons = QRawFont::fromFont(fontOf(materialSymbols, 300));
+    EXPECT_EQ(QFontInfo(t1ui::iconFont()).family(), materialSymbols);
+    EXPECT_EQ(t1ui::iconFont().pixelSize(), 24);
+    const QRawFont icons = QRawFont::fromFont(t1ui::iconFont());
     ASSERT_EQ(icons.familyName(), materialSymbols);
     for (char32_t icon : {0xE5CDu, 0xE8ADu, 0xEF6Eu, 0xE8F6u})
         EXPECT_TRUE(icons.supportsCharacter(icon)) << std::hex << uint(icon);

@@ -26,6 +26,8 @@ class FakeHttpServer;
 //   EXPECT_EQ(office.requests().size(), 1);
 //
 // A scripted reply wins over the route; scriptOnce() answers one request only.
+// Qt resends a request once when its connection drops before any answer, so
+// script a drop with script(), not scriptOnce().
 // Unknown paths get 404 with the code "not_found".
 class FakeBackOffice : public QObject {
     Q_OBJECT
@@ -55,7 +57,7 @@ public:
 
     QList<FakeRequest> requests() const { return m_requests; }
     QList<FakeRequest> requestsTo(const QString& path) const;
-    // The last request; fails the calling test's expectations when none came.
+    // The last request; an empty one when none came.
     FakeRequest lastRequest() const;
     void clearRequests() { m_requests.clear(); }
 

@@ -1,5 +1,7 @@
 #include "ui/printing/render_widget_image.h"
 
+#include "t1_ui/foundation/t1_theme.h"
+
 #include <QLayout>
 #include <QPainter>
 #include <QWidget>
@@ -22,11 +24,15 @@ QImage renderWidgetImage(QWidget& view, int width, qreal pixelRatio)
     const bool wasHidden = view.isHidden();
     const Qt::WindowFlags oldFlags = view.windowFlags();
 
-    // A private top-level that is never shown on a screen; receipts are laid
-    // out right to left whatever the UI language.
+    // A private top-level that is never shown on a screen. Paper does not
+    // follow the screen: receipts are laid out right to left whatever the UI
+    // language, in the light theme whatever the UI mode (a dark theme would
+    // give light text that prints as nothing), with no locale (Arabic) and
+    // Latin digits.
     QWidget host;
     host.setAttribute(Qt::WA_DontShowOnScreen);
     host.setLayoutDirection(Qt::RightToLeft);
+    t1ui::T1Theme::installOn(&host, t1ui::T1Mode::light);
     host.setFixedWidth(width);
     view.setParent(&host);
     view.show();

@@ -66,4 +66,13 @@ QStringList missingFonts()
     return missing;
 }
 
+QFont iconFont(int size)
+{
+    QFont f(T1Fonts::materialSymbols);
+    f.setPixelSize(size);
+    f.setWeight(QFont::Light);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
 } // namespace t1ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -26,5 +27,11 @@ QStringList registerFonts();
 
 // The families of T1Fonts::all() that registerFonts() could not provide.
 QStringList missingFonts();
+
+// The icon font as the theme draws icons: Material Symbols Outlined, weight
+// 300, optical size 24 (the embedded font is that static instance, as Qt 6.4
+// cannot set variation axes), at a size in logical pixels. Icons are glyphs
+// named by code point, e.g. QString(QChar(0xE5CD)) for close.
+QFont iconFont(int size = 24);
 
 } // namespace t1ui

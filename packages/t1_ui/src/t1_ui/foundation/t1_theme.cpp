@@ -40,51 +40,6 @@ QPalette qtPalette(const T1Palette& c)
     return p;
 }
 
-QString rgba(const QColor& c)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
-
-QString fontCss(const T1TextStyle& s)
-{
-    QStringList quoted;
-    for (const QString& f : s.families)
-        quoted << QLatin1Char('"') + f + QLatin1Char('"');
-    return QStringLiteral("font-family: %1; font-size: %2px; font-weight: %3;")
-        .arg(quoted.join(QLatin1Char(',')))
-        .arg(s.size)
-        .arg(s.weight);
-}
-
-// Component defaults of the theme in Qt style-sheet form.
-QString styleSheet(const T1Palette& c, const T1Typography& t)
-{
-    QString css;
-    css += QStringLiteral("QToolTip { background: %1; color: %2; border: none; border-radius: 4px; padding: 4px 8px; %3 }\n")
-               .arg(rgba(c.inverseSurface), rgba(c.onInverse), fontCss(t.caption));
-    css += QStringLiteral("QScrollBar:vertical { width: 6px; background: transparent; margin: 0; }\n"
-                          "QScrollBar:horizontal { height: 6px; background: transparent; margin: 0; }\n"
-                          "QScrollBar::handle { background: %1; border-radius: 3px; min-height: 24px; min-width: 24px; }\n"
-                          "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }\n"
-                          "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }\n")
-               .arg(rgba(c.borderStrong));
-    css += QStringLiteral("QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QComboBox { background: %1; color: %2; "
-                          "border: 1px solid %3; border-radius: 8px; padding: 10px 12px; selection-background-color: %4; %5 }\n"
-                          "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QComboBox:focus { border: 1.5px solid %6; }\n"
-                          "QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QSpinBox:disabled, QComboBox:disabled { border-color: %7; color: %8; }\n")
-               .arg(rgba(c.surface), rgba(c.text), rgba(c.borderStrong), rgba(c.selection), fontCss(t.body), rgba(c.focus),
-                    rgba(c.border), rgba(c.textDisabled));
-    css += QStringLiteral("QDialog { background: %1; }\n").arg(rgba(c.surfaceRaised));
-    css += QStringLiteral("QMenu { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; %4 }\n"
-                          "QMenu::item:selected { background: %5; }\n")
-               .arg(rgba(c.surfaceRaised), rgba(c.text), rgba(c.border), fontCss(t.body), rgba(c.surfaceHover));
-    css += QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 2px; }\n"
-                          "QProgressBar::chunk { background: %2; border-radius: 2px; }\n")
-               .arg(rgba(c.surfaceSunken), rgba(c.accent));
-    css += QStringLiteral("QFrame[frameShape=\"4\"], QFrame[frameShape=\"5\"] { color: %1; }\n").arg(rgba(c.border));
-    return css;
-}
-
 } // namespace
 
 T1ThemeData T1Theme::build(T1Mode mode, bool latinFirst)
@@ -99,7 +54,6 @@ T1ThemeData T1Theme::build(T1Mode mode, bool latinFirst)
     d.type = T1Typography::build(palette.text, latinFirst);
     d.palette = qtPalette(palette);
     d.font = d.type.body.font();
-    d.styleSheet = styleSheet(palette, d.type);
     return d;
 }
 
@@ -148,14 +102,12 @@ void T1Theme::apply()
     if (m_root) {
         m_root->setPalette(m_data.palette);
         m_root->setFont(m_data.font);
-        m_root->setStyleSheet(m_data.styleSheet);
         m_root->update();
         for (QWidget* w : m_root->findChildren<QWidget*>())
             w->update();
         return;
     }
-    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (!app)
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
     if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) {
         if (auto* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
@@ -163,7 +115,6 @@ void T1Theme::apply()
     }
     QApplication::setPalette(m_data.palette);
     QApplication::setFont(m_data.font);
-    app->setStyleSheet(m_data.styleSheet);
     for (QWidget* w : QApplication::allWidgets())
         w->update();
 }

@@ -16,7 +16,10 @@ class QWidget;
 namespace t1ui {
 
 // Everything one mode means for the UI: the design-system values and the Qt
-// form of the application theme (palette, default font, component style sheet).
+// form of the application theme (palette with the theme's roles, default
+// font). No style sheet: Qt style sheets override widget palettes, so a
+// widget given its own colours (a printed page, a tone badge) would lose
+// them; components paint from the lookups instead.
 struct T1ThemeData {
     T1Mode mode = T1Mode::light;
     bool latinFirst = false;
@@ -26,13 +29,12 @@ struct T1ThemeData {
     T1Typography type;
     QPalette palette;
     QFont font;
-    QString styleSheet;
 };
 
 // The theme in force for the whole application or for one widget subtree.
 // Widgets find the nearest one with T1Theme::of (their own ancestors first,
-// then the application); changing the mode re-applies palette, font and style
-// sheet, repaints, and emits changed(). Components read values through the
+// then the application); changing the mode re-applies palette, font and the
+// Fusion style, repaints, and emits changed(). Components read values through the
 // lookups t1, t1c, t1Type and t1Status (t1_ui/t1_context.h).
 class T1Theme : public QObject {
     Q_OBJECT
