@@ -6,18 +6,17 @@
 #include <QSet>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 namespace pos {
 
 namespace {
 
-// Search keys prepared once per catalog so a search is a single pass with no
-// case folding per product.
-struct ProductKeys {
-    QString nameAr;
-    std::optional<QString> nameEn;
-    QString sku;
-};
+// Between the names of one product and after them in the search text; a
+// query holding either is searched the slow way.
+constexpr char16_t kNameSeparator = u'\x1';
+constexpr char16_t kProductEnd = u'\x0';
 
 struct CustomerKeys {
     QString nameAr;
@@ -44,11 +43,22 @@ QString digitsOf(const QString& text)
 }
 
 // Text order of code units: a strict weak order, so the sort is well defined;
-// stability keeps row order among equal names.
+// stability keeps row order among equal names. Indices are sorted rather than
+// the records, which are large to move.
 template <typename T>
 void sortByNameAr(QList<T>& list)
 {
-    std::stable_sort(list.begin(), list.end(), [](const T& a, const T& b) { return a.nameAr < b.nameAr; });
+    std::vector<qsizetype> order(size_t(list.size()));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = qsizetype(i);
+    const QList<T>& view = list;
+    std::stable_sort(order.begin(), order.end(),
+                     [&view](qsizetype a, qsizetype b) { return view[a].nameAr < view[b].nameAr; });
+    QList<T> sorted;
+    sorted.reserve(list.size());
+    for (const qsizetype i : order)
+        sorted.append(std::move(list[i]));
+    list = std::move(sorted);
 }
 
 } // namespace
@@ -63,7 +73,17 @@ struct Catalog::Data {
     QHash<QString, QList<Variant>> variantsByProduct;
     QHash<QString, QList<Batch>> batchesByProduct;
     QHash<QString, QList<SerialRow>> serialsByProduct;
-    std::vector<ProductKeys> productKeys;
+    // Every product's lower-cased Arabic and English names, separated, in
+    // catalog order: a search scans this one text instead of 50,000 strings.
+    std::u16string searchText;
+    std::vector<size_t> searchStart;
+    // Lower-cased SKUs and barcodes (as stored), sorted, each with its
+    // product: a prefix is one binary search and a run of neighbours, with no
+    // visit to each product's own strings.
+    std::vector<std::pair<std::u16string, qsizetype>> prefixKeys;
+    // Each product's category as a small number, for the category filter.
+    std::vector<int> productCategory;
+    QHash<QString, int> categoryNumbers;
     std::vector<CustomerKeys> customerKeys;
 };
 
@@ -87,16 +107,34 @@ Catalog::Catalog(CatalogParts parts)
 
     x.productsById.reserve(products.size());
     x.bySku.reserve(products.size());
-    x.productKeys.reserve(static_cast<size_t>(products.size()));
+    x.searchStart.reserve(static_cast<size_t>(products.size()));
+    x.productCategory.reserve(static_cast<size_t>(products.size()));
     for (qsizetype i = 0; i < products.size(); ++i) {
         const Product& p = products[i];
         x.productsById.insert(p.id, i);
         for (const auto& entry : p.barcodes)
             x.byBarcode.insert(entry.code, {i, entry.unitId, entry.variantId});
         x.bySku.insert(p.sku.toLower(), i);
-        x.productKeys.push_back({p.nameAr.toLower(), p.nameEn ? std::optional(p.nameEn->toLower()) : std::nullopt,
-                                 p.sku.toLower()});
+        x.searchStart.push_back(x.searchText.size());
+        x.searchText += p.nameAr.toLower().toStdU16String();
+        x.searchText += kNameSeparator;
+        if (p.nameEn)
+            x.searchText += p.nameEn->toLower().toStdU16String();
+        x.searchText += kProductEnd;
+        x.prefixKeys.emplace_back(p.sku.toLower().toStdU16String(), i);
+        for (const auto& entry : p.barcodes)
+            x.prefixKeys.emplace_back(entry.code.toStdU16String(), i);
+        int category = -1;
+        if (p.categoryId) {
+            auto it = x.categoryNumbers.find(*p.categoryId);
+            if (it == x.categoryNumbers.end())
+                it = x.categoryNumbers.insert(*p.categoryId, int(x.categoryNumbers.size()));
+            category = *it;
+        }
+        x.productCategory.push_back(category);
     }
+
+    std::sort(x.prefixKeys.begin(), x.prefixKeys.end());
 
     const auto& variants = x.parts.variants;
     for (qsizetype i = 0; i < variants.size(); ++i) {
@@ -211,22 +249,59 @@ const Variant* Catalog::variantById(const QString& id) const
 
 QList<Product> Catalog::search(const QString& query, const std::optional<QString>& categoryId, int limit) const
 {
-    const QString q = query.trimmed().toLower();
-    QList<Product> out;
     const auto& products = d->parts.products;
-    for (qsizetype i = 0; i < products.size() && out.size() < limit; ++i) {
-        const Product& p = products[i];
-        if (categoryId && p.categoryId != categoryId)
+    const QString q = query.trimmed().toLower();
+    const std::u16string needle = q.toStdU16String();
+    const size_t count = size_t(products.size());
+
+    int wantedCategory = -1;
+    if (categoryId) {
+        const auto it = d->categoryNumbers.constFind(*categoryId);
+        if (it == d->categoryNumbers.cend())
+            return {};
+        wantedCategory = *it;
+    }
+
+    // Products with a SKU or barcode that starts with the query.
+    std::vector<char> prefixHit;
+    if (!needle.empty()) {
+        prefixHit.assign(count, 0);
+        const auto& keys = d->prefixKeys;
+        auto it = std::lower_bound(keys.begin(), keys.end(), needle,
+                                   [](const auto& key, const std::u16string& q) { return key.first < q; });
+        for (; it != keys.end() && std::u16string_view(it->first).substr(0, needle.size()) == needle; ++it)
+            prefixHit[size_t(it->second)] = 1;
+    }
+
+    // The next product whose names hold the query, found ahead of the walk.
+    const std::u16string_view text(d->searchText);
+    const bool scanText = needle.find(kNameSeparator) == std::u16string::npos
+        && needle.find(kProductEnd) == std::u16string::npos;
+    qsizetype nextNameHit = -1;
+    auto findNameHit = [&](qsizetype from) {
+        const size_t at = text.find(needle, d->searchStart[size_t(from)]);
+        nextNameHit = at == std::u16string_view::npos
+            ? qsizetype(count)
+            : qsizetype(std::upper_bound(d->searchStart.begin(), d->searchStart.end(), at) - d->searchStart.begin()) - 1;
+    };
+
+    QList<Product> out;
+    for (qsizetype i = 0; i < qsizetype(count) && out.size() < limit; ++i) {
+        if (categoryId && d->productCategory[size_t(i)] != wantedCategory)
             continue;
-        bool match = q.isEmpty();
+        bool match = needle.empty() || prefixHit[size_t(i)];
         if (!match) {
-            const ProductKeys& keys = d->productKeys[static_cast<size_t>(i)];
-            match = keys.nameAr.contains(q) || (keys.nameEn && keys.nameEn->contains(q)) || keys.sku.startsWith(q);
-            for (qsizetype b = 0; !match && b < p.barcodes.size(); ++b)
-                match = p.barcodes[b].code.startsWith(q);
+            if (scanText) {
+                if (nextNameHit < i)
+                    findNameHit(i);
+                match = nextNameHit == i;
+            } else {
+                const Product& p = products[i];
+                match = p.nameAr.toLower().contains(q) || (p.nameEn && p.nameEn->toLower().contains(q));
+            }
         }
         if (match)
-            out.append(p);
+            out.append(products[i]);
     }
     return out;
 }

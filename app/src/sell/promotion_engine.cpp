@@ -20,21 +20,38 @@ struct Malformed {};
 // A cart line with its numbers parsed once per engine run.
 struct Line {
     const PromoLine* source;
+    // The same number for every line with this key: shares and what is left
+    // of a line are kept per key.
+    int slot;
     Dec qty;
     Dec unitPrice;
     Dec gross;
     qint64 wholeUnits;
 };
 
-std::vector<Line> prepare(const PromoCart& cart)
+struct Prepared {
+    std::vector<Line> lines;
+    // The key of each slot.
+    std::vector<const QString*> keys;
+};
+
+Prepared prepare(const PromoCart& cart)
 {
-    std::vector<Line> out;
-    out.reserve(static_cast<size_t>(cart.lines.size()));
+    Prepared out;
+    out.lines.reserve(static_cast<size_t>(cart.lines.size()));
+    QHash<QString, int> slotOfKey;
+    slotOfKey.reserve(cart.lines.size());
     for (const auto& l : cart.lines) {
+        auto it = slotOfKey.constFind(l.key);
+        if (it == slotOfKey.cend()) {
+            it = slotOfKey.insert(l.key, int(out.keys.size()));
+            out.keys.push_back(&l.key);
+        }
         const Dec qty = Dec::parse(l.qty);
         const Dec price = Dec::parse(l.unitPrice);
         const Dec whole = qty.trunc();
-        out.push_back({&l, qty, price, round2(qty * price), whole.isPositive() ? whole.toIntTruncated() : 0});
+        out.lines.push_back(
+            {&l, *it, qty, price, round2(qty * price), whole.isPositive() ? whole.toIntTruncated() : 0});
     }
     return out;
 }
@@ -176,30 +193,52 @@ std::optional<std::vector<const Line*>> linesInScope(const Json& promotion, cons
     return out;
 }
 
+// A promotion's shares per line slot, in the order first met.
 class Shares {
 public:
-    void add(const QString& key, const Dec& amount)
+    explicit Shares(size_t slotOfKey) : m_position(slotOfKey, -1) {}
+
+    void add(const Line* line, const Dec& amount)
     {
         if (!amount.isPositive())
             return;
-        const auto it = m_index.constFind(key);
-        if (it == m_index.cend()) {
-            m_index.insert(key, m_list.size());
-            m_list.append({key, amount});
+        int& position = m_position[size_t(line->slot)];
+        if (position < 0) {
+            position = int(m_list.size());
+            m_list.emplace_back(line->slot, amount);
         } else {
-            m_list[*it].amount = m_list[*it].amount + amount;
+            m_list[size_t(position)].second += amount;
         }
     }
-    const QList<LineShare>& list() const { return m_list; }
+    const std::vector<std::pair<int, Dec>>& list() const { return m_list; }
 
 private:
-    QList<LineShare> m_list;
-    QHash<QString, qsizetype> m_index;
+    std::vector<int> m_position;
+    std::vector<std::pair<int, Dec>> m_list;
 };
 
-Dec percentOf(const Dec& value, const Dec& percent)
+// A promotion found to apply, with its shares per line slot.
+struct Found {
+    QString id;
+    QString name;
+    QString type;
+    std::vector<std::pair<int, Dec>> shares;
+    Dec amount;
+};
+
+AppliedPromotion toApplied(const Found& found, const Prepared& prepared)
 {
-    return round2(value * percent / Dec::fromInt(100));
+    AppliedPromotion applied{found.id, found.name, found.type, found.amount, {}, false};
+    applied.byLine.reserve(qsizetype(found.shares.size()));
+    for (const auto& [slot, amount] : found.shares)
+        applied.byLine.append({*prepared.keys[size_t(slot)], amount});
+    return applied;
+}
+
+// A percent as a factor, so each line costs one product and one rounding.
+Dec factorOf(const Dec& percent)
+{
+    return percent / Dec::hundred();
 }
 
 Dec nonNegative(const Dec& value)
@@ -234,12 +273,13 @@ std::vector<UnitRun> cheapestFirst(const std::vector<const Line*>& scope, qint64
 // Takes off `take` of the cheapest units, each at `percent` of its price.
 void cheapestUnits(const std::vector<UnitRun>& runs, qint64 take, const Dec& percent, Shares& shares)
 {
+    const Dec factor = factorOf(percent);
     for (const auto& run : runs) {
         if (take <= 0)
             break;
         const qint64 n = std::min(take, run.units);
         take -= n;
-        shares.add(run.line->source->key, percentOf(run.line->unitPrice, percent) * Dec::fromInt(n));
+        shares.add(run.line, round2(run.line->unitPrice * factor) * Dec::fromInt(n));
     }
 }
 
@@ -284,24 +324,23 @@ void spread(const Dec& amount, const std::vector<const Line*>& scope, const Dec&
     for (size_t i = 0; i < scope.size(); ++i) {
         const Line* l = scope[i];
         if (i + 1 == scope.size()) {
-            shares.add(l->source->key, amount - given);
+            shares.add(l, amount - given);
             break;
         }
         const Dec share = total.isZero() ? Dec::zero() : round2(amount * l->gross / total);
         given = given + share;
-        shares.add(l->source->key, share);
+        shares.add(l, share);
     }
 }
 
-std::optional<AppliedPromotion> discountOf(const Json& promotion, const PromoCart& cart,
-                                           const std::vector<Line>& lines)
+std::optional<Found> discountOf(const Json& promotion, const PromoCart& cart, const Prepared& prepared)
 {
     if (!promotion.is_object() || rows::isFalse(rows::field(promotion, "active")))
         return std::nullopt;
     if (!scheduleAllows(promotion, cart))
         return std::nullopt;
     const QString type = rows::s(promotion, "type");
-    const auto scope = linesInScope(promotion, cart, lines);
+    const auto scope = linesInScope(promotion, cart, prepared.lines);
     if (!scope || scope->empty())
         return std::nullopt;
 
@@ -310,16 +349,16 @@ std::optional<AppliedPromotion> discountOf(const Json& promotion, const PromoCar
         total = total + l->gross;
 
     const Json& rules = objectOrEmpty(rows::field(promotion, "rules"));
-    Shares shares;
+    Shares shares(prepared.keys.size());
     if (type == QLatin1String("item_discount")) {
         if (!rows::field(rules, "percent").is_null()) {
-            const Dec percent = nonNegative(decimal(rules, "percent", Dec::zero()));
+            const Dec factor = factorOf(nonNegative(decimal(rules, "percent", Dec::zero())));
             for (const Line* l : *scope)
-                shares.add(l->source->key, percentOf(l->gross, percent));
+                shares.add(l, round2(l->gross * factor));
         } else {
             const Dec amount = nonNegative(decimal(rules, "amount", Dec::zero()));
             for (const Line* l : *scope)
-                shares.add(l->source->key, Dec::min(round2(amount * l->qty), l->gross));
+                shares.add(l, Dec::min(round2(amount * l->qty), l->gross));
         }
     } else if (type == QLatin1String("buy_x_get_y")) {
         const qint64 buy = count(rules, "buyQty", 1);
@@ -346,7 +385,7 @@ std::optional<AppliedPromotion> discountOf(const Json& promotion, const PromoCar
         for (const Line* l : *scope) {
             for (const auto& tier : tiers) {
                 if (tier.threshold <= l->qty) {
-                    shares.add(l->source->key, percentOf(l->gross, *tier.percent));
+                    shares.add(l, round2(l->gross * factorOf(*tier.percent)));
                     break;
                 }
             }
@@ -362,32 +401,26 @@ std::optional<AppliedPromotion> discountOf(const Json& promotion, const PromoCar
         }
         if (!chosen)
             return std::nullopt;
-        const Dec amount = chosen->percent ? percentOf(total, *chosen->percent) : Dec::min(total, chosen->amount);
+        const Dec amount =
+            chosen->percent ? round2(total * factorOf(*chosen->percent)) : Dec::min(total, chosen->amount);
         spread(amount, *scope, total, shares);
     } else {
         // "new_customer", "free_delivery" and unknown types give nothing at the till.
         return std::nullopt;
     }
 
-    if (shares.list().isEmpty())
+    if (shares.list().empty())
         return std::nullopt;
-    AppliedPromotion applied;
-    applied.promotionId = rows::s(promotion, "id");
-    applied.name = rows::s(promotion, "name");
-    applied.type = type;
-    applied.byLine = shares.list();
-    Dec sum = Dec::zero();
-    for (const auto& share : applied.byLine)
-        sum = sum + share.amount;
-    applied.amount = sum;
-    return applied;
+    Found found{rows::s(promotion, "id"), rows::s(promotion, "name"), type, shares.list(), Dec::zero()};
+    for (const auto& share : found.shares)
+        found.amount += share.second;
+    return found;
 }
 
-std::optional<AppliedPromotion> safeDiscountOf(const Json& promotion, const PromoCart& cart,
-                                               const std::vector<Line>& lines)
+std::optional<Found> safeDiscountOf(const Json& promotion, const PromoCart& cart, const Prepared& prepared)
 {
     try {
-        return discountOf(promotion, cart, lines);
+        return discountOf(promotion, cart, prepared);
     } catch (const Malformed&) {
         return std::nullopt;
     }
@@ -397,16 +430,19 @@ std::optional<AppliedPromotion> safeDiscountOf(const Json& promotion, const Prom
 
 std::optional<AppliedPromotion> promotionDiscount(const Json& promotion, const PromoCart& cart)
 {
-    const auto lines = prepare(cart);
-    return safeDiscountOf(promotion, cart, lines);
+    const Prepared prepared = prepare(cart);
+    const auto found = safeDiscountOf(promotion, cart, prepared);
+    if (!found)
+        return std::nullopt;
+    return toApplied(*found, prepared);
 }
 
 PromotionsResult applyPromotions(const std::vector<Json>& promotions, const PromoCart& cart)
 {
-    const auto lines = prepare(cart);
+    const Prepared prepared = prepare(cart);
 
     struct Candidate {
-        AppliedPromotion applied;
+        Found found;
         qint64 priority;
         bool stackable;
     };
@@ -418,8 +454,8 @@ PromotionsResult applyPromotions(const std::vector<Json>& promotions, const Prom
         } catch (const Malformed&) {
             continue;
         }
-        if (auto applied = safeDiscountOf(row, cart, lines))
-            candidates.push_back({std::move(*applied), rank, rows::isTrue(rows::field(row, "stackable"))});
+        if (auto found = safeDiscountOf(row, cart, prepared))
+            candidates.push_back({std::move(*found), rank, rows::isTrue(rows::field(row, "stackable"))});
     }
     if (candidates.empty())
         return PromotionsResult::none();
@@ -427,7 +463,7 @@ PromotionsResult applyPromotions(const std::vector<Json>& promotions, const Prom
     std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         if (a.priority != b.priority)
             return a.priority > b.priority;
-        return a.applied.amount > b.applied.amount;
+        return a.found.amount > b.found.amount;
     });
 
     std::vector<const Candidate*> chosen;
@@ -440,27 +476,26 @@ PromotionsResult applyPromotions(const std::vector<Json>& promotions, const Prom
         chosen.push_back(&candidates.front());
     }
 
-    QHash<QString, Dec> remaining;
-    remaining.reserve(static_cast<qsizetype>(lines.size()));
-    for (const auto& l : lines)
-        remaining.insert(l.source->key, l.gross);
+    // What is left of each line; with repeated keys the last line's gross
+    // counts, as a map by key would keep it.
+    std::vector<Dec> remaining(prepared.keys.size());
+    for (const auto& l : prepared.lines)
+        remaining[size_t(l.slot)] = l.gross;
 
     PromotionsResult result;
     for (const Candidate* c : chosen) {
-        AppliedPromotion kept{c->applied.promotionId, c->applied.name, c->applied.type, Dec::zero(), {}, false};
-        for (const auto& share : c->applied.byLine) {
-            auto it = remaining.find(share.key);
-            const Dec r = it == remaining.end() ? Dec::zero() : *it;
-            const Dec s = Dec::min(share.amount, r);
-            if (it != remaining.end())
-                *it = r - s;
+        Found kept{c->found.id, c->found.name, c->found.type, {}, Dec::zero()};
+        for (const auto& [slot, share] : c->found.shares) {
+            Dec& r = remaining[size_t(slot)];
+            const Dec s = Dec::min(share, r);
+            r -= s;
             if (s.isPositive()) {
-                kept.byLine.append({share.key, s});
-                kept.amount = kept.amount + s;
+                kept.shares.emplace_back(slot, s);
+                kept.amount += s;
             }
         }
-        if (!kept.byLine.isEmpty())
-            result.applied.append(std::move(kept));
+        if (!kept.shares.empty())
+            result.applied.append(toApplied(kept, prepared));
     }
     return result;
 }

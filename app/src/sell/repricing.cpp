@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <vector>
+
 namespace pos {
 
 namespace {
@@ -60,52 +62,61 @@ PromotionsResult repriceLines(QList<CartLine>& lines, const std::vector<Json>& p
 
     const PromotionsResult engine = applyPromotions(promotions, cart);
 
-    QHash<QString, Dec> remaining;
-    remaining.reserve(lines.size());
-    for (const auto& l : lines)
-        remaining.insert(l.key, round2(l.quantity * l.unitPrice) - l.discount.value_or(Dec::zero()));
+    // What promotions may still take of each line: its gross less its manual
+    // discount. Kept per key, the first line of a key standing for it.
+    QHash<QString, qsizetype> slotOf;
+    slotOf.reserve(lines.size());
+    std::vector<Dec> remaining;
+    remaining.reserve(size_t(lines.size()));
+    for (const auto& l : lines) {
+        const Dec left = round2(l.quantity * l.unitPrice) - l.discount.value_or(Dec::zero());
+        const auto it = slotOf.constFind(l.key);
+        if (it == slotOf.cend()) {
+            slotOf.insert(l.key, qsizetype(remaining.size()));
+            remaining.push_back(left);
+        } else {
+            remaining[size_t(*it)] = left;
+        }
+    }
+
+    struct LineResult {
+        Dec promo;
+        QStringList names;
+    };
+    std::vector<LineResult> perSlot(remaining.size());
 
     QList<AppliedPromotion> kept;
     for (const auto& promotion : engine.applied) {
         AppliedPromotion clipped{promotion.promotionId, promotion.name, promotion.type, Dec::zero(), {}, false};
         for (const auto& share : promotion.byLine) {
-            auto it = remaining.find(share.key);
-            const Dec r = it == remaining.end() ? Dec::zero() : *it;
+            const auto it = slotOf.constFind(share.key);
+            const Dec r = it == slotOf.cend() ? Dec::zero() : remaining[size_t(*it)];
             Dec v = Dec::min(r, share.amount);
             if (!v.isPositive())
                 v = Dec::zero();
-            if (it != remaining.end())
-                *it = r - v;
-            if (v.isPositive()) {
-                clipped.byLine.append({share.key, v});
-                clipped.amount = clipped.amount + v;
-            }
+            if (it == slotOf.cend() || !v.isPositive())
+                continue;
+            remaining[size_t(*it)] = r - v;
+            clipped.byLine.append({share.key, v});
+            clipped.amount += v;
+            LineResult& line = perSlot[size_t(*it)];
+            line.promo += v;
+            line.names.append(promotion.name);
         }
         if (!clipped.byLine.isEmpty())
             kept.append(std::move(clipped));
     }
 
+    // The engine's own result decides between "nothing applied" and "applied
+    // but clipped away by manual discounts".
     PromotionsResult result;
-    if (!engine.byLine().isEmpty())
+    if (!engine.applied.isEmpty())
         result.applied = kept;
 
-    // Per line: its total share and the names of the promotions behind it.
-    QHash<QString, std::pair<Dec, QStringList>> perLine;
-    for (const auto& promotion : kept) {
-        for (const auto& share : promotion.byLine) {
-            auto it = perLine.find(share.key);
-            if (it == perLine.end()) {
-                perLine.insert(share.key, {share.amount, QStringList{promotion.name}});
-            } else {
-                it->first = it->first + share.amount;
-                it->second.append(promotion.name);
-            }
-        }
-    }
     for (auto& l : lines) {
-        const auto it = perLine.constFind(l.key);
-        if (it != perLine.cend() && it->first.isPositive())
-            l = l.copyWith({.promo = it->first, .promoNames = it->second});
+        const LineResult& line = perSlot[size_t(slotOf.value(l.key))];
+        if (line.promo.isPositive())
+            l = l.copyWith({.promo = line.promo, .promoNames = line.names});
         else if (l.promo)
             l = l.copyWith({.clearPromo = true});
     }

@@ -115,7 +115,15 @@ std::optional<RetailPriceList> RetailPriceList::fromRow(const Json& row)
             }
         }
     }
+    list.indexItems();
     return list;
+}
+
+void RetailPriceList::indexItems()
+{
+    itemsByProduct.clear();
+    for (qsizetype i = 0; i < items.size(); ++i)
+        itemsByProduct[items[i].productId].append(i);
 }
 
 bool RetailPriceList::validOn(const QString& date) const
@@ -147,16 +155,26 @@ std::optional<ListPricePick> pickListPrice(const QList<RetailPriceList>& lists,
         return a.list->priority > b.list->priority;
     });
 
+    // A question looks only at the candidates' items for the product, so its
+    // cost does not grow with the size of the lists.
     for (const auto& candidate : candidates) {
+        const RetailPriceList& list = *candidate.list;
         const PriceListItem* best = nullptr;
-        for (const auto& item : candidate.list->items) {
+        auto consider = [&](const PriceListItem& item) {
             if (item.productId != productId || !unitFits(item, baseUnitId, unitId) || item.minQty > quantity)
-                continue;
+                return;
             if (!best || item.minQty > best->minQty)
                 best = &item;
+        };
+        if (list.itemsByProduct.isEmpty()) {
+            for (const auto& item : list.items)
+                consider(item);
+        } else if (const auto it = list.itemsByProduct.constFind(productId); it != list.itemsByProduct.cend()) {
+            for (const qsizetype i : *it)
+                consider(list.items[i]);
         }
         if (best)
-            return ListPricePick{candidate.list->id, best->minPrice, best->price};
+            return ListPricePick{list.id, best->minPrice, best->price};
     }
     return std::nullopt;
 }

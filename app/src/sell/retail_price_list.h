@@ -3,6 +3,7 @@
 #include "core/dec.h"
 #include "core/json.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -46,12 +47,17 @@ struct RetailPriceList {
     QStringList branchIds;
     QStringList channels;
     QList<PriceListItem> items;
+    // Positions in items by product id, in item order; made by fromRow. A
+    // list put together by hand without it is searched item by item.
+    QHash<QString, QList<qsizetype>> itemsByProduct;
 
     // None for an archived row. Items that are not objects, or whose quantity
     // or price is unreadable, are skipped so the rest of the list still loads.
     static std::optional<RetailPriceList> fromRow(const Json& row);
 
     bool validOn(const QString& date) const;
+    // Fills itemsByProduct from items.
+    void indexItems();
 };
 
 // The price of the first list, in order of specificity then priority, that

@@ -165,6 +165,9 @@ TEST_F(CatalogLookup, Search)
     EXPECT_TRUE(c.search("mil", QStringLiteral("bakery")).isEmpty());
     EXPECT_EQ(c.search("").size(), 4);
     EXPECT_EQ(c.search("", std::nullopt, 2).size(), 2);
+    // Control characters in a pasted query are searched as typed.
+    EXPECT_TRUE(c.search(QStringLiteral("mi\x01l")).isEmpty());
+    EXPECT_TRUE(c.search(QString(QChar(0)) + "m").isEmpty());
 }
 
 TEST_F(CatalogLookup, SearchStopsAtLimitInNameOrder)
