@@ -62,9 +62,18 @@ constexpr u128 kMax64 = u128(INT64_MAX);
 
 u128 uabs(i128 v) { return v < 0 ? u128(-(v + 1)) + 1 : u128(v); }
 
-// Binary GCD: no divisions, which matters on the hot path of every sum.
+// One Euclid step brings a large numerator down to the size of a money
+// denominator; binary GCD finishes without further divisions.
 std::uint64_t gcd64(std::uint64_t a, std::uint64_t b)
 {
+    if (a == 0)
+        return b;
+    if (b == 0)
+        return a;
+    if (a > b)
+        a %= b;
+    else
+        b %= a;
     if (a == 0)
         return b;
     if (b == 0)
@@ -268,6 +277,8 @@ public:
                 // Stay in 64-bit arithmetic: 128-bit division is a slow library call.
                 const std::uint64_t m = std::uint64_t(magnitude);
                 const std::uint64_t g2 = gcd64(m % g, g);
+                if (g2 == 1)
+                    return reduced(t, u128(q / g) * s);
                 const i128 num = i128(m / g2);
                 return reduced(t < 0 ? -num : num, u128(q / g) * (s / g2));
             }

@@ -158,7 +158,7 @@ QByteArray oid(const QString& dotted)
             throw ArgumentError(QStringLiteral("not an object identifier: ") + dotted);
         arcs.append(v);
     }
-    if (arcs.size() < 2 || arcs[0] * 40 + arcs[1] >= 128)
+    if (arcs.size() < 2 || arcs[0] > 2 || arcs[1] >= 128 || arcs[0] * 40 + arcs[1] >= 128)
         throw ArgumentError(QStringLiteral("not an object identifier: ") + dotted);
     QByteArray content;
     content.append(char(arcs[0] * 40 + arcs[1]));
