@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,24 @@ namespace {
 // query holding either is searched the slow way.
 constexpr char16_t kNameSeparator = u'\x1';
 constexpr char16_t kProductEnd = u'\x0';
+
+void appendText(std::u16string& out, const QString& text)
+{
+    out.append(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+}
+
+// A SKU or barcode inside the prefix text; a product's keys follow each
+// other, in product order.
+struct PrefixKey {
+    quint32 offset;
+    quint32 length;
+};
+
+void addPrefixKey(std::u16string& text, std::vector<PrefixKey>& keys, const QString& key)
+{
+    keys.push_back({quint32(text.size()), quint32(key.size())});
+    appendText(text, key);
+}
 
 struct CustomerKeys {
     QString nameAr;
@@ -77,10 +96,12 @@ struct Catalog::Data {
     // catalog order: a search scans this one text instead of 50,000 strings.
     std::u16string searchText;
     std::vector<size_t> searchStart;
-    // Lower-cased SKUs and barcodes (as stored), sorted, each with its
-    // product: a prefix is one binary search and a run of neighbours, with no
-    // visit to each product's own strings.
-    std::vector<std::pair<std::u16string, qsizetype>> prefixKeys;
+    // Lower-cased SKUs and barcodes (as stored) laid end to end, each with its
+    // product: a prefix test walks this one text, not each product's strings.
+    std::u16string prefixText;
+    std::vector<PrefixKey> prefixKeys;
+    // Product i's keys are prefixKeys[prefixStart[i]] up to prefixStart[i + 1].
+    std::vector<quint32> prefixStart;
     // Each product's category as a small number, for the category filter.
     std::vector<int> productCategory;
     QHash<QString, int> categoryNumbers;
@@ -116,14 +137,15 @@ Catalog::Catalog(CatalogParts parts)
             x.byBarcode.insert(entry.code, {i, entry.unitId, entry.variantId});
         x.bySku.insert(p.sku.toLower(), i);
         x.searchStart.push_back(x.searchText.size());
-        x.searchText += p.nameAr.toLower().toStdU16String();
+        appendText(x.searchText, p.nameAr.toLower());
         x.searchText += kNameSeparator;
         if (p.nameEn)
-            x.searchText += p.nameEn->toLower().toStdU16String();
+            appendText(x.searchText, p.nameEn->toLower());
         x.searchText += kProductEnd;
-        x.prefixKeys.emplace_back(p.sku.toLower().toStdU16String(), i);
+        x.prefixStart.push_back(quint32(x.prefixKeys.size()));
+        addPrefixKey(x.prefixText, x.prefixKeys, p.sku.toLower());
         for (const auto& entry : p.barcodes)
-            x.prefixKeys.emplace_back(entry.code.toStdU16String(), i);
+            addPrefixKey(x.prefixText, x.prefixKeys, entry.code);
         int category = -1;
         if (p.categoryId) {
             auto it = x.categoryNumbers.find(*p.categoryId);
@@ -133,8 +155,7 @@ Catalog::Catalog(CatalogParts parts)
         }
         x.productCategory.push_back(category);
     }
-
-    std::sort(x.prefixKeys.begin(), x.prefixKeys.end());
+    x.prefixStart.push_back(quint32(x.prefixKeys.size()));
 
     const auto& variants = x.parts.variants;
     for (qsizetype i = 0; i < variants.size(); ++i) {
@@ -268,16 +289,17 @@ QList<Product> Catalog::search(const QString& query, const std::optional<QString
         wantedCategory = *it;
     }
 
-    // Products with a SKU or barcode that starts with the query.
-    std::vector<char> prefixHit;
-    if (!needle.empty()) {
-        prefixHit.assign(count, 0);
-        const auto& keys = d->prefixKeys;
-        auto it = std::lower_bound(keys.begin(), keys.end(), needle,
-                                   [](const auto& key, const std::u16string& q) { return key.first < q; });
-        for (; it != keys.end() && std::u16string_view(it->first).substr(0, needle.size()) == needle; ++it)
-            prefixHit[size_t(it->second)] = 1;
-    }
+    // A SKU or barcode of product i starts with the query.
+    const char16_t* prefixText = d->prefixText.data();
+    auto prefixHit = [&](size_t i) {
+        for (quint32 k = d->prefixStart[i]; k < d->prefixStart[i + 1]; ++k) {
+            const PrefixKey& key = d->prefixKeys[k];
+            if (key.length >= needle.size()
+                && std::memcmp(prefixText + key.offset, needle.data(), needle.size() * sizeof(char16_t)) == 0)
+                return true;
+        }
+        return false;
+    };
 
     // The next product whose names hold the query, found ahead of the walk.
     const std::u16string_view text(d->searchText);
@@ -295,7 +317,7 @@ QList<Product> Catalog::search(const QString& query, const std::optional<QString
     for (qsizetype i = 0; i < qsizetype(count) && out.size() < limit; ++i) {
         if (categoryId && d->productCategory[size_t(i)] != wantedCategory)
             continue;
-        bool match = needle.empty() || prefixHit[size_t(i)];
+        bool match = needle.empty() || prefixHit(size_t(i));
         if (!match) {
             if (scanText) {
                 if (nextNameHit < i)

@@ -110,6 +110,10 @@ TEST(CartTotals, FixedNetDiscountWinsInVatOnly)
     EXPECT_EQ(t.documentDiscount, Dec::parse("20"));
     EXPECT_EQ(t.doc.payable, "92.00");
     EXPECT_EQ(t.discountsShown(), Dec::parse("10"));
+
+    cart.setCartDiscount(Dec::parse("10"), std::nullopt, std::nullopt);
+    EXPECT_EQ(cart.fixedDocDiscountNet(), std::nullopt);
+    EXPECT_EQ(cart.totals().documentDiscount, Dec::parse("8.70"));
 }
 
 TEST(CartTotals, ItemCountSubtotalAndLineDiscounts)
