@@ -14,11 +14,11 @@ class TaxSpec {
 public:
     TaxSpec(TaxCategory category, QString percent, std::optional<QString> exemptionCode = std::nullopt);
 
-    // Standard rate, 15 %, no exemption code: the spec of anything that has
+    // Standard rate, 15 %, no exemption code: the tax of anything that has
     // none of its own.
     static const TaxSpec& standard();
 
-    // The spec of a catalog product. "Z", "E" and "O" (exactly) give that
+    // The tax of a catalog product. "Z", "E" and "O" (exactly) give that
     // category at 0 % whatever percent was given; anything else is standard,
     // at the given percent or 15 when none. The exemption code passes through.
     static TaxSpec forProduct(const std::optional<QString>& category, const std::optional<QString>& percent,
