@@ -29,7 +29,8 @@ struct ListPriceQuery {
 using ListPriceHook = std::function<std::optional<Dec>(const QString& productId, const ListPriceQuery& query)>;
 
 // Where and when promotions are evaluated: the device's branch and the
-// controller's clock.
+// controller's clock. A context without a clock counts as none (no
+// promotion applies), so the system clock is never read here.
 struct PromoContext {
     std::optional<QString> branchId;
     std::function<QDateTime()> now;
