@@ -154,6 +154,12 @@ TEST_F(ClientTest, UnreadableJsonIsResponseInvalidWithTheRequestId)
     EXPECT_EQ(e.status(), 200);
     EXPECT_EQ(e.requestId(), "rq-5");
     EXPECT_TRUE(e.details().is_string());
+
+    // A number no double holds is as unreadable as broken syntax.
+    office.script("/v1/x", FakeReply::raw(200, "{\"total\": 1e999}", "application/json"));
+    const T1ApiException overflow = failureOf(client.request("GET", "/v1/x"));
+    EXPECT_EQ(overflow.code(), "response.invalid");
+    EXPECT_EQ(overflow.status(), 200);
 }
 
 TEST_F(ClientTest, ErrorStatusesBecomeTheServersRefusal)
@@ -226,6 +232,14 @@ TEST_F(ClientTest, ASlowAnswerIsAbortedAtTheLimit)
     office.script("/v1/late", FakeReply::json(Json{{"ok", true}}).withDelay(60000));
     e = failureOf(quick.request("GET", "/v1/late"));
     EXPECT_TRUE(e.isNetwork());
+
+    // The limit is on the whole exchange: an answer that keeps arriving,
+    // byte by byte, is never idle long, and must still be cut off.
+    office.script("/v1/trickle", FakeReply::trickling(20));
+    e = failureOf(quick.request("GET", "/v1/trickle"));
+    EXPECT_EQ(e.code(), "network.unreachable");
+    EXPECT_EQ(e.status(), 0);
+    EXPECT_TRUE(e.cause().value_or(QString()).contains(QLatin1String("timed out")));
 }
 
 TEST_F(ClientTest, CookiesAreSetReplacedAndExpiredFromAnswers)

@@ -270,7 +270,9 @@ QCoro::Task<T1Answer> T1ApiClientBase::send(const QByteArray& method, const QStr
     }
     try {
         answer.json = Json::parse(text.toStdString());
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
+        // Not only syntax errors: a number too large for a double ("1e999")
+        // fails as out_of_range, and is just as unreadable.
         throw T1ApiException::invalid(answer.status, QString::fromUtf8(e.what()), answer.requestId);
     }
     co_return answer;
