@@ -131,6 +131,36 @@ TEST_F(Repricing, RemovingTheLastEligibleLineClearsStoredShares)
     EXPECT_TRUE(cart.promotionsResult().applied.isEmpty());
 }
 
+TEST_F(Repricing, NightWindowIsReadInRiyadhTime)
+{
+    // Riyadh is UTC+3 all year: 20:30 UTC is 23:30 there, 23:00 UTC is 02:00
+    // (the end of the window, excluded) on the next day.
+    struct Case {
+        const char* name;
+        QDateTime now;
+        bool applies;
+    };
+    const QDate day(2025, 3, 5);
+    const Case cases[] = {
+        {"23:30 in Riyadh", QDateTime(day, QTime(20, 30), Qt::UTC), true},
+        {"01:59 in Riyadh", QDateTime(day, QTime(22, 59), Qt::UTC), true},
+        {"02:00 in Riyadh", QDateTime(day, QTime(23, 0), Qt::UTC), false},
+        {"21:59 in Riyadh", QDateTime(day, QTime(18, 59), Qt::UTC), false},
+        {"23:30 in Riyadh seen from New York", QDateTime(day, QTime(20, 30), Qt::UTC).toOffsetFromUtc(-5 * 3600), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cart night;
+        night.setPromotions(rowsOf(R"([{"id":"n","name":"Night","type":"item_discount","rules":{"percent":10},
+                                        "schedule":{"startTime":"22:00","endTime":"02:00"}}])"));
+        const QDateTime now = c.now;
+        night.setPromoContext(PromoContext{QStringLiteral("b1"), [now] { return now; }});
+        const CartLine l = night.add(*catalog.productById("p"));
+        EXPECT_EQ(night.line(l.key)->promo.has_value(), c.applies);
+        EXPECT_EQ(night.promotionsResult().applied.size(), c.applies ? 1 : 0);
+    }
+}
+
 TEST_F(Repricing, NoContextNoPromotion)
 {
     cart.setPromotions(rowsOf(R"([{"id":"a","type":"item_discount","rules":{"percent":10}}])"));
