@@ -78,6 +78,41 @@ TEST_F(Repricing, CustomerListRepricesAndCapsDiscount)
     EXPECT_EQ(cart.line(l.key)->unitPrice, Dec::parse("10"));
 }
 
+TEST_F(Repricing, PriceFollowsQuantityBreaksAndTheCustomersList)
+{
+    // The price-list example: a branch list with a break at 6 pieces and the
+    // customer's own list with a break at 12.
+    CatalogRows rows;
+    rows.branchId = QStringLiteral("b1");
+    rows.products = rowsOf(R"([{"id":"p","name_ar":"ص","sale_price":"10.00"}])");
+    catalog = Catalog::fromRows(rows);
+    priceLists = rowsOf(R"([
+        {"id":"branch","scope":{"branchIds":["b1"]},"items":[
+            {"productId":"p","minQty":1,"price":"9.50"},{"productId":"p","minQty":6,"price":"9.00"}]},
+        {"id":"vip","items":[{"productId":"p","minQty":12,"price":"8.00"}]}])");
+    installHook();
+    usePromotions(R"([{"id":"a","name":"Ten","type":"item_discount","rules":{"percent":10}}])");
+
+    const CartLine l = cart.add(*catalog.productById("p"), {.quantity = Dec::parse("3")});
+    EXPECT_EQ(cart.line(l.key)->unitPrice, Dec::parse("9.50"));
+    EXPECT_EQ(cart.line(l.key)->promo, Dec::parse("2.85"));
+    // The merge of a second automatic add crosses the break.
+    cart.add(*catalog.productById("p"), {.quantity = Dec::parse("3")});
+    ASSERT_EQ(cart.lines().size(), 1);
+    EXPECT_EQ(cart.line(l.key)->unitPrice, Dec::parse("9.00"));
+    // Promotions are computed on the list price of the same pass.
+    EXPECT_EQ(cart.line(l.key)->promo, Dec::parse("5.40"));
+    cart.setQuantity(l.key, Dec::parse("12"));
+    EXPECT_EQ(cart.line(l.key)->unitPrice, Dec::parse("9.00"));
+    cart.setCustomer(vip);
+    EXPECT_EQ(cart.line(l.key)->unitPrice, Dec::parse("8.00"));
+    EXPECT_EQ(cart.line(l.key)->promo, Dec::parse("9.60"));
+    cart.setQuantity(l.key, Dec::parse("6"));
+    EXPECT_EQ(cart.line(l.key)->unitPrice, Dec::parse("9.00"));
+    cart.setQuantity(l.key, Dec::parse("2"));
+    EXPECT_EQ(cart.line(l.key)->unitPrice, Dec::parse("9.50"));
+}
+
 TEST_F(Repricing, SharesAreServedInEngineOrderAndClippedByManualDiscounts)
 {
     usePromotions(R"([
