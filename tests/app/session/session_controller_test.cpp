@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 using namespace std::chrono_literals;
 using namespace pos;
@@ -238,6 +239,36 @@ TEST_F(SessionTest, LogoutAlwaysEndsSignedOutLocally)
     EXPECT_EQ(session->status(), SessionStatus::signedOut);
     EXPECT_TRUE(secrets.values().isEmpty());
     EXPECT_FALSE(client->token().has_value());
+}
+
+namespace {
+
+// A keychain that is locked or gone: every access fails.
+class BrokenSecretStore final : public SecretStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString) override { throw std::runtime_error("keychain locked"); }
+    QCoro::Task<void> write(QString, QString) override { throw std::runtime_error("keychain locked"); }
+    QCoro::Task<void> remove(QString) override { throw std::runtime_error("keychain locked"); }
+};
+
+} // namespace
+
+TEST(SessionStorageTest, StorageFailuresReachTheCaller)
+{
+    FakeBackOffice office;
+    office.state().seedDemo();
+    T1ApiClient client(office.baseUrl(), QStringLiteral("ar"), 5s, true);
+    BrokenSecretStore broken;
+    SessionController session(client, SecureTokenStore(broken));
+    int notifications = 0;
+    QObject::connect(&session, &SessionController::changed, [&notifications] { ++notifications; });
+
+    EXPECT_THROW(pos::test::await(session.restore()), std::runtime_error);
+    EXPECT_EQ(session.status(), SessionStatus::restoring);
+    EXPECT_THROW(pos::test::await(session.login(QStringLiteral("owner@demo.test"), QStringLiteral("demo-password"))),
+                 std::runtime_error);
+    EXPECT_NE(session.status(), SessionStatus::signedIn);
+    EXPECT_EQ(notifications, 0);
 }
 
 TEST(ProfileTest, NameAndTenantNameFallBacks)
