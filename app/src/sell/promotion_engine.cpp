@@ -289,8 +289,9 @@ struct Tier {
     Dec amount;
 };
 
-// The valid tiers, highest threshold first (stable); a tier that is not an
-// object or whose numbers are unreadable or negative is skipped.
+// The tiers, highest threshold first (stable). A tier that is not an object,
+// or whose numbers are unreadable or negative, breaks the row: the whole
+// promotion then gives nothing rather than a discount from its other tiers.
 std::vector<Tier> readTiers(const Json& rules, const char* thresholdKey, bool withAmount)
 {
     const Json& tiers = rows::field(rules, "tiers");
@@ -301,18 +302,15 @@ std::vector<Tier> readTiers(const Json& rules, const char* thresholdKey, bool wi
         throw Malformed{};
     for (const auto& t : tiers) {
         if (!t.is_object())
-            continue;
-        try {
-            Tier tier{nonNegative(decimal(t, thresholdKey, Dec::zero())), std::nullopt, Dec::zero()};
-            if (!rows::field(t, "percent").is_null())
-                tier.percent = nonNegative(decimal(t, "percent", Dec::zero()));
-            else if (withAmount)
-                tier.amount = nonNegative(decimal(t, "amount", Dec::zero()));
-            else
-                tier.percent = Dec::zero();
-            out.push_back(tier);
-        } catch (const Malformed&) {
-        }
+            throw Malformed{};
+        Tier tier{nonNegative(decimal(t, thresholdKey, Dec::zero())), std::nullopt, Dec::zero()};
+        if (!rows::field(t, "percent").is_null())
+            tier.percent = nonNegative(decimal(t, "percent", Dec::zero()));
+        else if (withAmount)
+            tier.amount = nonNegative(decimal(t, "amount", Dec::zero()));
+        else
+            tier.percent = Dec::zero();
+        out.push_back(tier);
     }
     std::stable_sort(out.begin(), out.end(), [](const Tier& a, const Tier& b) { return a.threshold > b.threshold; });
     return out;
