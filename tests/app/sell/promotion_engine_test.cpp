@@ -131,6 +131,20 @@ TEST(PromotionTypes, MalformedRowsGiveNothing)
                     .applied.isEmpty());
 }
 
+TEST(PromotionTypes, HugeCountsDoNotOverflow)
+{
+    // Whole units beyond 64 bits in sum: 2 × 6e18 units make 4e18 groups of 3.
+    const PromoCart cart = cartOf({{"a", "6000000000000000000", "1"}, {"b", "6000000000000000000", "2"}});
+    EXPECT_EQ(sharesOf(promotionDiscount(promo(R"({"type":"buy_n_cheapest_off","rules":{"n":3}})"), cart)),
+              QStringList({"L1=4000000000000000000.00"}));
+    // Buy and get counts whose sum passes 64 bits: the 12e18 units make one
+    // group, whose 3e18 free units are the cheapest.
+    EXPECT_EQ(sharesOf(promotionDiscount(
+                  promo(R"({"type":"buy_x_get_y","rules":{"buyQty":9000000000000000000,"getQty":3000000000000000000}})"),
+                  cart)),
+              QStringList({"L1=3000000000000000000.00"}));
+}
+
 TEST(PromotionTypes, HugeQuantitiesStayCheap)
 {
     const PromoCart cart = cartOf({{"a", "1000000000", "0.5"}, {"b", "3", "1"}});
