@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 
 using namespace pos;
 
@@ -100,6 +102,9 @@ TEST(LocalShiftTest, BadStoredFormsAreRefused)
         {"userId_number", "userId", 7},
         {"openedAt_missing", "openedAt", nullptr},
         {"count_not_number", "openingCount", Json{{"100", "two"}}},
+        {"count_too_large", "openingCount", Json{{"100", 1e300}}},
+        {"count_far_below", "closingCount", Json{{"100", -1e19}}},
+        {"count_beyond_64_bits", "openingCount", Json{{"100", std::numeric_limits<std::uint64_t>::max()}}},
         {"z_not_object", "z", Json::array()},
     };
     for (const Case& c : cases) {
