@@ -19,6 +19,9 @@ using t1api::T1ErrorReporter;
 using t1api::T1ReportedError;
 using t1api::T1Tags;
 
+// How long a process that is about to end waits for its last report to leave.
+constexpr int kFatalFlushMs = 2'000;
+
 // The hooks are plain function pointers, so what they need lives here. Only
 // the event loop's thread touches the reporter.
 struct Hooks {
@@ -59,6 +62,9 @@ void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
         }
         const QString typeName = type == QtFatalMsg ? QStringLiteral("qFatal") : QStringLiteral("qCritical");
         reporter->captureException(T1ReportedError{typeName, message}, stack, extra);
+        // Qt ends the process after a fatal message: the report leaves now or never.
+        if (type == QtFatalMsg)
+            reporter->flush(kFatalFlushMs);
         reporting = false;
     }
     if (const QtMessageHandler previous = hooks().previousMessageHandler)
@@ -75,6 +81,9 @@ void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
             : T1ReportedError{QStringLiteral("std::terminate"), QStringLiteral("terminate called without an exception")};
         reporter->captureException(reported, std::nullopt, {{QStringLiteral("kind"), QStringLiteral("platform")}},
                                    QStringLiteral("fatal"));
+        // The process ends below, and with it the event loop that would send
+        // the report.
+        reporter->flush(kFatalFlushMs);
     }
     // Not handled here: the platform's own handling ends the process.
     if (const std::terminate_handler previous = hooks().previousTerminate)

@@ -25,10 +25,11 @@ using AppMain = std::function<QCoro::Task<void>()>;
 //  - a Qt message handler that reports qCritical and qFatal messages with
 //    "kind": "framework" and "library": the logging category (left out for
 //    the default one), then passes the message on to the handler that was
-//    there before;
+//    there before; for qFatal it first waits up to 2 s for the report to
+//    leave, as the process ends right after;
 //  - a std::terminate handler that reports the uncaught exception with
-//    "kind": "platform" at level "fatal", then lets the previous handler end
-//    the process;
+//    "kind": "platform" at level "fatal", waits up to 2 s for the report to
+//    leave, then lets the previous handler end the process;
 //  - the spawn error handler, which reports work that failed after being
 //    started without waiting with "kind": "zone".
 // A failure of appMain itself is reported with "kind": "zone" and not passed

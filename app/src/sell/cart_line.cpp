@@ -90,7 +90,12 @@ TaxSpec readTax(const Json& json)
         throw TypeError(QStringLiteral("stored cart line: \"tax\" must be an object"));
     const Json empty = Json::object();
     const Json& t = tax.is_object() ? tax : empty;
-    const auto category = optionalText(t, "category");
+    // Only the texts "Z", "E" and "O" name another category; anything else,
+    // whatever its kind, reads as standard-rated.
+    const Json& storedCategory = member(t, "category");
+    const std::optional<QString> category = storedCategory.is_string()
+        ? std::optional(qstr(storedCategory.get_ref<const std::string&>()))
+        : std::nullopt;
     TaxCategory cat = TaxCategory::S;
     if (category == QLatin1String("Z"))
         cat = TaxCategory::Z;

@@ -255,7 +255,12 @@ struct UnitRun {
     qint64 units;
 };
 
-std::vector<UnitRun> cheapestFirst(const std::vector<const Line*>& scope, qint64& total)
+// Unit counts and the counts derived from them (groups, units taken) are
+// kept in 128 bits: the whole parts of several huge quantities, or a huge
+// "buyQty" plus "getQty", may not fit in 64.
+using UnitCount = __int128;
+
+std::vector<UnitRun> cheapestFirst(const std::vector<const Line*>& scope, UnitCount& total)
 {
     std::vector<UnitRun> runs;
     total = 0;
@@ -271,13 +276,13 @@ std::vector<UnitRun> cheapestFirst(const std::vector<const Line*>& scope, qint64
 }
 
 // Takes off `take` of the cheapest units, each at `percent` of its price.
-void cheapestUnits(const std::vector<UnitRun>& runs, qint64 take, const Dec& percent, Shares& shares)
+void cheapestUnits(const std::vector<UnitRun>& runs, UnitCount take, const Dec& percent, Shares& shares)
 {
     const Dec factor = factorOf(percent);
     for (const auto& run : runs) {
         if (take <= 0)
             break;
-        const qint64 n = std::min(take, run.units);
+        const qint64 n = take < run.units ? qint64(take) : run.units;
         take -= n;
         shares.add(run.line, round2(run.line->unitPrice * factor) * Dec::fromInt(n));
     }
@@ -289,8 +294,9 @@ struct Tier {
     Dec amount;
 };
 
-// The valid tiers, highest threshold first (stable); a tier that is not an
-// object or whose numbers are unreadable or negative is skipped.
+// The tiers, highest threshold first (stable). A tier that is not an object,
+// or whose numbers are unreadable or negative, breaks the row: the whole
+// promotion then gives nothing rather than a discount from its other tiers.
 std::vector<Tier> readTiers(const Json& rules, const char* thresholdKey, bool withAmount)
 {
     const Json& tiers = rows::field(rules, "tiers");
@@ -301,18 +307,15 @@ std::vector<Tier> readTiers(const Json& rules, const char* thresholdKey, bool wi
         throw Malformed{};
     for (const auto& t : tiers) {
         if (!t.is_object())
-            continue;
-        try {
-            Tier tier{nonNegative(decimal(t, thresholdKey, Dec::zero())), std::nullopt, Dec::zero()};
-            if (!rows::field(t, "percent").is_null())
-                tier.percent = nonNegative(decimal(t, "percent", Dec::zero()));
-            else if (withAmount)
-                tier.amount = nonNegative(decimal(t, "amount", Dec::zero()));
-            else
-                tier.percent = Dec::zero();
-            out.push_back(tier);
-        } catch (const Malformed&) {
-        }
+            throw Malformed{};
+        Tier tier{nonNegative(decimal(t, thresholdKey, Dec::zero())), std::nullopt, Dec::zero()};
+        if (!rows::field(t, "percent").is_null())
+            tier.percent = nonNegative(decimal(t, "percent", Dec::zero()));
+        else if (withAmount)
+            tier.amount = nonNegative(decimal(t, "amount", Dec::zero()));
+        else
+            tier.percent = Dec::zero();
+        out.push_back(tier);
     }
     std::stable_sort(out.begin(), out.end(), [](const Tier& a, const Tier& b) { return a.threshold > b.threshold; });
     return out;
@@ -364,18 +367,18 @@ std::optional<Found> discountOf(const Json& promotion, const PromoCart& cart, co
         const qint64 buy = count(rules, "buyQty", 1);
         const qint64 get = count(rules, "getQty", 1);
         const Dec percent = nonNegative(decimal(rules, "getPercent", Dec::fromInt(100)));
-        if (buy < 0 || get < 0 || buy + get <= 0)
+        if (buy < 0 || get < 0 || UnitCount(buy) + get <= 0)
             throw Malformed{};
-        qint64 units = 0;
+        UnitCount units = 0;
         const auto runs = cheapestFirst(*scope, units);
-        const qint64 groups = units / (buy + get);
+        const UnitCount groups = units / (UnitCount(buy) + get);
         cheapestUnits(runs, get * groups, percent, shares);
     } else if (type == QLatin1String("buy_n_cheapest_off")) {
         const qint64 n = count(rules, "n", 3);
         const Dec percent = nonNegative(decimal(rules, "percent", Dec::fromInt(100)));
         if (n <= 0)
             throw Malformed{};
-        qint64 units = 0;
+        UnitCount units = 0;
         const auto runs = cheapestFirst(*scope, units);
         if (units < n)
             return std::nullopt;

@@ -154,22 +154,52 @@ TEST_F(ErrorReportingTest, WithoutDsnNothingIsInstalledAndFailuresPassThrough)
 }
 
 namespace {
-std::terminate_handler g_before = nullptr;
+// The collector of the death test's child process, read by the handlers that
+// run after the reporter's, just before the process ends.
+FakeCollector* g_collector = nullptr;
+
+int reportsArrived()
+{
+    return g_collector ? static_cast<int>(g_collector->events().size()) : -1;
+}
+
 [[noreturn]] void previousTerminate()
 {
-    std::fputs("previous terminate ran\n", stderr);
+    std::fprintf(stderr, "previous terminate ran after %d report(s)\n", reportsArrived());
     std::abort();
+}
+
+void previousFatalHandler(QtMsgType type, const QMessageLogContext&, const QString&)
+{
+    if (type == QtFatalMsg)
+        std::fprintf(stderr, "fatal passed on after %d report(s)\n", reportsArrived());
 }
 } // namespace
 
+// The process ends right after these hooks, so the report must have reached
+// the collector before the previous handler runs.
 TEST_F(ErrorReportingTest, TerminateIsReportedThenLeftToThePreviousHandler)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {
-            g_before = std::set_terminate(previousTerminate);
+            g_collector = &m_collector;
+            std::set_terminate(previousTerminate);
             test::await(runWithErrorReporting(nothing, m_reporter));
             std::terminate();
         },
-        "previous terminate ran");
+        "previous terminate ran after 1 report\\(s\\)");
+}
+
+TEST_F(ErrorReportingTest, FatalMessageIsReportedBeforeTheProcessEnds)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            g_collector = &m_collector;
+            qInstallMessageHandler(previousFatalHandler);
+            test::await(runWithErrorReporting(nothing, m_reporter));
+            qFatal("store corrupted");
+        },
+        "fatal passed on after 1 report\\(s\\)");
 }

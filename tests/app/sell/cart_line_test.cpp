@@ -147,6 +147,16 @@ TEST(CartLineStoredForm, ReadingOldOrOddForms)
     l = CartLine::fromJson(j);
     EXPECT_EQ(l.tax.category(), TaxCategory::Z);
     EXPECT_EQ(l.tax.percent(), "0");
+
+    // Any category but the texts Z, E and O reads as standard, the percent as written.
+    for (const char* tax : {R"({"category":"z","rate":"5"})", R"({"category":5,"rate":"5"})",
+                            R"({"category":null,"rate":"5"})"}) {
+        SCOPED_TRACE(tax);
+        j["tax"] = Json::parse(tax);
+        l = CartLine::fromJson(j);
+        EXPECT_EQ(l.tax.category(), TaxCategory::S);
+        EXPECT_EQ(l.tax.percent(), "5");
+    }
 }
 
 TEST(CartLineStoredForm, Refusals)

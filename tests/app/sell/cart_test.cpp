@@ -94,6 +94,39 @@ TEST_F(CartTest, NoMergeIntoDiscountedOrQuoteLines)
     EXPECT_EQ(quote.lines().size(), 2);
 }
 
+TEST_F(CartTest, MergeNeedsTheSameUnitVariantAndBatch)
+{
+    const Variant red = *Variant::fromRow(Json::parse(R"({"id":"r","product_id":"pen","sku":"PEN-R"})"));
+    const Variant blue = *Variant::fromRow(Json::parse(R"({"id":"b","product_id":"pen","sku":"PEN-B"})"));
+    const Batch lot1 = Batch::fromRow(Json::parse(R"({"id":"l1","product_id":"pen"})"));
+    const Batch lot2 = Batch::fromRow(Json::parse(R"({"id":"l2","product_id":"pen"})"));
+    struct Case {
+        const char* name;
+        AddOptions first;
+        AddOptions second;
+        bool merges;
+    };
+    const Case cases[] = {
+        {"same everything", {.batch = lot1, .unitId = QStringLiteral("box"), .variant = red},
+         {.batch = lot1, .unitId = QStringLiteral("box"), .variant = red}, true},
+        {"unit and no unit", {.unitId = QStringLiteral("box")}, {}, false},
+        {"other unit", {.unitId = QStringLiteral("box")}, {.unitId = QStringLiteral("pack")}, false},
+        {"variant and no variant", {.variant = red}, {}, false},
+        {"other variant", {.variant = red}, {.variant = blue}, false},
+        {"batch and no batch", {}, {.batch = lot1}, false},
+        {"other batch", {.batch = lot1}, {.batch = lot2}, false},
+        {"into a weighed line", {.quantity = Dec::parse("0.5"), .weighed = true}, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cart fresh;
+        const CartLine first = fresh.add(pen, c.first);
+        const CartLine second = fresh.add(pen, c.second);
+        EXPECT_EQ(fresh.lines().size(), c.merges ? 1 : 2);
+        EXPECT_EQ(second.key == first.key, c.merges);
+    }
+}
+
 TEST_F(CartTest, AutomaticAddMergesIntoRepricedListLine)
 {
     Dec listPrice = Dec::parse("10");
@@ -227,7 +260,19 @@ TEST_F(CartTest, StoredFormRoundTrip)
     cart.setOrderNo(12);
     cart.setDiscountApproval(Json::parse(R"({"by":"sup","at":"x"})"));
     const Json stored = cart.toJson();
-    EXPECT_EQ(stored.begin().key(), "lines");
+    QStringList keys;
+    for (auto it = stored.begin(); it != stored.end(); ++it)
+        keys.append(QString::fromStdString(it.key()));
+    EXPECT_EQ(keys, QStringList({"lines", "customer", "cartDiscount", "cartDiscountLabel", "fixedDocDiscountNet",
+                                 "discountApprovedBy", "discountApproval", "orderNo", "salespersonUserId",
+                                 "salespersonName", "invoiceSubtype", "sourceDocumentId", "quoteNumber",
+                                 "pricesIncludeTax"}));
+    EXPECT_EQ(stored["customer"].dump(),
+              R"({"id":"b","code":"","kind":"business","name_ar":"ش","name_en":null,"phone":null,)"
+              R"("vat_number":"300000000000003","credit_limit":null,"other_id_scheme":null,"other_id":null,)"
+              R"("price_list_id":null})");
+    EXPECT_EQ(stored["cartDiscount"], "4");
+    EXPECT_EQ(stored["orderNo"], 12);
     EXPECT_EQ(stored.back(), true);
 
     Cart restored;

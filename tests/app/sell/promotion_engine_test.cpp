@@ -111,14 +111,38 @@ TEST(PromotionTypes, MalformedRowsGiveNothing)
         EXPECT_FALSE(promotionDiscount(promo(row), cart));
         EXPECT_TRUE(applyPromotions({promo(row)}, cart).applied.isEmpty());
     }
-    // A valid tier among broken ones still counts.
-    EXPECT_EQ(sharesOf(promotionDiscount(
-                  promo(R"({"type":"qty_tiers","rules":{"tiers":["x",{"minQty":"many"},{"minQty":5,"percent":10}]}})"),
-                  cart)),
+    // One broken tier breaks the row: a valid tier beside it gives nothing
+    // either, while the same valid tier alone does.
+    const char* brokenTiers[] = {
+        R"({"type":"qty_tiers","rules":{"tiers":["x",{"minQty":5,"percent":10}]}})",
+        R"({"type":"qty_tiers","rules":{"tiers":[{"minQty":"many","percent":10},{"minQty":5,"percent":10}]}})",
+        R"({"type":"qty_tiers","rules":{"tiers":[{"minQty":5,"percent":10},{"minQty":1,"percent":-5}]}})",
+        R"({"type":"amount_tiers","rules":{"tiers":[{"minAmount":10,"amount":5},{"minAmount":1,"amount":-5}]}})",
+    };
+    for (const char* row : brokenTiers) {
+        SCOPED_TRACE(row);
+        EXPECT_FALSE(promotionDiscount(promo(row), cart));
+    }
+    EXPECT_EQ(sharesOf(promotionDiscount(promo(R"({"type":"qty_tiers","rules":{"tiers":[{"minQty":5,"percent":10}]}})"),
+                                         cart)),
               QStringList({"L1=6.00"}));
     // A text priority breaks the row format: the row is left out.
     EXPECT_TRUE(applyPromotions({promo(R"({"type":"item_discount","priority":"high","rules":{"percent":10}})")}, cart)
                     .applied.isEmpty());
+}
+
+TEST(PromotionTypes, HugeCountsDoNotOverflow)
+{
+    // Whole units beyond 64 bits in sum: 2 × 6e18 units make 4e18 groups of 3.
+    const PromoCart cart = cartOf({{"a", "6000000000000000000", "1"}, {"b", "6000000000000000000", "2"}});
+    EXPECT_EQ(sharesOf(promotionDiscount(promo(R"({"type":"buy_n_cheapest_off","rules":{"n":3}})"), cart)),
+              QStringList({"L1=4000000000000000000.00"}));
+    // Buy and get counts whose sum passes 64 bits: the 12e18 units make one
+    // group, whose 3e18 free units are the cheapest.
+    EXPECT_EQ(sharesOf(promotionDiscount(
+                  promo(R"({"type":"buy_x_get_y","rules":{"buyQty":9000000000000000000,"getQty":3000000000000000000}})"),
+                  cart)),
+              QStringList({"L1=3000000000000000000.00"}));
 }
 
 TEST(PromotionTypes, HugeQuantitiesStayCheap)

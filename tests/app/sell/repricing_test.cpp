@@ -78,6 +78,41 @@ TEST_F(Repricing, CustomerListRepricesAndCapsDiscount)
     EXPECT_EQ(cart.line(l.key)->unitPrice, Dec::parse("10"));
 }
 
+TEST_F(Repricing, PriceFollowsQuantityBreaksAndTheCustomersList)
+{
+    // The price-list example: a branch list with a break at 6 pieces and the
+    // customer's own list with a break at 12.
+    CatalogRows rows;
+    rows.branchId = QStringLiteral("b1");
+    rows.products = rowsOf(R"([{"id":"p","name_ar":"ص","sale_price":"10.00"}])");
+    catalog = Catalog::fromRows(rows);
+    priceLists = rowsOf(R"([
+        {"id":"branch","scope":{"branchIds":["b1"]},"items":[
+            {"productId":"p","minQty":1,"price":"9.50"},{"productId":"p","minQty":6,"price":"9.00"}]},
+        {"id":"vip","items":[{"productId":"p","minQty":12,"price":"8.00"}]}])");
+    installHook();
+    usePromotions(R"([{"id":"a","name":"Ten","type":"item_discount","rules":{"percent":10}}])");
+
+    const CartLine l = cart.add(*catalog.productById("p"), {.quantity = Dec::parse("3")});
+    EXPECT_EQ(cart.line(l.key)->unitPrice, Dec::parse("9.50"));
+    EXPECT_EQ(cart.line(l.key)->promo, Dec::parse("2.85"));
+    // The merge of a second automatic add crosses the break.
+    cart.add(*catalog.productById("p"), {.quantity = Dec::parse("3")});
+    ASSERT_EQ(cart.lines().size(), 1);
+    EXPECT_EQ(cart.line(l.key)->unitPrice, Dec::parse("9.00"));
+    // Promotions are computed on the list price of the same pass.
+    EXPECT_EQ(cart.line(l.key)->promo, Dec::parse("5.40"));
+    cart.setQuantity(l.key, Dec::parse("12"));
+    EXPECT_EQ(cart.line(l.key)->unitPrice, Dec::parse("9.00"));
+    cart.setCustomer(vip);
+    EXPECT_EQ(cart.line(l.key)->unitPrice, Dec::parse("8.00"));
+    EXPECT_EQ(cart.line(l.key)->promo, Dec::parse("9.60"));
+    cart.setQuantity(l.key, Dec::parse("6"));
+    EXPECT_EQ(cart.line(l.key)->unitPrice, Dec::parse("9.00"));
+    cart.setQuantity(l.key, Dec::parse("2"));
+    EXPECT_EQ(cart.line(l.key)->unitPrice, Dec::parse("9.50"));
+}
+
 TEST_F(Repricing, SharesAreServedInEngineOrderAndClippedByManualDiscounts)
 {
     usePromotions(R"([
@@ -129,6 +164,36 @@ TEST_F(Repricing, RemovingTheLastEligibleLineClearsStoredShares)
     EXPECT_EQ(cart.line("held")->promo, std::nullopt);
     cart.remove(l.key);
     EXPECT_TRUE(cart.promotionsResult().applied.isEmpty());
+}
+
+TEST_F(Repricing, NightWindowIsReadInRiyadhTime)
+{
+    // Riyadh is UTC+3 all year: 20:30 UTC is 23:30 there, 23:00 UTC is 02:00
+    // (the end of the window, excluded) on the next day.
+    struct Case {
+        const char* name;
+        QDateTime now;
+        bool applies;
+    };
+    const QDate day(2025, 3, 5);
+    const Case cases[] = {
+        {"23:30 in Riyadh", QDateTime(day, QTime(20, 30), Qt::UTC), true},
+        {"01:59 in Riyadh", QDateTime(day, QTime(22, 59), Qt::UTC), true},
+        {"02:00 in Riyadh", QDateTime(day, QTime(23, 0), Qt::UTC), false},
+        {"21:59 in Riyadh", QDateTime(day, QTime(18, 59), Qt::UTC), false},
+        {"23:30 in Riyadh seen from New York", QDateTime(day, QTime(20, 30), Qt::UTC).toOffsetFromUtc(-5 * 3600), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cart night;
+        night.setPromotions(rowsOf(R"([{"id":"n","name":"Night","type":"item_discount","rules":{"percent":10},
+                                        "schedule":{"startTime":"22:00","endTime":"02:00"}}])"));
+        const QDateTime now = c.now;
+        night.setPromoContext(PromoContext{QStringLiteral("b1"), [now] { return now; }});
+        const CartLine l = night.add(*catalog.productById("p"));
+        EXPECT_EQ(night.line(l.key)->promo.has_value(), c.applies);
+        EXPECT_EQ(night.promotionsResult().applied.size(), c.applies ? 1 : 0);
+    }
 }
 
 TEST_F(Repricing, NoContextNoPromotion)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace pos {
 namespace {
 
@@ -177,6 +179,73 @@ TEST_F(TrackingRules, MinimumPrice)
     l.minPrice = QStringLiteral("n/a");
     l.unitPrice = Dec::parse("1");
     EXPECT_FALSE(checkMinPrice(l, false));
+}
+
+// Every refusal of the line checks, whole, in both languages: the Arabic
+// text names the line by its Arabic name, the English one by its English name.
+TEST_F(TrackingRules, RefusalTextsInBothLanguages)
+{
+    struct Case {
+        const char* name;
+        CartLine line;
+        const char* code;
+        const char* ar;
+        const char* en;
+    };
+    const auto named = [](CartLine l, const std::function<void(CartLine&)>& change = {}) {
+        l.nameEn = QStringLiteral("Item");
+        if (change)
+            change(l);
+        return l;
+    };
+    const Case cases[] = {
+        {"quantity", named(line("milk", "0")), "pos.qty_positive",
+         "كمية «صنف» لازم تكون أكبر من صفر. للإرجاع استخدم «مرتجع».",
+         "The quantity of \"Item\" must be above zero. Use «Refund» for returns."},
+        {"variant", named(line("shirt")), "pos.variant_required",
+         "اختر المقاس أو اللون لـ«صنف» قبل البيع.",
+         "Choose the size or colour of \"Item\" before selling."},
+        {"expired batch", named(line("milk"), [](CartLine& l) { l.batchId = QStringLiteral("old"); }), "pos.batch_expired",
+         "تشغيلة «L-0» من «صنف» انتهت صلاحيتها في 2025-03-30 — ما تنباع. اختر تشغيلة صالحة واسحب المنتهي من الرف.",
+         "Batch \"L-0\" of \"Item\" expired on 2025-03-30 and cannot be sold. Choose a valid batch and take the expired stock off the shelf."},
+        {"no batch", named(line("milk")), "pos.batch_required",
+         "الصنف «صنف» يُتتبع بالتشغيلة: اختر التشغيلة المباعة (الأقرب انتهاءً تُقترح تلقائيًا). إذا ما ظهرت تشغيلات، حدّث المنتجات وأنت متصل.",
+         "\"Item\" is batch-tracked: choose the batch sold (the earliest expiry is suggested). If no batch shows, refresh products while online."},
+        {"fraction of a piece", named(line("tv", "1.5")), "pos.serial_qty",
+         "«صنف» يُباع بالقطعة (رقم تسلسلي لكل قطعة) — الكمية لازم تكون رقمًا صحيحًا.",
+         "\"Item\" is sold by the piece (one serial each) — the quantity must be a whole number."},
+        {"IMEI count", named(line("phone", "2"), [](CartLine& l) { l.serials = {QStringLiteral(" 490154203237518 ")}; }), "pos.serial_required",
+         "«صنف» يحتاج IMEI لكل قطعة: أدخل 2 (المُدخل 1). امسحه من العلبة أو اكتبه.",
+         "\"Item\" needs a IMEI per piece: enter 2 (entered 1). Scan it from the box or type it."},
+        {"duplicate", named(line("tv", "2"), [](CartLine& l) { l.serials = {QStringLiteral("A1"), QStringLiteral("A1")}; }), "pos.serial_duplicate",
+         "الرقم «A1» مكرر في الفاتورة — لكل قطعة رقم مختلف.",
+         "Serial \"A1\" is entered twice — each piece has its own number."},
+        {"sold before", named(line("tv"), [](CartLine& l) { l.serials = {QStringLiteral("SOLD1")}; }), "pos.serial_sold",
+         "الرقم «SOLD1» من «صنف» مُباع من قبل — القطعة الواحدة ما تنباع مرتين. تأكد من القطعة اللي بيدك أو راجع المرتجعات.",
+         "Serial \"SOLD1\" of \"Item\" was already sold — one piece cannot be sold twice. Check the piece in hand or look at the returns."},
+        {"bad IMEI", named(line("phone"), [](CartLine& l) { l.serials = {QStringLiteral("123")}; }), "pos.imei_invalid",
+         "رقم IMEI «123» غير صحيح (15 رقمًا مع رقم تحقق). امسحه من علبة الجهاز أو اطلب *#06# على الجهاز.",
+         "IMEI \"123\" is not valid (15 digits with a check digit). Scan it from the box or dial *#06# on the phone."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto e = checkLine(c.line, catalog, QStringLiteral("2025-03-31"), true, {});
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->code(), QString::fromUtf8(c.code));
+        EXPECT_EQ(e->messageAr(), QString::fromUtf8(c.ar));
+        EXPECT_EQ(e->messageEn(), QString::fromUtf8(c.en));
+    }
+
+    CartLine cheap = named(line("milk"));
+    cheap.minPrice = QStringLiteral("10");
+    cheap.unitPrice = Dec::parse("9.99");
+    const auto e = checkMinPrice(cheap, false);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->code(), "document.below_min_price");
+    EXPECT_EQ(e->messageAr(),
+              QString::fromUtf8("سعر «صنف» (9.99) أقل من الحد الأدنى 10.00. ارجع للسعر المعتمد أو اطلب من مدير صلاحيته تعديل السعر."));
+    EXPECT_EQ(e->messageEn(),
+              QString::fromUtf8("The price of \"Item\" (9.99) is below the minimum 10.00. Use the approved price or ask a manager allowed to override prices."));
 }
 
 TEST_F(TrackingRules, TypedTextIsShownAsTyped)

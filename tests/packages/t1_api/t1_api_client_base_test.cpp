@@ -154,6 +154,12 @@ TEST_F(ClientTest, UnreadableJsonIsResponseInvalidWithTheRequestId)
     EXPECT_EQ(e.status(), 200);
     EXPECT_EQ(e.requestId(), "rq-5");
     EXPECT_TRUE(e.details().is_string());
+
+    // A number no double holds is as unreadable as broken syntax.
+    office.script("/v1/x", FakeReply::raw(200, "{\"total\": 1e999}", "application/json"));
+    const T1ApiException overflow = failureOf(client.request("GET", "/v1/x"));
+    EXPECT_EQ(overflow.code(), "response.invalid");
+    EXPECT_EQ(overflow.status(), 200);
 }
 
 TEST_F(ClientTest, ErrorStatusesBecomeTheServersRefusal)
@@ -168,6 +174,12 @@ TEST_F(ClientTest, ErrorStatusesBecomeTheServersRefusal)
     const QByteArray page = "<!doctype html><html><body><h1>502 Bad Gateway</h1></body></html>";
     const Case cases[] = {
         {"401", FakeReply::error(401, "auth.expired", "انتهت", "Expired"), 401, "auth.expired", QStringLiteral("Expired")},
+        {"401_with_challenge", FakeReply::error(401, "auth.expired", "انتهت", "Expired")
+                                   .withHeader("www-authenticate", "Bearer realm=\"t1\", error=\"invalid_token\""),
+         401, "auth.expired", QStringLiteral("Expired")},
+        {"401_basic_challenge", FakeReply::error(401, "auth.expired", "انتهت", "Expired")
+                                    .withHeader("www-authenticate", "Basic realm=\"t1\""),
+         401, "auth.expired", QStringLiteral("Expired")},
         {"403", FakeReply::error(403, "perm.denied", "ممنوع", "Denied"), 403, "perm.denied", QStringLiteral("Denied")},
         {"409", FakeReply::error(409, "shift.already_open", "", "Open"), 409, "shift.already_open", QStringLiteral("Open")},
         {"422_code_only", FakeReply::error(422, "cart.invalid"), 422, "cart.invalid", std::nullopt},
@@ -189,6 +201,31 @@ TEST_F(ClientTest, ErrorStatusesBecomeTheServersRefusal)
     }
     office.scriptOnce("/v1/x", FakeReply::html(502, page));
     EXPECT_EQ(failureOf(client.request("GET", "/v1/x")).details(), page.toStdString());
+}
+
+TEST_F(ClientTest, AWriteIsNeverRedirected)
+{
+    // Followed, a 302 would turn the sale's POST into a GET of /v1/b, whose
+    // object answer would pass for the sale's success.
+    for (const int status : {301, 302, 303, 307, 308}) {
+        SCOPED_TRACE(status);
+        office.clearRequests();
+        office.scriptOnce("/v1/pos/sales", FakeReply::empty(status).withHeader("location", "/v1/b"));
+        const T1ApiException e =
+            failureOf(client.request("POST", "/v1/pos/sales", {.body = Json{{"total", "10.00"}}, .hasBody = true}));
+        EXPECT_EQ(e.status(), status);
+        EXPECT_EQ(e.code(), QStringLiteral("http.%1").arg(status));
+        EXPECT_TRUE(office.requestsTo("/v1/b").isEmpty());
+    }
+
+    // A read follows within the back office, never to another host.
+    office.scriptOnce("/v1/old", FakeReply::empty(302).withHeader("location", "/v1/b"));
+    EXPECT_EQ(get("/v1/old"), Json::object());
+    FakeBackOffice elsewhere;
+    client.setToken(QStringLiteral("tok"));
+    office.scriptOnce("/v1/old", FakeReply::empty(302).withHeader("location", elsewhere.baseUrl().toEncoded() + "/v1/b"));
+    EXPECT_TRUE(failureOf(client.request("GET", "/v1/old")).isNetwork());
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
 }
 
 TEST_F(ClientTest, TransportFailuresAreNetworkUnreachable)
@@ -226,6 +263,14 @@ TEST_F(ClientTest, ASlowAnswerIsAbortedAtTheLimit)
     office.script("/v1/late", FakeReply::json(Json{{"ok", true}}).withDelay(60000));
     e = failureOf(quick.request("GET", "/v1/late"));
     EXPECT_TRUE(e.isNetwork());
+
+    // The limit is on the whole exchange: an answer that keeps arriving,
+    // byte by byte, is never idle long, and must still be cut off.
+    office.script("/v1/trickle", FakeReply::trickling(20));
+    e = failureOf(quick.request("GET", "/v1/trickle"));
+    EXPECT_EQ(e.code(), "network.unreachable");
+    EXPECT_EQ(e.status(), 0);
+    EXPECT_TRUE(e.cause().value_or(QString()).contains(QLatin1String("timed out")));
 }
 
 TEST_F(ClientTest, CookiesAreSetReplacedAndExpiredFromAnswers)

@@ -253,6 +253,23 @@ TEST_F(ErrorReporterTest, CollectorDownSlowOrFailingNeverReachesTheCaller)
     }
 }
 
+// A process about to end flushes its last report; a collector that hangs
+// holds it up no longer than the limit.
+TEST_F(ErrorReporterTest, FlushWaitsForThePostsInFlight)
+{
+    auto* reporter = &makeReporter(m_collector.dsn(), 2'000);
+    EXPECT_TRUE(reporter->flush(0)) << "nothing in flight";
+    ASSERT_TRUE(reporter->captureException(error(QStringLiteral("last words"))).has_value());
+    EXPECT_TRUE(reporter->flush(10'000));
+    EXPECT_EQ(m_collector.events().size(), 1);
+
+    m_collector.setMode(FakeCollector::Mode::Hang);
+    ASSERT_TRUE(reporter->captureException(error(QStringLiteral("unheard"))).has_value());
+    EXPECT_FALSE(reporter->flush(100));
+    EXPECT_EQ(reporter->pendingCount(), 1);
+    m_collector.setMode(FakeCollector::Mode::Answer);
+}
+
 TEST_F(ErrorReporterTest, ReporterGoneWithAPostInFlight)
 {
     m_collector.setMode(FakeCollector::Mode::Hang);

@@ -36,6 +36,7 @@ const ScrubCase kScrubCases[] = {
     {"iban_grouped", QStringLiteral("IBAN SA03 8000 0000 6080 1016 7519 invalid"), QStringLiteral("IBAN [iban] invalid")},
     {"iban_plain", QStringLiteral("SA0380000000608010167519"), QStringLiteral("[iban]")},
     {"vat_before_card", QStringLiteral("VAT 300000000000003"), QStringLiteral("VAT [vat]")},
+    {"luhn_valid_vat_still_vat", QStringLiteral("VAT 320000000000003"), QStringLiteral("VAT [vat]")},
     {"luhn_valid_card", QStringLiteral("card 4111 1111 1111 1111."), QStringLiteral("card [card].")},
     {"luhn_valid_card_dashes", QStringLiteral("4111-1111-1111-1111"), QStringLiteral("[card]")},
     {"not_luhn_valid_stays", QStringLiteral("ref 1234 5678 9012 3456"), QStringLiteral("ref 1234 5678 9012 3456")},
@@ -73,6 +74,13 @@ TEST(ScrubTextLengthTest, LongTextIsCutBeforeAnyRule)
     const QString text = QString(8990, u'x') + QStringLiteral(" a@b.sa");
     const QString scrubbed = scrubText(text);
     EXPECT_EQ(scrubbed, QString(8000, u'x') + QChar(0x2026));
+}
+
+TEST(ScrubTextLengthTest, RulesSeeOnlyTheCutText)
+{
+    // The cut leaves "05512" of the phone number: too short for any rule.
+    const QString text = QString(7994, u'x') + QStringLiteral(" 0551234567") + QString(1000, u'y');
+    EXPECT_EQ(scrubText(text), QString(7994, u'x') + QStringLiteral(" 05512") + QChar(0x2026));
 }
 
 TEST(ScrubTextLengthTest, CutNeverSplitsASurrogatePair)

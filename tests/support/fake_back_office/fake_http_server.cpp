@@ -131,6 +131,16 @@ void FakeHttpServer::answer(QTcpSocket* socket, const FakeReply& reply)
         out += "x-request-id: req-" + QByteArray::number(m_nextRequestId++) + "\r\n";
     if (!reply.contentType.isEmpty())
         out += "content-type: " + reply.contentType + "\r\n";
+    if (reply.trickleMs > 0) {
+        // A body far longer than will ever be sent: one blank per interval
+        // until the client hangs up.
+        out += "content-length: 1048576\r\nconnection: close\r\n\r\n";
+        socket->write(out);
+        auto* timer = new QTimer(socket);
+        connect(timer, &QTimer::timeout, socket, [socket]() { socket->write(" "); });
+        timer->start(reply.trickleMs);
+        return;
+    }
     out += "content-length: " + QByteArray::number(reply.body.size()) + "\r\n";
     out += "connection: close\r\n\r\n";
     out += reply.body;

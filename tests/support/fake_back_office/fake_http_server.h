@@ -15,7 +15,7 @@ namespace pos::test {
 
 // A small HTTP/1.1 server on 127.0.0.1: reads one request per connection
 // (Content-Length bodies), asks the handler for the reply and carries out its
-// delay, drop or hang. Every answer closes the connection.
+// delay, drop, hang or trickle. Every answer closes the connection.
 class FakeHttpServer : public QObject {
     Q_OBJECT
 public:

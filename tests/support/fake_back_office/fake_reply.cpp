@@ -56,6 +56,13 @@ FakeReply FakeReply::hanging()
     return reply;
 }
 
+FakeReply FakeReply::trickling(int intervalMs)
+{
+    FakeReply reply;
+    reply.trickleMs = intervalMs;
+    return reply;
+}
+
 FakeReply FakeReply::withDelay(int ms) const
 {
     FakeReply copy = *this;

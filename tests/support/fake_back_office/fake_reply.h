@@ -20,6 +20,7 @@ struct FakeReply {
     int delayMs = 0;   // wait this long before answering (or dropping)
     bool drop = false; // close the connection without any answer
     bool hang = false; // never answer; the client has to give up
+    int trickleMs = 0; // send the head, then one body byte per interval, never finishing
 
     static FakeReply json(const nlohmann::ordered_json& body, int status = 200);
     // The back office's error body {"error": {"code", "messageAr", "messageEn"[, "details"]}}.
@@ -32,6 +33,9 @@ struct FakeReply {
     static FakeReply empty(int status);
     static FakeReply dropped();
     static FakeReply hanging();
+    // An answer that starts at once and keeps coming, a byte at a time, but
+    // never ends: the connection is never idle, only slow.
+    static FakeReply trickling(int intervalMs);
 
     FakeReply withDelay(int ms) const;
     FakeReply withHeader(const QByteArray& name, const QByteArray& value) const;

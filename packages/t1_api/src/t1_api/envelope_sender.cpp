@@ -1,9 +1,12 @@
 #include "t1_api/envelope_sender.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <qcoro/qcoronetworkreply.h>
@@ -66,6 +69,22 @@ void EnvelopeSender::post(const QUrl& endpoint, const QByteArray& body)
     } catch (...) {
         // A report that cannot be posted is lost; the caller never sees why.
     }
+}
+
+bool EnvelopeSender::waitForDrained(int timeoutMs)
+{
+    if (m_pending.isEmpty())
+        return true;
+    if (!QCoreApplication::instance() || QThread::currentThread() != thread())
+        return false;
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(this, &EnvelopeSender::drained, &loop, &QEventLoop::quit);
+    limit.start(timeoutMs);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return m_pending.isEmpty();
 }
 
 void EnvelopeSender::finished(QNetworkReply* reply)

@@ -27,6 +27,12 @@ public:
     // Posts started and not yet finished (answered, failed or aborted).
     int pendingCount() const { return static_cast<int>(m_pending.size()); }
 
+    // Runs a local event loop (user input excluded) until every post in
+    // flight has finished or timeoutMs has passed; true when none is left.
+    // For a process about to end, whose own event loop will not run again.
+    // Does nothing off the sender's thread or without an application object.
+    bool waitForDrained(int timeoutMs);
+
 signals:
     // A post finished and none is left in flight.
     void drained();

@@ -88,6 +88,15 @@ int T1ErrorReporter::pendingCount() const
     return m_sender->pendingCount();
 }
 
+bool T1ErrorReporter::flush(int timeoutMs)
+{
+    try {
+        return m_sender->waitForDrained(timeoutMs);
+    } catch (...) {
+        return false;
+    }
+}
+
 std::optional<QString> T1ErrorReporter::captureException(std::exception_ptr error,
                                                          const std::optional<QString>& stack, const T1Tags& extra,
                                                          const QString& level)

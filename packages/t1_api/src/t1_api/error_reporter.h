@@ -82,6 +82,11 @@ public:
 
     // Posts in flight.
     int pendingCount() const;
+    // Waits, running a local event loop, until the posts in flight have
+    // finished or timeoutMs has passed; true when none is left. Only for a
+    // process that is about to end (a fatal error), so that its last report
+    // still leaves; never throws.
+    bool flush(int timeoutMs);
     // Errors remembered for de-duplication.
     int rememberedCount() const { return static_cast<int>(m_recent.size()); }
     // Emits drained() when the last post in flight finishes.

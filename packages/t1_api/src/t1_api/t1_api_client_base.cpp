@@ -92,8 +92,8 @@ T1ApiClientBase::T1ApiClientBase(const QUrl& baseUri, const QString& acceptLangu
     , m_http(std::make_unique<QNetworkAccessManager>())
 {
     m_http->setCookieJar(new NoCookieJar);
-    // Follow redirects only within the back office, so the bearer token and
-    // the cookies never travel to another host.
+    // Follow redirects (of reads, see send) only within the back office, so
+    // the bearer token and the cookies never travel to another host.
     m_http->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
@@ -203,6 +203,11 @@ QCoro::Task<T1Answer> T1ApiClientBase::send(const QByteArray& method, const QStr
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    // Only reads follow a redirect. Qt would turn a redirected POST into a
+    // GET of the new address, and that answer would pass for the write's
+    // success; a write's 3xx answer fails as its status instead.
+    if (method != "GET" && method != "HEAD")
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
     QNetworkReply* raw = nullptr;
     if (options.hasBody) {
@@ -270,7 +275,9 @@ QCoro::Task<T1Answer> T1ApiClientBase::send(const QByteArray& method, const QStr
     }
     try {
         answer.json = Json::parse(text.toStdString());
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
+        // Not only syntax errors: a number too large for a double ("1e999")
+        // fails as out_of_range, and is just as unreadable.
         throw T1ApiException::invalid(answer.status, QString::fromUtf8(e.what()), answer.requestId);
     }
     co_return answer;
