@@ -1,6 +1,7 @@
 #include "core/spawn.h"
 
 #include "core/errors.h"
+#include "t1_api/scrub.h"
 
 #include <QDebug>
 
@@ -26,7 +27,9 @@ void reportEscaped(std::exception_ptr error, const QString& what)
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        qWarning().noquote() << "spawn:" << what << "failed:" << e.what();
+        // An error text can carry what the failed work was handling; the log
+        // gets the same scrubbing as an error report.
+        qWarning().noquote() << "spawn:" << what << "failed:" << t1api::scrubText(QString::fromUtf8(e.what()));
     } catch (...) {
         qWarning().noquote() << "spawn:" << what << "failed with an unknown error";
     }

@@ -66,6 +66,8 @@ MonoBitmap rgbaToMono(const QByteArray& rgba, int sourceWidth, int sourceHeight,
 MonoBitmap trimBottom(const MonoBitmap& bitmap)
 {
     const int bpr = bitmap.bytesPerRow();
+    if (bitmap.height < 0 || bitmap.bits.size() < qsizetype(bpr) * bitmap.height)
+        throw ArgumentError(QStringLiteral("trimBottom: bitmap holds fewer bytes than its size"));
     int row = bitmap.height - 1;
     for (; row > 0; --row) {
         const char* p = bitmap.bits.constData() + qsizetype(row) * bpr;

@@ -27,7 +27,8 @@ MonoBitmap rgbaToMono(const QByteArray& rgba, int sourceWidth, int sourceHeight,
 
 // Cuts the blank rows at the end, keeping 8 blank rows below the last inked
 // row (never fewer than 1 row, never more than the bitmap has). Row 0 is never
-// tested, so a blank bitmap keeps min(9, height) rows.
+// tested, so a blank bitmap keeps min(9, height) rows. Throws
+// pos::ArgumentError when the bitmap holds fewer bytes than its size needs.
 MonoBitmap trimBottom(const MonoBitmap& bitmap);
 
 } // namespace pos

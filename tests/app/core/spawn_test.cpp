@@ -59,6 +59,42 @@ TEST(SpawnTest, EscapedExceptionReachesTheHandlerNotTheEventLoop)
     setSpawnErrorHandler({});
 }
 
+namespace {
+
+QCoro::Task<void> failWithSecret()
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(1);
+    co_await timer;
+    throw StateError(QStringLiteral("login failed for owner@example.com with \"password\": \"hunter22\""));
+}
+
+QStringList g_warnings;
+
+void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtWarningMsg)
+        g_warnings << message;
+}
+
+} // namespace
+
+TEST(SpawnTest, DefaultHandlerLogsTheErrorScrubbed)
+{
+    setSpawnErrorHandler({});
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+    spawn(failWithSecret(), QStringLiteral("sign-in"));
+    for (int i = 0; i < 50 && g_warnings.isEmpty(); ++i)
+        test::await(answerLater());
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(g_warnings.size(), 1);
+    EXPECT_TRUE(g_warnings.first().contains("sign-in"));
+    EXPECT_FALSE(g_warnings.first().contains("hunter22")) << g_warnings.first().toStdString();
+    EXPECT_FALSE(g_warnings.first().contains("owner@example.com")) << g_warnings.first().toStdString();
+}
+
 TEST(FakeClockTest, AdvanceMovesBothClocksSetWallOnlyTheWall)
 {
     test::FakeClock clock(1000, 50);

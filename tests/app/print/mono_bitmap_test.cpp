@@ -121,6 +121,8 @@ TEST(TrimBottom, KeepsEightBlankRowsUnderTheInk)
         EXPECT_EQ(t.bits, b.bits.left(qsizetype(72) * c.expected));
     }
     EXPECT_EQ(trimBottom(blankBitmap(576, 0)).height, 0);
+    // A bitmap whose bytes do not cover its rows is refused, not read past its end.
+    EXPECT_THROW(trimBottom(MonoBitmap{576, 3, QByteArray(72 * 2, '\0')}), pos::ArgumentError);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "t1_ui/core/t1_errors.h"
 
+#include <QTimeZone>
+
 #include <gtest/gtest.h>
 
 using t1ui::T1Digits;
@@ -108,6 +110,10 @@ TEST(T1FormatTest, TwelveHourClock)
         EXPECT_EQ(en.time(QTime(c.h, c.m)), QString::fromUtf8(c.en));
         EXPECT_EQ(ar.time(QTime(c.h, c.m)), QString::fromUtf8(c.arIndic));
     }
+    // A date-time shows the hour it holds, with no conversion to local time.
+    const QDateTime riyadh(QDate(2026, 3, 1), QTime(23, 59), QTimeZone(3 * 3600));
+    EXPECT_EQ(en.time(riyadh), QStringLiteral("11:59 PM"));
+    EXPECT_EQ(en.time(QDateTime(QDate(2026, 3, 1), QTime(0, 5), Qt::UTC)), QStringLiteral("12:05 AM"));
 }
 
 TEST(T1FormatTest, LanguageFromLocale)

@@ -44,6 +44,20 @@ TEST(T1L10nTest, RegisteredLanguageUsesSharedRegistry)
     EXPECT_EQ(tr(QStringLiteral("إلغاء"), QStringLiteral("Cancel")), QStringLiteral("Cancel"));
 }
 
+TEST(T1L10nTest, FilipinoPatternThroughTheLocale)
+{
+    T1Translations::shared().registerTable(QStringLiteral("fil"),
+                                           {{QStringLiteral("\"{0}\" allows at most {1}."),
+                                             QStringLiteral("Hanggang {1} lang ang puwede sa \"{0}\".")}});
+    // "tl" is the older code of the same language.
+    for (const char* code : {"fil", "fil_PH", "tl"}) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(T1L10n::tr(QLocale(QString::fromLatin1(code)), QStringLiteral("لا يزيد عن"),
+                             QStringLiteral("\"Milk\" allows at most 3.")),
+                  QStringLiteral("Hanggang 3 lang ang puwede sa \"Milk\"."));
+    }
+}
+
 TEST(T1LocalesTest, DirectionAndNativeNames)
 {
     for (const char* rtl : {"ar", "ur", "ar_SA", "ar-EG"})

@@ -183,6 +183,11 @@ QString T1Format::time(const QTime& t) const
     return shape(clock) + QLatin1Char(' ') + suffix;
 }
 
+QString T1Format::time(const QDateTime& t) const
+{
+    return time(t.time());
+}
+
 std::optional<QString> T1Format::saudiMobileLocal(const QString& text)
 {
     QString digits;

@@ -2,6 +2,7 @@
 
 #include "t1_ui/t1_enums.h"
 
+#include <QDateTime>
 #include <QLocale>
 #include <QString>
 #include <QTime>
@@ -47,6 +48,8 @@ public:
     // 12-hour clock of the time as given (no zone conversion): "9:05 AM",
     // "١٢:٠٥ ص".
     QString time(const QTime& t) const;
+    // The same for the wall time held in a date-time, in its own time spec.
+    QString time(const QDateTime& t) const;
 
     // Saudi mobile number as its 9 local digits ("5xxxxxxxx"), or nothing.
     static std::optional<QString> saudiMobileLocal(const QString& text);

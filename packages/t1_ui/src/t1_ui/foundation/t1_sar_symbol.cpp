@@ -6,8 +6,9 @@
 #include <QPainter>
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
+#include <cstring>
 
 namespace t1ui {
 
@@ -27,7 +28,7 @@ const char kOutline[] =
 // and relative, with implicit repeats). Points map (x, y) -> (x, 960 - y).
 class PathReader {
 public:
-    explicit PathReader(const char* text) : m_p(text) {}
+    explicit PathReader(const char* text) : m_p(text), m_end(text + std::strlen(text)) {}
 
     QPainterPath read()
     {
@@ -35,7 +36,7 @@ public:
         path.setFillRule(Qt::WindingFill);
         QPointF current, start;
         char command = 0;
-        while (skipSeparators(), *m_p) {
+        while (skipSeparators(), m_p < m_end && !m_failed) {
             if (std::isalpha(static_cast<unsigned char>(*m_p)))
                 command = *m_p++;
             const bool rel = std::islower(static_cast<unsigned char>(command));
@@ -87,12 +88,18 @@ private:
             ++m_p;
     }
 
+    // from_chars, not strtod: the C library's number format follows the
+    // process locale, which Qt sets from the environment, and a locale with a
+    // decimal comma would read "570.214" as 570.
     qreal number()
     {
         skipSeparators();
-        char* end = nullptr;
-        const double v = std::strtod(m_p, &end);
-        m_p = end;
+        double v = 0;
+        const auto [end, error] = std::from_chars(m_p, m_end, v);
+        if (error != std::errc())
+            m_failed = true;
+        else
+            m_p = end;
         return v;
     }
 
@@ -103,6 +110,8 @@ private:
     }
 
     const char* m_p;
+    const char* m_end;
+    bool m_failed = false;
 };
 
 } // namespace
