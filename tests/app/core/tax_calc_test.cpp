@@ -63,6 +63,10 @@ TEST(TaxCalcLine, Cases)
         {"inclusive discount is netted", line("1", "11.50", QStringLiteral("1.15")), true, {"9.00", "1.35", "10.35", "10.000000"}},
         {"zero rated", line("2", "7.5", std::nullopt, TaxSpec::forProduct(QStringLiteral("Z"), std::nullopt)), true,
             {"15.00", "0.00", "15.00", "7.500000"}},
+        {"exempt", line("1", "11.50", std::nullopt, TaxSpec::forProduct(QStringLiteral("E"), QStringLiteral("15"))), true,
+            {"11.50", "0.00", "11.50", "11.500000"}},
+        {"outside the scope", line("3", "2.25", std::nullopt, TaxSpec::forProduct(QStringLiteral("O"), std::nullopt)), false,
+            {"6.75", "0.00", "6.75", "2.250000"}},
         {"fractional quantity", line("1.235", "4.00"), false, {"4.94", "0.74", "5.68", "4.000000"}},
         {"refund style negative", line("-1", "10.00"), false, {"-10.00", "-1.50", "-11.50", "10.000000"}},
     };
@@ -182,6 +186,29 @@ TEST(TaxCalcDocument, GroupsAndAllowance)
     EXPECT_EQ(doc.taxTotal, "16.50");
     EXPECT_EQ(doc.taxInclusive, "176.50");
     EXPECT_EQ(doc.payable, "176.50");
+}
+
+TEST(TaxCalcDocument, ZeroExemptAndOutOfScopeGroupsCarryNoTax)
+{
+    const QList<LineInput> lines = {
+        line("2", "23.00", std::nullopt, TaxSpec::forProduct(QStringLiteral("Z"), QStringLiteral("15"))),
+        line("1", "11.50", std::nullopt, TaxSpec::forProduct(QStringLiteral("E"), std::nullopt, QStringLiteral("VATEX-SA-29"))),
+        line("1", "4.60", std::nullopt, TaxSpec::forProduct(QStringLiteral("O"), QStringLiteral("5"))),
+    };
+    const DocResult doc = calcDocument(std::nullopt, lines, true);
+    ASSERT_EQ(doc.subtotals.size(), 3);
+    const TaxCategory categories[] = {TaxCategory::Z, TaxCategory::E, TaxCategory::O};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(doc.lines[i].vat, "0.00");
+        EXPECT_EQ(doc.subtotals[i].category, categories[i]);
+        EXPECT_EQ(doc.subtotals[i].rate, "0.00");
+        EXPECT_EQ(doc.subtotals[i].tax, "0.00");
+    }
+    EXPECT_EQ(doc.subtotals[1].exemptionCode, QStringLiteral("VATEX-SA-29"));
+    EXPECT_EQ(doc.taxTotal, "0.00");
+    EXPECT_EQ(doc.taxInclusive, "62.10");
+    EXPECT_EQ(doc.payable, "62.10");
 }
 
 TEST(TaxCalcDocument, AllowanceOfAnUnusedGroupComesLast)

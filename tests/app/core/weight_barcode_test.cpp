@@ -54,6 +54,15 @@ TEST(WeightBarcode, RejectsOtherTexts)
     }
 }
 
+TEST(WeightBarcode, EveryWrongCheckDigitIsRejected)
+{
+    for (int digit = 0; digit <= 9; ++digit) {
+        SCOPED_TRACE(digit);
+        const auto parsed = parseWeightBarcode(QStringLiteral("210012301234") + QString::number(digit));
+        EXPECT_EQ(parsed.has_value(), digit == 3);
+    }
+}
+
 TEST(WeightBarcode, ValueSemantics)
 {
     const auto a = parseWeightBarcode(QStringLiteral("2100123012343"));

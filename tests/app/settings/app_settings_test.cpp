@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include <QDir>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -80,6 +81,24 @@ TEST_F(AppSettingsTest, UnknownStoredValuesKeepDefaults)
     const QList<std::pair<QString, QString>> dash = {{QStringLiteral("a"), QStringLiteral("b=c")},
         {QStringLiteral("theme"), QStringLiteral("dark")}};
     EXPECT_EQ(s->dashboardValues(), dash);
+}
+
+// A preferences store that cannot be opened keeps the defaults, still
+// notifies, and leaves the settings usable in memory.
+TEST_F(AppSettingsTest, UnreadableStoreKeepsDefaults)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("prefs.ini"))); // a directory where the file should be
+    AppSettings settings(file());
+    QSignalSpy spy(&settings, &AppSettings::changed);
+    settings.load();
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(settings.mode(), T1Mode::light);
+    EXPECT_EQ(settings.locale(), "ar");
+    settings.setLocale(QStringLiteral("en"));
+    settings.applyDashboard(Json{{"theme", "dark"}});
+    EXPECT_EQ(settings.locale(), "en");
+    EXPECT_EQ(settings.mode(), T1Mode::dark);
+    EXPECT_EQ(spy.count(), 3);
 }
 
 TEST_F(AppSettingsTest, SettersNotifyOnlyOnChange)
