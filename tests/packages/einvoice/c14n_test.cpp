@@ -110,6 +110,17 @@ TEST(C14nTest, LineEndsAndByteOrderMarkDoNotChangeTheHash)
     EXPECT_EQ(invoiceHash(lf).size(), 44);
 }
 
+TEST(C14nTest, OnlyTheWhiteSpaceAroundTheExtensionBlockCounts)
+{
+    const QString ns = QStringLiteral("xmlns:ext=\"urn:oasis:names:specification:ubl:schema:xsd:CommonExtensionComponents-2\"");
+    const QString without = "<Invoice " + ns + ">\n    <a>1</a>\n</Invoice>";
+    const QString with = "<Invoice " + ns + "><ext:UBLExtensions>\n    <ext:X>sig</ext:X>\n</ext:UBLExtensions>\n    <a>1</a>\n</Invoice>";
+    const QString extraLineFeed =
+        "<Invoice " + ns + "><ext:UBLExtensions>\n    <ext:X>sig</ext:X>\n</ext:UBLExtensions>\n\n    <a>1</a>\n</Invoice>";
+    EXPECT_EQ(invoiceHash(with), invoiceHash(without));
+    EXPECT_NE(invoiceHash(extraLineFeed), invoiceHash(without));
+}
+
 TEST(C14nTest, MalformedXmlIsAFormatError)
 {
     const char* bad[] = {"", "<r>", "<r></s>", "<a/><b/>", "not xml", "<r a=\"1\" a=\"2\"/>"};

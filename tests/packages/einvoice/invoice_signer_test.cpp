@@ -111,6 +111,10 @@ TEST(InvoiceSignerTest, SdkSamplesMatchTheSdkValues)
             EXPECT_EQ(tags.size(), expectedTags.size());
             for (auto t = expectedTags.begin(); t != expectedTags.end(); ++t)
                 EXPECT_EQ(tags.value(t.key().toInt()), t.value().toString()) << "tag " << t.key().toStdString();
+            // Rebuilt from the simplified samples only: the nominal-supply
+            // sample's VAT total was read by the tax authority's tool from its
+            // first tax total ("45.0", no breakdown), where this package reads
+            // the total that carries the breakdown ("45.00").
             if (simplified && set.qrFromOurCode) {
                 const XmlDocument doc = parseXml(xml);
                 EXPECT_EQ(buildQr(cert.certificateSignature, hash, cert.publicKey, qrFieldsFromDoc(doc), signature), qr);
@@ -314,7 +318,27 @@ TEST_F(SignedInvoiceTest, FailuresInTheirOrder)
     }
     QString noSignature = m_unsigned;
     noSignature.replace("<cac:Signature>", "<cac:Sig>").replace("</cac:Signature>", "</cac:Sig>");
-    EXPECT_THROW(signInvoice(noSignature, m_cert, m_key, "2024-03-01T10:05:00", true), FormatError);
+    try {
+        signInvoice(noSignature, m_cert, m_key, "2024-03-01T10:05:00", true);
+        ADD_FAILURE() << "no error";
+    } catch (const FormatError& e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8("cac:Signature not found — sign the output of buildInvoiceXml"));
+    }
+    // Without the QR the same text signs: the tag is only needed for the QR.
+    EXPECT_NO_THROW(signInvoice(noSignature, m_cert, m_key, "2024-03-01T10:05:00", false));
+
+    // "already signed" comes before the key is read; the key before the root
+    // start tag is looked for.
+    const QString notAKey = QStringLiteral("-----BEGIN EC PRIVATE KEY-----\nMAA=\n-----END EC PRIVATE KEY-----\n");
+    EXPECT_THROW(signInvoice(m_signed.xml, m_cert, notAKey, "2024-03-01T10:05:00", true), StateError);
+    const QString otherRoot = "<Rechnung/>";
+    try {
+        signInvoice(otherRoot, m_cert, notAKey, "2024-03-01T10:05:00", false);
+        ADD_FAILURE() << "no error";
+    } catch (const FormatError& e) {
+        EXPECT_EQ(e.message(), "not an EC private key");
+    }
+    EXPECT_THROW(signInvoice("<Invoice><broken></Invoice>", m_cert, m_key, "2024-03-01T10:05:00", false), FormatError);
     // A processing instruction that mentions the root start tag gets the
     // block; the final hash check catches it.
     QString odd = m_unsigned;
@@ -325,6 +349,42 @@ TEST_F(SignedInvoiceTest, FailuresInTheirOrder)
     } catch (const StateError& e) {
         EXPECT_TRUE(e.message().startsWith("internal error: hash changed while signing (")) << e.what();
     }
+}
+
+TEST_F(SignedInvoiceTest, ExtensionsInAnotherNamespaceAreNotASignature)
+{
+    QString xml = m_unsigned;
+    xml.replace("    <cbc:ProfileID>", "    <x:UBLExtensions xmlns:x=\"urn:example:other\"/>\n    <cbc:ProfileID>");
+    const Signed s = signInvoice(xml, m_cert, m_key, "2024-03-01T10:05:00", true);
+    EXPECT_EQ(s.hash, invoiceHash(xml));
+    EXPECT_TRUE(s.xml.contains("<ext:UBLExtensions>"));
+    EXPECT_TRUE(s.xml.contains("<x:UBLExtensions xmlns:x=\"urn:example:other\"/>"));
+}
+
+TEST_F(SignedInvoiceTest, IndentOfTheBlockOutsideTheSignedPropertiesHashesNothing)
+{
+    // Shifting a line of the extension block changes neither the invoice
+    // hash (the block is left out) nor the signed-properties digest (it only
+    // covers the signed properties).
+    QString shifted = m_signed.xml;
+    const QString line = "\n" + detail::ind(24) + "<ds:SignedInfo>";
+    ASSERT_TRUE(shifted.contains(line));
+    shifted.replace(line, "\n" + detail::ind(23) + "<ds:SignedInfo>");
+    EXPECT_EQ(invoiceHash(shifted), m_signed.hash);
+    const QString sp = signedPropertiesXml("2024-03-01T10:05:00", certHashOf(m_cert.certificateText),
+                                           m_cert.issuerName, m_cert.serialNumber);
+    EXPECT_TRUE(m_signed.xml.contains(detail::ind(32) + sp));
+    EXPECT_EQ(between(m_signed.xml, "URI=\"#xadesSignedProperties\">", "</ds:Reference>").section("<ds:DigestValue>", 1)
+                  .section("</ds:DigestValue>", 0, 0),
+              signedPropertiesHash(sp));
+}
+
+TEST(InvoiceSignerTemplateTest, BlocksAreWrittenLineForLine)
+{
+    const QString sp = signedPropertiesXml("2024-03-01T10:05:00Z", "DIGEST", "CN=A & <B>, DC=gov",
+                                           "379112742831380471835263969587287663520528387");
+    EXPECT_EQ(sp, test::dataText("signed-properties.txt"));
+    EXPECT_EQ(detail::ublExtensions("HASH", "PROPS", "SIGV", "CERT", sp), test::dataText("signature-block.txt"));
 }
 
 TEST(InvoiceSignerDigestTest, HexB64AndSignedPropertiesRules)

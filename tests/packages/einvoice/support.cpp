@@ -27,6 +27,11 @@ QString readText(const QString& path)
     return QString::fromUtf8(readFile(path));
 }
 
+QString dataText(const QString& name)
+{
+    return readText(QStringLiteral(EINVOICE_TEST_DATA "/") + name);
+}
+
 InputMap sampleInputMap(int lines)
 {
     InputMap m;

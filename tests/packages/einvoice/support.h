@@ -14,6 +14,8 @@ namespace einvoice::test {
 QString vectorsDir();
 QByteArray readFile(const QString& path);
 QString readText(const QString& path);
+// A file of this package's own test data (tests/packages/einvoice/data).
+QString dataText(const QString& name);
 
 // A simplified invoice input map with `lines` lines that adds up.
 InputMap sampleInputMap(int lines = 2);

@@ -5,8 +5,11 @@
 #include "einvoice/xml_writer.h"
 #include "support.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace einvoice {
@@ -36,20 +39,20 @@ TEST(DecimalTextTest, FormatsAndRejects)
     };
     for (const Case& c : ok) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(trimmedDecimal(c.text, c.least, c.most, "amount"), c.expected);
+        EXPECT_EQ(trimmed(c.text, c.least, c.most, "amount"), c.expected);
     }
     const char* bad[] = {".5", "1.", "", " 1", "1e3", "1,000", "--1", "1.2.3", "١٢"};
     for (const char* text : bad) {
         SCOPED_TRACE(text);
         try {
-            exactDecimal(QString::fromUtf8(text), 2);
+            exact(QString::fromUtf8(text), 2);
             ADD_FAILURE() << "accepted";
         } catch (const FormatError& e) {
             EXPECT_EQ(e.message(), QStringLiteral("not a decimal string: \"%1\"").arg(QString::fromUtf8(text)));
         }
     }
     try {
-        exactDecimal("1.005", 2);
+        exact("1.005", 2);
         ADD_FAILURE() << "accepted";
     } catch (const FormatError& e) {
         EXPECT_EQ(e.message(), "amount 1.005 has more than 2 decimals");
@@ -102,6 +105,64 @@ TEST(UblWriterTest, DocumentShape)
     // The tax total in SAR comes first, the one with the breakdown second.
     EXPECT_LT(xml.indexOf("<cbc:TaxAmount currencyID=\"SAR\">"), xml.indexOf("<cac:TaxSubtotal>"));
     EXPECT_EQ(write([](InputMap&) {}), write([](InputMap&) {})); // stable output
+}
+
+// Every element template at once: an input with every optional part filled
+// (buyer, delivery, references, payment means with an account, allowance and
+// charge, an exemption, line and price discounts, item identifiers and a
+// prepayment) against the text written out by hand, byte for byte.
+TEST(UblWriterTest, EveryElementTemplateByteForByte)
+{
+    const QString json = test::dataText("full-invoice.json");
+    ASSERT_FALSE(json.isEmpty());
+    const QString expected = test::dataText("full-invoice.xml");
+    ASSERT_TRUE(expected.endsWith("</Invoice>"));
+    const QString xml = buildInvoiceXml(EInvoiceInput::fromJson(InputMap::parse(json.toStdString())));
+    if (xml != expected) {
+        // Name the first differing line, which says more than two long texts.
+        const QStringList got = xml.split(u'\n');
+        const QStringList want = expected.split(u'\n');
+        for (qsizetype i = 0; i < std::max(got.size(), want.size()); ++i) {
+            const QString g = got.value(i, "<none>");
+            const QString w = want.value(i, "<none>");
+            ASSERT_EQ(g.toStdString(), w.toStdString()) << "line " << i + 1;
+        }
+    }
+    EXPECT_EQ(xml, expected);
+}
+
+TEST(UblWriterTest, BlankNotesAndDecimalErrors)
+{
+    EXPECT_FALSE(write([](InputMap& m) { m["notes"] = " \t \r\n\t"; }).contains("Note"));
+    const QString xml = write([](InputMap& m) { m["lines"][0]["quantity"] = "1.0000"; m["lines"][1]["quantity"] = "1.2345"; });
+    EXPECT_TRUE(xml.contains("<cbc:InvoicedQuantity unitCode=\"PCE\">1</cbc:InvoicedQuantity>"));
+    EXPECT_TRUE(xml.contains("<cbc:InvoicedQuantity unitCode=\"PCE\">1.2345</cbc:InvoicedQuantity>"));
+    struct Case
+    {
+        const char* name;
+        std::function<void(InputMap&)> edit;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"rounding", [](InputMap& m) { m["totals"]["rounding"] = "0.004"; }, "amount 0.004 has more than 2 decimals"},
+        {"payable_blank", [](InputMap& m) { m["totals"]["payable"] = " 1.00"; }, "not a decimal string: \" 1.00\""},
+        {"quantity", [](InputMap& m) { m["lines"][0]["quantity"] = "1.0000001"; },
+         "quantity 1.0000001 has more than 6 decimals"},
+        {"price", [](InputMap& m) { m["lines"][0]["netUnitPrice"] = "0.1234567"; },
+         "price 0.1234567 has more than 6 decimals"},
+        {"rate", [](InputMap& m) { m["lines"][0]["taxRate"] = "15.005"; }, "tax rate 15.005 has more than 2 decimals"},
+        {"subtotal_rate", [](InputMap& m) { m["totals"]["subtotals"][0]["rate"] = "15%"; },
+         "not a decimal string: \"15%\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            write(c.edit);
+            ADD_FAILURE() << "accepted";
+        } catch (const FormatError& e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+    }
 }
 
 TEST(UblWriterTest, PaymentMeansOfNotes)

@@ -44,7 +44,7 @@ ParsedDecimal parse(const QString& text)
 
 } // namespace
 
-QString exactDecimal(const QString& text, int places, const QString& label)
+QString exact(const QString& text, int places, const QString& label)
 {
     ParsedDecimal d = parse(text);
     QString digits = d.digits;
@@ -73,9 +73,9 @@ QString exactDecimal(const QString& text, int places, const QString& label)
     return digits;
 }
 
-QString trimmedDecimal(const QString& text, int least, int most, const QString& label)
+QString trimmed(const QString& text, int least, int most, const QString& label)
 {
-    QString s = exactDecimal(text, most, label);
+    QString s = exact(text, most, label);
     if (least >= most)
         return s;
     const qsizetype point = s.indexOf(u'.');

@@ -11,10 +11,10 @@ namespace einvoice {
 // The value with exactly `places` decimals. Fails with the FormatError
 // "<label> <text> has more than <places> decimals" when that would drop a
 // non-zero digit; trailing zeros beyond `places` are accepted.
-QString exactDecimal(const QString& text, int places, const QString& label = QStringLiteral("amount"));
+QString exact(const QString& text, int places, const QString& label = QStringLiteral("amount"));
 
-// exactDecimal with `most` places, then trailing zeros of the fraction cut
+// exact with `most` places, then trailing zeros of the fraction cut
 // down to `least` places (no point at all when the fraction becomes empty).
-QString trimmedDecimal(const QString& text, int least, int most, const QString& label);
+QString trimmed(const QString& text, int least, int most, const QString& label);
 
 } // namespace einvoice

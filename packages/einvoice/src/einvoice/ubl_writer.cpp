@@ -18,22 +18,22 @@ const QString kExtNs = QStringLiteral("urn:oasis:names:specification:ubl:schema:
 
 QString amt(const QString& x)
 {
-    return exactDecimal(x, 2, QStringLiteral("amount"));
+    return exact(x, 2, QStringLiteral("amount"));
 }
 
 QString price(const QString& x)
 {
-    return trimmedDecimal(x, 2, 6, QStringLiteral("price"));
+    return trimmed(x, 2, 6, QStringLiteral("price"));
 }
 
 QString qty(const QString& x)
 {
-    return trimmedDecimal(x, 0, 6, QStringLiteral("quantity"));
+    return trimmed(x, 0, 6, QStringLiteral("quantity"));
 }
 
 QString pct(const QString& x)
 {
-    return exactDecimal(x, 2, QStringLiteral("tax rate"));
+    return exact(x, 2, QStringLiteral("tax rate"));
 }
 
 bool isNote(const QString& typeCode)
