@@ -4,6 +4,7 @@
 #include "store/store_json.h"
 
 #include <cmath>
+#include <limits>
 
 namespace pos {
 namespace {
@@ -18,11 +19,19 @@ CashCount readCount(const Json& value, const char* key)
     for (auto it = value.begin(); it != value.end(); ++it) {
         const Json& n = it.value();
         qint64 pieces = 0;
-        if (n.is_number_integer())
+        // A count outside the 64-bit range is damaged data, not a count.
+        if (n.is_number_unsigned() && n.get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
+            throw TypeError(QStringLiteral("%1: the count of \"%2\" in \"%3\" is out of range")
+                                .arg(kWhat, qstr(it.key()), QString::fromUtf8(key)));
+        if (n.is_number_integer()) {
             pieces = n.get<qint64>();
-        else if (n.is_number_float())
-            pieces = qint64(std::trunc(n.get<double>()));
-        else
+        } else if (n.is_number_float()) {
+            const double whole = std::trunc(n.get<double>());
+            if (!(whole >= -9.2e18 && whole <= 9.2e18))
+                throw TypeError(QStringLiteral("%1: the count of \"%2\" in \"%3\" is out of range")
+                                    .arg(kWhat, qstr(it.key()), QString::fromUtf8(key)));
+            pieces = qint64(whole);
+        } else
             throw TypeError(QStringLiteral("%1: the count of \"%2\" in \"%3\" must be a number")
                                 .arg(kWhat, qstr(it.key()), QString::fromUtf8(key)));
         count.emplace_back(qstr(it.key()), pieces);

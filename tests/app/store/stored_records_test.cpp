@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <limits>
+
 using namespace pos;
 
 namespace {
@@ -98,6 +102,9 @@ TEST(LocalShiftTest, BadStoredFormsAreRefused)
         {"userId_number", "userId", 7},
         {"openedAt_missing", "openedAt", nullptr},
         {"count_not_number", "openingCount", Json{{"100", "two"}}},
+        {"count_too_large", "openingCount", Json{{"100", 1e300}}},
+        {"count_far_below", "closingCount", Json{{"100", -1e19}}},
+        {"count_beyond_64_bits", "openingCount", Json{{"100", std::numeric_limits<std::uint64_t>::max()}}},
         {"z_not_object", "z", Json::array()},
     };
     for (const Case& c : cases) {
@@ -291,6 +298,42 @@ TEST_F(RecordsTest, ReplaceCatalogWithDuplicateIdsKeepsThePreviousRows)
     store().replaceCatalog("products", {Json{{"id", 1}}, Json{{"id", 2}}});
     EXPECT_THROW(store().replaceCatalog("products", {Json{{"id", 5}}, Json{{"id", 5}}}), StoreError);
     EXPECT_EQ(store().catalog("products").size(), 2u);
+    EXPECT_FALSE(store().database().inTransaction());
+}
+
+// Stored JSON that is broken or not an object fails the read that meets it
+// and changes nothing.
+TEST_F(RecordsTest, RowsThatAreNotJsonObjectsFailTheirRead)
+{
+    struct Case {
+        const char* name;
+        const char* insert;
+        std::function<void(PosStore&)> read;
+    };
+    const Case cases[] = {
+        {"held", "insert into held(id, json) values (?, ?)", [](PosStore& s) { s.held(); }},
+        {"catalog", "insert into catalog(scope, id, json) values ('products', ?, ?)",
+         [](PosStore& s) { s.catalog("products"); }},
+        {"shift", "insert into shifts(local_id, status, opened_at, json) values (?, 'open', 't', ?)",
+         [](PosStore& s) { s.openShift(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rawExec(c.insert, "bad", "[1]");
+        EXPECT_THROW(c.read(store()), TypeError);
+        store().database().exec("delete from held; delete from catalog; delete from shifts");
+        rawExec(c.insert, "bad", "{\"id\":");
+        EXPECT_THROW(c.read(store()), FormatError);
+        store().database().exec("delete from held; delete from catalog; delete from shifts");
+    }
+}
+
+TEST_F(RecordsTest, CatalogPageWithARowThatIsNotAnObjectIsRefusedWhole)
+{
+    store().upsertCatalog("products", {Json{{"id", 1}, {"name", "tea"}}});
+    EXPECT_THROW(store().upsertCatalog("products", {Json{{"id", 1}, {"name", "coffee"}}, Json::array({2})}), TypeError);
+    EXPECT_THROW(store().replaceCatalog("products", {Json{{"id", 3}}, Json("4")}), TypeError);
+    EXPECT_EQ(store().catalog("products"), std::vector<Json>({Json{{"id", 1}, {"name", "tea"}}}));
     EXPECT_FALSE(store().database().inTransaction());
 }
 
