@@ -7,6 +7,7 @@
 #include "einvoice/invoice_signer.h"
 #include "einvoice/keys.h"
 #include "einvoice/ubl_writer.h"
+#include "sample_input.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,50 +104,9 @@ void BM_SignInvoice_SdkSample(benchmark::State& state)
 }
 BENCHMARK(BM_SignInvoice_SdkSample)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-einvoice::InputMap inputWithLines(int lines)
-{
-    einvoice::InputMap m;
-    m["number"] = "SME00010";
-    m["uuid"] = "8e6000cf-1a98-4174-b3e7-b5d5954bc10d";
-    m["issueDate"] = "2024-03-01";
-    m["issueTime"] = "10:05:00";
-    m["typeCode"] = "388";
-    m["subtype"] = "02";
-    m["currency"] = "SAR";
-    m["pih"] = "NWZlY2ViNjZmZmM4NmYzOGQ5NTI3ODZjNmQ2OTZjNzljMmRiYzIzOWRkNGU5MWI0NjcyOWQ3M2EyN2ZiNTdlOQ==";
-    m["icv"] = 10;
-    m["seller"] = {{"name", "Tavlo Trading"},
-                   {"vatNumber", "399999999900003"},
-                   {"otherId", {{"scheme", "CRN"}, {"value", "1010010000"}}},
-                   {"address", {{"street", "King Fahd Road"}, {"city", "Riyadh"}, {"postalCode", "12211"}, {"country", "SA"}}}};
-    m["paymentMeans"] = einvoice::InputMap::array({{{"code", "10"}}});
-    einvoice::InputMap arr = einvoice::InputMap::array();
-    for (int i = 0; i < lines; ++i) {
-        arr.push_back({{"id", std::to_string(i + 1)},
-                       {"name", "Item " + std::to_string(i + 1)},
-                       {"quantity", "1.0000"},
-                       {"netUnitPrice", "10.00"},
-                       {"net", "10.00"},
-                       {"vat", "1.50"},
-                       {"total", "11.50"},
-                       {"taxCategory", "S"},
-                       {"taxRate", "15"},
-                       {"sku", "SKU-" + std::to_string(i + 1)}});
-    }
-    m["lines"] = arr;
-    const std::string net = std::to_string(lines * 10) + ".00";
-    const std::string vat = std::to_string(lines * 3 / 2) + (lines % 2 ? ".50" : ".00");
-    const std::string gross = std::to_string(lines * 23 / 2) + (lines % 2 ? ".50" : ".00");
-    m["totals"] = {{"lineExtension", net}, {"allowanceTotal", "0"}, {"chargeTotal", "0"}, {"taxExclusive", net},
-                   {"taxTotal", vat},      {"taxTotalSar", vat},    {"taxInclusive", gross}, {"prepaid", "0"},
-                   {"rounding", "0"},      {"payable", gross},
-                   {"subtotals", einvoice::InputMap::array({{{"category", "S"}, {"rate", "15"}, {"taxable", net}, {"tax", vat}}})}};
-    return m;
-}
-
 void BM_WriteAndSignInvoice(benchmark::State& state)
 {
-    const einvoice::InputMap map = inputWithLines(int(state.range(0)));
+    const einvoice::InputMap map = einvoice::test::sampleInputMap(int(state.range(0)));
     const QString key = einvoice::generateKeyPair().privateKeyPem;
     // Only the certificate's texts and bytes are used while signing.
     einvoice::CertInfo cert;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "einvoice/e_invoice_input.h"
+#include "sample_input.h"
 
 #include <QByteArray>
 #include <QString>
@@ -16,9 +16,6 @@ QByteArray readFile(const QString& path);
 QString readText(const QString& path);
 // A file of this package's own test data (tests/packages/einvoice/data).
 QString dataText(const QString& name);
-
-// A simplified invoice input map with `lines` lines that adds up.
-InputMap sampleInputMap(int lines = 2);
 
 } // namespace einvoice::test
 
