@@ -7,7 +7,7 @@
 namespace pos {
 
 // The till's error kinds for bad input and misuse. Domain refusals shown to
-// users are PosError (pos_controller/pos_error.h); these are for parsers and
+// users are PosError (core/pos_error.h); these are for parsers and
 // programming contracts. what() carries the UTF-8 message.
 class T1Error : public std::runtime_error {
 public:

@@ -1,6 +1,6 @@
 #include "device/api_clients.h"
 
-#include "settings.h"
+#include "settings/app_settings.h"
 
 namespace pos {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pos_controller/pos_error.h"
+#include "core/pos_error.h"
 #include "sell/cart_line.h"
 #include "sell/catalog.h"
 #include "sell/product.h"

@@ -2,7 +2,7 @@
 
 #include "async_wait.h"
 #include "fake_back_office/fake_back_office.h"
-#include "settings.h"
+#include "settings/app_settings.h"
 
 #include <QTemporaryDir>
 

@@ -1,4 +1,4 @@
-#include "settings.h"
+#include "settings/app_settings.h"
 
 #include <QDir>
 #include <QSettings>

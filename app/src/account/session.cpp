@@ -1,4 +1,4 @@
-#include "session.h"
+#include "account/session.h"
 
 #include "t1_api/t1_api_exception.h"
 

@@ -1,4 +1,4 @@
-#include "pos_controller/pos_error.h"
+#include "core/pos_error.h"
 
 #include <gtest/gtest.h>
 

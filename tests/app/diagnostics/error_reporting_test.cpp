@@ -1,4 +1,4 @@
-#include "error_reporting.h"
+#include "diagnostics/error_reporting.h"
 
 #include "async_wait.h"
 #include "core/errors.h"

@@ -1,4 +1,4 @@
-#include "error_reporting.h"
+#include "diagnostics/error_reporting.h"
 
 #include "core/clock.h"
 #include "core/spawn.h"

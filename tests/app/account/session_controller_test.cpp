@@ -1,4 +1,4 @@
-#include "session.h"
+#include "account/session.h"
 
 #include "async_wait.h"
 #include "core/in_memory_secret_store.h"
