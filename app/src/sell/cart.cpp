@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/ids.h"
+#include "core/pos_error.h"
 
 #include <cmath>
 
@@ -30,6 +31,15 @@ std::optional<Dec> storedDec(const Json& json, const char* key)
 {
     const auto text = storedText(json, key);
     return text ? Dec::tryParse(*text) : std::nullopt;
+}
+
+// Twenty digits typed or scanned into the quantity are a slip, not a sale:
+// such a quantity is refused before it reaches a line, so every later
+// operation can count the line's pieces.
+void refuseHugeQuantity(const Dec& quantity)
+{
+    if (!quantity.tryIntTruncated())
+        throw PosError::fromCode(QStringLiteral("pos.qty_too_large"));
 }
 
 Json optJson(const std::optional<QString>& value)
@@ -69,6 +79,7 @@ std::optional<CartLine> Cart::line(const QString& key) const
 CartLine Cart::add(const Product& product, const AddOptions& o)
 {
     const Dec quantity = o.quantity.value_or(Dec::one());
+    refuseHugeQuantity(quantity);
     const std::optional<QString> variantId = o.variant ? std::optional(o.variant->id) : std::nullopt;
 
     const bool automatic = !o.unitPrice;
@@ -158,6 +169,7 @@ CartLine Cart::addCustom(const QString& name, const Dec& price)
 
 CartLine Cart::addLine(const CartLine& line)
 {
+    refuseHugeQuantity(line.quantity);
     m_lines.append(line);
     notifyListeners();
     return m_lines.last();
@@ -171,11 +183,12 @@ void Cart::setQuantity(const QString& key, const Dec& quantity)
     if (!quantity.isPositive()) {
         m_lines.removeAt(i);
     } else {
+        refuseHugeQuantity(quantity);
         CartLine l = m_lines[i].copyWith({.quantity = quantity});
         const Dec gross = quantity * l.unitPrice;
         if (l.discount && *l.discount > gross)
             l.discount = round2(gross);
-        const qint64 whole = quantity.toIntTruncated();
+        const qint64 whole = *quantity.tryIntTruncated();
         if (whole < l.serials.size())
             l.serials = l.serials.mid(0, static_cast<qsizetype>(whole));
         m_lines[i] = l;

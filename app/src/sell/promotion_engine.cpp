@@ -49,9 +49,13 @@ Prepared prepare(const PromoCart& cart)
         }
         const Dec qty = Dec::parse(l.qty);
         const Dec price = Dec::parse(l.unitPrice);
-        const Dec whole = qty.trunc();
-        out.lines.push_back(
-            {&l, *it, qty, price, round2(qty * price), whole.isPositive() ? whole.toIntTruncated() : 0});
+        // A line whose pieces cannot be counted in 64 bits (only a stored
+        // cart can hold one: the cart refuses such a quantity) takes no part
+        // in the promotions rather than stopping every cart operation.
+        const std::optional<qint64> whole = qty.tryIntTruncated();
+        if (!whole)
+            continue;
+        out.lines.push_back({&l, *it, qty, price, round2(qty * price), *whole > 0 ? *whole : 0});
     }
     return out;
 }
