@@ -109,6 +109,28 @@ QString Product::name(bool ar) const
     return nameAr;
 }
 
+std::optional<QString> Product::badNumber() const
+{
+    const auto bad = [](const QString& field, const QString& text) -> std::optional<QString> {
+        if (Dec::tryParse(text))
+            return std::nullopt;
+        return field + QStringLiteral(": ") + text;
+    };
+    if (auto fault = bad(QStringLiteral("sale_price"), salePrice))
+        return fault;
+    if (tax.category() == TaxCategory::S) {
+        if (auto fault = bad(QStringLiteral("tax_rate"), tax.percent()))
+            return fault;
+    }
+    for (const auto& unit : units) {
+        const auto fault = unit.salePrice ? bad(QStringLiteral("units[%1].salePrice").arg(unit.unitId), *unit.salePrice)
+                                          : bad(QStringLiteral("units[%1].factor").arg(unit.unitId), unit.factor);
+        if (fault)
+            return fault;
+    }
+    return std::nullopt;
+}
+
 QString Product::priceFor(const std::optional<QString>& unitId) const
 {
     if (!unitId || unitId == baseUnitId)
