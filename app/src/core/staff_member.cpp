@@ -1,6 +1,6 @@
 #include "core/staff_member.h"
 
-#include "core/json_text.h"
+#include "core/json_read.h"
 
 namespace pos {
 namespace {
@@ -16,14 +16,14 @@ bool isTrue(const Json& json, const char* key)
 StaffMember StaffMember::fromJson(const Json& json)
 {
     StaffMember m;
-    m.id = textAt(json, "id");
-    m.name = optionalTextAt(json, "name").value_or(QString());
+    m.id = rows::jsonTextAt(json, "id");
+    m.name = rows::optionalTextAt(json, "name").value_or(QString());
     if (json.is_object()) {
         m.hasPin = isTrue(json, "has_pin") || isTrue(json, "hasPin");
         m.isOwner = isTrue(json, "is_owner") || isTrue(json, "isOwner");
     }
-    m.roleAr = optionalTextAt(json, "roleAr");
-    m.roleEn = optionalTextAt(json, "roleEn");
+    m.roleAr = rows::optionalTextAt(json, "roleAr");
+    m.roleEn = rows::optionalTextAt(json, "roleEn");
     return m;
 }
 

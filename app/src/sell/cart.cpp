@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/ids.h"
+#include "core/json_read.h"
 #include "core/pos_error.h"
 
 #include <cmath>
@@ -10,28 +11,9 @@ namespace pos {
 
 namespace {
 
-const Json& member(const Json& json, const char* key)
-{
-    static const Json null;
-    const auto it = json.find(key);
-    return it == json.end() ? null : *it;
-}
+const QString kWhat = QStringLiteral("stored cart");
 
-std::optional<QString> storedText(const Json& json, const char* key)
-{
-    const Json& value = member(json, key);
-    if (value.is_null())
-        return std::nullopt;
-    if (!value.is_string())
-        throw TypeError(QStringLiteral("stored cart: \"%1\" must be a text or null").arg(QLatin1String(key)));
-    return qstr(value.get_ref<const std::string&>());
-}
-
-std::optional<Dec> storedDec(const Json& json, const char* key)
-{
-    const auto text = storedText(json, key);
-    return text ? Dec::tryParse(*text) : std::nullopt;
-}
+using stored::member;
 
 // Twenty digits typed or scanned into the quantity are a slip, not a sale:
 // such a quantity is refused before it reaches a line, so every later
@@ -340,14 +322,14 @@ void Cart::loadJson(const Json& json)
         customer = Customer::fromRow(storedCustomer);
     }
 
-    const auto cartDiscount = storedDec(json, "cartDiscount");
-    const auto fixedNet = storedDec(json, "fixedDocDiscountNet");
-    const auto label = storedText(json, "cartDiscountLabel");
-    const auto approvedBy = storedText(json, "discountApprovedBy");
-    const auto salespersonUserId = storedText(json, "salespersonUserId");
-    const auto salespersonName = storedText(json, "salespersonName");
-    const auto sourceDocumentId = storedText(json, "sourceDocumentId");
-    const auto quoteNumber = storedText(json, "quoteNumber");
+    const auto cartDiscount = stored::optionalDecimal(json, "cartDiscount", kWhat);
+    const auto fixedNet = stored::optionalDecimal(json, "fixedDocDiscountNet", kWhat);
+    const auto label = stored::optionalText(json, "cartDiscountLabel", kWhat);
+    const auto approvedBy = stored::optionalText(json, "discountApprovedBy", kWhat);
+    const auto salespersonUserId = stored::optionalText(json, "salespersonUserId", kWhat);
+    const auto salespersonName = stored::optionalText(json, "salespersonName", kWhat);
+    const auto sourceDocumentId = stored::optionalText(json, "sourceDocumentId", kWhat);
+    const auto quoteNumber = stored::optionalText(json, "quoteNumber", kWhat);
 
     std::optional<Json> approval;
     const Json& storedApproval = member(json, "discountApproval");

@@ -1,7 +1,7 @@
 #include "sell/catalog.h"
 
 #include "core/weight_barcode.h"
-#include "sell/row_readers.h"
+#include "core/json_read.h"
 
 #include <QSet>
 
@@ -216,7 +216,7 @@ Catalog Catalog::fromRows(const CatalogRows& rows)
             usedCategories.insert(*p.categoryId);
     }
     for (const auto& row : rows.categories) {
-        if (!rows::field(row, "archived_at").is_null() || !usedCategories.contains(rows::s(row, "id")))
+        if (!rows::field(row, "archived_at").is_null() || !usedCategories.contains(rows::textAt(row, "id")))
             continue;
         parts.categories.append(Category::fromRow(row));
     }
@@ -233,7 +233,7 @@ Catalog Catalog::fromRows(const CatalogRows& rows)
     sortByNameAr(parts.customers);
 
     for (const auto& row : rows.units)
-        parts.units.insert(rows::s(row, "id"), {rows::s(row, "name_ar"), rows::ns(row, "name_en")});
+        parts.units.insert(rows::textAt(row, "id"), {rows::textAt(row, "name_ar"), rows::optionalTextAt(row, "name_en")});
 
     for (const auto& row : rows.reasons) {
         if (rows::field(row, "archived_at").is_null())

@@ -1,6 +1,6 @@
 #include "sell/promotion_engine.h"
 
-#include "sell/row_readers.h"
+#include "core/json_read.h"
 
 #include <QHash>
 #include <QSet>
@@ -346,7 +346,7 @@ std::optional<Found> discountOf(const Json& promotion, const PromoCart& cart, co
         return std::nullopt;
     if (!scheduleAllows(promotion, cart))
         return std::nullopt;
-    const QString type = rows::s(promotion, "type");
+    const QString type = rows::textAt(promotion, "type");
     const auto scope = linesInScope(promotion, cart, prepared.lines);
     if (!scope || scope->empty())
         return std::nullopt;
@@ -418,7 +418,7 @@ std::optional<Found> discountOf(const Json& promotion, const PromoCart& cart, co
 
     if (shares.list().empty())
         return std::nullopt;
-    Found found{rows::s(promotion, "id"), rows::s(promotion, "name"), type, shares.list(), Dec::zero()};
+    Found found{rows::textAt(promotion, "id"), rows::textAt(promotion, "name"), type, shares.list(), Dec::zero()};
     for (const auto& share : found.shares)
         found.amount += share.second;
     return found;
