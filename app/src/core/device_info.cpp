@@ -12,7 +12,8 @@ DeviceInfo DeviceInfo::fromPair(const Json& json)
     d.code = rows::jsonTextAt(json, "code");
     d.name = rows::optionalTextAt(json, "name").value_or(d.code);
     d.mode = rows::optionalTextAt(json, "mode").value_or(QStringLiteral("cashier"));
-    const Json branch = json.is_object() && json.contains("branch") && json["branch"].is_object() ? json["branch"] : Json::object();
+    // A branch that is missing or not an object reads as an empty one.
+    const Json& branch = rows::field(json, "branch");
     d.branchId = rows::jsonTextAt(branch, "id");
     d.branchNameAr = rows::optionalTextAt(branch, "nameAr").value_or(QString());
     d.branchNameEn = rows::optionalTextAt(branch, "nameEn");

@@ -24,11 +24,6 @@ void refuseHugeQuantity(const Dec& quantity)
         throw PosError::fromCode(QStringLiteral("pos.qty_too_large"));
 }
 
-Json optJson(const std::optional<QString>& value)
-{
-    return value ? Json(utf8(*value)) : Json(nullptr);
-}
-
 Json optDecJson(const std::optional<Dec>& value)
 {
     return value ? Json(utf8(value->toString())) : Json(nullptr);
@@ -280,16 +275,16 @@ Json Cart::toJson() const
     j["lines"] = std::move(lines);
     j["customer"] = m_customer ? m_customer->toJson() : Json(nullptr);
     j["cartDiscount"] = optDecJson(m_cartDiscount);
-    j["cartDiscountLabel"] = optJson(m_cartDiscountLabel);
+    j["cartDiscountLabel"] = textOrNull(m_cartDiscountLabel);
     j["fixedDocDiscountNet"] = optDecJson(m_fixedDocDiscountNet);
-    j["discountApprovedBy"] = optJson(m_discountApprovedBy);
+    j["discountApprovedBy"] = textOrNull(m_discountApprovedBy);
     j["discountApproval"] = m_discountApproval ? *m_discountApproval : Json(nullptr);
     j["orderNo"] = m_orderNo ? Json(*m_orderNo) : Json(nullptr);
-    j["salespersonUserId"] = optJson(m_salespersonUserId);
-    j["salespersonName"] = optJson(m_salespersonName);
+    j["salespersonUserId"] = textOrNull(m_salespersonUserId);
+    j["salespersonName"] = textOrNull(m_salespersonName);
     j["invoiceSubtype"] = utf8(m_invoiceSubtype);
-    j["sourceDocumentId"] = optJson(m_sourceDocumentId);
-    j["quoteNumber"] = optJson(m_quoteNumber);
+    j["sourceDocumentId"] = textOrNull(m_sourceDocumentId);
+    j["quoteNumber"] = textOrNull(m_quoteNumber);
     j["pricesIncludeTax"] = m_pricesIncludeTax;
     return j;
 }

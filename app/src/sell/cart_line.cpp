@@ -7,11 +7,6 @@ namespace pos {
 
 namespace {
 
-Json optJson(const std::optional<QString>& value)
-{
-    return value ? Json(utf8(*value)) : Json(nullptr);
-}
-
 Json optDecJson(const std::optional<Dec>& value)
 {
     return value ? Json(utf8(value->toString())) : Json(nullptr);
@@ -160,40 +155,40 @@ Json CartLine::toJson() const
 {
     Json j = Json::object();
     j["key"] = utf8(key);
-    j["productId"] = optJson(productId);
+    j["productId"] = textOrNull(productId);
     j["nameAr"] = utf8(nameAr);
-    j["nameEn"] = optJson(nameEn);
-    j["sku"] = optJson(sku);
-    j["barcode"] = optJson(barcode);
+    j["nameEn"] = textOrNull(nameEn);
+    j["sku"] = textOrNull(sku);
+    j["barcode"] = textOrNull(barcode);
     j["quantity"] = utf8(quantity.toString());
     j["unitPrice"] = utf8(unitPrice.toString());
     j["discount"] = optDecJson(discount);
-    j["unitId"] = optJson(unitId);
-    j["unitLabel"] = optJson(unitLabel);
+    j["unitId"] = textOrNull(unitId);
+    j["unitLabel"] = textOrNull(unitLabel);
     Json taxJson = Json::object();
     taxJson["category"] = utf8(taxCategoryName(tax.category()));
     taxJson["rate"] = utf8(tax.percent());
-    taxJson["exemptionCode"] = optJson(tax.exemptionCode());
+    taxJson["exemptionCode"] = textOrNull(tax.exemptionCode());
     j["tax"] = std::move(taxJson);
     j["weighed"] = weighed;
-    j["note"] = optJson(note);
-    j["minPrice"] = optJson(minPrice);
-    j["description"] = optJson(description);
-    j["categoryId"] = optJson(categoryId);
-    j["variantId"] = optJson(variantId);
-    j["variantLabel"] = optJson(variantLabel);
+    j["note"] = textOrNull(note);
+    j["minPrice"] = textOrNull(minPrice);
+    j["description"] = textOrNull(description);
+    j["categoryId"] = textOrNull(categoryId);
+    j["variantId"] = textOrNull(variantId);
+    j["variantLabel"] = textOrNull(variantLabel);
     j["tracking"] = utf8(tracking);
-    j["productType"] = optJson(productType);
-    j["batchId"] = optJson(batchId);
-    j["batchCode"] = optJson(batchCode);
-    j["batchExpiry"] = optJson(batchExpiry);
+    j["productType"] = textOrNull(productType);
+    j["batchId"] = textOrNull(batchId);
+    j["batchCode"] = textOrNull(batchCode);
+    j["batchExpiry"] = textOrNull(batchExpiry);
     if (!serials.isEmpty())
         j["serials"] = listJson(serials);
     j["promo"] = optDecJson(promo);
     if (!promoNames.isEmpty())
         j["promoNames"] = listJson(promoNames);
     j["promoEligible"] = promoEligible;
-    j["sourceLineId"] = optJson(sourceLineId);
+    j["sourceLineId"] = textOrNull(sourceLineId);
     if (bookingId)
         j["bookingId"] = utf8(*bookingId);
     if (listPriced)

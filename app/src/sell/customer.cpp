@@ -4,15 +4,6 @@
 
 namespace pos {
 
-namespace {
-
-Json optJson(const std::optional<QString>& value)
-{
-    return value ? Json(utf8(*value)) : Json(nullptr);
-}
-
-} // namespace
-
 std::optional<Customer> Customer::fromRow(const Json& row)
 {
     if (!rows::field(row, "archived_at").is_null())
@@ -40,13 +31,13 @@ Json Customer::toJson() const
     j["code"] = utf8(code);
     j["kind"] = utf8(kind);
     j["name_ar"] = utf8(nameAr);
-    j["name_en"] = optJson(nameEn);
-    j["phone"] = optJson(phone);
-    j["vat_number"] = optJson(vatNumber);
-    j["credit_limit"] = optJson(creditLimit);
-    j["other_id_scheme"] = optJson(otherIdScheme);
-    j["other_id"] = optJson(otherId);
-    j["price_list_id"] = optJson(priceListId);
+    j["name_en"] = textOrNull(nameEn);
+    j["phone"] = textOrNull(phone);
+    j["vat_number"] = textOrNull(vatNumber);
+    j["credit_limit"] = textOrNull(creditLimit);
+    j["other_id_scheme"] = textOrNull(otherIdScheme);
+    j["other_id"] = textOrNull(otherId);
+    j["price_list_id"] = textOrNull(priceListId);
     return j;
 }
 
