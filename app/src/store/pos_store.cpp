@@ -12,7 +12,7 @@ std::optional<Json> PosStore::kvJson(const QString& key)
         return std::nullopt;
     const QByteArray bytes = text->toUtf8();
     return parseJsonObject(std::string_view(bytes.constData(), size_t(bytes.size())),
-                                   QStringLiteral("the value of \"%1\"").arg(key));
+                           QStringLiteral("the value of \"%1\"").arg(key));
 }
 
 void PosStore::setKvJson(const QString& key, const Json& value)
