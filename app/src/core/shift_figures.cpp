@@ -1,5 +1,6 @@
 #include "core/shift_figures.h"
 
+#include "core/dec_json.h"
 #include "core/errors.h"
 
 namespace pos {
@@ -38,7 +39,7 @@ Dec amountAt(const Json& parent, const char* key)
         return Dec();
     if (it->is_number_float())
         return Dec::parse(it->dump());
-    return Dec::of(*it);
+    return decFromJson(*it);
 }
 
 qint64 countAt(const Json& parent, const char* key)

@@ -1,9 +1,9 @@
 #include "store/sqlite_pos_store.h"
 
 #include "core/errors.h"
+#include "core/json_read.h"
 #include "store/sqlite_statement.h"
 #include "store/store_error.h"
-#include "store/store_json.h"
 #include "store/store_transaction.h"
 
 #include <algorithm>
@@ -63,7 +63,7 @@ std::string_view view(const std::string& s)
 
 Json objectColumn(const SqliteStatement& row, int column, const QString& what)
 {
-    return store_json::parseObject(row.utf8(column), what);
+    return parseJsonObject(row.utf8(column), what);
 }
 
 LocalDoc readDoc(const SqliteStatement& row)
@@ -280,7 +280,7 @@ std::vector<HeldCart> SqlitePosStore::held()
     while (select.step()) {
         HeldCart cart;
         cart.id = select.text(0);
-        cart.cart = store_json::parseObject(select.utf8(1), QStringLiteral("held cart %1").arg(cart.id));
+        cart.cart = parseJsonObject(select.utf8(1), QStringLiteral("held cart %1").arg(cart.id));
         out.push_back(std::move(cart));
     }
     return out;
@@ -301,7 +301,7 @@ std::vector<Json> SqlitePosStore::catalog(const QString& scope)
     std::vector<Json> out;
     const QString what = QStringLiteral("a catalog row of %1").arg(scope);
     while (select.step())
-        out.push_back(store_json::parseObject(select.utf8(0), what));
+        out.push_back(parseJsonObject(select.utf8(0), what));
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/clock_guard.h"
 #include "core/errors.h"
+#include "core/shift_math.h"
 #include "fake_clock.h"
 #include "store/kv_clock_memory.h"
 #include "store/sqlite_statement.h"
@@ -87,6 +88,17 @@ TEST(LocalShiftTest, CountsBecomeWholeNumbers)
     const LocalShift s = LocalShift::fromJson(json);
     EXPECT_EQ(s.openingCount, (CashCount{{"100", 2}, {"50", 1}, {"1", -1}}));
     EXPECT_EQ(s.closingCount, (CashCount{{"500", 1}}));
+}
+
+// The shift operations read a stored count and sum it with the shift
+// arithmetic: both name the same count type.
+TEST(LocalShiftTest, StoredCountSumsWithTheShiftArithmetic)
+{
+    Json json = shift("sh1", "t").toJson();
+    json["openingCount"] = Json{{"100", 2}, {"0.50", 3}, {"5", 0}};
+    const LocalShift s = LocalShift::fromJson(json);
+    EXPECT_EQ(countTotal(s.openingCount), Dec::parse("201.5"));
+    EXPECT_EQ(compactCount(s.openingCount), (CashCount{{"100", 2}, {"0.50", 3}}));
 }
 
 TEST(LocalShiftTest, BadStoredFormsAreRefused)
