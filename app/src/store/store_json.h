@@ -11,8 +11,9 @@
 namespace pos::store_json {
 
 // Decodes stored JSON text that must be an object. Throws FormatError (with
-// the text) when it is not JSON, TypeError when it is not an object; `what`
-// names the value in the message.
+// the text) when it is not JSON, nests deeper than 256 levels or holds a
+// number beyond a double, TypeError when it is not an object; `what` names
+// the value in the message.
 Json parseObject(std::string_view text, const QString& what);
 
 // The text under key; TypeError when present but not a string.
