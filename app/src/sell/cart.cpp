@@ -6,6 +6,7 @@
 #include "core/pos_error.h"
 
 #include <cmath>
+#include <limits>
 
 namespace pos {
 
@@ -336,11 +337,24 @@ void Cart::loadJson(const Json& json)
 
     std::optional<qint64> orderNo;
     const Json& storedOrderNo = member(json, "orderNo");
+    // A number no 64-bit integer holds is damaged data; converting it would
+    // be undefined (a float) or wrap to a negative number (an unsigned).
+    const auto orderNoOutOfRange = [&storedOrderNo] {
+        return FormatError(QStringLiteral("stored cart: \"orderNo\" is out of range"), qstr(storedOrderNo.dump()));
+    };
+    if (storedOrderNo.is_number_unsigned()
+        && storedOrderNo.get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
+        throw orderNoOutOfRange();
     if (storedOrderNo.is_number_integer())
         orderNo = storedOrderNo.get<qint64>();
     else if (storedOrderNo.is_number_float() && std::isfinite(storedOrderNo.get<double>())
-             && storedOrderNo.get<double>() == std::trunc(storedOrderNo.get<double>()))
-        orderNo = static_cast<qint64>(storedOrderNo.get<double>());
+             && storedOrderNo.get<double>() == std::trunc(storedOrderNo.get<double>())) {
+        const double whole = storedOrderNo.get<double>();
+        // -2^63 is a qint64 and 2^63 is not; both are exact doubles.
+        if (!(whole >= -9223372036854775808.0 && whole < 9223372036854775808.0))
+            throw orderNoOutOfRange();
+        orderNo = static_cast<qint64>(whole);
+    }
 
     const Json& subtype = member(json, "invoiceSubtype");
     const Json& includeTax = member(json, "pricesIncludeTax");

@@ -174,6 +174,12 @@ TEST(ShiftFigures, FromServerRejectsWrongShapes)
     }
     EXPECT_THROW(ShiftFigures::fromServer(Json::parse(R"({"expectedCash": true})")), ArgumentError);
     EXPECT_THROW(ShiftFigures::fromServer(Json::parse(R"({"expectedCash": "lots"})")), FormatError);
+    // A count no 64-bit integer holds is damaged, never read as -1 or cut.
+    for (const char* text : {R"({"sales": {"count": 18446744073709551615}})", R"({"sales": {"count": 1e300}})",
+                             R"({"prepaid": {"giftCards": {"count": 9223372036854775808}}})"}) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(ShiftFigures::fromServer(Json::parse(text)), FormatError);
+    }
 }
 
 } // namespace

@@ -363,6 +363,21 @@ TEST_F(CartTest, BadStoredFormLeavesHeaderAndNoLines)
     EXPECT_EQ(spy.count(), 0);
 }
 
+// An order number that no 64-bit integer holds is damaged data: refused,
+// never converted (a float beyond the range has no integer value).
+TEST_F(CartTest, StoredOrderNumberOutOfRangeIsAFormatError)
+{
+    for (const char* text : {R"({"orderNo": 1e300})", R"({"orderNo": -1e300})",
+                             R"({"orderNo": 9223372036854775808.0})", R"({"orderNo": 18446744073709551615})"}) {
+        SCOPED_TRACE(text);
+        cart.setOrderNo(7);
+        EXPECT_THROW(cart.loadJson(Json::parse(text)), FormatError);
+        EXPECT_EQ(cart.orderNo(), 7);
+    }
+    cart.loadJson(Json::parse(R"({"orderNo": 12.0})"));
+    EXPECT_EQ(cart.orderNo(), 12);
+}
+
 TEST_F(CartTest, BadPriceLeavesCartUnchanged)
 {
     cart.add(pen);
