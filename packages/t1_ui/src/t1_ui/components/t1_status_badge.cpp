@@ -61,32 +61,46 @@ QString T1StatusBadge::label() const
     return m_labelAr.isEmpty() && m_labelEn.isEmpty() ? m_label : t1Tr(this, m_labelAr, m_labelEn);
 }
 
-QFont T1StatusBadge::labelFont() const
+namespace {
+
+QFont badgeFont(const QWidget* context, bool compact)
 {
-    return T1Paint::font(t1Type(this).caption, m_compact ? 11.5 : 12, 500);
+    return T1Paint::font(t1Type(context).caption, compact ? 11.5 : 12, 500);
+}
+
+} // namespace
+
+QSizeF T1StatusBadge::measure(const QWidget* context, const QString& label, bool compact)
+{
+    const qreal icon = compact ? 14 : 15;
+    return QSizeF(std::ceil(7 + icon + 4 + T1Paint::width(label, badgeFont(context, compact)) + 9), compact ? 22 : 24);
+}
+
+void T1StatusBadge::paint(QPainter& p, const QWidget* context, const QPointF& topLeft, T1ToneName toneName,
+                          char16_t glyph, const QString& label, bool compact)
+{
+    const T1Tone tone = t1Status(context).tone(toneName);
+    const qreal icon = compact ? 14 : 15;
+    const QRectF r(topLeft, measure(context, label, compact));
+    T1Paint::pill(p, r, tone.soft, tone.border, 1);
+    const bool rtl = context->layoutDirection() == Qt::RightToLeft;
+    const QRectF iconBox(rtl ? r.right() - 7 - icon : r.left() + 7, r.top(), icon, r.height());
+    T1Paint::icon(p, iconBox, glyph, icon, tone.ink);
+    const qreal textW = r.width() - 7 - icon - 4 - 9;
+    const QRectF textBox(rtl ? r.left() + 9 : iconBox.right() + 4, r.top(), textW, r.height());
+    T1Paint::line(p, textBox, label, badgeFont(context, compact), tone.ink, int(Qt::AlignLeading | Qt::AlignVCenter));
 }
 
 QSize T1StatusBadge::sizeHint() const
 {
-    const qreal icon = m_compact ? 14 : 15;
-    const qreal w = 7 + icon + 4 + T1Paint::width(label(), labelFont()) + 9;
-    return QSize(int(std::ceil(w)), m_compact ? 22 : 24);
+    return measure(this, label(), m_compact).toSize();
 }
 
 void T1StatusBadge::paintEvent(QPaintEvent*)
 {
-    const T1Tone tone = t1Status(this).tone(m_tone);
-    const qreal icon = m_compact ? 14 : 15;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = rect();
-    T1Paint::pill(p, r, tone.soft, tone.border, 1);
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const QRectF iconBox(rtl ? r.right() - 7 - icon : r.left() + 7, 0, icon, r.height());
-    T1Paint::icon(p, iconBox, m_icon, icon, tone.ink);
-    const qreal textW = r.width() - 7 - icon - 4 - 9;
-    const QRectF textBox(rtl ? r.left() + 9 : iconBox.right() + 4, 0, textW, r.height());
-    T1Paint::line(p, textBox, label(), labelFont(), tone.ink, int(Qt::AlignLeading | Qt::AlignVCenter));
+    paint(p, this, QPointF(0, 0), m_tone, m_icon, label(), m_compact);
 }
 
 void T1StatusBadge::changeEvent(QEvent* event)

@@ -2,8 +2,12 @@
 
 #include "t1_ui/t1_enums.h"
 
+#include <QPointF>
+#include <QSizeF>
 #include <QString>
 #include <QWidget>
+
+class QPainter;
 
 namespace t1ui {
 
@@ -40,12 +44,17 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    // The badge's look painted into another control (the product card): its
+    // size for a label, and the drawing at a top-left point.
+    static QSizeF measure(const QWidget* context, const QString& label, bool compact);
+    static void paint(QPainter& p, const QWidget* context, const QPointF& topLeft, T1ToneName tone, char16_t icon,
+                      const QString& label, bool compact);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
-    QFont labelFont() const;
 
     T1ToneName m_tone;
     char16_t m_icon;
