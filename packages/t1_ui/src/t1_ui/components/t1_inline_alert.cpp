@@ -156,6 +156,7 @@ void T1InlineAlert::paintEvent(QPaintEvent*)
 {
     const T1Tone tone = t1Status(this).tone(m_tone);
     QPainter p(this);
+    p.setLayoutDirection(layoutDirection());
     T1Paint::box(p, rect(), 12, tone.soft, tone.border, 1);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     // The icon sits one pixel below the first line's top, centred on its line.

@@ -33,6 +33,7 @@ void T1Kbd::paintEvent(QPaintEvent*)
 {
     const T1Palette c = t1c(this);
     QPainter p(this);
+    p.setLayoutDirection(layoutDirection());
     T1Paint::box(p, rect(), 4, c.surfaceSunken, c.border, 1);
     p.setLayoutDirection(Qt::LeftToRight);
     T1Paint::line(p, QRectF(rect()).adjusted(6, 1, -6, -1), m_key, font(), c.textMuted, int(Qt::AlignCenter));

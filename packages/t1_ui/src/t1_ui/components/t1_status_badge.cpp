@@ -99,6 +99,7 @@ QSize T1StatusBadge::sizeHint() const
 void T1StatusBadge::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    p.setLayoutDirection(layoutDirection());
     p.setRenderHint(QPainter::Antialiasing);
     paint(p, this, QPointF(0, 0), m_tone, m_icon, label(), m_compact);
 }

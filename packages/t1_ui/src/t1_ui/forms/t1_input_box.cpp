@@ -119,6 +119,7 @@ void T1InputBox::paintEvent(QPaintEvent*)
     const QColor glow = m_fade->color(1, focused ? c.selection : QColor(Qt::transparent));
     const qreal bw = tokens.mode == T1Mode::highContrast ? 1.5 : 1;
     QPainter p(this);
+    p.setLayoutDirection(layoutDirection());
     const QRectF r = rect();
     T1Paint::box(p, r, 8, c.surface);
     // The glow a focused frame casts, kept inside the widget.

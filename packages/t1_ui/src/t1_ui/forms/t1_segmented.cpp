@@ -146,6 +146,7 @@ void T1Segmented::paintEvent(QPaintEvent*)
 {
     const T1Palette c = t1c(this);
     QPainter p(this);
+    p.setLayoutDirection(layoutDirection());
     const QRectF track(0, (height() - m_height) / 2.0, width(), m_height);
     T1Paint::box(p, track, 9, c.surfaceSunken, c.border, 1);
     if (hasFocus())

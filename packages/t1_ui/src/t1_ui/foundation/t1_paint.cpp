@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 
 #include <cmath>
 
@@ -105,7 +106,10 @@ void line(QPainter& p, const QRectF& rect, const QString& text, const QFont& f, 
     p.setPen(color);
     const QFontMetricsF fm(f);
     const QString shown = fm.elidedText(text, Qt::ElideRight, rect.width() + 0.5);
-    p.drawText(rect, (alignment ? alignment : int(Qt::AlignLeading | Qt::AlignVCenter)) | Qt::TextSingleLine, shown);
+    // Alignment is logical: the start is on the right in a right-to-left painter.
+    const Qt::Alignment a = QStyle::visualAlignment(p.layoutDirection(),
+                                                    Qt::Alignment(alignment ? alignment : int(Qt::AlignLeading | Qt::AlignVCenter)));
+    p.drawText(rect, int(a) | Qt::TextSingleLine, shown);
     p.restore();
 }
 

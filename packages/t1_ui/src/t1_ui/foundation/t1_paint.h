@@ -41,8 +41,9 @@ void icon(QPainter& p, const QRectF& box, char16_t glyph, qreal size, const QCol
 // The style's font with an optional size and weight override.
 QFont font(const T1TextStyle& style, qreal size = 0, int weight = 0);
 
-// One line of text in rect, cut with an ellipsis, aligned by flags; the
-// direction follows the painter's layout direction unless forced.
+// One line of text in rect, cut with an ellipsis. The alignment is logical
+// (AlignLeft = the reading start) and the text direction is the painter's
+// layout direction, so set that from the widget.
 void line(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, const QColor& color,
           int alignment = 0);
 

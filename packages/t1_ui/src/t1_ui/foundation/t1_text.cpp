@@ -49,6 +49,7 @@ void T1Text::setMaxLines(int lines)
     m_maxLines = std::max(1, lines);
     QSizePolicy sp = sizePolicy();
     sp.setHeightForWidth(m_maxLines != 1);
+    sp.setVerticalPolicy(m_maxLines != 1 ? QSizePolicy::Minimum : QSizePolicy::Fixed);
     setSizePolicy(sp);
     updateGeometry();
 }
@@ -139,6 +140,21 @@ int T1Text::heightForWidth(int width) const
     return int(std::ceil(style().lineHeightPx() * lineCount(width)));
 }
 
+void T1Text::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_maxLines == 1)
+        return;
+    // Layouts give a wrapped text the height of its width only when every
+    // ancestor passes height-for-width on; asking for it as the minimum height
+    // works in any layout.
+    const int h = heightForWidth(width());
+    if (minimumHeight() != h) {
+        setMinimumHeight(h);
+        updateGeometry();
+    }
+}
+
 void T1Text::paintEvent(QPaintEvent*)
 {
     const T1TextStyle s = style();
@@ -151,6 +167,7 @@ void T1Text::paintEvent(QPaintEvent*)
     const Qt::LayoutDirection dir = m_ltr ? Qt::LeftToRight : layoutDirection();
 
     QPainter p(this);
+    p.setLayoutDirection(layoutDirection());
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setFont(f);
     p.setPen(color());

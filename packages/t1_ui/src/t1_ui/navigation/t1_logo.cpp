@@ -80,6 +80,7 @@ void T1Logo::paintEvent(QPaintEvent*)
     const QFontMetricsF fm(first);
 
     QPainter p(this);
+    p.setLayoutDirection(layoutDirection());
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const bool startRight = layoutDirection() == Qt::RightToLeft;
@@ -151,6 +152,7 @@ void T1AppIcon::paintEvent(QPaintEvent*)
     // taken from the light palette (brand square = accent, dot = text).
     const T1Palette& brand = T1Palette::light();
     QPainter p(this);
+    p.setLayoutDirection(layoutDirection());
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const qreal side = std::min(width(), height());

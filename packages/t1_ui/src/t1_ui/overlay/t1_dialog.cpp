@@ -37,6 +37,7 @@ protected:
     {
         const T1Tone tone = t1Status(this).tone(m_dialog->tone());
         QPainter p(this);
+        p.setLayoutDirection(layoutDirection());
         T1Paint::pill(p, rect(), tone.soft);
         T1Paint::icon(p, rect(), glyph, 20, tone.ink);
     }
@@ -56,6 +57,7 @@ protected:
     {
         const T1Palette c = t1c(this);
         QPainter p(this);
+        p.setLayoutDirection(layoutDirection());
         T1Paint::box(p, rect(), kRadius, c.surfaceRaised, c.border, 1);
         if (bar && bar->isVisible()) {
             p.fillRect(QRectF(1, bar->y(), width() - 2, 1), c.border);
@@ -96,6 +98,7 @@ T1Dialog::T1Dialog(const QString& title, QWidget* parent)
     m_contentLayout->setContentsMargins(0, 0, 0, 0);
     m_contentLayout->setSpacing(0);
     m_scroll->setWidget(m_content);
+    m_content->setAutoFillBackground(false); // setWidget turned it on; the frame paints the surface
     frameLayout->addWidget(m_scroll);
 
     m_header = new QHBoxLayout;
@@ -312,6 +315,7 @@ bool T1Dialog::eventFilter(QObject* watched, QEvent* event)
 void T1Dialog::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    p.setLayoutDirection(layoutDirection());
     const QRectF r = m_frame->geometry();
     T1Paint::shadows(p, r, kRadius, t1(this).shadow());
 }

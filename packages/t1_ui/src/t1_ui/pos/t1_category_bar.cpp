@@ -42,6 +42,7 @@ T1CategoryBar::T1CategoryBar(const T1CategoryBarArgs& args, QWidget* parent)
     m_layout = new QBoxLayout(QBoxLayout::LeftToRight, m_inner);
     m_layout->setSpacing(kGap);
     setWidget(m_inner);
+    m_inner->setAutoFillBackground(false); // setWidget turned it on; the bar sits on its parent
     build();
 }
 
@@ -214,7 +215,7 @@ QSize T1CategoryBar::sizeHint() const
 void T1CategoryBar::changeEvent(QEvent* event)
 {
     QScrollArea::changeEvent(event);
-    if (event->type() == QEvent::LocaleChange)
+    if (event->type() == QEvent::LocaleChange || event->type() == QEvent::ParentChange)
         sync();
 }
 

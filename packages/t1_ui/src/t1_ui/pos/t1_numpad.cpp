@@ -74,9 +74,9 @@ protected:
         const T1Typography type = t1Type(this);
         const T1NumpadArgs& a = m_pad->args();
         QPainter p(this);
+        p.setLayoutDirection(layoutDirection());
         p.setRenderHint(QPainter::Antialiasing);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
-        const Qt::Alignment start = rtl ? Qt::AlignRight : Qt::AlignLeft;
         const Qt::Alignment end = rtl ? Qt::AlignLeft : Qt::AlignRight;
         const QString label =
             a.displayLabel.value_or(t1Tr(this, QStringLiteral("المستلم"), QStringLiteral("Received")));
@@ -84,7 +84,7 @@ protected:
         const QFont labelFont = T1Paint::font(type.label);
         const qreal labelW = std::min<qreal>(T1Paint::width(label, labelFont), width() * 0.45);
         T1Paint::line(p, QRectF(rtl ? width() - labelW : 0, row1.top(), labelW, row1.height()), label, labelFont,
-                      c.textSecondary, int(start | Qt::AlignVCenter));
+                      c.textSecondary, int(Qt::AlignLeft | Qt::AlignVCenter));
         // The value, scaled down to fit the space beside the label.
         QFont valueFont = T1Paint::font(T1Typography::numeric(type.heading1), 0, 600);
         const QString shown = m_pad->displayText();
@@ -103,7 +103,7 @@ protected:
         if (a.changeText) {
             const QRectF row2(0, 44, width(), 36);
             const QString caption = t1Tr(this, QStringLiteral("الباقي للعميل"), QStringLiteral("Change due"));
-            T1Paint::line(p, row2, caption, labelFont, c.textSecondary, int(start | Qt::AlignVCenter));
+            T1Paint::line(p, row2, caption, labelFont, c.textSecondary, int(Qt::AlignLeft | Qt::AlignVCenter));
             const QFont changeFont = T1Paint::font(T1Typography::numeric(type.heading2), 0, 600);
             QString change;
             try {
@@ -283,11 +283,14 @@ void T1Numpad::buildChips()
 {
     qDeleteAll(m_chips);
     m_chips.clear();
+    bool anyExact = false;
+    for (const T1QuickAmount& q : std::as_const(m_args.quickAmounts))
+        anyExact = anyExact || q.exact;
     for (int i = 0; i < m_args.quickAmounts.size(); ++i) {
         auto* chip = new T1PosPressable(m_chipRow);
         chip->setObjectName(QLatin1String(keys::NumpadChipPrefix) + QString::number(i));
         chip->setFocusable(true);
-        chip->setMinimumHeight(m_args.quickAmounts[i].exact ? 52 : 44);
+        chip->setFixedHeight(anyExact ? 52 : 44); // one height for the row
         chip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         chip->setPainter([this, i](QPainter& p, const T1PosPressable& w, const T1PressState& s) {
             if (i >= m_args.quickAmounts.size())
@@ -432,6 +435,7 @@ void T1Numpad::keyPressEvent(QKeyEvent* event)
 void T1Numpad::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    p.setLayoutDirection(layoutDirection());
     const T1Palette c = t1c(this);
     T1Paint::box(p, rect(), kRadius, c.surfaceSunken);
     if (hasFocus())
@@ -463,7 +467,7 @@ void T1Numpad::focusOutEvent(QFocusEvent* event)
 void T1Numpad::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LocaleChange)
+    if (event->type() == QEvent::LocaleChange || event->type() == QEvent::ParentChange)
         refreshDisplay();
 }
 

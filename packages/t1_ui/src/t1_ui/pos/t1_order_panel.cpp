@@ -82,6 +82,7 @@ protected:
         const T1Palette c = t1c(this);
         const T1Typography type = t1Type(this);
         QPainter p(this);
+        p.setLayoutDirection(layoutDirection());
         const qreal top = (height() - 140) / 2;
         const QRectF circle((width() - 56) / 2, top, 56, 56);
         T1Paint::pill(p, circle, c.surfaceSunken);
@@ -112,6 +113,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
+        p.setLayoutDirection(layoutDirection());
         p.fillRect(rect(), t1c(this).border);
     }
 };
@@ -139,6 +141,7 @@ protected:
         const QColor okInk = t1Status(this).ok.ink;
         const QStringList captions = m_panel->totalsCaptions();
         QPainter p(this);
+        p.setLayoutDirection(layoutDirection());
         p.fillRect(QRectF(0, 0, width(), 1), c.border);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const Qt::Alignment end = rtl ? Qt::AlignLeft : Qt::AlignRight;
@@ -231,6 +234,7 @@ T1OrderPanel::T1OrderPanel(const T1OrderPanelArgs& args, QWidget* parent)
     m_listLayout->setContentsMargins(0, 0, 0, 0);
     m_listLayout->setSpacing(0);
     m_scroll->setWidget(m_list);
+    m_list->setAutoFillBackground(false); // setWidget turned it on; the panel paints the surface
     layout->addWidget(m_scroll, 1);
 
     m_empty = new EmptyLines(this);
@@ -407,13 +411,14 @@ void T1OrderPanel::paintEvent(QPaintEvent*)
 {
     const T1Palette c = t1c(this);
     QPainter p(this);
+    p.setLayoutDirection(layoutDirection());
     T1Paint::box(p, rect(), 16, c.surface, c.border, 1);
 }
 
 void T1OrderPanel::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LocaleChange)
+    if (event->type() == QEvent::LocaleChange || event->type() == QEvent::ParentChange)
         sync();
 }
 

@@ -144,7 +144,7 @@ void T1PaymentMethodTiles::sync()
 void T1PaymentMethodTiles::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LocaleChange)
+    if (event->type() == QEvent::LocaleChange || event->type() == QEvent::ParentChange)
         sync();
 }
 

@@ -118,6 +118,7 @@ void T1PosPressable::updateEnabled()
 void T1PosPressable::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    p.setLayoutDirection(layoutDirection());
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     paintContent(p, pressState());

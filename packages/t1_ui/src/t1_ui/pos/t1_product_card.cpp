@@ -44,7 +44,7 @@ void wrapped(QPainter& p, const QRectF& rect, const QString& text, const QFont& 
     p.save();
     p.setFont(font);
     p.setPen(color);
-    const Qt::Alignment align = dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    const Qt::Alignment align = Qt::AlignLeft; // logical: the painter flips it in right to left
     for (int i = 0; i < lines.size(); ++i) {
         const bool last = i == lines.size() - 1;
         QString t = last ? text.mid(lines[i].first) : text.mid(lines[i].first, lines[i].second);

@@ -31,6 +31,7 @@ protected:
     {
         const T1Palette c = t1c(this);
         QPainter p(this);
+        p.setLayoutDirection(layoutDirection());
         T1Paint::pill(p, rect(), c.surfaceSunken);
         T1Paint::icon(p, rect(), m_glyph, m_icon, c.textSecondary);
     }
@@ -129,6 +130,7 @@ void T1EmptyState::paintEvent(QPaintEvent*)
         return;
     const T1Palette c = t1c(this);
     QPainter p(this);
+    p.setLayoutDirection(layoutDirection());
     if (m_args.compact)
         T1Paint::box(p, rect(), 8, c.surfaceHover, c.border, 1);
     else

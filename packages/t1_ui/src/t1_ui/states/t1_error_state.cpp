@@ -7,6 +7,7 @@
 #include "t1_ui/t1_context.h"
 #include "t1_ui/t1_keys.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -59,6 +60,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
+        p.setLayoutDirection(layoutDirection());
         T1Paint::icon(p, rect(), m_glyph, 28, t1c(this).textSecondary);
     }
 
@@ -86,13 +88,13 @@ T1ErrorState::T1ErrorState(const T1ErrorStateArgs& args, QWidget* parent)
     }
     col->addWidget(new Glyph(iconOf(args.kind), this), 0, Qt::AlignLeading);
     col->addSpacing(8);
-    auto* title = new T1Text(titleText(), [](const QWidget* w) { T1TextStyle s = t1Type(w).heading3; s.size = 15; return s; },
+    auto* title = m_title = new T1Text(titleText(), [](const QWidget* w) { T1TextStyle s = t1Type(w).heading3; s.size = 15; return s; },
                              [](const QWidget* w) { return t1c(w).text; }, this);
     title->setHeading(true);
     title->setMaxLines(3);
     col->addWidget(title);
     col->addSpacing(8);
-    auto* desc = new T1Text(descriptionText(),
+    auto* desc = m_description = new T1Text(descriptionText(),
                             [](const QWidget* w) {
                                 T1TextStyle s = t1Type(w).bodySm;
                                 s.size = 12.5;
@@ -206,10 +208,34 @@ QString T1ErrorState::descriptionText() const
     return QString();
 }
 
+void T1ErrorState::retranslate()
+{
+    m_title->setText(titleText());
+    m_description->setText(descriptionText());
+    for (T1Button* b : std::as_const(m_buttons)) {
+        if (b->objectName() == QLatin1String(keys::ErrorRetry))
+            b->setLabel(t1Tr(this, QStringLiteral("أعد المحاولة"), QStringLiteral("Try again")));
+        else {
+            b->setLabel(t1Tr(this, QStringLiteral("رجوع"), QStringLiteral("Go back")));
+            b->setIcon(isRtl(this) ? 0xE5C8 : 0xE5C4);
+        }
+    }
+    T1A11y::setName(this, titleText());
+}
+
+void T1ErrorState::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LocaleChange || event->type() == QEvent::ParentChange
+        || event->type() == QEvent::LayoutDirectionChange)
+        retranslate();
+}
+
 void T1ErrorState::paintEvent(QPaintEvent*)
 {
     const T1Palette c = t1c(this);
     QPainter p(this);
+    p.setLayoutDirection(layoutDirection());
     T1Paint::box(p, rect(), 12, c.surface, c.border, 1);
 }
 

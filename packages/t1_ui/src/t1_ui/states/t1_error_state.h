@@ -43,10 +43,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void retranslate();
+
     T1ErrorStateArgs m_args;
     QList<T1Button*> m_buttons;
+    class T1Text* m_title = nullptr;
+    class T1Text* m_description = nullptr;
 };
 
 } // namespace t1ui

@@ -52,6 +52,7 @@ protected:
         if (m_last)
             return;
         QPainter p(this);
+        p.setLayoutDirection(layoutDirection());
         p.fillRect(QRectF(0, height() - 1, width(), 1), t1c(this).border);
     }
 
@@ -155,6 +156,7 @@ void T1SkeletonBox::showEvent(QShowEvent* event)
 void T1SkeletonBox::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    p.setLayoutDirection(layoutDirection());
     const QColor color = m_own && !T1Skeleton::of(this) ? T1Skeleton::colorAt(this, m_own->value()) : T1Skeleton::colorOf(this);
     T1Paint::box(p, rect(), m_radius, color);
 }

@@ -67,6 +67,7 @@ void T1Spinner::paintEvent(QPaintEvent*)
     QColor track = c;
     track.setAlphaF(0.18);
     QPainter p(this);
+    p.setLayoutDirection(layoutDirection());
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
     p.setPen(QPen(track, m_stroke));
