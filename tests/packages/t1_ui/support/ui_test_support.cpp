@@ -42,7 +42,7 @@ void Host::place(QWidget* control, QSize size)
     if (size.isValid())
         m_window->resize(size);
     else
-        m_window->adjustSize();
+        m_window->resize(m_window->sizeHint()); // adjustSize would cap it at 2/3 of the offscreen screen
     QApplication::processEvents();
 }
 

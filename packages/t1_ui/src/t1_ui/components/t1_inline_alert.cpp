@@ -143,6 +143,13 @@ void T1InlineAlert::place(int width)
 void T1InlineAlert::resizeEvent(QResizeEvent*)
 {
     place(width());
+    // The height follows the width (the link moves under a narrow message);
+    // a minimum height carries that through any layout.
+    const int h = heightForWidth(width());
+    if (minimumHeight() != h) {
+        setMinimumHeight(h);
+        updateGeometry();
+    }
 }
 
 void T1InlineAlert::changeEvent(QEvent* event)

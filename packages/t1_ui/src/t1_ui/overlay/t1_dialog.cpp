@@ -282,7 +282,10 @@ void T1Dialog::rebuild()
     m_spacer->setVisible(m_body == nullptr);
     m_actionBar->setVisible(!m_actions.isEmpty());
     m_frame->setMaximumWidth(maxWidth(m_size));
-    m_frame->setMinimumWidth(std::min(maxWidth(m_size), 280));
+    // As wide as the size allows, unless the window it opens over is narrower.
+    const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+    const int room = over && over->width() > 0 ? over->width() - 2 * kMargin : maxWidth(m_size);
+    m_frame->setMinimumWidth(std::max(200, std::min(maxWidth(m_size), room)));
     m_frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_content->adjustSize();
     update();
