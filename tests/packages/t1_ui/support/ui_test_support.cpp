@@ -43,6 +43,8 @@ void Host::place(QWidget* control, QSize size)
         m_window->resize(size);
     else
         m_window->resize(m_window->sizeHint()); // adjustSize would cap it at 2/3 of the offscreen screen
+    // Focus goes only to widgets of the active window.
+    QApplication::setActiveWindow(m_window.get());
     QApplication::processEvents();
 }
 
