@@ -18,6 +18,23 @@ namespace t1ui {
 
 namespace {
 
+// Old parts leave later, not now: the rebuild may run inside one of their own
+// click handlers (a caller that rebuilds from its callback).
+template <class T>
+void retire(QList<T*>& parts)
+{
+    for (T* w : std::as_const(parts)) {
+        w->hide();
+        w->setParent(nullptr);
+        w->deleteLater();
+    }
+    parts.clear();
+}
+
+} // namespace
+
+namespace {
+
 constexpr int kGap = 8;
 
 // Count badge: a pill at least 22 x 20.
@@ -73,7 +90,7 @@ QList<T1CategoryBar::Entry> T1CategoryBar::entries() const
 
 void T1CategoryBar::build()
 {
-    qDeleteAll(m_chips);
+    retire(m_chips);
     m_chips.clear();
     const bool vertical = m_args.axis == T1CategoryBarAxis::vertical;
     m_layout->setDirection(vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);

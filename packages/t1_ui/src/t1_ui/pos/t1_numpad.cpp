@@ -23,6 +23,23 @@ namespace t1ui {
 
 namespace {
 
+// Old parts leave later, not now: the rebuild may run inside one of their own
+// click handlers (a caller that rebuilds from its callback).
+template <class T>
+void retire(QList<T*>& parts)
+{
+    for (T* w : std::as_const(parts)) {
+        w->hide();
+        w->setParent(nullptr);
+        w->deleteLater();
+    }
+    parts.clear();
+}
+
+} // namespace
+
+namespace {
+
 const QString kBackspace = QStringLiteral("⌫");
 constexpr int kGap = 6;
 constexpr int kPad = 8;
@@ -242,7 +259,7 @@ QString T1Numpad::keyFace(const QString& key) const
 
 void T1Numpad::build()
 {
-    qDeleteAll(m_keyButtons);
+    retire(m_keyButtons);
     m_keyButtons.clear();
     const QString extra = m_args.decimals > 0 ? QStringLiteral(".") : QStringLiteral("00");
     const QStringList keys = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
@@ -281,7 +298,7 @@ void T1Numpad::build()
 
 void T1Numpad::buildChips()
 {
-    qDeleteAll(m_chips);
+    retire(m_chips);
     m_chips.clear();
     bool anyExact = false;
     for (const T1QuickAmount& q : std::as_const(m_args.quickAmounts))

@@ -22,6 +22,23 @@ namespace t1ui {
 
 namespace {
 
+// Old parts leave later, not now: the rebuild may run inside one of their own
+// click handlers (a caller that rebuilds from its callback).
+template <class T>
+void retire(QList<T*>& parts)
+{
+    for (T* w : std::as_const(parts)) {
+        w->hide();
+        w->setParent(nullptr);
+        w->deleteLater();
+    }
+    parts.clear();
+}
+
+} // namespace
+
+namespace {
+
 QString money(const QWidget* w, const QString& amount)
 {
     try {
@@ -295,7 +312,7 @@ void T1OrderPanel::setArgs(const T1OrderPanelArgs& args)
 
 void T1OrderPanel::placeLines()
 {
-    qDeleteAll(m_dividers);
+    retire(m_dividers);
     m_dividers.clear();
     while (m_listLayout->count() > 0)
         delete m_listLayout->takeAt(0);

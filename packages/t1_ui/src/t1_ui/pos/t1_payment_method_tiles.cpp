@@ -13,6 +13,23 @@
 
 namespace t1ui {
 
+namespace {
+
+// Old parts leave later, not now: the rebuild may run inside one of their own
+// click handlers (a caller that rebuilds from its callback).
+template <class T>
+void retire(QList<T*>& parts)
+{
+    for (T* w : std::as_const(parts)) {
+        w->hide();
+        w->setParent(nullptr);
+        w->deleteLater();
+    }
+    parts.clear();
+}
+
+} // namespace
+
 T1PaymentMethodTiles::T1PaymentMethodTiles(const T1PaymentMethodTilesArgs& args, QWidget* parent)
     : QWidget(parent)
     , m_args(args)
@@ -54,9 +71,9 @@ int T1PaymentMethodTiles::rowCount() const
 
 void T1PaymentMethodTiles::build()
 {
-    qDeleteAll(m_tiles);
+    retire(m_tiles);
     m_tiles.clear();
-    qDeleteAll(m_fillers);
+    retire(m_fillers);
     m_fillers.clear();
     const int cols = std::max(1, m_args.columns);
     for (int i = 0; i < m_args.options.size(); ++i) {
