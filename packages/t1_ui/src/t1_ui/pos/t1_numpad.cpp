@@ -278,6 +278,7 @@ void T1Numpad::build()
         b->setMinimumHeight(keyH);
         b->setMaximumHeight(keyH);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        b->setMinimumWidth(56);
         b->setPainter([this, key](QPainter& p, const T1PosPressable& w, const T1PressState& s) {
             const T1Palette c = t1c(&w);
             T1Paint::box(p, w.rect(), 10, s.pressed ? c.surfaceSunken : c.surface, s.pressed ? c.borderStrong : c.border,
@@ -309,6 +310,7 @@ void T1Numpad::buildChips()
         chip->setFocusable(true);
         chip->setFixedHeight(anyExact ? 52 : 44); // one height for the row
         chip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        chip->setMinimumWidth(64);
         chip->setPainter([this, i](QPainter& p, const T1PosPressable& w, const T1PressState& s) {
             if (i >= m_args.quickAmounts.size())
                 return;

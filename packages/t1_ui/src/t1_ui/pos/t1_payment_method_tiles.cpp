@@ -81,6 +81,7 @@ void T1PaymentMethodTiles::build()
         tile->setFocusable(true);
         tile->setObjectName(QLatin1String(keys::PaymentPrefix) + paymentMethodName(m_args.options[i].method));
         tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        tile->setMinimumWidth(96); // room for the icon and a short label
         tile->setPainter([this, i](QPainter& p, const T1PosPressable& w, const T1PressState& s) {
             if (i >= m_args.options.size())
                 return;
