@@ -114,7 +114,7 @@ void T1Skeleton::showEvent(QShowEvent* event)
 void T1Skeleton::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LocaleChange)
+    if (event->type() == QEvent::LocaleChange || event->type() == QEvent::ParentChange)
         T1A11y::setName(this, loadingText(this));
 }
 

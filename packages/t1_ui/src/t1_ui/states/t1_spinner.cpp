@@ -4,6 +4,7 @@
 #include "t1_ui/foundation/t1_motion.h"
 #include "t1_ui/t1_context.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -59,6 +60,13 @@ void T1Spinner::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     if (m_anim->state() == QAbstractAnimation::Running)
         m_anim->pause();
+}
+
+void T1Spinner::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LocaleChange || event->type() == QEvent::ParentChange)
+        T1A11y::setName(this, t1Tr(this, QStringLiteral("جاري التحميل…"), QStringLiteral("Loading…")));
 }
 
 void T1Spinner::paintEvent(QPaintEvent*)
