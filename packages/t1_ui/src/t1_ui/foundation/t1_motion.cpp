@@ -71,6 +71,8 @@ QColor T1Fade::color(int slot, const QColor& target)
         s.fromC = s.toC = target;
         return target;
     }
+    if (target == s.toC && s.start < 0)
+        return target; // at rest: the common case on every paint
     if (target != s.toC) {
         // Start from what is on screen now, so a reversal mid-way does not jump.
         const QColor shown = lerpColor(s.fromC, s.toC, progress(s));
@@ -89,6 +91,8 @@ qreal T1Fade::number(int slot, qreal target)
         s.fromN = s.toN = target;
         return target;
     }
+    if (target == s.toN && s.start < 0)
+        return target;
     if (target != s.toN) {
         const qreal p = progress(s);
         s.fromN = s.fromN + (s.toN - s.fromN) * p;

@@ -4,13 +4,14 @@
 #include "t1_ui/foundation/t1_amount_paint.h"
 #include "t1_ui/foundation/t1_motion.h"
 #include "t1_ui/foundation/t1_paint.h"
+#include "t1_ui/foundation/t1_theme.h"
 #include "t1_ui/t1_context.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegularExpression>
+#include <QPixmapCache>
 #include <QTextLayout>
 
 #include <cmath>
@@ -57,8 +58,19 @@ void wrapped(QPainter& p, const QRectF& rect, const QString& text, const QFont& 
 
 } // namespace
 
+namespace {
+
+quint64 nextCardId()
+{
+    static quint64 id = 0;
+    return ++id;
+}
+
+} // namespace
+
 T1ProductCard::T1ProductCard(const T1ProductCardArgs& args, QWidget* parent)
     : T1PosPressable(parent)
+    , m_id(nextCardId())
 {
     setFocusable(true);
     setArgs(args);
@@ -67,6 +79,7 @@ T1ProductCard::T1ProductCard(const T1ProductCardArgs& args, QWidget* parent)
 void T1ProductCard::setArgs(const T1ProductCardArgs& args)
 {
     m_args = args;
+    ++m_generation;
     sync();
 }
 
@@ -92,11 +105,24 @@ void T1ProductCard::changeEvent(QEvent* event)
 
 QString T1ProductCard::initialsOf(const QString& name)
 {
+    // Runs of white space split words (no regular expression: this runs on
+    // every paint of every card).
     QStringList words;
-    for (const QString& w : name.trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
-        if (w != QLatin1String("-") && w != QStringLiteral("–"))
-            words << w;
+    QString current;
+    auto flush = [&] {
+        if (!current.isEmpty() && current != QLatin1String("-") && current != QStringLiteral("–"))
+            words << current;
+        current.clear();
+    };
+    for (QChar ch : name) {
+        if (ch.isSpace())
+            flush();
+        else
+            current += ch;
+        if (words.size() >= 2)
+            break;
     }
+    flush();
     if (words.isEmpty())
         return QString();
     // Whole code points, so a letter outside the BMP is not cut in half.
@@ -184,6 +210,51 @@ void T1ProductCard::paintBubble(QPainter& p, const QPointF& corner, bool alignRi
     const QRectF r(alignRight ? corner.x() - w : corner.x(), corner.y(), w, 28);
     T1Paint::pill(p, r, c.primary);
     T1Paint::line(p, r, n, f, c.onPrimary, int(Qt::AlignCenter));
+}
+
+QString T1ProductCard::cacheKey(const T1PressState& s) const
+{
+    const T1Theme* theme = T1Theme::of(this);
+    const T1Format fmt = t1Format(this);
+    const int flags = int(s.hovered) | int(s.pressed) << 1 | int(s.focused) << 2 | int(s.enabled) << 3
+                      | int(layoutDirection() == Qt::RightToLeft) << 4 | int(fmt.digits()) << 5;
+    return QStringLiteral("t1card/%1/%2/%3x%4@%5/%6/%7/%8/%9")
+        .arg(m_id)
+        .arg(m_generation)
+        .arg(width())
+        .arg(height())
+        .arg(devicePixelRatioF())
+        .arg(flags)
+        .arg(quintptr(theme))
+        .arg(theme ? int(theme->data().mode) * 2 + int(theme->data().latinFirst) : -1)
+        .arg(fmt.language());
+}
+
+void T1ProductCard::paintEvent(QPaintEvent*)
+{
+    // A grid repaints every card in view on each scroll step; the look of a
+    // card changes only with its arguments, state, size, theme and language,
+    // so the painting is kept (in Qt's bounded pixmap cache) and reused.
+    const T1PressState state = pressState();
+    const QString key = cacheKey(state);
+    QPixmap pix;
+    if (!QPixmapCache::find(key, &pix)) {
+        const qreal dpr = devicePixelRatioF();
+        pix = QPixmap(size() * dpr);
+        pix.setDevicePixelRatio(dpr);
+        pix.fill(Qt::transparent);
+        QPainter cp(&pix);
+        cp.setRenderHint(QPainter::Antialiasing);
+        cp.setRenderHint(QPainter::TextAntialiasing);
+        cp.setLayoutDirection(layoutDirection());
+        paintContent(cp, state);
+        cp.end();
+        // A frame of a running transition is not worth keeping.
+        if (!fade()->running())
+            QPixmapCache::insert(key, pix);
+    }
+    QPainter p(this);
+    p.drawPixmap(0, 0, pix);
 }
 
 void T1ProductCard::paintContent(QPainter& p, const T1PressState& state)

@@ -55,6 +55,7 @@ public:
 
 protected:
     void paintContent(QPainter& p, const T1PressState& state) override;
+    void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -66,7 +67,11 @@ private:
     void paintBubble(QPainter& p, const QPointF& corner, bool alignEnd);
     QString priceText() const;
 
+    QString cacheKey(const T1PressState& state) const;
+
     T1ProductCardArgs m_args;
+    quint64 m_id; // unique per card, for its cached paintings
+    quint64 m_generation = 0; // bumped by every setArgs
 };
 
 } // namespace t1ui
