@@ -122,7 +122,9 @@ QColor pixel(QWidget* w, QPoint at)
     // Compared at half size: small differences of glyph rasterising between
     // machines fade out, real changes of layout or colour do not.
     const QImage small = render.scaled(render.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    small.save(QStringLiteral(T1_UI_RENDER_DIR "/") + name + QStringLiteral(".half.png"));
+    // The candidate golden: half size in 256 colours keeps the stored files small.
+    small.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither)
+        .save(QStringLiteral(T1_UI_RENDER_DIR "/") + name + QStringLiteral(".half.png"));
     const QString goldenPath = QStringLiteral(T1_UI_GOLDEN_DIR "/") + name + QStringLiteral(".png");
     QImage golden(goldenPath);
     if (golden.isNull()) {
