@@ -55,7 +55,9 @@ void T1Checkbox::paintControl(QPainter& p, const QRectF& box, const T1PressState
         fill = state.hovered ? c.surfaceHover : c.surface;
         border = m_error ? c.badSolid : state.hovered ? c.textMuted : c.borderStrong;
     }
-    T1Paint::box(p, box, 4, fade()->color(0, fill), fade()->color(1, border), 1.5);
+    if (!m_fade)
+        m_fade = new T1Fade(this, 100);
+    T1Paint::box(p, box, 4, m_fade->color(0, fill), m_fade->color(1, border), 1.5);
     if (m_value)
         T1Paint::icon(p, box, 0xE668, box.width() * 0.78, c.onPrimary);
 }

@@ -31,6 +31,7 @@ protected:
 private:
     bool m_value;
     bool m_error = false;
+    T1Fade* m_fade = nullptr; // the box eases over 100 ms
     std::function<void(bool)> m_onChanged;
 };
 
