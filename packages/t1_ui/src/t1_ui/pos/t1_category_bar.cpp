@@ -119,7 +119,7 @@ void T1CategoryBar::build()
             const QColor border = selected ? c.primary : s.hovered ? c.borderStrong : c.border;
             const QColor ink = selected ? c.onPrimary : w.isEnabled() ? c.text : c.textDisabled;
             const QRectF r = w.rect();
-            T1Paint::box(p, r, radius, fill, border, 1);
+            T1Paint::box(p, r, radius, w.transition(0, fill), w.transition(1, border), 1);
             const QFont labelFont = T1Paint::font(type.label, vert ? 13 : 14, vert ? 600 : 500);
             const QFont countFont = T1Paint::font(T1Typography::numeric(type.caption), 12, 600);
             const QString count = e.count ? t1Format(&w).number(std::int64_t(*e.count)) : QString();

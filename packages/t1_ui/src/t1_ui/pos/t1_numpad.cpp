@@ -279,10 +279,11 @@ void T1Numpad::build()
         b->setMaximumHeight(keyH);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         b->setMinimumWidth(56);
+        b->setTransitionMs(80); // key faces answer quicker than surfaces
         b->setPainter([this, key](QPainter& p, const T1PosPressable& w, const T1PressState& s) {
             const T1Palette c = t1c(&w);
-            T1Paint::box(p, w.rect(), 10, s.pressed ? c.surfaceSunken : c.surface, s.pressed ? c.borderStrong : c.border,
-                         1);
+            T1Paint::box(p, w.rect(), 10, w.transition(0, s.pressed ? c.surfaceSunken : c.surface),
+                         w.transition(1, s.pressed ? c.borderStrong : c.border), 1);
             const QColor ink = isEnabledPad() ? c.text : c.textDisabled;
             if (key == kBackspace)
                 T1Paint::icon(p, w.rect(), 0xE14A, 24, ink);
@@ -321,7 +322,7 @@ void T1Numpad::buildChips()
             QColor border = selected ? c.primary : c.border;
             QColor ink = selected ? c.onPrimary : isEnabledPad() ? c.text : c.textDisabled;
             const QRectF r = w.rect();
-            T1Paint::box(p, r, 10, fill, border, 1);
+            T1Paint::box(p, r, 10, w.transition(0, fill), w.transition(1, border), 1);
             if (s.focused)
                 T1Paint::focusRing(p, r, 10, t1(&w));
             const T1Typography type = t1Type(&w);

@@ -33,7 +33,7 @@ void stepKey(QPainter& p, const T1PosPressable& w, const T1PressState& s, char16
     const bool on = s.enabled;
     if (!bare) {
         const QColor fill = !on ? c.surfaceSunken : s.pressed ? c.surfaceSunken : s.hovered ? c.surfaceHover : c.surface;
-        T1Paint::box(p, r, 10, fill, on ? c.borderStrong : c.border, 1);
+        T1Paint::box(p, r, 10, w.transition(0, fill), w.transition(1, on ? c.borderStrong : c.border), 1);
     }
     const QColor ink = !on ? c.textDisabled : danger ? bad.ink : c.text;
     T1Paint::icon(p, r, glyph, 20, ink);

@@ -71,7 +71,7 @@ protected:
         const bool on = s.enabled;
         const QColor fill = s.pressed ? c.surfaceSunken : s.hovered ? c.surfaceHover : c.surface;
         const QRectF r = rect();
-        T1Paint::box(p, r, 10, fill, on ? c.borderStrong : c.border, 1);
+        T1Paint::box(p, r, 10, transition(0, fill), transition(1, on ? c.borderStrong : c.border), 1);
         const QColor ink = on ? c.text : c.textDisabled;
         if (compact) {
             T1Paint::icon(p, r, glyph, 20, ink);
@@ -271,7 +271,7 @@ T1OrderPanel::T1OrderPanel(const T1OrderPanelArgs& args, QWidget* parent)
         const QColor fill = !s.enabled ? c.surfaceSunken : s.pressed ? c.primaryPressed : s.hovered ? c.primaryHover : c.primary;
         const QColor ink = s.enabled ? c.onPrimary : c.textDisabled;
         const QRectF r = QRectF(w.rect());
-        T1Paint::box(p, r, 12, fill);
+        T1Paint::box(p, r, 12, w.transition(0, fill));
         const QFont f = T1Paint::font(t1Type(&w).label, 18, 600);
         const QFont af = T1Paint::font(T1Typography::numeric(t1Type(&w).label), 18, 600);
         const QString label = m_args.payLabel;

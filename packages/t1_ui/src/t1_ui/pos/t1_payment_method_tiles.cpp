@@ -96,7 +96,7 @@ void T1PaymentMethodTiles::build()
             const QColor border = selected ? c.primary : s.hovered ? c.borderStrong : c.border;
             const QColor ink = selected ? c.onPrimary : o.enabled ? c.text : c.textDisabled;
             const QRectF r = w.rect();
-            T1Paint::box(p, r, 12, fill, border, 1);
+            T1Paint::box(p, r, 12, w.transition(0, fill), w.transition(1, border), 1);
             const bool hint = !o.enabled && !o.hint.isEmpty();
             const QFont labelFont = T1Paint::font(type.label, 14, 600);
             const QFont hintFont = T1Paint::font(type.caption, 11);

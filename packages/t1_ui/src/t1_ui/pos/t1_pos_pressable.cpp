@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QColor>
 #include <QTimer>
 
 namespace t1ui {
@@ -91,11 +92,16 @@ void T1PosPressable::paintContent(QPainter& p, const T1PressState& state)
         m_painter(p, *this, state);
 }
 
-T1Fade* T1PosPressable::fade()
+T1Fade* T1PosPressable::fade() const
 {
     if (!m_fade)
-        m_fade = new T1Fade(this, 120);
+        m_fade = new T1Fade(const_cast<T1PosPressable*>(this), m_transitionMs);
     return m_fade;
+}
+
+QColor T1PosPressable::transition(int slot, const QColor& target) const
+{
+    return fade()->color(slot, target);
 }
 
 void T1PosPressable::updateEnabled()

@@ -60,6 +60,12 @@ public:
     QString label() const { return accessibleName(); }
     T1PressState pressState() const;
 
+    // The colour to draw for a slot (0 to 7) now: eases from the colour drawn
+    // before to target over the transition time (120 ms unless set), so
+    // painter functions get the control's animations for free.
+    QColor transition(int slot, const QColor& target) const;
+    void setTransitionMs(int ms) { m_transitionMs = ms; }
+
     // How long a hold must last to count as a long press.
     static int longPressMs() { return 500; }
 
@@ -72,8 +78,8 @@ protected:
     virtual void paintContent(QPainter& p, const T1PressState& state);
     // Enter/Space activation; the button leaves the keypad's Enter out.
     void setKeypadEnterActivates(bool on) { m_keypadEnter = on; }
-    // Transitions of this control's colours (120 ms), made on first use.
-    T1Fade* fade();
+    // Transitions of this control's colours, made on first use.
+    T1Fade* fade() const;
     // Whether hover and focus are shown even when not focusable (T1Button).
     void setHighlightsAlways(bool on) { m_highlightsAlways = on; }
 
@@ -98,7 +104,8 @@ private:
     std::function<void()> m_onLongPress;
     Painter m_painter;
     QTimer* m_longTimer = nullptr;
-    T1Fade* m_fade = nullptr;
+    mutable T1Fade* m_fade = nullptr;
+    int m_transitionMs = 120;
     bool m_hovered = false;
     bool m_selected = false;
     bool m_focusable = false;
