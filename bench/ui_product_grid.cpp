@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QImage>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -120,9 +121,13 @@ void BM_ProductGridScreenful(benchmark::State& state)
     QScrollBar* bar = grid->verticalScrollBar();
     const int mid = bar->maximum() / 2;
     int step = 0;
+    const bool cold = state.range(0) == 1;
     for (auto _ : state) {
         // Each frame scrolls on a little, as a finger drag does, then the
-        // whole viewport is painted by the software rasteriser.
+        // whole viewport is painted by the software rasteriser. Cold: no
+        // card painting kept from the frame before (the first frame).
+        if (cold)
+            QPixmapCache::clear();
         bar->setValue(mid + (step++ % 50) * 12);
         QPainter p(&frame);
         grid->viewport()->render(&p);
@@ -138,7 +143,7 @@ void BM_ProductGridScreenful(benchmark::State& state)
     }
     state.counters["cards_per_frame"] = counter.count;
 }
-BENCHMARK(BM_ProductGridScreenful)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProductGridScreenful)->Arg(0)->Arg(1)->ArgName("cold")->Unit(benchmark::kMillisecond);
 
 // For comparison: every one of the 2,000 cards a widget in a grid layout.
 // Qt walks all siblings on every paint, whatever is in view.

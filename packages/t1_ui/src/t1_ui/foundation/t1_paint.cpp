@@ -27,15 +27,29 @@ void box(QPainter& p, const QRectF& rect, qreal radius, const QColor& fill, cons
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    if (visible(fill)) {
-        p.setBrush(fill);
+    const bool hasBorder = visible(border) && borderWidth > 0;
+    const QRectF inner = rect.adjusted(borderWidth, borderWidth, -borderWidth, -borderWidth);
+    const qreal innerRadius = std::max<qreal>(0, radius - borderWidth);
+    // Fills only, no stroking: stroking a rounded outline costs several times
+    // a fill in the raster engine, and a grid paints dozens of these a frame.
+    if (hasBorder && fill.isValid() && fill.alpha() == 255) {
+        p.setBrush(border);
         p.drawRoundedRect(rect, radius, radius);
-    }
-    if (visible(border) && borderWidth > 0) {
-        const qreal h = borderWidth / 2;
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(border, borderWidth));
-        p.drawRoundedRect(rect.adjusted(h, h, -h, -h), std::max<qreal>(0, radius - h), std::max<qreal>(0, radius - h));
+        p.setBrush(fill);
+        p.drawRoundedRect(inner, innerRadius, innerRadius);
+    } else {
+        if (visible(fill)) {
+            p.setBrush(fill);
+            p.drawRoundedRect(hasBorder ? inner : rect, hasBorder ? innerRadius : radius, hasBorder ? innerRadius : radius);
+        }
+        if (hasBorder) {
+            QPainterPath ring;
+            ring.setFillRule(Qt::OddEvenFill);
+            ring.addRoundedRect(rect, radius, radius);
+            ring.addRoundedRect(inner, innerRadius, innerRadius);
+            p.setBrush(border);
+            p.drawPath(ring);
+        }
     }
     p.restore();
 }

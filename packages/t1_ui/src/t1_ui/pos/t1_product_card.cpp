@@ -26,12 +26,22 @@ constexpr qreal kBand = 92;
 void wrapped(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, const QColor& color,
              int maxLines, qreal lineHeight, Qt::LayoutDirection dir)
 {
+    const QFontMetricsF fm(font);
+    if (fm.horizontalAdvance(text) <= rect.width()) {
+        // One line: no line breaking needed (most names; saves the layout pass).
+        p.save();
+        p.setFont(font);
+        p.setPen(color);
+        p.drawText(QRectF(rect.left(), rect.top(), rect.width(), lineHeight),
+                   int(Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextSingleLine, text);
+        p.restore();
+        return;
+    }
     QTextLayout layout(text, font);
     QTextOption opt;
     opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     opt.setTextDirection(dir);
     layout.setTextOption(opt);
-    const QFontMetricsF fm(font);
     layout.beginLayout();
     QList<QPair<int, int>> lines;
     while (lines.size() < maxLines) {
