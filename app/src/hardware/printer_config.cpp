@@ -68,8 +68,9 @@ PrinterConfig PrinterConfig::fromJson(const Json& json)
     out.logo = flag(json, "logo", false);
     out.mode = text(json, "mode") == QStringLiteral("driver") ? QStringLiteral("driver") : QStringLiteral("escpos");
     auto baud = json.find("baud");
-    if (baud != json.end() && baud->is_number_integer()) {
-        const auto value = baud->get<long long>();
+    if (baud != json.end() && baud->is_number()) {
+        // A fraction is cut toward zero (19200.7 is 19200).
+        const auto value = baud->is_number_float() ? static_cast<long long>(baud->get<double>()) : baud->get<long long>();
         if (value > 0 && value <= 4000000)
             out.baud = static_cast<int>(value);
     }

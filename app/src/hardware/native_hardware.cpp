@@ -1,0 +1,35 @@
+#include "hardware/native_hardware.h"
+
+#include "hardware/print_channel.h"
+
+namespace pos {
+
+QCoro::Task<void> NativeHardware::systemPrint(MonoBitmap, int, QString) const
+{
+    throw ChannelMissingError(QStringLiteral("print.system"));
+    co_return;
+}
+
+QCoro::Task<void> NativeHardware::usbSend(QString, QByteArray) const
+{
+    throw ChannelMissingError(QStringLiteral("usb.send"));
+    co_return;
+}
+
+QCoro::Task<void> NativeHardware::bluetoothSend(QString, QByteArray) const
+{
+    throw ChannelMissingError(QStringLiteral("bt.send"));
+    co_return;
+}
+
+QCoro::Task<bool> NativeHardware::bluetoothConnected(QString) const
+{
+    co_return false;
+}
+
+QCoro::Task<std::optional<QString>> NativeHardware::usbByVendor() const
+{
+    co_return std::nullopt;
+}
+
+} // namespace pos
