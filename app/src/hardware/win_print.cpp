@@ -98,7 +98,10 @@ QCoro::Task<WinPrinterStatus> WinPrint::status(QString printer) const
         map = reply.toMap();
     }
     const QVariant jobs = map.value(QStringLiteral("jobs"));
-    if (jobs.isValid() && !jobs.isNull() && !jobs.canConvert<qlonglong>())
+    const int jobsType = jobs.typeId();
+    const bool number = jobsType == QMetaType::Int || jobsType == QMetaType::LongLong || jobsType == QMetaType::UInt
+        || jobsType == QMetaType::ULongLong || jobsType == QMetaType::Double;
+    if (jobs.isValid() && !jobs.isNull() && !number)
         throw TypeError(QStringLiteral("status: \"jobs\" is not a number"));
     co_return WinPrinterStatus{isTrue(map, QStringLiteral("offline")), isTrue(map, QStringLiteral("paperOut")),
                                isTrue(map, QStringLiteral("error"))};
