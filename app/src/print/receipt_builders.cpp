@@ -108,7 +108,8 @@ std::vector<ReceiptLineData> saleLines(const Json& json)
         l.name = asText(member(line, "nameAr"));
         l.quantity = withoutTrailingZeros(Dec::of(member(line, "quantity")).toString());
         l.amount = asText(present(line, "shown") ? member(line, "shown") : member(line, "total"));
-        if (line.is_object() && line.contains("unitLabel"))
+        // Stored lines write null for a line without a unit; that prints nothing.
+        if (present(line, "unitLabel"))
             l.subLines << asText(member(line, "unitLabel"));
         if (present(line, "discount"))
             l.subLines << QStringLiteral("خصم ") + Dec::of(member(line, "discount")).toFixed(2);
@@ -241,9 +242,9 @@ ReceiptData prepaidReceipt(const ReceiptSource& source, const LocalDoc& doc, boo
             l.name = asText(member(line, "nameAr"));
             l.quantity = QStringLiteral("1");
             l.amount = asText(member(line, "amount"));
-            if (data.codes.isEmpty() && line.is_object() && line.contains("masked"))
+            if (data.codes.isEmpty() && present(line, "masked"))
                 l.subLines << asText(line["masked"]);
-            if (line.is_object() && line.contains("expiresAt"))
+            if (present(line, "expiresAt"))
                 l.subLines << QStringLiteral("صالحة حتى ") + expiryDate(asText(line["expiresAt"]));
             data.lines.push_back(std::move(l));
         }
