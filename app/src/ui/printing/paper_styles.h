@@ -7,7 +7,7 @@
 namespace pos::paper {
 
 // Ink colours of the printed page (the printer turns them to black dots).
-inline const QColor kInk{0xFF, 0x11, 0x11, 0x11};
+inline const QColor kInk{0x11, 0x11, 0x11};
 inline const QColor kSubInk{0x55, 0x55, 0x55};
 inline const QColor kNoteInk{0x44, 0x44, 0x44};
 inline const QColor kRuleInk{0x8A, 0x8A, 0x8A};

@@ -103,21 +103,21 @@ void PaperText::paintEvent(QPaintEvent*)
     painter.scale(s, s);
 
     const bool rtl = m_direction == Qt::RightToLeft;
+    // Qt::AlignLeft is the leading edge and Qt::AlignRight the trailing one
+    // unless Qt::AlignAbsolute is set (AlignLeading and AlignTrailing are the
+    // same values).
     const Qt::Alignment h = m_alignment & Qt::AlignHorizontal_Mask;
     Qt::Alignment absolute = rtl ? Qt::AlignRight : Qt::AlignLeft;
     if (h & Qt::AlignHCenter)
         absolute = Qt::AlignHCenter;
+    else if (h & Qt::AlignAbsolute)
+        absolute = h & (Qt::AlignLeft | Qt::AlignRight);
     else if (h & Qt::AlignRight)
-        absolute = Qt::AlignRight;
-    else if (h & Qt::AlignLeft)
-        absolute = Qt::AlignLeft;
-    else if (h & Qt::AlignTrailing)
         absolute = rtl ? Qt::AlignLeft : Qt::AlignRight;
-
     QTextLayout layout(m_text, font);
     QTextOption option;
     option.setTextDirection(m_direction);
-    option.setAlignment(absolute);
+    option.setAlignment(absolute | Qt::AlignAbsolute);
     option.setWrapMode(m_singleLine ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     const QFontMetricsF metrics(font);
