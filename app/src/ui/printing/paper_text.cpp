@@ -51,12 +51,15 @@ void PaperText::setSingleLine(qreal maxWidth)
 
 qreal PaperText::naturalWidth() const
 {
+    if (m_natural)
+        return *m_natural;
     QTextLayout layout(m_text, m_style.font());
     QTextOption option;
     option.setTextDirection(m_direction);
     layout.setTextOption(option);
     layoutLines(layout, 0, false);
-    return layout.lineCount() > 0 ? layout.lineAt(0).naturalTextWidth() : 0;
+    m_natural = layout.lineCount() > 0 ? layout.lineAt(0).naturalTextWidth() : 0;
+    return *m_natural;
 }
 
 qreal PaperText::scale() const
@@ -71,12 +74,15 @@ int PaperText::heightForWidth(int width) const
 {
     if (m_singleLine)
         return sizeHint().height();
+    if (m_heightFor && m_heightFor->first == width)
+        return m_heightFor->second;
     QTextLayout layout(m_text, m_style.font());
     QTextOption option;
     option.setTextDirection(m_direction);
     layout.setTextOption(option);
     const int lines = std::max(1, layoutLines(layout, width, true));
-    return int(std::ceil(lines * lineHeight()));
+    m_heightFor = std::make_pair(width, int(std::ceil(lines * lineHeight())));
+    return m_heightFor->second;
 }
 
 QSize PaperText::sizeHint() const

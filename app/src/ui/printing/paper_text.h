@@ -5,6 +5,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+#include <utility>
+
 namespace pos {
 
 // A text block of the printed page: wrapped to the width it gets, each line
@@ -39,6 +42,10 @@ private:
     Qt::LayoutDirection m_direction;
     bool m_singleLine = false;
     qreal m_maxWidth = 0;
+    // Text shaping is the costly part of laying a page out; the layout asks
+    // for the same sizes many times.
+    mutable std::optional<qreal> m_natural;
+    mutable std::optional<std::pair<int, int>> m_heightFor; // width, height
 };
 
 } // namespace pos
