@@ -5,6 +5,8 @@
 #include "ui/printing/print_host.h"
 
 #include <QByteArrayList>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 
 namespace pos::test {
 
@@ -27,5 +29,19 @@ public:
     PrinterTransportFactory transports;
     QByteArrayList jobs;
 };
+
+// Runs the event loop until the condition holds; false after 15 s.
+template <typename Condition>
+bool waitFor(Condition condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > 15000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
 
 } // namespace pos::test

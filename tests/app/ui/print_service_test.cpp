@@ -172,3 +172,35 @@ TEST(PrinterErrorNoticeTest, ShowsTheUiLanguage)
 }
 
 } // namespace
+
+#include "ui/printing/receipt_preview_dialog.h"
+
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+TEST_F(PrintServiceTest, PreviewPrintsACopyAndSwitchesToGift)
+{
+    ReceiptPreviewDialog dialog(host, service, test::sampleSale(), false);
+    EXPECT_NE(dialog.findChild<QWidget*>(QStringLiteral("receipt-preview")), nullptr);
+    auto* gift = dialog.findChild<QPushButton*>(QStringLiteral("preview-gift"));
+    auto* print = dialog.findChild<QPushButton*>(QStringLiteral("preview-print"));
+    ASSERT_NE(gift, nullptr);
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(gift->text(), "إيصال هدية");
+    QTest::mouseClick(gift, Qt::LeftButton);
+    EXPECT_TRUE(dialog.gift());
+    EXPECT_EQ(gift->text(), "إيصال عادي");
+    QTest::mouseClick(print, Qt::LeftButton);
+    ASSERT_TRUE(test::waitFor([&] { return !dialog.busy() && host.jobs.size() == 1; }));
+    EXPECT_EQ(test::readEscPos(host.jobs[0]).drawerPulses, 0); // reprints never pulse
+
+    ReceiptPreviewDialog refund(host, service, test::sampleRefund(), false);
+    EXPECT_EQ(refund.findChild<QPushButton*>(QStringLiteral("preview-gift")), nullptr);
+    host.source.printer.kind = PrinterKind::none;
+    ReceiptPreviewDialog unset(host, service, test::sampleSale(), false);
+    EXPECT_FALSE(unset.findChild<QPushButton*>(QStringLiteral("preview-print"))->isEnabled());
+}
+
+} // namespace
