@@ -9,13 +9,16 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${T1_BUILD_DIR:-$root/build}"
 bin="$build/tests/app/hardware/test_app_hardware"
+ui_bin="$build/tests/app/ui/test_app_ui"
 
 skip() {
   # Under CI the stage must run; elsewhere it says why it did not.
   if [ "${CI:-}" = true ]; then echo "cups: $1" >&2; exit 1; fi
   echo "cups: skipped: $1"; exit 0
 }
-[ -x "$bin" ] || skip "$bin is not built (run scripts/test first)"
+for b in "$bin" "$ui_bin"; do
+  [ -x "$b" ] || skip "$b is not built (run scripts/test first)"
+done
 for tool in cupsd lpadmin lpstat; do
   command -v "$tool" >/dev/null || skip "$tool is missing (scripts/setup installs cups)"
 done
@@ -92,6 +95,7 @@ export T1_CUPS_LISTEN_PORT="$listen_port"
 export QT_QPA_PLATFORM=offscreen
 status=0
 "$bin" --gtest_filter='Cups*' || status=$?
+"$ui_bin" --gtest_filter='Cups*' || status=$?
 if [ "$status" -ne 0 ]; then
   echo "cups: tests failed; server log:" >&2
   cat "$scratch/log/error_log" >&2 || true
