@@ -32,6 +32,23 @@ QString printerKindName(PrinterKind kind)
     return QString::fromLatin1(kKindNames[static_cast<size_t>(kind)]);
 }
 
+QString printerKindLabel(PrinterKind kind, bool arabic)
+{
+    switch (kind) {
+    case PrinterKind::none: return arabic ? QStringLiteral("غير مستخدم") : QStringLiteral("Not used");
+    case PrinterKind::network: return arabic ? QStringLiteral("الشبكة") : QStringLiteral("Network");
+    case PrinterKind::bluetooth: return arabic ? QStringLiteral("بلوتوث") : QStringLiteral("Bluetooth");
+    case PrinterKind::usb: return QStringLiteral("USB");
+    case PrinterKind::sunmi: return arabic ? QStringLiteral("Sunmi المدمجة") : QStringLiteral("Sunmi built-in");
+    case PrinterKind::imin: return arabic ? QStringLiteral("iMin المدمجة") : QStringLiteral("iMin built-in");
+    case PrinterKind::browser: return arabic ? QStringLiteral("نافذة طباعة المتصفح") : QStringLiteral("Browser print dialog");
+    case PrinterKind::windows: return arabic ? QStringLiteral("طابعات ويندوز") : QStringLiteral("Windows printers");
+    case PrinterKind::serial: return arabic ? QStringLiteral("منفذ COM / بلوتوث") : QStringLiteral("COM port / Bluetooth");
+    case PrinterKind::system: return arabic ? QStringLiteral("طابعة النظام") : QStringLiteral("System printer");
+    }
+    return {};
+}
+
 PrinterKind parsePrinterKind(const std::optional<QString>& name)
 {
     if (!name)

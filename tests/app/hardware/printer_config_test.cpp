@@ -21,3 +21,10 @@ TEST(PrinterConfigTest, FromJsonFillsDefaults)
     EXPECT_EQ(PrinterConfig::fromJson(Json::parse(R"({"kind": "Network"})")).kind, PrinterKind::none);
     EXPECT_EQ(PrinterConfig::fromJson(Json()), PrinterConfig());
 }
+
+TEST(PrinterConfigTest, KindLabels)
+{
+    EXPECT_EQ(printerKindLabel(PrinterKind::network, true), "الشبكة");
+    EXPECT_EQ(printerKindLabel(PrinterKind::serial, false), "COM port / Bluetooth");
+    EXPECT_EQ(printerKindLabel(PrinterKind::usb, true), "USB");
+}
