@@ -4,6 +4,7 @@
 
 #include <qcoro/qcoroabstractsocket.h>
 #include <qcoro/qcoroiodevice.h>
+#include <qcoro/qcorosignal.h>
 
 #include <memory>
 
@@ -29,15 +30,19 @@ struct SocketCloser {
 };
 using Socket = std::unique_ptr<QTcpSocket, SocketCloser>;
 
+// Waits for the connection or its failure, whichever comes first: a refused
+// connection or an unknown host fails at once instead of after the limit.
 QCoro::Task<void> connectOrThrow(QTcpSocket& socket, const QString& host, int port, std::chrono::milliseconds limit)
 {
-    const bool connected = co_await qCoro(socket).connectToHost(host, static_cast<quint16>(port), QIODevice::ReadWrite,
-                                                                  QAbstractSocket::AnyIPProtocol, limit);
-    if (!connected) {
-        const QString why = socket.error() == QAbstractSocket::UnknownSocketError ? QStringLiteral("connection timed out")
-                                                                                  : socket.errorString();
-        throw NetIoError(QStringLiteral("connect to %1:%2 failed: %3").arg(host).arg(port).arg(why));
+    socket.connectToHost(host, static_cast<quint16>(port));
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (socket.state() != QAbstractSocket::ConnectedState && socket.state() != QAbstractSocket::UnconnectedState) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left <= 0ms || !(co_await qCoro(&socket, &QAbstractSocket::stateChanged, left)).has_value())
+            throw NetIoError(QStringLiteral("connect to %1:%2 failed: connection timed out").arg(host).arg(port));
     }
+    if (socket.state() != QAbstractSocket::ConnectedState)
+        throw NetIoError(QStringLiteral("connect to %1:%2 failed: %3").arg(host).arg(port).arg(socket.errorString()));
 }
 
 } // namespace
