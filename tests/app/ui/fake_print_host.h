@@ -2,7 +2,7 @@
 
 #include "hardware/printer_transport.h"
 #include "print/receipt_source.h"
-#include "ui/printing/print_host.h"
+#include "print/print_host.h"
 
 #include <QByteArrayList>
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "print/pre_bill.h"
 #include "print/receipt_data.h"
 #include "store/local_doc.h"
-#include "ui/printing/print_host.h"
+#include "print/print_host.h"
 
 #include <QString>
 
@@ -13,15 +13,6 @@
 class QWidget;
 
 namespace pos {
-
-struct PrintFlags {
-    bool copy = false;
-    bool gift = false;
-    bool openDrawer = false;
-};
-
-// The receipt-print hook the till controller calls after issuing a document.
-using PrintReceiptHook = std::function<QCoro::Task<void>(LocalDoc, PrintFlags)>;
 
 // The one place the app prints on paper: receipts of stored documents, X and
 // Z reports, the restaurant pre-bill and the printer test page. Each page is
