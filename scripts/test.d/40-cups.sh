@@ -48,6 +48,9 @@ chgrp lp "$scratch/spool" "$scratch/spool/tmp" "$scratch/state" "$scratch/cache"
 cat > "$scratch/etc/cupsd.conf" <<CONF
 Listen 127.0.0.1:$port
 LogLevel warn
+# Documents over 1 MB are refused while they arrive: the tests use that to
+# make a raw write fail half-way.
+LimitRequestBody 1048576
 Browsing Off
 BrowseLocalProtocols none
 DefaultAuthType None
@@ -92,6 +95,7 @@ lpadmin -p "$queue" -E -v "socket://127.0.0.1:$listen_port" -m raw 2>/dev/null \
 
 export T1_CUPS_QUEUE="$queue"
 export T1_CUPS_LISTEN_PORT="$listen_port"
+export T1_CUPS_LIMIT_BYTES=1048576
 export QT_QPA_PLATFORM=offscreen
 status=0
 "$bin" --gtest_filter='Cups*' || status=$?

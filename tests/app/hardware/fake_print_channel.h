@@ -39,14 +39,14 @@ public:
 
 namespace pos::test {
 
-// Runs the event loop until the condition holds; false after 15 s.
+// Runs the event loop until the condition holds; false after the limit.
 template <typename Condition>
-bool waitUntil(Condition condition)
+bool waitUntil(Condition condition, int limitMs = 15000)
 {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
-        if (timer.elapsed() > 15000)
+        if (timer.elapsed() > limitMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     }

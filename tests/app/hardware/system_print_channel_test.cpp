@@ -191,6 +191,28 @@ TEST_F(CupsTest, MissingPrinterStartsNoJob)
     EXPECT_EQ(jobCount(), before);
 }
 
+// A raw write that fails half-way cancels the job: nothing reaches the
+// printer, no partial receipt. (The private server refuses documents over
+// T1_CUPS_LIMIT_BYTES while they arrive.)
+TEST_F(CupsTest, FailedWriteCancelsTheJob)
+{
+    const int limit = qEnvironmentVariableIntValue("T1_CUPS_LIMIT_BYTES");
+    if (limit == 0)
+        GTEST_SKIP() << "the private CUPS server sets no document size limit";
+    test::FakePrinter device(static_cast<quint16>(m_listenPort));
+    ASSERT_TRUE(device.listening());
+    const QByteArray tooBig(2 * limit, '\x55');
+    const QString code = cupsPrintRaw(m_queue, tooBig);
+    EXPECT_TRUE(code == "win_write" || code == "win_doc") << code.toStdString();
+    cups_job_t* jobs = nullptr;
+    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, m_queue.toUtf8().constData(), 0, CUPS_WHICHJOBS_ACTIVE);
+    cupsFreeJobs(n, jobs);
+    EXPECT_EQ(n, 0);
+    // Give a wrongly started job time to reach the device before looking.
+    test::waitUntil([&] { return !device.jobs().isEmpty(); }, 1000);
+    EXPECT_TRUE(device.jobs().isEmpty());
+}
+
 TEST_F(CupsTest, ListsAndReadsTheQueue)
 {
     SystemPrintChannel channel;
