@@ -29,7 +29,32 @@ QCoro::Task<bool> NativeHardware::bluetoothConnected(QString) const
 
 QCoro::Task<std::optional<QString>> NativeHardware::usbByVendor() const
 {
+    const QList<UsbDevice> devices = co_await usbDevices();
+    for (const UsbDevice& device : devices) {
+        if (device.vendorId == 1305)
+            co_return device.deviceName;
+    }
     co_return std::nullopt;
+}
+
+QCoro::Task<QList<UsbDevice>> NativeHardware::usbDevices() const
+{
+    co_return {};
+}
+
+QCoro::Task<QList<BluetoothDevice>> NativeHardware::bluetoothDevices() const
+{
+    co_return {};
+}
+
+QCoro::Task<QList<BluetoothDevice>> NativeHardware::bluetoothScan() const
+{
+    co_return {};
+}
+
+QCoro::Task<QMap<QString, QString>> NativeHardware::deviceInfo() const
+{
+    co_return {};
 }
 
 } // namespace pos

@@ -3,6 +3,8 @@
 #include "print/mono_bitmap.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QMap>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -14,6 +16,19 @@ namespace pos {
 // The client of the hardware channel that handheld devices serve (Bluetooth,
 // USB and the device print service). This till has no native side for it:
 // the sends fail with ChannelMissingError and the device lists are empty.
+struct UsbDevice {
+    QString deviceName;
+    QString name;
+    int vendorId = 0;
+};
+
+struct BluetoothDevice {
+    QString address;
+    QString name;
+    bool bonded = false;
+    bool printer = false;
+};
+
 class NativeHardware {
 public:
     virtual ~NativeHardware() = default;
@@ -24,6 +39,11 @@ public:
     virtual QCoro::Task<bool> bluetoothConnected(QString address) const;
     // The first USB device with vendor id 1305; none here.
     virtual QCoro::Task<std::optional<QString>> usbByVendor() const;
+    // Device lists for the printer settings; empty here.
+    virtual QCoro::Task<QList<UsbDevice>> usbDevices() const;
+    virtual QCoro::Task<QList<BluetoothDevice>> bluetoothDevices() const; // paired ones
+    virtual QCoro::Task<QList<BluetoothDevice>> bluetoothScan() const;
+    virtual QCoro::Task<QMap<QString, QString>> deviceInfo() const;
 };
 
 } // namespace pos
