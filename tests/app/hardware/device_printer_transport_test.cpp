@@ -271,3 +271,33 @@ TEST(JobForTest, DrawerPulseOnlyWhenAskedAndAllowed)
 }
 
 } // namespace
+
+namespace {
+
+// A handheld's hardware side: one USB device list and a record of sends.
+class FakeHardware : public NativeHardware {
+public:
+    QCoro::Task<QList<UsbDevice>> usbDevices() const override { co_return devices; }
+    QCoro::Task<void> usbSend(QString deviceName, QByteArray bytes) const override
+    {
+        sent.append({deviceName, bytes});
+        co_return;
+    }
+    QList<UsbDevice> devices;
+    mutable QList<std::pair<QString, QByteArray>> sent;
+};
+
+TEST(IminTransportTest, FindsTheBuiltInPrinterByVendor)
+{
+    auto hardware = std::make_shared<FakeHardware>();
+    hardware->devices = {UsbDevice{"/dev/bus/usb/001/002", "Other", 1208}, UsbDevice{"/dev/bus/usb/001/005", "iMin", 1305}};
+    PrinterConfig config;
+    config.kind = PrinterKind::imin;
+    DevicePrinterTransport transport(config, std::make_shared<WinPrint>(nullptr), hardware);
+    test::await(transport.send(drawerJob()));
+    ASSERT_EQ(hardware->sent.size(), 1);
+    EXPECT_EQ(hardware->sent[0].first, "/dev/bus/usb/001/005");
+    EXPECT_EQ(hardware->sent[0].second, drawerJob());
+}
+
+} // namespace
