@@ -1,8 +1,8 @@
 #include "print/receipt_builders.h"
 
 #include "core/dec.h"
+#include "core/dec_json.h"
 #include "core/errors.h"
-#include "core/json_text.h"
 #include "core/payment_labels.h"
 #include "core/riyadh_time.h"
 
@@ -106,13 +106,13 @@ std::vector<ReceiptLineData> saleLines(const Json& json)
     for (const Json& line : lines) {
         ReceiptLineData l;
         l.name = asText(member(line, "nameAr"));
-        l.quantity = withoutTrailingZeros(Dec::of(member(line, "quantity")).toString());
+        l.quantity = withoutTrailingZeros(decFromJson(member(line, "quantity")).toString());
         l.amount = asText(present(line, "shown") ? member(line, "shown") : member(line, "total"));
         // Stored lines write null for a line without a unit; that prints nothing.
         if (present(line, "unitLabel"))
             l.subLines << asText(member(line, "unitLabel"));
         if (present(line, "discount"))
-            l.subLines << QStringLiteral("خصم ") + Dec::of(member(line, "discount")).toFixed(2);
+            l.subLines << QStringLiteral("خصم ") + decFromJson(member(line, "discount")).toFixed(2);
         if (present(line, "note"))
             l.subLines << asText(member(line, "note"));
         out.push_back(std::move(l));
@@ -265,7 +265,7 @@ ReceiptData prepaidReceipt(const ReceiptSource& source, const LocalDoc& doc, boo
     }
     data.change = positiveChange(j);
     if (!giftCards && present(j, "balance"))
-        data.notes << QStringLiteral("رصيد المحفظة بعد الشحن: ") + Dec::of(member(j, "balance")).toFixed(2);
+        data.notes << QStringLiteral("رصيد المحفظة بعد الشحن: ") + decFromJson(member(j, "balance")).toFixed(2);
     if (giftCards && !data.codes.isEmpty())
         data.notes << QStringLiteral("احتفظ بالرمز — يُطلب عند الدفع بالبطاقة");
     data.notes << QStringLiteral("إيصال استلام مبلغ مقدّم — ليس فاتورة ضريبية؛ تصدر الفاتورة عند الشراء بالرصيد");
