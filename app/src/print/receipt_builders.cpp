@@ -3,6 +3,7 @@
 #include "core/dec.h"
 #include "core/dec_json.h"
 #include "core/errors.h"
+#include "core/json_read.h"
 #include "core/payment_labels.h"
 #include "core/riyadh_time.h"
 
@@ -14,13 +15,11 @@ namespace pos {
 
 namespace {
 
+const QString kWhat = QStringLiteral("stored document");
+
 const Json& member(const Json& object, const char* key)
 {
-    static const Json kNull;
-    if (!object.is_object())
-        return kNull;
-    auto it = object.find(key);
-    return it == object.end() ? kNull : *it;
+    return stored::member(object, key);
 }
 
 bool present(const Json& object, const char* key)
@@ -34,15 +33,10 @@ QString asText(const Json& value)
     return value.is_string() ? qstr(value.get<std::string>()) : qstr(value.dump());
 }
 
-// A member that must be a text when it is there.
+// A member that must be a text when it is there (TypeError otherwise).
 std::optional<QString> optionalText(const Json& object, const char* key)
 {
-    const Json& value = member(object, key);
-    if (value.is_null())
-        return std::nullopt;
-    if (!value.is_string())
-        throw TypeError(QStringLiteral("receipt: \"%1\" is not a text").arg(QLatin1String(key)));
-    return qstr(value.get<std::string>());
+    return stored::optionalText(object, key, kWhat);
 }
 
 QString withoutTrailingZeros(QString quantity)
