@@ -1,14 +1,24 @@
 // Cold start of the till's catalog: a store holding 100,000 products (two
 // barcodes and a sale unit each), 2,000 customers, 40 categories, units and
 // 200 promotions, read and built into the in-memory Catalog, as start-up
-// does before the PIN screen can show. Reported by stage beside the bare
-// SQLite read of the same rows, the yardstick: no catalog build can be faster
-// than reading its rows.
+// does. Reported by stage beside the bare SQLite read of the same rows, the
+// yardstick: no catalog build can be faster than reading its rows.
+//
+// Then the event loop while a catalog is rebuilt after a pull: the longest
+// time the loop could not run a 1 ms timer ("max_stall_ms"), for a rebuild
+// on the loop (the old way) and for the loader's background build with the
+// old catalog let go on a worker.
 
+#include "core/spawn.h"
 #include "sell/catalog.h"
 #include "store/sqlite_pos_store.h"
+#include "sync/catalog_loader.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -157,5 +167,83 @@ void BM_StoreRowsThenFromRows(benchmark::State& state)
     state.counters["products"] = kProducts;
 }
 BENCHMARK(BM_StoreRowsThenFromRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The loader as start-up calls it: its own connection, rows decoded on a few
+// threads, then the build.
+void BM_LoaderLoad(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        pos::Catalog catalog = pos::CatalogLoader::load(f.path(), QStringLiteral("b1"));
+        benchmark::DoNotOptimize(catalog);
+    }
+    state.counters["products"] = kProducts;
+}
+BENCHMARK(BM_LoaderLoad)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Runs the event loop with a 1 ms timer until done() and returns the longest
+// gap between two timer runs, in milliseconds.
+template <typename Done>
+double longestStall(Done done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = clock.elapsed();
+    qint64 longest = 0;
+    QTimer timer;
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    timer.start();
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    // One more round after the end, so a stall at the very end counts too.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    longest = std::max(longest, clock.elapsed() - last);
+    return double(longest);
+}
+
+// The rebuild on the event loop: read through the store and build, then drop
+// the old catalog, all in one go as a timer's work.
+void BM_RebuildOnTheLoop(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    pos::Catalog current = pos::CatalogLoader::load(f.path(), QStringLiteral("b1"));
+    double worst = 0;
+    for (auto _ : state) {
+        bool done = false;
+        QTimer::singleShot(10, [&] {
+            current = pos::Catalog::fromRows(readRows(f.store()));
+            done = true;
+        });
+        worst = std::max(worst, longestStall([&] { return done; }));
+    }
+    state.counters["max_stall_ms"] = worst;
+}
+BENCHMARK(BM_RebuildOnTheLoop)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The rebuild through the loader: built on a worker, swapped in on the loop,
+// the old catalog freed on a worker.
+void BM_RebuildInTheBackground(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    pos::Catalog current = pos::CatalogLoader::load(f.path(), QStringLiteral("b1"));
+    double worst = 0;
+    for (auto _ : state) {
+        bool done = false;
+        auto rebuild = [&]() -> QCoro::Task<void> {
+            pos::Catalog fresh = co_await pos::CatalogLoader::loadInBackground(f.path(), QStringLiteral("b1"));
+            pos::CatalogLoader::release(std::exchange(current, std::move(fresh)));
+            done = true;
+        };
+        QTimer::singleShot(10, [&] { pos::spawn(rebuild(), QStringLiteral("catalog rebuild")); });
+        worst = std::max(worst, longestStall([&] { return done; }));
+    }
+    state.counters["max_stall_ms"] = worst;
+}
+BENCHMARK(BM_RebuildInTheBackground)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
