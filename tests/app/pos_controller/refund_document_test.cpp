@@ -83,6 +83,7 @@ TEST(RefundDocumentTest, TieRefundLinesToTheSoldDocument)
          R"({"localNumber":"R1","lines":[{"sourceLineId":"Z","quantity":"1"},{"sourceLineId":"A","quantity":"1"}],)"
          R"("originalDocumentId":"91"})"},
         {"unknown_line", Json::array({Json{{"lineNo", 3}, {"quantity", "1"}}}), std::nullopt},
+        {"line_not_an_object", Json::array({Json{{"lineNo", 1}, {"quantity", "1"}}, 7}), std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -111,6 +111,7 @@ TEST_F(SyncReliabilityTest, ChaosRunAppliesEveryItemExactlyOnce)
 
 TEST_F(SyncReliabilityTest, CatalogPullDuringAPushLosesAndDuplicatesNothing)
 {
+    makeEngine(); // no faults here: the client's usual time-out
     for (int i = 0; i < 300; ++i)
         enqueue("sale", "u1", Json{{"localNumber", "S-" + std::to_string(i)}});
     for (int i = 1; i <= 700; ++i)
