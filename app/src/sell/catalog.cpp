@@ -2,7 +2,7 @@
 
 #include "core/parallel_for.h"
 #include "core/weight_barcode.h"
-#include "sell/row_readers.h"
+#include "core/json_read.h"
 
 #include <QSet>
 
@@ -254,20 +254,37 @@ Catalog Catalog::fromRows(const CatalogRows& rows)
     CatalogParts parts;
     parts.branchId = rows.branchId;
 
+    const auto refuse = [&parts](const char* scope, const QString& id, const QString& reason) {
+        qWarning("catalog: %s row \"%s\" left out, not a decimal: %s", scope, qUtf8Printable(id), qUtf8Printable(reason));
+        parts.refused.append({QString::fromLatin1(scope), id, reason});
+    };
+
     // Rows are read on a few threads, each into its own list; joined in row
-    // order, the result is the same as one pass.
-    std::vector<QList<Product>> chunks(static_cast<size_t>(parallelWorkers()));
+    // order (refusals included), the result is the same as one pass.
+    struct Chunk {
+        QList<Product> products;
+        QList<std::pair<QString, QString>> refused; // id, reason
+    };
+    std::vector<Chunk> chunks(static_cast<size_t>(parallelWorkers()));
     parallelFor(rows.products.size(), kParallelMinimum, [&](size_t range, size_t begin, size_t end) {
-        QList<Product>& out = chunks[range];
-        out.reserve(qsizetype(end - begin));
+        Chunk& out = chunks[range];
+        out.products.reserve(qsizetype(end - begin));
         for (size_t i = begin; i < end; ++i) {
-            if (auto p = Product::fromRow(rows.products[i], rows.branchId))
-                out.append(std::move(*p));
+            auto p = Product::fromRow(rows.products[i], rows.branchId);
+            if (!p)
+                continue;
+            if (const auto bad = p->badNumber()) {
+                out.refused.append({p->id, *bad});
+                continue;
+            }
+            out.products.append(std::move(*p));
         }
     });
     parts.products.reserve(static_cast<qsizetype>(rows.products.size()));
-    for (QList<Product>& chunk : chunks) {
-        for (Product& p : chunk)
+    for (Chunk& chunk : chunks) {
+        for (const auto& [id, reason] : chunk.refused)
+            refuse("products", id, reason);
+        for (Product& p : chunk.products)
             parts.products.append(std::move(p));
         chunk = {};
     }
@@ -279,7 +296,7 @@ Catalog Catalog::fromRows(const CatalogRows& rows)
             usedCategories.insert(*p.categoryId);
     }
     for (const auto& row : rows.categories) {
-        if (!rows::field(row, "archived_at").is_null() || !usedCategories.contains(rows::s(row, "id")))
+        if (!rows::field(row, "archived_at").is_null() || !usedCategories.contains(rows::textAt(row, "id")))
             continue;
         parts.categories.append(Category::fromRow(row));
     }
@@ -296,7 +313,7 @@ Catalog Catalog::fromRows(const CatalogRows& rows)
     sortByNameAr(parts.customers);
 
     for (const auto& row : rows.units)
-        parts.units.insert(rows::s(row, "id"), {rows::s(row, "name_ar"), rows::ns(row, "name_en")});
+        parts.units.insert(rows::textAt(row, "id"), {rows::textAt(row, "name_ar"), rows::optionalTextAt(row, "name_en")});
 
     for (const auto& row : rows.reasons) {
         if (rows::field(row, "archived_at").is_null())
@@ -304,8 +321,14 @@ Catalog Catalog::fromRows(const CatalogRows& rows)
     }
 
     for (const auto& row : rows.variants) {
-        if (auto v = Variant::fromRow(row))
-            parts.variants.append(std::move(*v));
+        auto v = Variant::fromRow(row);
+        if (!v)
+            continue;
+        if (v->salePrice && !Dec::tryParse(*v->salePrice)) {
+            refuse("variants", v->id, QStringLiteral("sale_price: ") + *v->salePrice);
+            continue;
+        }
+        parts.variants.append(std::move(*v));
     }
     for (const auto& row : rows.batches)
         parts.batches.append(Batch::fromRow(row));
@@ -333,6 +356,7 @@ const std::optional<QString>& Catalog::branchId() const { return d->parts.branch
 const QList<Product>& Catalog::products() const { return d->parts.products; }
 const QList<Category>& Catalog::categories() const { return d->parts.categories; }
 const QList<Customer>& Catalog::customers() const { return d->parts.customers; }
+const QList<RefusedRow>& Catalog::refusedRows() const { return d->parts.refused; }
 const QHash<QString, UnitName>& Catalog::units() const { return d->parts.units; }
 const QList<Reason>& Catalog::reasons() const { return d->parts.reasons; }
 
