@@ -17,6 +17,10 @@ namespace pos {
 // One push, shared by the caller that started it and the callers that joined.
 struct SyncEngine::Run {
     PushReport report;
+    // Items the back office left undecided in this push (no result, or
+    // "internal"): a further pass for a joined caller does not send them
+    // again, so a burst of writes cannot spend their retries in seconds.
+    QSet<QString> undecided;
     std::exception_ptr error;
     bool done = false;
     std::vector<std::coroutine_handle<>> waiters;
@@ -271,8 +275,10 @@ QCoro::Task<PushReport> SyncEngine::push()
 QCoro::Task<void> SyncEngine::drive(std::shared_ptr<Run> run)
 {
     try {
-        for (;;) {
+        for (bool first = true;; first = false) {
             Pass pass;
+            if (!first)
+                pass.waiting = run->undecided;
             co_await runPass(*run, pass);
             run->report.needsSignIn = pass.needsSignIn;
             if (run->report.offline || run->report.error)
@@ -433,14 +439,15 @@ QCoro::Task<void> SyncEngine::runPass(Run& run, Pass& pass)
             co_return;
         }
 
-        if (record(batch, reply, report) || decided)
+        if (record(batch, reply, run) || decided)
             continue;
         co_return;
     }
 }
 
-bool SyncEngine::record(const std::vector<OutboxItem>& batch, const Json& reply, PushReport& report)
+bool SyncEngine::record(const std::vector<OutboxItem>& batch, const Json& reply, Run& run)
 {
+    PushReport& report = run.report;
     QHash<QString, Json> results;
     const auto listed = reply.find("results");
     if (listed != reply.end() && !listed->is_null()) {
@@ -456,8 +463,10 @@ bool SyncEngine::record(const std::vector<OutboxItem>& batch, const Json& reply,
     bool decided = false;
     for (const OutboxItem& item : batch) {
         const auto found = results.constFind(item.idem);
-        if (found == results.constEnd())
+        if (found == results.constEnd()) {
+            run.undecided.insert(item.idem);
             continue;
+        }
         const Json& result = *found;
         const OutboxStatus status = parseOutboxStatus(optionalText(result, "status").value_or(QString()));
         const auto resultIt = result.find("result");
@@ -483,6 +492,7 @@ bool SyncEngine::record(const std::vector<OutboxItem>& batch, const Json& reply,
         if (error["code"] == "internal" && item.attempts < kInternalRetries) {
             // The back office failed on its side: the item stays queued.
             m_store.updateOutbox(item.copyWith({.attempts = item.attempts + 1, .error = error}));
+            run.undecided.insert(item.idem);
             continue;
         }
         reject(item, error, data, report);
