@@ -209,7 +209,11 @@ QCoro::Task<int> SyncEngine::pullScope(const QString& scope, bool full)
     // the pages after it add to it.
     const QString partialKey = QStringLiteral("pull.partial.") + scope;
     std::optional<QString> cursor = full ? std::nullopt : m_store.kv(cursorKey);
-    bool listingOpen = !full && m_store.kv(partialKey).has_value();
+    const bool markedOpen = m_store.kv(partialKey).has_value();
+    // A full pull starts every listing afresh.
+    if (full && markedOpen)
+        m_store.setKv(partialKey, std::nullopt);
+    bool listingOpen = !full && markedOpen;
     int received = 0;
 
     for (int page = 1; page <= kPageLimit; ++page) {
@@ -231,8 +235,10 @@ QCoro::Task<int> SyncEngine::pullScope(const QString& scope, bool full)
                     m_store.replaceCatalog(scope, rows);
             }
             // The listing goes on while the back office says more follows.
-            listingOpen = more && next && next != cursor;
-            m_store.setKv(partialKey, listingOpen ? std::optional<QString>(QStringLiteral("1")) : std::nullopt);
+            const bool open = more && next && next != cursor;
+            if (open != listingOpen)
+                m_store.setKv(partialKey, open ? std::optional<QString>(QStringLiteral("1")) : std::nullopt);
+            listingOpen = open;
         } else {
             m_store.upsertCatalog(scope, rows);
             if (listingOpen) {
