@@ -1,0 +1,371 @@
+#include "einvoice/canonical_writer.h"
+
+#include "einvoice/c14n.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace einvoice {
+
+namespace {
+
+const QString kXmlns = QStringLiteral("xmlns");
+
+bool isDeclaration(const QString& name)
+{
+    return name == kXmlns || name.startsWith(QStringLiteral("xmlns:"));
+}
+
+QString prefixOfDeclaration(const QString& name)
+{
+    return name == kXmlns ? QString() : name.mid(6);
+}
+
+QString localName(const QString& qualifiedName)
+{
+    const qsizetype colon = qualifiedName.indexOf(u':');
+    return colon < 0 ? qualifiedName : qualifiedName.mid(colon + 1);
+}
+
+// The text a parser reads from `written` (escaped UTF-8 as the writer puts
+// it in an element text or attribute value), or none when only a parser can
+// settle it: an entity other than the four the writer uses, a character XML
+// does not allow, or white space in an attribute, which the parser
+// normalises.
+std::optional<std::string> parsedFrom(const QByteArray& written, bool attribute)
+{
+    std::string out;
+    out.reserve(size_t(written.size()));
+    const char* p = written.constData();
+    const qsizetype n = written.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(p[i]);
+        if (c == '&') {
+            const std::string_view rest(p + i, size_t(n - i));
+            if (rest.starts_with("&amp;")) {
+                out += '&';
+                i += 4;
+            } else if (rest.starts_with("&lt;")) {
+                out += '<';
+                i += 3;
+            } else if (rest.starts_with("&gt;")) {
+                out += '>';
+                i += 3;
+            } else if (rest.starts_with("&quot;")) {
+                out += '"';
+                i += 5;
+            } else {
+                return std::nullopt;
+            }
+            continue;
+        }
+        if (c < 0x20 && (attribute || (c != '\t' && c != '\n')))
+            return std::nullopt;
+        if (c == '<' || (attribute && c == '"'))
+            return std::nullopt;
+        if (c == 0xEF && i + 2 < n && static_cast<unsigned char>(p[i + 1]) == 0xBF
+            && (static_cast<unsigned char>(p[i + 2]) & 0xFE) == 0xBE)
+            return std::nullopt; // U+FFFE and U+FFFF
+        out += char(c);
+    }
+    return out;
+}
+
+// The canonical form's escaping of a parsed text or attribute value.
+void appendEscaped(std::string& out, const std::string& parsed, bool attribute)
+{
+    for (const char c : parsed) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>':
+            if (attribute)
+                out += '>';
+            else
+                out += "&gt;";
+            break;
+        case '"':
+            if (attribute)
+                out += "&quot;";
+            else
+                out += '"';
+            break;
+        case '\t':
+            if (attribute)
+                out += "&#x9;";
+            else
+                out += c;
+            break;
+        case '\n':
+            if (attribute)
+                out += "&#xA;";
+            else
+                out += c;
+            break;
+        default: out += c;
+        }
+    }
+}
+
+bool appendCanonical(std::string& out, const QByteArray& written, bool attribute)
+{
+    const std::optional<std::string> parsed = parsedFrom(written, attribute);
+    if (!parsed)
+        return false;
+    appendEscaped(out, *parsed, attribute);
+    return true;
+}
+
+bool hasPresentChild(const XEl& e)
+{
+    return std::any_of(e.children.begin(), e.children.end(), [](const auto& c) { return c.has_value(); });
+}
+
+class Writer
+{
+public:
+    explicit Writer(const XEl& root)
+        : m_ns(rootNamespaces(root))
+    {
+        m_text.reserve(16384);
+        m_canonical.reserve(16384);
+    }
+
+    SerializedXml run(const XEl& root)
+    {
+        write(root, 0);
+        SerializedXml out;
+        out.text = std::move(m_text);
+        if (m_ok)
+            out.canonical = std::move(m_canonical);
+        return out;
+    }
+
+private:
+    void both(const char* s)
+    {
+        m_text.append(s);
+        if (m_ok && m_visible)
+            m_canonical.append(s);
+    }
+
+    void name(const QString& n)
+    {
+        const QByteArray u = n.toUtf8();
+        m_text.append(u);
+        if (m_ok && m_visible)
+            m_canonical.append(u.constData(), size_t(u.size()));
+    }
+
+    void escaped(const QString& value, bool attribute)
+    {
+        const QByteArray u = (attribute ? escAttr(value) : escText(value)).toUtf8();
+        m_text.append(u);
+        if (m_ok && m_visible && !appendCanonical(m_canonical, u, attribute))
+            m_ok = false;
+    }
+
+    bool excluded(const XEl& e)
+    {
+        bool known = true;
+        const QString uri = m_ns.uriOf(e.name, &known);
+        if (!known) {
+            m_ok = false;
+            return false;
+        }
+        const QString local = localName(e.name);
+        const QLatin1String ext(kExtNs.data(), qsizetype(kExtNs.size()));
+        const QLatin1String cac(kCacNs.data(), qsizetype(kCacNs.size()));
+        const QLatin1String cbc(kCbcNs.data(), qsizetype(kCbcNs.size()));
+        if ((uri == ext && local == u"UBLExtensions") || (uri == cac && local == u"Signature"))
+            return true;
+        if (uri == cac && local == u"AdditionalDocumentReference") {
+            for (const auto& c : e.children) {
+                if (!c || m_ns.uriOf(c->name) != cbc || localName(c->name) != u"ID")
+                    continue;
+                bool hasChildren = false;
+                for (const auto& g : c->children)
+                    hasChildren = hasChildren || g.has_value();
+                const std::optional<QString> id = readBackText(c->text.value_or(QString()));
+                if (!id || (hasChildren && !(c->text && !c->text->isEmpty()))) {
+                    m_ok = false;
+                    return false;
+                }
+                if (*id == u"QR")
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    void write(const XEl& e, int depth)
+    {
+        const bool parentVisible = m_visible;
+        if (m_visible && m_ok && excluded(e))
+            m_visible = false;
+        if (depth > 0) {
+            m_text.append('\n');
+            m_text.append(depth * 4, ' ');
+        }
+        both("<");
+        name(e.name);
+        attributes(e, depth == 0);
+        if (e.text && !e.text->isEmpty()) {
+            both(">");
+            escaped(*e.text, false);
+            close(e);
+        } else if (!hasPresentChild(e)) {
+            m_text.append("/>");
+            if (m_ok && m_visible) {
+                m_canonical += "></";
+                const QByteArray u = e.name.toUtf8();
+                m_canonical.append(u.constData(), size_t(u.size()));
+                m_canonical += '>';
+            }
+        } else {
+            both(">");
+            for (const auto& c : e.children) {
+                if (!c)
+                    continue;
+                // The line break and indent before a child are text of this
+                // element, kept even when the child itself is left out.
+                if (m_ok && m_visible) {
+                    m_canonical += '\n';
+                    m_canonical.append(size_t((depth + 1) * 4), ' ');
+                }
+                write(*c, depth + 1);
+            }
+            m_text.append('\n');
+            m_text.append(depth * 4, ' ');
+            if (m_ok && m_visible) {
+                m_canonical += '\n';
+                m_canonical.append(size_t(depth * 4), ' ');
+            }
+            close(e);
+        }
+        m_visible = parentVisible;
+    }
+
+    void close(const XEl& e)
+    {
+        both("</");
+        name(e.name);
+        both(">");
+    }
+
+    void attributes(const XEl& e, bool root)
+    {
+        for (const auto& [n, value] : e.attributes) {
+            m_text.append(' ');
+            m_text.append(n.toUtf8());
+            m_text.append("=\"");
+            m_text.append(escAttr(value).toUtf8());
+            m_text.append('"');
+        }
+        if (!m_ok || !m_visible || e.attributes.isEmpty())
+            return;
+        // Canonical order: namespace declarations by prefix, then the other
+        // attributes by name (none of ours has a prefix).
+        std::vector<std::pair<QString, QString>> declarations;
+        std::vector<std::pair<QString, QString>> plain;
+        for (const auto& [n, value] : e.attributes) {
+            if (isDeclaration(n)) {
+                if (!root || value.isEmpty()) {
+                    m_ok = false;
+                    return;
+                }
+                declarations.emplace_back(prefixOfDeclaration(n), value);
+            } else {
+                if (n.contains(u':')) {
+                    m_ok = false;
+                    return;
+                }
+                plain.emplace_back(n, value);
+            }
+        }
+        const auto byName = [](const auto& a, const auto& b) { return QString::compare(a.first, b.first, Qt::CaseSensitive) < 0; };
+        std::sort(declarations.begin(), declarations.end(), byName);
+        std::stable_sort(plain.begin(), plain.end(), byName);
+        for (size_t i = 1; i < plain.size(); ++i) {
+            if (plain[i].first == plain[i - 1].first) {
+                m_ok = false; // a repeated attribute is not well-formed
+                return;
+            }
+        }
+        for (const auto& [prefix, uri] : declarations) {
+            m_canonical += prefix.isEmpty() ? " xmlns=\"" : " xmlns:";
+            if (!prefix.isEmpty()) {
+                m_canonical += prefix.toStdString();
+                m_canonical += "=\"";
+            }
+            if (!appendCanonical(m_canonical, escAttr(uri).toUtf8(), true)) {
+                m_ok = false;
+                return;
+            }
+            m_canonical += '"';
+        }
+        for (const auto& [n, value] : plain) {
+            m_canonical += ' ';
+            m_canonical += n.toStdString();
+            m_canonical += "=\"";
+            if (!appendCanonical(m_canonical, escAttr(value).toUtf8(), true)) {
+                m_ok = false;
+                return;
+            }
+            m_canonical += '"';
+        }
+    }
+
+    RootNamespaces m_ns;
+    QByteArray m_text;
+    std::string m_canonical;
+    bool m_ok = true;
+    bool m_visible = true;
+};
+
+} // namespace
+
+QString RootNamespaces::uriOf(const QString& qualifiedName, bool* known) const
+{
+    const qsizetype colon = qualifiedName.indexOf(u':');
+    const QString prefix = colon < 0 ? QString() : qualifiedName.left(colon);
+    for (const auto& [p, uri] : declarations) {
+        if (p == prefix) {
+            if (known)
+                *known = true;
+            return uri;
+        }
+    }
+    if (known)
+        *known = prefix.isEmpty();
+    return {};
+}
+
+RootNamespaces rootNamespaces(const XEl& root)
+{
+    RootNamespaces ns;
+    for (const auto& [name, value] : root.attributes) {
+        if (isDeclaration(name))
+            ns.declarations.append({prefixOfDeclaration(name), value});
+    }
+    return ns;
+}
+
+std::optional<QString> readBackText(const QString& text)
+{
+    const std::optional<std::string> parsed = parsedFrom(escText(text).toUtf8(), false);
+    return parsed ? std::optional<QString>(QString::fromStdString(*parsed)) : std::nullopt;
+}
+
+std::optional<QString> readBackAttribute(const QString& value)
+{
+    const std::optional<std::string> parsed = parsedFrom(escAttr(value).toUtf8(), true);
+    return parsed ? std::optional<QString>(QString::fromStdString(*parsed)) : std::nullopt;
+}
+
+SerializedXml serializeWithCanonical(const XEl& root)
+{
+    return Writer(root).run(root);
+}
+
+} // namespace einvoice
