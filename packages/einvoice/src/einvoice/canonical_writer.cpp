@@ -21,7 +21,7 @@ QString prefixOfDeclaration(const QString& name)
     return name == kXmlns ? QString() : name.mid(6);
 }
 
-QString localName(const QString& qualifiedName)
+QStringView localName(QStringView qualifiedName)
 {
     const qsizetype colon = qualifiedName.indexOf(u':');
     return colon < 0 ? qualifiedName : qualifiedName.mid(colon + 1);
@@ -32,12 +32,12 @@ QString localName(const QString& qualifiedName)
 // settle it: an entity other than the four the writer uses, a character XML
 // does not allow, or white space in an attribute, which the parser
 // normalises.
-std::optional<std::string> parsedFrom(const QByteArray& written, bool attribute)
+std::optional<std::string> parsedFrom(std::string_view written, bool attribute)
 {
     std::string out;
-    out.reserve(size_t(written.size()));
-    const char* p = written.constData();
-    const qsizetype n = written.size();
+    out.reserve(written.size());
+    const char* p = written.data();
+    const qsizetype n = qsizetype(written.size());
     for (qsizetype i = 0; i < n; ++i) {
         const auto c = static_cast<unsigned char>(p[i]);
         if (c == '&') {
@@ -107,13 +107,35 @@ void appendEscaped(std::string& out, const std::string& parsed, bool attribute)
     }
 }
 
-bool appendCanonical(std::string& out, const QByteArray& written, bool attribute)
+bool appendCanonical(std::string& out, std::string_view written, bool attribute)
 {
     const std::optional<std::string> parsed = parsedFrom(written, attribute);
     if (!parsed)
         return false;
     appendEscaped(out, *parsed, attribute);
     return true;
+}
+
+// Appends the UTF-8 of `text` without a temporary for the usual ASCII text.
+void appendUtf8(std::string& out, QStringView text)
+{
+    const size_t at = out.size();
+    out.resize(at + size_t(text.size()));
+    char* p = out.data() + at;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            out.resize(at);
+            const QByteArray utf8 = text.toUtf8();
+            out.append(utf8.constData(), size_t(utf8.size()));
+            return;
+        }
+        *p++ = char(c.unicode());
+    }
+}
+
+void appendSpaces(std::string& out, int count)
+{
+    out.append(size_t(count), ' ');
 }
 
 bool hasPresentChild(const XEl& e)
@@ -135,7 +157,7 @@ public:
     {
         write(root, 0);
         SerializedXml out;
-        out.text = std::move(m_text);
+        out.text = QByteArray(m_text.data(), qsizetype(m_text.size()));
         if (m_ok)
             out.canonical = std::move(m_canonical);
         return out;
@@ -151,37 +173,44 @@ private:
 
     void name(const QString& n)
     {
-        const QByteArray u = n.toUtf8();
-        m_text.append(u);
+        const size_t at = m_text.size();
+        appendUtf8(m_text, n);
         if (m_ok && m_visible)
-            m_canonical.append(u.constData(), size_t(u.size()));
+            m_canonical.append(m_text, at, m_text.size() - at);
     }
 
     void escaped(const QString& value, bool attribute)
     {
-        const QByteArray u = (attribute ? escAttr(value) : escText(value)).toUtf8();
-        m_text.append(u);
-        if (m_ok && m_visible && !appendCanonical(m_canonical, u, attribute))
+        const size_t at = m_text.size();
+        appendUtf8(m_text, attribute ? escAttr(value) : escText(value));
+        if (m_ok && m_visible
+            && !appendCanonical(m_canonical, std::string_view(m_text).substr(at), attribute))
             m_ok = false;
     }
 
     bool excluded(const XEl& e)
     {
+        // Only three local names can be left out; most elements stop here.
+        const QStringView local = localName(e.name);
+        const bool extension = local == u"UBLExtensions";
+        const bool signature = local == u"Signature";
+        const bool reference = local == u"AdditionalDocumentReference";
         bool known = true;
         const QString uri = m_ns.uriOf(e.name, &known);
         if (!known) {
             m_ok = false;
             return false;
         }
-        const QString local = localName(e.name);
+        if (!extension && !signature && !reference)
+            return false;
         const QLatin1String ext(kExtNs.data(), qsizetype(kExtNs.size()));
         const QLatin1String cac(kCacNs.data(), qsizetype(kCacNs.size()));
         const QLatin1String cbc(kCbcNs.data(), qsizetype(kCbcNs.size()));
-        if ((uri == ext && local == u"UBLExtensions") || (uri == cac && local == u"Signature"))
+        if ((extension && uri == ext) || (signature && uri == cac))
             return true;
-        if (uri == cac && local == u"AdditionalDocumentReference") {
+        if (reference && uri == cac) {
             for (const auto& c : e.children) {
-                if (!c || m_ns.uriOf(c->name) != cbc || localName(c->name) != u"ID")
+                if (!c || localName(c->name) != u"ID" || m_ns.uriOf(c->name) != cbc)
                     continue;
                 bool hasChildren = false;
                 for (const auto& g : c->children)
@@ -204,8 +233,8 @@ private:
         if (m_visible && m_ok && excluded(e))
             m_visible = false;
         if (depth > 0) {
-            m_text.append('\n');
-            m_text.append(depth * 4, ' ');
+            m_text += '\n';
+            appendSpaces(m_text, depth * 4);
         }
         both("<");
         name(e.name);
@@ -218,8 +247,7 @@ private:
             m_text.append("/>");
             if (m_ok && m_visible) {
                 m_canonical += "></";
-                const QByteArray u = e.name.toUtf8();
-                m_canonical.append(u.constData(), size_t(u.size()));
+                m_canonical += e.name.toStdString();
                 m_canonical += '>';
             }
         } else {
@@ -235,8 +263,8 @@ private:
                 }
                 write(*c, depth + 1);
             }
-            m_text.append('\n');
-            m_text.append(depth * 4, ' ');
+            m_text += '\n';
+            appendSpaces(m_text, depth * 4);
             if (m_ok && m_visible) {
                 m_canonical += '\n';
                 m_canonical.append(size_t(depth * 4), ' ');
@@ -256,14 +284,30 @@ private:
     void attributes(const XEl& e, bool root)
     {
         for (const auto& [n, value] : e.attributes) {
-            m_text.append(' ');
-            m_text.append(n.toUtf8());
+            m_text += ' ';
+            appendUtf8(m_text, n);
             m_text.append("=\"");
-            m_text.append(escAttr(value).toUtf8());
-            m_text.append('"');
+            appendUtf8(m_text, escAttr(value));
+            m_text += '"';
         }
         if (!m_ok || !m_visible || e.attributes.isEmpty())
             return;
+        if (e.attributes.size() == 1 && !root) {
+            const auto& [n, value] = e.attributes.front();
+            if (isDeclaration(n) || n.contains(u':')) {
+                m_ok = false;
+                return;
+            }
+            m_canonical += ' ';
+            appendUtf8(m_canonical, n);
+            m_canonical += "=\"";
+            if (!appendCanonical(m_canonical, escAttr(value).toStdString(), true)) {
+                m_ok = false;
+                return;
+            }
+            m_canonical += '"';
+            return;
+        }
         // Canonical order: namespace declarations by prefix, then the other
         // attributes by name (none of ours has a prefix).
         std::vector<std::pair<QString, QString>> declarations;
@@ -298,7 +342,7 @@ private:
                 m_canonical += prefix.toStdString();
                 m_canonical += "=\"";
             }
-            if (!appendCanonical(m_canonical, escAttr(uri).toUtf8(), true)) {
+            if (!appendCanonical(m_canonical, escAttr(uri).toStdString(), true)) {
                 m_ok = false;
                 return;
             }
@@ -308,7 +352,7 @@ private:
             m_canonical += ' ';
             m_canonical += n.toStdString();
             m_canonical += "=\"";
-            if (!appendCanonical(m_canonical, escAttr(value).toUtf8(), true)) {
+            if (!appendCanonical(m_canonical, escAttr(value).toStdString(), true)) {
                 m_ok = false;
                 return;
             }
@@ -317,7 +361,7 @@ private:
     }
 
     RootNamespaces m_ns;
-    QByteArray m_text;
+    std::string m_text; // std::string: QByteArray's appends do not grow geometrically here
     std::string m_canonical;
     bool m_ok = true;
     bool m_visible = true;
@@ -328,7 +372,7 @@ private:
 QString RootNamespaces::uriOf(const QString& qualifiedName, bool* known) const
 {
     const qsizetype colon = qualifiedName.indexOf(u':');
-    const QString prefix = colon < 0 ? QString() : qualifiedName.left(colon);
+    const QStringView prefix = colon < 0 ? QStringView() : QStringView(qualifiedName).left(colon);
     for (const auto& [p, uri] : declarations) {
         if (p == prefix) {
             if (known)
@@ -353,13 +397,13 @@ RootNamespaces rootNamespaces(const XEl& root)
 
 std::optional<QString> readBackText(const QString& text)
 {
-    const std::optional<std::string> parsed = parsedFrom(escText(text).toUtf8(), false);
+    const std::optional<std::string> parsed = parsedFrom(escText(text).toStdString(), false);
     return parsed ? std::optional<QString>(QString::fromStdString(*parsed)) : std::nullopt;
 }
 
 std::optional<QString> readBackAttribute(const QString& value)
 {
-    const std::optional<std::string> parsed = parsedFrom(escAttr(value).toUtf8(), true);
+    const std::optional<std::string> parsed = parsedFrom(escAttr(value).toStdString(), true);
     return parsed ? std::optional<QString>(QString::fromStdString(*parsed)) : std::nullopt;
 }
 
