@@ -12,7 +12,7 @@
 #include "einvoice/errors.h"
 #include "einvoice/invoice_signer.h"
 #include "einvoice/keys.h"
-#include "einvoice/ubl_writer.h"
+#include "einvoice/written_invoice.h"
 
 #include "t1_api/t1_api_exception.h"
 
@@ -185,7 +185,7 @@ QCoro::Task<std::optional<SignedEInvoice>> ZatcaDeviceSigner::sign(EInvoiceDraft
     input["uuid"] = utf8(uuid);
     input["icv"] = icv;
     input["pih"] = utf8(pih);
-    const QString xml = einvoice::buildInvoiceXml(einvoice::EInvoiceInput::fromJson(input));
+    const einvoice::WrittenInvoice written = einvoice::writeInvoice(einvoice::EInvoiceInput::fromJson(input));
 
     QString keyPem;
     try {
@@ -196,7 +196,7 @@ QCoro::Task<std::optional<SignedEInvoice>> ZatcaDeviceSigner::sign(EInvoiceDraft
         m_keyError = QString::fromUtf8(e.what());
         throw;
     }
-    const einvoice::Signed result = einvoice::signInvoice(xml, *cert, keyPem, signingTime, true);
+    const einvoice::Signed result = einvoice::signWrittenInvoice(written, *cert, keyPem, signingTime, true);
 
     SignedEInvoice out;
     out.xml = base64Utf8(result.xml);
@@ -258,9 +258,8 @@ QCoro::Task<EgsCredentials> ZatcaDeviceSigner::onboard(PosApi& api, OnboardReque
     Json docs = Json::array();
     for (const Json& sample : *samplesIt) {
         const einvoice::EInvoiceInput input = einvoice::EInvoiceInput::fromJson(sample);
-        const QString xml = einvoice::buildInvoiceXml(input);
-        const einvoice::Signed signedSample =
-            einvoice::signInvoice(xml, compliance, keys.privateKeyPem, request.signingTime(), input.subtype == u"02");
+        const einvoice::Signed signedSample = einvoice::signWrittenInvoice(
+            einvoice::writeInvoice(input), compliance, keys.privateKeyPem, request.signingTime(), input.subtype == u"02");
         Json doc = Json::object();
         doc["xml"] = utf8(base64Utf8(signedSample.xml));
         doc["invoiceHash"] = utf8(signedSample.hash);

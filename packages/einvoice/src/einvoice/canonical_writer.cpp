@@ -23,8 +23,12 @@ QString prefixOfDeclaration(const QString& name)
 
 QStringView localName(QStringView qualifiedName)
 {
-    const qsizetype colon = qualifiedName.indexOf(u':');
-    return colon < 0 ? qualifiedName : qualifiedName.mid(colon + 1);
+    // Names are short: a plain loop beats the general search.
+    for (qsizetype i = 0; i < qualifiedName.size(); ++i) {
+        if (qualifiedName[i] == u':')
+            return qualifiedName.mid(i + 1);
+    }
+    return qualifiedName;
 }
 
 // The text a parser reads from `written` (escaped UTF-8 as the writer puts
@@ -71,48 +75,55 @@ std::optional<std::string> parsedFrom(std::string_view written, bool attribute)
     return out;
 }
 
-// The canonical form's escaping of a parsed text or attribute value.
-void appendEscaped(std::string& out, const std::string& parsed, bool attribute)
-{
-    for (const char c : parsed) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>':
-            if (attribute)
-                out += '>';
-            else
-                out += "&gt;";
-            break;
-        case '"':
-            if (attribute)
-                out += "&quot;";
-            else
-                out += '"';
-            break;
-        case '\t':
-            if (attribute)
-                out += "&#x9;";
-            else
-                out += c;
-            break;
-        case '\n':
-            if (attribute)
-                out += "&#xA;";
-            else
-                out += c;
-            break;
-        default: out += c;
-        }
-    }
-}
-
 bool appendCanonical(std::string& out, std::string_view written, bool attribute)
 {
-    const std::optional<std::string> parsed = parsedFrom(written, attribute);
-    if (!parsed)
-        return false;
-    appendEscaped(out, *parsed, attribute);
+    // What a parser reads (parsedFrom) as the canonical form escapes it, in
+    // one pass: the common text has nothing special and is copied in runs.
+    const char* p = written.data();
+    const size_t n = written.size();
+    size_t plain = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(p[i]);
+        const bool special = c == '&' || c == '<' || c == '>' || c == '"' || c < 0x20 || c == 0xEF;
+        if (!special)
+            continue;
+        out.append(p + plain, i - plain);
+        plain = i + 1;
+        if (c == '&') {
+            const std::string_view rest(p + i, n - i);
+            if (rest.starts_with("&amp;")) {
+                out += "&amp;";
+                i += 4;
+            } else if (rest.starts_with("&lt;")) {
+                out += "&lt;";
+                i += 3;
+            } else if (rest.starts_with("&gt;")) {
+                out += attribute ? ">" : "&gt;";
+                i += 3;
+            } else if (rest.starts_with("&quot;")) {
+                out += attribute ? "&quot;" : "\"";
+                i += 5;
+            } else {
+                return false;
+            }
+            plain = i + 1;
+        } else if (c == '<' || (attribute && c == '"')) {
+            return false;
+        } else if (c == '>') {
+            out += attribute ? ">" : "&gt;";
+        } else if (c == '"') {
+            out += '"';
+        } else if (c < 0x20) {
+            if (attribute || (c != '\t' && c != '\n'))
+                return false;
+            out += char(c);
+        } else { // 0xEF: U+FFFE and U+FFFF are not XML characters
+            if (i + 2 < n && static_cast<unsigned char>(p[i + 1]) == 0xBF && (static_cast<unsigned char>(p[i + 2]) & 0xFE) == 0xBE)
+                return false;
+            out += char(c);
+        }
+    }
+    out.append(p + plain, n - plain);
     return true;
 }
 
@@ -149,8 +160,11 @@ public:
     explicit Writer(const XEl& root)
         : m_ns(rootNamespaces(root))
     {
-        m_text.reserve(16384);
-        m_canonical.reserve(16384);
+        // About 2 KB per line of an invoice; growing a large text by
+        // doubling would copy it several times over.
+        const size_t expected = 16384 + 2048 * root.children.size();
+        m_text.reserve(expected);
+        m_canonical.reserve(expected);
     }
 
     SerializedXml run(const XEl& root)
@@ -283,17 +297,20 @@ private:
 
     void attributes(const XEl& e, bool root)
     {
+        size_t valueAt = 0;
         for (const auto& [n, value] : e.attributes) {
             m_text += ' ';
             appendUtf8(m_text, n);
             m_text.append("=\"");
+            valueAt = m_text.size();
             appendUtf8(m_text, escAttr(value));
             m_text += '"';
         }
         if (!m_ok || !m_visible || e.attributes.isEmpty())
             return;
         if (e.attributes.size() == 1 && !root) {
-            const auto& [n, value] = e.attributes.front();
+            // One attribute needs no sorting: render it from the text just written.
+            const QString& n = e.attributes.front().first;
             if (isDeclaration(n) || n.contains(u':')) {
                 m_ok = false;
                 return;
@@ -301,7 +318,7 @@ private:
             m_canonical += ' ';
             appendUtf8(m_canonical, n);
             m_canonical += "=\"";
-            if (!appendCanonical(m_canonical, escAttr(value).toStdString(), true)) {
+            if (!appendCanonical(m_canonical, std::string_view(m_text).substr(valueAt, m_text.size() - 1 - valueAt), true)) {
                 m_ok = false;
                 return;
             }

@@ -81,6 +81,20 @@ bool alreadyExact(const QString& text, int places)
     return i == n && (!negative || nonZero);
 }
 
+// The text is already what trimmed() would make of it.
+bool alreadyTrimmed(const QString& text, int least, int most)
+{
+    if (least >= most)
+        return alreadyExact(text, most);
+    const qsizetype point = text.indexOf(u'.');
+    const qsizetype fraction = point < 0 ? 0 : text.size() - point - 1;
+    if (fraction < least || fraction > most)
+        return false;
+    if (fraction > least && text.back() == u'0')
+        return false;
+    return alreadyExact(text, int(fraction));
+}
+
 } // namespace
 
 QString exact(const QString& text, int places, const QString& label)
@@ -116,6 +130,8 @@ QString exact(const QString& text, int places, const QString& label)
 
 QString trimmed(const QString& text, int least, int most, const QString& label)
 {
+    if (alreadyTrimmed(text, least, most))
+        return text;
     QString s = exact(text, most, label);
     if (least >= most)
         return s;
