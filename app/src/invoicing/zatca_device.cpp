@@ -187,15 +187,7 @@ QCoro::Task<std::optional<SignedEInvoice>> ZatcaDeviceSigner::sign(EInvoiceDraft
     input["pih"] = utf8(pih);
     const einvoice::WrittenInvoice written = einvoice::writeInvoice(einvoice::EInvoiceInput::fromJson(input));
 
-    QString keyPem;
-    try {
-        keyPem = co_await m_vault.open(creds->sealedKey, keyAad(creds->unitId));
-    } catch (const T1Error& e) {
-        // The key will not open again either (lost wrap key, changed
-        // record): stop offering to sign until the unit is onboarded again.
-        m_keyError = QString::fromUtf8(e.what());
-        throw;
-    }
+    const QString keyPem = co_await openKey(*creds);
     const einvoice::Signed result = einvoice::signWrittenInvoice(written, *cert, keyPem, signingTime, true);
 
     SignedEInvoice out;
@@ -209,15 +201,32 @@ QCoro::Task<std::optional<SignedEInvoice>> ZatcaDeviceSigner::sign(EInvoiceDraft
     co_return out;
 }
 
+QCoro::Task<QString> ZatcaDeviceSigner::openKey(EgsCredentials credentials)
+{
+    try {
+        co_return co_await m_vault.open(credentials.sealedKey, keyAad(credentials.unitId));
+    } catch (const SealedTextError& e) {
+        // The key will not open again (a lost wrap key, a changed record):
+        // stop offering to sign until the unit is onboarded again.
+        m_keyError = QString::fromUtf8(e.what());
+        throw;
+    } catch (const FormatError& e) {
+        m_keyError = QString::fromUtf8(e.what());
+        throw;
+    }
+    // Failures of the secret store itself (a locked keychain) pass through
+    // and leave the unit ready: the next document tries again.
+}
+
 QCoro::Task<EgsState> ZatcaDeviceSigner::checkKey()
 {
     const std::optional<EgsCredentials> creds = credentials();
     if (!creds || state() != EgsState::ready)
         co_return state();
     try {
-        co_await m_vault.open(creds->sealedKey, keyAad(creds->unitId));
-    } catch (const T1Error& e) {
-        m_keyError = QString::fromUtf8(e.what());
+        co_await openKey(*creds);
+    } catch (const SealedTextError&) {
+    } catch (const FormatError&) {
     }
     co_return state();
 }

@@ -54,6 +54,9 @@ public:
 private:
     enum class Fault { none, expired, unreadable };
     Fault fault();
+    // The unit's private key PEM; a sealed key that cannot be opened marks
+    // the unit as error.
+    QCoro::Task<QString> openKey(EgsCredentials credentials);
 
     PosStore& m_store;
     KeyVault& m_vault;

@@ -82,9 +82,8 @@ protected:
 
     EgsCredentials onboard() { return await(signer.onboard(api, request())); }
 
-    // What the till does for each document: counter and chain in the
-    // document's transaction.
-    SignedEInvoice issue(const QString& number, const QString& typeCode = QStringLiteral("388"))
+    // A sale or refund of two lines, one of them weighed, at shelf prices.
+    static EInvoiceDraft draftFor(const QString& number, const QString& typeCode = QStringLiteral("388"))
     {
         const QList<LineInput> inputs = {LineInput{QStringLiteral("2"), QStringLiteral("11.50")},
                                          LineInput{QStringLiteral("1.250"), QStringLiteral("8.00")}};
@@ -101,6 +100,14 @@ protected:
         const EInvoiceDraft draft{buildEInvoiceInput(Dec(), QStringLiteral("2026-03-01"), QStringLiteral("10:05:00"), lines, number,
                                                      {QStringLiteral("cash"), QStringLiteral("mada")},
                                                      sellerFromSettings(deviceSettings()), totals, typeCode, reference, reason)};
+        return draft;
+    }
+
+    // What the till does for each document: counter and chain in the
+    // document's transaction.
+    SignedEInvoice issue(const QString& number, const QString& typeCode = QStringLiteral("388"))
+    {
+        const EInvoiceDraft draft = draftFor(number, typeCode);
         return await(store->transaction([&](PosStore& tx) -> QCoro::Task<SignedEInvoice> {
             const qint64 icv = tx.nextSeq(QStringLiteral("icv"));
             const QString pih = tx.kv(QStringLiteral("einvoice.pih")).value_or(kInitialPih);
@@ -406,6 +413,41 @@ TEST_F(ZatcaDeviceTest, CheckKeyFindsALostWrapKeyBeforeTheNextSale)
     await(secrets.remove(QStringLiteral("t1.egs.wrap")));
     EXPECT_EQ(await(signer.checkKey()), EgsState::error);
     EXPECT_EQ(signer.state(), EgsState::error);
+}
+
+// A keychain that is locked for a moment is not a lost key: the document
+// fails, the unit stays ready and the next one signs.
+TEST_F(ZatcaDeviceTest, SecretStoreFailureKeepsTheUnitReady)
+{
+    class FlakySecrets final : public SecretStore {
+    public:
+        explicit FlakySecrets(SecretStore& inner) : m_inner(inner) {}
+        bool failing = false;
+        QCoro::Task<std::optional<QString>> read(QString key) override
+        {
+            if (failing)
+                throw StateError(QStringLiteral("Secure storage could not read"));
+            co_return co_await m_inner.read(key);
+        }
+        QCoro::Task<void> write(QString key, QString value) override { co_await m_inner.write(key, value); }
+        QCoro::Task<void> remove(QString key) override { co_await m_inner.remove(key); }
+
+    private:
+        SecretStore& m_inner;
+    };
+    FlakySecrets flaky(secrets);
+    KeyVault flakyVault(flaky);
+    ZatcaDeviceSigner unit(*store, flakyVault, clock);
+    await(unit.onboard(api, request()));
+
+    flaky.failing = true;
+    EXPECT_THROW(await(unit.checkKey()), StateError);
+    EXPECT_THROW(await(unit.sign(draftFor(QStringLiteral("S-1")), 1, kInitialPih, QStringLiteral("2026-03-01T10:05:00"),
+                                 QStringLiteral("u"))),
+                 StateError);
+    EXPECT_EQ(unit.state(), EgsState::ready);
+    flaky.failing = false;
+    EXPECT_EQ(await(unit.checkKey()), EgsState::ready);
 }
 
 TEST_F(ZatcaDeviceTest, ReadyUnitThatSignsNothingFailsTheDocument)
