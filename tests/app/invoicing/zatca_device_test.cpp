@@ -326,6 +326,47 @@ TEST_F(ZatcaDeviceTest, OnboardingFailuresKeepWhatWasStored)
     }
 }
 
+// The office's own check of the samples: a changed document, a hash that is
+// not the document's and a signature by another key are each refused.
+TEST_F(ZatcaDeviceTest, TheOfficeChecksTheSamplesItReceives)
+{
+    onboard();
+    const Json docs = office.state().einvoice.unit(QStringLiteral("egs-1"))->docs;
+    const auto changed = [](Json doc, const std::function<void(QByteArray&)>& edit) {
+        QByteArray xml = QByteArray::fromBase64(QByteArray::fromStdString(doc["xml"]));
+        edit(xml);
+        doc["xml"] = xml.toBase64().toStdString();
+        return doc;
+    };
+    struct Case { const char* name; Json doc; const char* error; };
+    const Case cases[] = {
+        {"as_sent", docs[0], nullptr},
+        {"amount_changed", changed(docs[0], [](QByteArray& x) { x.replace("23.00</cbc:PayableAmount>", "24.00</cbc:PayableAmount>"); }),
+         "invoice hash does not match the document"},
+        {"hash_of_another_document", [&] { Json d = docs[0]; d["invoiceHash"] = docs[1]["invoiceHash"]; return d; }(),
+         "invoice hash does not match the document"},
+        {"signature_of_another_document",
+         changed(docs[0], [&](QByteArray& x) {
+             const QByteArray other = QByteArray::fromBase64(QByteArray::fromStdString(docs[1]["xml"]));
+             const auto between = [](const QByteArray& t) {
+                 const qsizetype a = t.indexOf("<ds:SignatureValue>") + 19;
+                 return t.mid(a, t.indexOf("</ds:SignatureValue>") - a);
+             };
+             x.replace(between(x), between(other));
+         }),
+         "signature does not verify"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PosApiCall call{.bearer = QStringLiteral("staff-token"), .body = Json{{"docs", Json::array({c.doc})}}};
+        const Json reply = await(api.map(QByteArrayLiteral("POST"), QStringLiteral("/v1/einvoice/devices/egs-1/complete"), std::move(call)));
+        EXPECT_EQ(reply["status"], c.error ? "rejected" : "active");
+        if (c.error) {
+            EXPECT_EQ(reply["results"][0]["errors"][0], c.error) << reply.dump();
+        }
+    }
+}
+
 TEST_F(ZatcaDeviceTest, ComplianceRefusalTexts)
 {
     office.state().einvoice.rejectAll = true;
