@@ -26,7 +26,8 @@ inline constexpr char kXmlDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-
 // summary, selfBilled): "0200000" for a plain simplified invoice.
 QString typeName(const EInvoiceInput& input);
 
-// Free-text normalisation: CR LF and lone CR become LF, then jsTrim.
+// Free-text normalisation: characters XML does not allow are removed
+// (xmlChars), CR LF and lone CR become LF, then jsTrim.
 QString txt(const QString& text);
 
 } // namespace einvoice
