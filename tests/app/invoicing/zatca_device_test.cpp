@@ -417,6 +417,28 @@ TEST_F(ZatcaDeviceTest, UnreadableCertificateThenOnboardingAgain)
     EXPECT_EQ(signer.state(), EgsState::ready);
 }
 
+TEST_F(ZatcaDeviceTest, DamagedRecordIsAnErrorNotAFailure)
+{
+    const std::function<void()> damages[] = {
+        [this] { store->setKv(QStringLiteral("egs"), QStringLiteral("{not json")); },
+        [this] { store->setKv(QStringLiteral("egs"), QStringLiteral("[1]")); },
+        [this] {
+            store->setKvJson(QStringLiteral("egs"), Json{{"unitId", "u"}, {"bst", "x"}, {"sealedKey", "y"}, {"expires", 5}});
+        },
+    };
+    for (const auto& damage : damages) {
+        damage();
+        EXPECT_THROW(signer.credentials(), T1Error);
+        EXPECT_EQ(signer.state(), EgsState::error);
+        EXPECT_EQ(signer.statusEn(), QStringLiteral("Unit data unreadable — onboard again"));
+        EXPECT_FALSE(await(signer.sign(draftFor(QStringLiteral("S-1")), 1, kInitialPih, QStringLiteral("2026-03-01T10:05:00"),
+                                       QStringLiteral("u")))
+                         .has_value());
+    }
+    onboard();
+    EXPECT_EQ(signer.state(), EgsState::ready);
+}
+
 TEST_F(ZatcaDeviceTest, ExpiredCertificate)
 {
     onboard();
