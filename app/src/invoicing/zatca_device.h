@@ -22,8 +22,7 @@ class PosStore;
 class ZatcaDeviceSigner final : public EInvoiceSigner {
 public:
     // The previous-invoice hash of the first document after onboarding.
-    static constexpr const char* kInitialPih =
-        "NWZlY2ViNjZmZmM4NmYzOGQ5NTI3ODZjNmQ2OTZjNzljMmRiYzIzOWRkNGU5MWI0NjcyOWQ3M2EyN2ZiNTdlOQ==";
+    static constexpr const char* kInitialPih = kInitialPreviousInvoiceHash;
 
     // All three must outlive the unit.
     ZatcaDeviceSigner(PosStore& store, KeyVault& vault, const Clock& clock);
