@@ -15,6 +15,7 @@
 #include "einvoice/errors.h"
 #include "t1_api/t1_api_exception.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -143,6 +144,12 @@ protected:
 QByteArray xmlOf(const SignedEInvoice& s)
 {
     return QByteArray::fromBase64(s.xml.toLatin1());
+}
+
+TEST(EInvoiceSignerTest, InitialPreviousHashIsTheHexDigestOfZero)
+{
+    const QByteArray hex = QCryptographicHash::hash("0", QCryptographicHash::Sha256).toHex();
+    EXPECT_EQ(QByteArray(kInitialPreviousInvoiceHash), hex.toBase64());
 }
 
 TEST_F(ZatcaDeviceTest, NotOnboardedSignsNothing)
