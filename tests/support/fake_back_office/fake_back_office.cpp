@@ -12,6 +12,7 @@ FakeBackOffice::FakeBackOffice(quint16 port, QObject* parent)
     installAccountRoutes(*this);
     installDeviceRoutes(*this);
     installSyncRoutes(*this);
+    installEInvoiceRoutes(*this);
 }
 
 FakeBackOffice::~FakeBackOffice() = default;

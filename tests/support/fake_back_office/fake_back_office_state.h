@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fake_back_office/fake_sync_state.h"
+#include "fake_back_office/fake_einvoice_state.h"
 
 #include <QList>
 #include <QMap>
@@ -96,6 +97,7 @@ struct FakeBackOfficeState {
     QList<nlohmann::ordered_json> approvals;
     // Catalog pull and outbox push.
     FakeSyncState sync;
+    FakeEInvoiceState einvoice;
 
     // Merged over the settings object that /v1/pos/settings builds.
     nlohmann::ordered_json extraSettings = nlohmann::ordered_json::object();
