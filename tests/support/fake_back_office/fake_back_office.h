@@ -88,5 +88,6 @@ private:
 // The paths of the account session and of the device API.
 void installAccountRoutes(FakeBackOffice& office);
 void installDeviceRoutes(FakeBackOffice& office);
+void installTillRoutes(FakeBackOffice& office);
 
 } // namespace pos::test
