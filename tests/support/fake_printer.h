@@ -35,16 +35,18 @@ private:
     int m_probes = 0;
 };
 
-// One transport of a FakePrinter.
+// One transport of a FakePrinter. Like a real one, it refuses jobs and
+// reports notConfigured when the settings name no printer.
 class FakePrinterTransport final : public PrinterTransport {
 public:
-    explicit FakePrinterTransport(FakePrinter& printer) : m_printer(printer) {}
+    FakePrinterTransport(FakePrinter& printer, PrinterConfig config) : m_printer(printer), m_config(std::move(config)) {}
 
     QCoro::Task<void> send(QByteArray job) override;
     QCoro::Task<PrinterProbe> probe() override;
 
 private:
     FakePrinter& m_printer;
+    PrinterConfig m_config;
 };
 
 } // namespace pos::test
