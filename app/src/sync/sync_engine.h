@@ -92,11 +92,15 @@ private:
     QCoro::Task<int> pullScope(const QString& scope, bool full);
     // Pending items in queue order, at most kFetchLimit of them after leaving
     // out the users and items set aside in this pass.
-    std::vector<OutboxItem> fetchPending(const Pass& pass);
+    std::vector<OutboxItem> fetchPending(Pass& pass);
+    // A sale queued before the refund, not yet sent, is the refund's original.
+    bool originalQueued(const Pass& pass, const OutboxItem& refund) const;
+    // Stores the verdicts of the reply; true when an item was decided.
+    bool record(const std::vector<OutboxItem>& batch, const Json& reply, PushReport& report);
     // The refund's payload with every line tied to a line of the sold
     // document, or none when that cannot be done.
     QCoro::Task<std::optional<Json>> resolveRefund(OutboxItem item, QString token);
-    void reject(OutboxItem item, const Json& error, const Json& result, PushReport& report);
+    void reject(const OutboxItem& item, const Json& error, const Json& result, PushReport& report);
 
     PosStore& m_store;
     PosApi& m_api;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fake_back_office/fake_sync_state.h"
 #include "fake_back_office/fake_till_state.h"
 
 #include <QList>
@@ -96,6 +97,8 @@ struct FakeBackOfficeState {
     QList<nlohmann::ordered_json> approvals;
     // The till controller's other paths.
     FakeTillState till;
+    // Catalog pull and outbox push.
+    FakeSyncState sync;
 
     // Merged over the settings object that /v1/pos/settings builds.
     nlohmann::ordered_json extraSettings = nlohmann::ordered_json::object();
