@@ -11,11 +11,8 @@ FakeBackOffice::FakeBackOffice(quint16 port, QObject* parent)
     m_server->listen(port);
     installAccountRoutes(*this);
     installDeviceRoutes(*this);
-<<<<<<< HEAD
     installTillRoutes(*this);
-=======
     installSyncRoutes(*this);
->>>>>>> wt/ctl11a
 }
 
 FakeBackOffice::~FakeBackOffice() = default;

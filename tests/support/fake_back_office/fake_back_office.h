@@ -88,11 +88,8 @@ private:
 // The paths of the account session and of the device API.
 void installAccountRoutes(FakeBackOffice& office);
 void installDeviceRoutes(FakeBackOffice& office);
-<<<<<<< HEAD
 void installTillRoutes(FakeBackOffice& office);
-=======
 // Catalog pull, outbox push and the sold-document look-up.
 void installSyncRoutes(FakeBackOffice& office);
->>>>>>> wt/ctl11a
 
 } // namespace pos::test
