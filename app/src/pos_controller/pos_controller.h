@@ -269,6 +269,7 @@ private:
     void savePrefs();
     void applyDeviceSettings();
     QCoro::Task<void> syncReceiptLogo();
+    QCoro::Task<void> loadReceiptLogo();
     QCoro::Task<void> startHub();
     std::unique_ptr<PrinterTransport> makeTransport() const;
 
@@ -334,6 +335,7 @@ private:
     SingleFlight m_goOnlineRun;
     SingleFlight m_pushRun;
     SingleFlight m_pullRun;
+    SingleFlight m_logoRun;
     // A push was asked for while one ran: push again before finishing.
     bool m_pushAgain = false;
     bool m_pullAsked = false;

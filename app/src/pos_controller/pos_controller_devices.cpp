@@ -158,6 +158,30 @@ void PosController::applyDeviceSettings()
 
 QCoro::Task<void> PosController::syncReceiptLogo()
 {
+    // Start-up, the settings refresh and the printer dialog all ask for the
+    // logo; one load at a time, and a later one finds the work done.
+    QPointer<PosController> alive(this);
+    while (m_logoRun.running()) {
+        co_await m_logoRun.wait();
+        if (!alive)
+            co_return;
+    }
+    m_logoRun.begin();
+    std::exception_ptr failure;
+    try {
+        co_await loadReceiptLogo();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    m_logoRun.end();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> PosController::loadReceiptLogo()
+{
     if (!m_printer.logo)
         co_return;
     QPointer<PosController> alive(this);
