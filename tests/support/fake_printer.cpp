@@ -26,7 +26,8 @@ QCoro::Task<PrinterProbe> FakePrinterTransport::probe()
     ++m_printer.m_probes;
     if (m_config.kind == PrinterKind::none)
         co_return PrinterProbe{PrinterHealth::notConfigured, std::nullopt};
-    co_return m_printer.m_health;
+    const PrinterProbe health = m_printer.m_health; // a copy: co_return moves from lvalues
+    co_return health;
 }
 
 } // namespace pos::test

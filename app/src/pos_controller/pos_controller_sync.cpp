@@ -161,8 +161,10 @@ std::map<OutboxStatus, int> PosController::refreshCounts()
 
 QCoro::Task<std::optional<QString>> PosController::tokenFor(QString userId)
 {
+    // A copy: co_return of a member would be moved from (QCoro's
+    // return_value takes any lvalue by forwarding reference and moves it).
     if (m_session && m_session->userId == userId)
-        co_return m_session->token;
+        co_return std::optional<QString>(m_session->token);
     co_return co_await m_secrets.read(QStringLiteral("t1.pos.token.") + userId);
 }
 
@@ -216,21 +218,23 @@ QCoro::Task<void> PosController::retryRejected(OutboxItem item)
         if (!alive)
             co_return;
     }
-    const OutboxItem old = item;
-    co_await m_store.transaction([old](PosStore& tx) -> QCoro::Task<void> {
+    // The body is a local, not a temporary of the awaited expression (GCC 12
+    // destroys those twice).
+    auto body = [&item](PosStore& tx) -> QCoro::Task<void> {
         OutboxItem::Changes changes;
         changes.status = OutboxStatus::duplicate;
-        tx.updateOutbox(old.copyWith(changes));
+        tx.updateOutbox(item.copyWith(changes));
         NewOutboxItem copy;
         copy.idem = uuidV4();
-        copy.kind = old.kind;
-        copy.label = old.label;
-        copy.occurredAt = old.occurredAt;
-        copy.payload = old.payload;
-        copy.userId = old.userId;
+        copy.kind = item.kind;
+        copy.label = item.label;
+        copy.occurredAt = item.occurredAt;
+        copy.payload = item.payload;
+        copy.userId = item.userId;
         tx.enqueue(copy);
         co_return;
-    });
+    };
+    co_await m_store.transaction(body);
     if (!alive)
         co_return;
     refreshCounts();

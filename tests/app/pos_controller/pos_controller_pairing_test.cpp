@@ -86,7 +86,7 @@ TEST_F(PairingTest, UnpairWithPendingItemsRefusesWithTheCount)
     }
     controller->afterWrite();
     await(controller->settle());
-    ASSERT_EQ(controller->outboxCount(OutboxStatus::pending), 3) << "the fake back office has no push path here";
+    ASSERT_EQ(controller->outboxCount(OutboxStatus::pending), 3) << "nobody signed in: the items wait";
     const PosError e = refusal(controller->unpair());
     EXPECT_EQ(e.code(), QStringLiteral("pos.unpair_pending"));
     EXPECT_TRUE(e.messageAr().contains(QStringLiteral("فيه 3 عمليات")));
