@@ -241,6 +241,9 @@ public:
     QCoro::Task<void> refreshEinvoiceStatus();
     // Local document number to e-invoice status, as stored.
     Json einvoiceStatus();
+    // Makes this device an e-invoicing unit; needs "einvoice.manage", a
+    // connection and an empty queue. Throws PosError.
+    QCoro::Task<void> onboardEgs(QString environment, QString otp);
     // The bearer token for a user's queued work, none when the device has none.
     QCoro::Task<std::optional<QString>> tokenFor(QString userId);
 

@@ -6,6 +6,9 @@
 
 #include "core/clock.h"
 #include "core/ids.h"
+#include "core/pos_error.h"
+#include "core/riyadh_time.h"
+#include "invoicing/einvoice_signer.h"
 #include "core/secret_store.h"
 #include "device/pos_api.h"
 #include "store/pos_store.h"
@@ -334,6 +337,43 @@ Json PosController::einvoiceStatus()
     for (auto it = stored->begin(); it != stored->end(); ++it)
         out[it.key()] = it.value().is_string() ? it.value().get<std::string>() : it.value().dump();
     return out;
+}
+
+QCoro::Task<void> PosController::onboardEgs(QString environment, QString otp)
+{
+    const std::optional<CashierSession> session = m_session;
+    const std::optional<DeviceInfo> device = m_device;
+    if (!session || !device || !session->can(QStringLiteral("einvoice.manage")))
+        throw PosError::fromCode(QStringLiteral("perm.denied"));
+    if (!m_online) {
+        throw PosError(QStringLiteral("pos.offline"), QStringLiteral("ربط الوحدة بالهيئة يحتاج اتصال بالإنترنت."),
+                       QStringLiteral("Onboarding with ZATCA needs a connection."));
+    }
+    // Onboarding restarts the invoice counter and the hash chain: documents
+    // still waiting to be sent must go out on the old chain first.
+    if (outboxCount(OutboxStatus::pending) > 0) {
+        throw PosError(QStringLiteral("pos.egs_pending"), QStringLiteral("زامن العمليات المعلقة أولًا ثم اربط الوحدة."),
+                       QStringLiteral("Sync the pending operations first, then onboard the unit."));
+    }
+    QPointer<PosController> alive(this);
+    const Clock* clock = &m_clock;
+    OnboardRequest request;
+    request.bearerToken = session->token;
+    request.deviceCode = device->code;
+    request.deviceId = device->deviceId;
+    request.environment = environment;
+    request.otp = otp;
+    request.serverSettings = m_posSettings;
+    request.signingTime = [clock] { return riyadhIso(clock->now()).left(19); };
+    try {
+        co_await m_signer.onboard(m_api, std::move(request));
+    } catch (const t1api::T1ApiException& e) {
+        if (alive && isNetwork(e))
+            markOffline(&e);
+        throw PosError::fromApi(e);
+    }
+    if (alive)
+        notify();
 }
 
 } // namespace pos

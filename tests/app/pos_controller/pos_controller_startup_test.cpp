@@ -1,5 +1,6 @@
 #include "controller_fixture.h"
 
+#include "core/errors.h"
 #include "store/kv_clock_memory.h"
 
 using namespace pos;
@@ -270,6 +271,20 @@ TEST_F(StartupTest, ShutdownDrainsBackgroundWorkAndTheControllerCanGoMidCall)
     controller.reset();
     await(std::move(task));
     EXPECT_TRUE(finished);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StartupTest, UnreadableStoredSettingsFailStartUpAndStayLoading)
+{
+    pairDemo();
+    store->setKv(QStringLiteral("posSettings"), QStringLiteral("{not json"));
+    make();
+    EXPECT_THROW(await(controller->init()), pos::FormatError);
+    EXPECT_EQ(controller->phase(), PosPhase::loading);
+    EXPECT_FALSE(timer->isActive());
 }
 
 } // namespace

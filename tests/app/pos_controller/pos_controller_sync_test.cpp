@@ -1,5 +1,7 @@
 #include "controller_fixture.h"
 
+#include "t1_api/t1_api_exception.h"
+
 using namespace pos;
 using namespace pos::test;
 
@@ -213,6 +215,57 @@ TEST_F(SyncControlTest, AcceptedItemsMapServerIdsBack)
     EXPECT_EQ(controller->shift()->serverId, QStringLiteral("shift_open-2"));
     EXPECT_EQ(controller->shift()->number, QStringLiteral("SH-2"));
     EXPECT_EQ(store->doc(QStringLiteral("T01-000001"))->documentId, QStringLiteral("sale-3"));
+}
+
+} // namespace
+
+namespace {
+
+class OnboardingTest : public SyncControlTest {};
+
+TEST_F(OnboardingTest, NeedsPermissionConnectionAndAnEmptyQueue)
+{
+    EXPECT_EQ(refusal(controller->onboardEgs(QStringLiteral("simulation"), QStringLiteral("123456"))).code(),
+              QStringLiteral("perm.denied"));
+    await(controller->pinLogin(member(QStringLiteral("u-owner")), QStringLiteral("1234")));
+    await(controller->settle());
+    offline();
+    queue(QStringLiteral("drawer_op"), Json::object(), QStringLiteral("u-owner"));
+    controller->afterWrite();
+    await(controller->tick());
+    EXPECT_EQ(refusal(controller->onboardEgs(QStringLiteral("simulation"), QStringLiteral("123456"))).code(),
+              QStringLiteral("pos.offline")) << "offline is named before the pending items";
+    online();
+    office.script(QStringLiteral("/v1/sync/push"), FakeReply::error(500, QStringLiteral("internal")));
+    await(controller->tick());
+    ASSERT_TRUE(controller->online());
+    EXPECT_EQ(refusal(controller->onboardEgs(QStringLiteral("simulation"), QStringLiteral("123456"))).code(),
+              QStringLiteral("pos.egs_pending"));
+    EXPECT_TRUE(signer.onboardCalls().isEmpty());
+}
+
+TEST_F(OnboardingTest, HandsTheUnitWhatItNeedsAndShowsRefusals)
+{
+    await(controller->pinLogin(member(QStringLiteral("u-owner")), QStringLiteral("1234")));
+    await(controller->settle());
+    await(controller->onboardEgs(QStringLiteral("simulation"), QStringLiteral("123456")));
+    ASSERT_EQ(signer.onboardCalls().size(), 1);
+    const OnboardRequest& sent = signer.onboardCalls().first();
+    EXPECT_EQ(sent.bearerToken, controller->session()->token);
+    EXPECT_EQ(sent.deviceCode, QStringLiteral("T01"));
+    EXPECT_EQ(sent.deviceId, controller->device()->deviceId);
+    EXPECT_EQ(sent.otp, QStringLiteral("123456"));
+    EXPECT_EQ(sent.signingTime(), QStringLiteral("2026-01-01T03:00:00"));
+    EXPECT_EQ(signer.state(), EgsState::ready);
+
+    signer.setOnboard([](const OnboardRequest&) -> EgsCredentials {
+        throw t1api::T1ApiException(409, QStringLiteral("einvoice.compliance_failed"),
+                                    {.messageAr = QStringLiteral("رفضت"), .messageEn = QStringLiteral("rejected")});
+    });
+    const PosError e = refusal(controller->onboardEgs(QStringLiteral("simulation"), QStringLiteral("654321")));
+    EXPECT_EQ(e.code(), QStringLiteral("einvoice.compliance_failed"));
+    EXPECT_EQ(e.messageEn(), QStringLiteral("rejected"));
+    EXPECT_TRUE(controller->online());
 }
 
 } // namespace
