@@ -102,11 +102,12 @@ QCoro::Task<void> PosController::unpair()
         if (!users.contains(member.id))
             users.append(member.id);
     }
+    SecretStore& secrets = m_secrets; // outlives the controller
     for (const QString& id : users) {
-        co_await m_secrets.remove(QStringLiteral("t1.pos.token.") + id);
-        co_await m_secrets.remove(QStringLiteral("t1.pos.pinv.") + id);
+        co_await secrets.remove(QStringLiteral("t1.pos.token.") + id);
+        co_await secrets.remove(QStringLiteral("t1.pos.pinv.") + id);
     }
-    co_await m_secrets.remove(QStringLiteral("t1.pos.device"));
+    co_await secrets.remove(QStringLiteral("t1.pos.device"));
     if (!alive)
         co_return;
     m_store.setKv(QStringLiteral("secrets.users"), std::nullopt);

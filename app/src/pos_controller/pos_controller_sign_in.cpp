@@ -69,12 +69,16 @@ QCoro::Task<CashierSession> PosController::pinLogin(StaffMember member, QString 
     std::optional<t1api::T1ApiException> networkError;
     try {
         const Json reply = co_await m_api.pinLogin(id, pin);
+        if (!alive)
+            throw StateError(QStringLiteral("the till closed during sign-in"));
         const Json tokenJson = reply.value("token", Json());
         const QString token = tokenJson.is_string() ? qstr(tokenJson.get<std::string>()) : qstr(tokenJson.dump());
         QStringList permissions;
         bool isOwner = false;
         try {
             const Json me = co_await m_api.me(token);
+            if (!alive)
+                throw StateError(QStringLiteral("the till closed during sign-in"));
             permissions = textList(me.value("permissions", Json::array()));
             const auto owner = me.find("isOwner");
             isOwner = (owner != me.end() && owner->is_boolean() && owner->get<bool>())
@@ -86,9 +90,11 @@ QCoro::Task<CashierSession> PosController::pinLogin(StaffMember member, QString 
         }
         session = CashierSession{id, member.name, token, QSet<QString>(permissions.begin(), permissions.end()), isOwner};
         co_await m_secrets.write(QStringLiteral("t1.pos.token.") + id, token);
+        if (!alive)
+            throw StateError(QStringLiteral("the till closed during sign-in"));
         co_await m_secrets.write(QStringLiteral("t1.pos.pinv.") + id, makePinVerifier(pin));
         if (!alive)
-            co_return *session;
+            throw StateError(QStringLiteral("the till closed during sign-in"));
         rememberSecretUser(id);
         Json profile = {{"name", utf8(member.name)}, {"permissions", Json::array()}, {"isOwner", isOwner}};
         for (const QString& permission : permissions)
@@ -106,6 +112,8 @@ QCoro::Task<CashierSession> PosController::pinLogin(StaffMember member, QString 
     if (!session) {
         markOffline(&*networkError);
         const std::optional<QString> verifier = co_await m_secrets.read(QStringLiteral("t1.pos.pinv.") + id);
+        if (!alive)
+            throw StateError(QStringLiteral("the till closed during sign-in"));
         const std::optional<QString> token = co_await m_secrets.read(QStringLiteral("t1.pos.token.") + id);
         if (!alive)
             throw StateError(QStringLiteral("the till closed during sign-in"));
