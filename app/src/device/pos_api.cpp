@@ -43,7 +43,7 @@ QCoro::Task<Json> PosApi::map(QByteArray method, QString path, PosApiCall call)
     co_return reply;
 }
 
-QCoro::Task<QList<Json>> PosApi::list()
+QCoro::Task<QList<Json>> PosApi::staffList()
 {
     t1api::T1RequestOptions options;
     options.headers = headers();
