@@ -64,6 +64,11 @@ using ReceiptPrinter = std::function<QCoro::Task<void>(LocalDoc doc, ReceiptPrin
 // Makes the restaurant side on first need, with the controller it serves.
 using RestaurantFactory = std::function<std::unique_ptr<RestaurantLink>(PosController& controller)>;
 
+// Builds the in-memory catalog of a branch from the store's catalog rows.
+// Production may build it off the event loop; none: built from the store's
+// rows on the event loop.
+using CatalogSource = std::function<QCoro::Task<Catalog>(std::optional<QString> branchId)>;
+
 // Where unexpected errors go (the error reporter in production).
 using ErrorSink = std::function<void(std::exception_ptr error, const QString& what)>;
 
@@ -86,6 +91,7 @@ struct PosControllerDeps {
     std::unique_ptr<LoopTimer> timer = nullptr;
     // None: the app's error reporter.
     ErrorSink reportError = {};
+    CatalogSource catalogSource = {};
     // Tests serve the logo over plain http on 127.0.0.1.
     bool allowLoopbackHttpLogo = false;
 };
@@ -278,7 +284,7 @@ private:
 
     // pos_controller_sync.cpp
     QCoro::Task<void> runPullCatalog(bool full);
-    void reloadCatalog();
+    QCoro::Task<void> reloadCatalog();
     std::map<OutboxStatus, int> refreshCounts();
     void onPushed(const OutboxItem& item, const Json& result);
 
@@ -295,6 +301,10 @@ private:
     std::unique_ptr<RestaurantLink> m_restaurant;
     std::unique_ptr<LoopTimer> m_timer;
     ErrorSink m_reportError;
+    CatalogSource m_catalogSource;
+    // Raised by every catalog reload and reset, so a slow build that a newer
+    // one overtook does not replace it.
+    quint64 m_catalogGeneration = 0;
     std::unique_ptr<ReceiptLogoFetcher> m_logoFetcher;
     KvClockMemory m_clockMemory;
     ClockGuard m_clockGuard;
