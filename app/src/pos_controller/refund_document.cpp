@@ -1,6 +1,5 @@
 #include "pos_controller/refund_document.h"
 
-#include "core/errors.h"
 #include "sell/cart_line.h"
 
 #include <QHash>
@@ -64,19 +63,12 @@ std::optional<qint64> lineNoOf(const Json& line)
     return std::nullopt;
 }
 
+// The "lines" list; anything else reads as no lines.
 const Json& lineList(const Json& payload)
 {
     static const Json kNone = Json::array();
     const auto it = payload.find("lines");
-    if (it == payload.end() || it->is_null())
-        return kNone;
-    if (!it->is_array())
-        throw TypeError(QStringLiteral("refund: \"lines\" is not a list"));
-    for (const Json& line : *it) {
-        if (!line.is_object())
-            throw TypeError(QStringLiteral("refund: a line is not an object"));
-    }
-    return *it;
+    return it != payload.end() && it->is_array() ? *it : kNone;
 }
 
 } // namespace
@@ -168,7 +160,7 @@ Json refundDocument(const RefundSnapshot& refund, const Json& payload)
 bool refundNeedsLineIds(const Json& payload)
 {
     for (const Json& line : lineList(payload)) {
-        if (!hasText(line, "sourceLineId"))
+        if (!line.is_object() || !hasText(line, "sourceLineId"))
             return true;
     }
     return false;
@@ -181,6 +173,8 @@ std::optional<Json> tieRefundLines(const Json& payload, const Json& soldDocument
 
     QHash<qint64, QString> ids;
     for (const Json& line : lineList(soldDocument)) {
+        if (!line.is_object())
+            continue;
         const std::optional<qint64> lineNo = lineNoOf(line);
         if (lineNo && hasText(line, "id"))
             ids.insert(*lineNo, textOf(line["id"]));
@@ -188,6 +182,8 @@ std::optional<Json> tieRefundLines(const Json& payload, const Json& soldDocument
 
     Json lines = Json::array();
     for (const Json& line : lineList(payload)) {
+        if (!line.is_object())
+            return std::nullopt;
         std::optional<QString> id;
         if (hasText(line, "sourceLineId"))
             id = textOf(line["sourceLineId"]);

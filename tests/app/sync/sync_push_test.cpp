@@ -296,7 +296,14 @@ TEST_F(SyncPushTest, FailuresOfTheWholeRequestLeaveTheItemsQueued)
 
 TEST_F(SyncPushTest, CallerDuringAPushJoinsItAndItsWriteIsSent)
 {
+    // The running push's only batch decides nothing (the back office fails
+    // on its side), so that push would not read the queue again by itself.
     const OutboxItem first = enqueue("sale", "u1");
+    fake().decide = [idem = first.idem](const Json& wire) -> std::optional<Json> {
+        if (wire["idempotencyKey"] == utf8(idem))
+            return Json{{"status", "rejected"}, {"error", {{"code", "internal"}}}};
+        return std::nullopt;
+    };
 
     std::optional<PushReport> firstReport;
     spawn([](SyncEngine& engine, std::optional<PushReport>& out) -> QCoro::Task<void> {
@@ -308,11 +315,13 @@ TEST_F(SyncPushTest, CallerDuringAPushJoinsItAndItsWriteIsSent)
     const OutboxItem second = enqueue("sale", "u1");
     const PushReport joined = push();
 
-    EXPECT_TRUE(firstReport.has_value()) << "the joined caller got the running push's result";
-    EXPECT_EQ(joined.applied, 2);
-    EXPECT_EQ(firstReport->applied, 2);
+    ASSERT_TRUE(firstReport.has_value()) << "the joined caller got the running push's result";
+    EXPECT_EQ(joined.applied, 1);
+    EXPECT_EQ(firstReport->applied, 1);
     EXPECT_EQ(item(second.idem).status, OutboxStatus::applied);
-    EXPECT_EQ(pushedBatches(), (QList<QStringList>{keys({first}), keys({second})})) << "never two pushes at once";
+    // One more pass, never two pushes at once; the refused-for-now item goes
+    // once more after the batch that decided the second one.
+    EXPECT_EQ(pushedBatches(), (QList<QStringList>{keys({first}), keys({first, second}), keys({first})}));
     EXPECT_FALSE(engine->isPushing());
 }
 
