@@ -65,8 +65,7 @@ using ReceiptPrinter = std::function<QCoro::Task<void>(LocalDoc doc, ReceiptPrin
 using RestaurantFactory = std::function<std::unique_ptr<RestaurantLink>(PosController& controller)>;
 
 // Builds the in-memory catalog of a branch from the store's catalog rows.
-// Production may build it off the event loop; none: built from the store's
-// rows on the event loop.
+// None: CatalogLoader, off the event loop.
 using CatalogSource = std::function<QCoro::Task<Catalog>(std::optional<QString> branchId)>;
 
 // Where unexpected errors go (the error reporter in production).
