@@ -7,10 +7,12 @@
 #include "core/json.h"
 #include "core/staff_member.h"
 #include "hardware/display_hub.h"
+#include "hardware/manual_terminal.h"
 #include "hardware/payment_terminal.h"
 #include "hardware/printer_config.h"
 #include "hardware/printer_transport.h"
 #include "hardware/scale_config.h"
+#include "hardware/scale_driver.h"
 #include "pos_controller/loop_timer.h"
 #include "pos_controller/pos_phase.h"
 #include "pos_controller/restaurant_link.h"
@@ -229,6 +231,12 @@ public:
     // Sends one finished ESC/POS job; PrinterException on failure.
     QCoro::Task<void> sendToPrinter(QByteArray job);
     void setTerminal(TerminalVendor vendor);
+    // The terminal of the set vendor: the approval-code prompt for manual,
+    // an unconfigured terminal of the vendor otherwise.
+    std::unique_ptr<PaymentTerminal> vendorTerminal(ManualTerminal::AskCode askCode) const;
+    // A reader of the configured scale; none unless it is connected by wire
+    // (serial, usb or bluetooth).
+    std::unique_ptr<ScaleDriver> scaleDriver() const;
     void setLayout(const QString& layout);
     void setDisplayHost(const std::optional<QString>& host);
     QCoro::Task<void> setDisplayHub(bool on);
