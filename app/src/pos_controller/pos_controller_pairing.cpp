@@ -7,7 +7,6 @@
 #include "pos_controller/loop_timer.h"
 #include "pos_controller/restaurant_link.h"
 #include "store/pos_store.h"
-#include "sync/catalog_loader.h"
 
 #include "t1_api/t1_api_exception.h"
 
@@ -124,7 +123,7 @@ QCoro::Task<void> PosController::unpair()
     m_device.reset();
     m_session.reset();
     m_api.setDeviceToken(std::nullopt);
-    CatalogLoader::release(std::exchange(m_catalog, Catalog()));
+    m_catalog = Catalog();
     ++m_catalogGeneration;
     m_phase = PosPhase::unpaired;
     m_timer->stop();

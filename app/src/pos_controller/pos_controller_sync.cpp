@@ -162,8 +162,7 @@ QCoro::Task<void> PosController::reloadCatalog()
         co_return;
     if (generation != m_catalogGeneration)
         co_return;
-    // Freeing the old catalog takes as long as building it; not on the loop.
-    CatalogLoader::release(std::exchange(m_catalog, std::move(catalog)));
+    m_catalog = std::move(catalog);
     m_cart->setPromotions(m_catalog.promotions());
     const Clock* clock = &m_clock;
     m_cart->setPromoContext(PromoContext{branchId, [clock] { return clock->now(); }});
