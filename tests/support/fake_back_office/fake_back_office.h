@@ -89,6 +89,7 @@ private:
 // onboarding.
 void installAccountRoutes(FakeBackOffice& office);
 void installDeviceRoutes(FakeBackOffice& office);
+void installTillRoutes(FakeBackOffice& office);
 // Catalog pull, outbox push and the sold-document look-up.
 void installSyncRoutes(FakeBackOffice& office);
 void installEInvoiceRoutes(FakeBackOffice& office);
