@@ -11,6 +11,7 @@ FakeBackOffice::FakeBackOffice(quint16 port, QObject* parent)
     m_server->listen(port);
     installAccountRoutes(*this);
     installDeviceRoutes(*this);
+    installTillRoutes(*this);
     installSyncRoutes(*this);
 }
 

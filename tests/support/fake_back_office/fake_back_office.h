@@ -88,6 +88,7 @@ private:
 // The paths of the account session and of the device API.
 void installAccountRoutes(FakeBackOffice& office);
 void installDeviceRoutes(FakeBackOffice& office);
+void installTillRoutes(FakeBackOffice& office);
 // Catalog pull, outbox push and the sold-document look-up.
 void installSyncRoutes(FakeBackOffice& office);
 

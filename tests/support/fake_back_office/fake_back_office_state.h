@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fake_back_office/fake_sync_state.h"
+#include "fake_back_office/fake_till_state.h"
 
 #include <QList>
 #include <QMap>
@@ -94,6 +95,8 @@ struct FakeBackOfficeState {
     QMap<QString, QString> mfaTokens;     // pending second step → account user id
     QMap<QString, QString> sessions;      // session cookie → account user id
     QList<nlohmann::ordered_json> approvals;
+    // The till controller's other paths.
+    FakeTillState till;
     // Catalog pull and outbox push.
     FakeSyncState sync;
 
