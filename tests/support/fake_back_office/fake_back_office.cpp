@@ -13,6 +13,7 @@ FakeBackOffice::FakeBackOffice(quint16 port, QObject* parent)
     installDeviceRoutes(*this);
     installTillRoutes(*this);
     installSyncRoutes(*this);
+    installEInvoiceRoutes(*this);
 }
 
 FakeBackOffice::~FakeBackOffice() = default;

@@ -2,6 +2,7 @@
 
 #include "fake_back_office/fake_sync_state.h"
 #include "fake_back_office/fake_till_state.h"
+#include "fake_back_office/fake_einvoice_state.h"
 
 #include <QList>
 #include <QMap>
@@ -99,6 +100,7 @@ struct FakeBackOfficeState {
     FakeTillState till;
     // Catalog pull and outbox push.
     FakeSyncState sync;
+    FakeEInvoiceState einvoice;
 
     // Merged over the settings object that /v1/pos/settings builds.
     nlohmann::ordered_json extraSettings = nlohmann::ordered_json::object();
