@@ -133,7 +133,7 @@ QCoro::Task<void> PosController::refreshStaff()
 {
     QPointer<PosController> alive(this);
     try {
-        const QList<Json> rows = co_await m_api.list();
+        const QList<Json> rows = co_await m_api.staffList();
         if (!alive)
             co_return;
         QList<StaffMember> staff;

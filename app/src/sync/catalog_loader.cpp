@@ -2,7 +2,7 @@
 
 #include "core/parallel_for.h"
 #include "store/store_error.h"
-#include "store/store_json.h"
+#include "core/json_read.h"
 
 #include <QObject>
 #include <QThread>
@@ -90,7 +90,7 @@ std::vector<Json> decode(const std::vector<std::string>& texts, const QString& s
     const QString what = QStringLiteral("a catalog row of %1").arg(scope);
     parallelFor(texts.size(), kRowsPerThread, [&](std::size_t, std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i)
-            rows[i] = store_json::parseObject(texts[i], what);
+            rows[i] = parseJsonObject(texts[i], what);
     });
     return rows;
 }

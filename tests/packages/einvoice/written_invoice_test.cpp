@@ -133,9 +133,11 @@ TEST(WrittenInvoiceTest, FreeTextsSignTheSame)
         {"inner_tab", "a\tb", true},
         {"inner_carriage_return", "a\rb", true},
         {"qr_lookalike", "<cbc:ID>QR</cbc:ID><cac:Signature>", true},
-        {"control_character", "a\x01" "b", false},
-        {"nul", std::string("a\0b", 3), false},
-        {"not_a_character", "a\xEF\xBF\xBE" "b", false},
+        // Characters XML does not allow are removed while writing, so these
+        // too are settled by the writer.
+        {"control_character", "a\x01" "b", true},
+        {"nul", std::string("a\0b", 3), true},
+        {"not_a_character", "a\xEF\xBF\xBE" "b", true},
     };
     using Edit = std::function<void(InputMap&, const std::string&)>;
     const std::pair<const char*, Edit> places[] = {
