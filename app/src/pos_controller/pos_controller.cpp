@@ -136,7 +136,7 @@ QCoro::Task<void> PosController::init()
         }
     }
     reloadCatalog();
-    m_shift = m_store.openShift();
+    m_shift = currentShiftFromStore();
     refreshCounts();
     m_clockVerdict = m_clockGuard.check();
     m_phase = PosPhase::locked;
@@ -194,6 +194,9 @@ QCoro::Task<void> PosController::runTick()
             if (!alive)
                 co_return;
             co_await syncNow(full);
+            if (!alive)
+                co_return;
+            co_await flushPunches();
             if (!alive)
                 co_return;
             if (full) {
@@ -265,6 +268,9 @@ QCoro::Task<void> PosController::runGoOnline()
     if (!alive)
         co_return;
     co_await syncNow(true);
+    if (!alive)
+        co_return;
+    co_await flushPunches();
     if (!alive)
         co_return;
     if (RestaurantLink* link = restaurant())
