@@ -10,6 +10,7 @@
 #include "core/json.h"
 #include "core/staff_member.h"
 #include "hardware/display_hub.h"
+#include "hardware/manual_terminal.h"
 #include "hardware/payment_terminal.h"
 #include "hardware/printer_config.h"
 #include "hardware/printer_transport.h"
@@ -297,7 +298,7 @@ public:
     // --- card payments -------------------------------------------------------------------
     // The customer display's terminal when one is connected, else the
     // device's vendor terminal (manual: asks the cashier for the code).
-    std::shared_ptr<PaymentTerminal> terminalFor(std::function<QCoro::Task<std::optional<QString>>(QString, QString)> prompt);
+    std::shared_ptr<PaymentTerminal> terminalFor(ManualTerminal::AskCode prompt);
     // Charges under the card time limit. PosError "pos.card_busy" while
     // another charge is waiting for its terminal.
     QCoro::Task<TerminalCharge> chargeCard(std::shared_ptr<PaymentTerminal> terminal, Dec amount, QString method);

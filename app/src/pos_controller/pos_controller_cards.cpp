@@ -121,8 +121,7 @@ std::optional<QString> PosController::terminalId() const
     return jsonText(*id);
 }
 
-std::shared_ptr<PaymentTerminal>
-PosController::terminalFor(std::function<QCoro::Task<std::optional<QString>>(QString, QString)> prompt)
+std::shared_ptr<PaymentTerminal> PosController::terminalFor(ManualTerminal::AskCode prompt)
 {
     if (m_hub && m_hub->running() && m_hub->terminalReady()) {
         QPointer<DisplayHub> hub(m_hub.get());
