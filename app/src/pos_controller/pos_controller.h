@@ -387,6 +387,9 @@ private:
     bool m_cardBusy = false;
     std::chrono::milliseconds m_cardTimeLimit = kCardTimeLimit;
     QList<LateCardApproval> m_lateCardApprovals;
+    // Charges whose late answer was taken: the display's terminal and the
+    // till's own listener may both hear the same answer.
+    QSet<QString> m_lateAnswered;
     // Punches queued while a flush waits for the back office; the flush
     // keeps them when it stores what it could not send.
     bool m_flushingPunches = false;

@@ -240,6 +240,9 @@ void PosController::onLateCardAnswer(const TerminalCharge& charge, const Termina
     // Nothing new: the terminal gave up too.
     if (result.outcome == TerminalOutcome::timeout || result.outcome == TerminalOutcome::unknown)
         return;
+    if (m_lateAnswered.contains(charge.localId))
+        return;
+    m_lateAnswered.insert(charge.localId);
     // The back office heard "timeout" for this charge; tell it what really
     // happened so reconciliation and the re-check see it.
     spawn(recordTxn(charge.localId, charge.provider, charge.amount, result.txnStatus(),
