@@ -3,6 +3,7 @@
 #include "till_ops_fixture.h"
 
 #include "hardware/display_payment_terminal.h"
+#include "hardware/manual_terminal.h"
 #include "scripted_payment_terminal.h"
 
 using namespace pos;
@@ -89,6 +90,20 @@ TEST_F(CardsTest, TerminalThatNeverAnswersTimesOutWithoutATender)
     EXPECT_TRUE(again.messageEn->startsWith(QStringLiteral("Still unknown.")));
 }
 
+TEST_F(CardsTest, LostAnswerIsNeverTreatedAsNoCharge)
+{
+    signIn();
+    TerminalResult lost;
+    lost.outcome = TerminalOutcome::unknown;
+    lost.messageEn = QStringLiteral("The customer display disconnected.");
+    terminal->answer(lost);
+    const TerminalCharge charge = await(controller->chargeCard(terminal, Dec::of("12"), QStringLiteral("mada")));
+    // Not "unavailable": that would send the flow to charge again by hand.
+    EXPECT_EQ(charge.outcome, TerminalOutcome::timeout);
+    EXPECT_TRUE(charge.messageEn->startsWith(QStringLiteral("The terminal did not answer in time. Do not charge again")));
+    EXPECT_EQ(recordedStatuses(), (QStringList{QStringLiteral("pending"), QStringLiteral("timeout")}));
+}
+
 // The money is either recorded or never taken, and the cashier is told which.
 class LateAnswerTest : public CardsTest, public ::testing::WithParamInterface<bool> {};
 
@@ -165,6 +180,26 @@ TEST_F(CardsTest, DisplayTerminalIsWithdrawnWhenTheTillGivesUp)
     await(controller->settle());
     ASSERT_EQ(controller->lateCardApprovals().size(), 1);
     EXPECT_EQ(recordedStatuses().last(), QStringLiteral("approved"));
+}
+
+TEST_F(CardsTest, ManualCodeTypedAfterTheLimitIsKeptForTheCashier)
+{
+    signIn();
+    Gate typed;
+    ManualTerminal::AskCode prompt = [&typed](QString, QString) -> QCoro::Task<std::optional<QString>> {
+        co_await typed.wait();
+        co_return std::optional<QString>(QStringLiteral("7788"));
+    };
+    const TerminalCharge charge = await(controller->chargeCard(controller->terminalFor(prompt), Dec::of("8"), QStringLiteral("card")));
+    EXPECT_EQ(charge.outcome, TerminalOutcome::timeout);
+    EXPECT_FALSE(charge.tender);
+
+    // Not the charge's tender, but not lost either: the cashier resolves it.
+    typed.open();
+    ASSERT_TRUE(spinUntil([this] { return !controller->lateCardApprovals().isEmpty(); }));
+    EXPECT_EQ(controller->lateCardApprovals().first().result.reference, QStringLiteral("7788"));
+    controller->resolveLateCardApproval(charge.localId);
+    EXPECT_TRUE(controller->lateCardApprovals().isEmpty());
 }
 
 TEST_F(CardsTest, RecheckAnswersFromTheBackOffice)

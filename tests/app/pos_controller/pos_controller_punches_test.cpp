@@ -130,6 +130,19 @@ TEST_F(PunchesTest, PunchQueuedDuringAFlushIsKept)
     EXPECT_EQ(queuedKinds(), QStringList{QStringLiteral("in")});
 }
 
+TEST_F(PunchesTest, PunchTheBackOfficeCannotTakeNowIsKept)
+{
+    signIn(QStringLiteral("u-cashier"));
+    office.script(QStringLiteral("/v1/attendance/punch"), FakeReply::error(503, QStringLiteral("http.503")));
+    const PunchResult busy = await(controller->punchSelf(QStringLiteral("in")));
+    EXPECT_TRUE(busy.queued);
+    EXPECT_EQ(controller->pendingPunches().size(), 1u);
+
+    office.script(QStringLiteral("/v1/attendance/punch"), FakeReply::error(422, QStringLiteral("attendance.invalid")));
+    EXPECT_EQ(refusal(controller->punchSelf(QStringLiteral("out"))).code(), QStringLiteral("attendance.invalid"));
+    EXPECT_EQ(controller->pendingPunches().size(), 1u);
+}
+
 TEST_F(PunchesTest, SameMillisecondSameKindSameKey)
 {
     signIn(QStringLiteral("u-cashier"));
