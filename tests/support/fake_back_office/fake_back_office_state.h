@@ -1,7 +1,8 @@
 #pragma once
 
-#include "fake_back_office/fake_sync_state.h"
 #include "fake_back_office/fake_einvoice_state.h"
+#include "fake_back_office/fake_sync_state.h"
+#include "fake_back_office/fake_till_ops_state.h"
 #include "fake_back_office/fake_till_state.h"
 
 #include <QList>
@@ -98,6 +99,8 @@ struct FakeBackOfficeState {
     QList<nlohmann::ordered_json> approvals;
     // The till controller's other paths.
     FakeTillState till;
+    // The cashier's work around a sale (shifts, cards, stored value, ...).
+    FakeTillOpsState tillOps;
     // Catalog pull and outbox push.
     FakeSyncState sync;
     FakeEInvoiceState einvoice;
