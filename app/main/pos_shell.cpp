@@ -137,7 +137,7 @@ QCoro::Task<void> PosShell::afterStart()
         co_return;
     std::optional<QString> deviceId;
     if (controller->device())
-        deviceId = controller->device()->id;
+        deviceId = controller->device()->deviceId;
     m_updates = std::make_unique<UpdateController>(AppSettings::resolveApiUrl(), deviceId, UpdateController::defaults());
     m_updates->start();
     co_await m_session->restore();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/pos_app.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -17,7 +19,7 @@ class AppSettings;
 class EInvoiceSigner;
 class KeyVault;
 class PosApi;
-class PosApp;
+
 class PosController;
 class SecretStore;
 class SessionController;
