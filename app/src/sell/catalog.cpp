@@ -1,7 +1,8 @@
 #include "sell/catalog.h"
 
+#include "core/parallel_for.h"
 #include "core/weight_barcode.h"
-#include "sell/row_readers.h"
+#include "core/json_read.h"
 
 #include <QSet>
 
@@ -13,6 +14,9 @@
 namespace pos {
 
 namespace {
+
+// Below this many products a catalog is built on the calling thread alone.
+constexpr size_t kParallelMinimum = 8192;
 
 // Between the names of one product and after them in the search text; a
 // query holding either is searched the slow way.
@@ -61,22 +65,48 @@ QString digitsOf(const QString& text)
     return out;
 }
 
+// The first eight code units of a name as two numbers that order like the
+// text: most comparisons of a sort are settled without reading the names.
+struct NameKey {
+    quint64 high = 0;
+    quint64 low = 0;
+    qsizetype index = 0;
+
+    static NameKey of(const QString& name, qsizetype index)
+    {
+        NameKey key;
+        key.index = index;
+        const char16_t* units = reinterpret_cast<const char16_t*>(name.utf16());
+        for (qsizetype i = 0; i < 8; ++i) {
+            const quint64 unit = i < name.size() ? quint64(units[i]) : 0;
+            (i < 4 ? key.high : key.low) |= unit << (16 * (3 - (i % 4)));
+        }
+        return key;
+    }
+};
+
 // Text order of code units: a strict weak order, so the sort is well defined;
 // stability keeps row order among equal names. Indices are sorted rather than
-// the records, which are large to move.
+// the records, which are large to move, and the keys sit side by side.
 template <typename T>
 void sortByNameAr(QList<T>& list)
 {
-    std::vector<qsizetype> order(size_t(list.size()));
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = qsizetype(i);
     const QList<T>& view = list;
-    std::stable_sort(order.begin(), order.end(),
-                     [&view](qsizetype a, qsizetype b) { return view[a].nameAr < view[b].nameAr; });
+    std::vector<NameKey> order;
+    order.reserve(size_t(list.size()));
+    for (qsizetype i = 0; i < view.size(); ++i)
+        order.push_back(NameKey::of(view[i].nameAr, i));
+    std::stable_sort(order.begin(), order.end(), [&view](const NameKey& a, const NameKey& b) {
+        if (a.high != b.high)
+            return a.high < b.high;
+        if (a.low != b.low)
+            return a.low < b.low;
+        return view[a.index].nameAr < view[b.index].nameAr;
+    });
     QList<T> sorted;
     sorted.reserve(list.size());
-    for (const qsizetype i : order)
-        sorted.append(std::move(list[i]));
+    for (const NameKey& key : order)
+        sorted.append(std::move(list[key.index]));
     list = std::move(sorted);
 }
 
@@ -126,36 +156,68 @@ Catalog::Catalog(CatalogParts parts)
     Data& x = *data;
     const auto& products = x.parts.products;
 
-    x.productsById.reserve(products.size());
-    x.bySku.reserve(products.size());
-    x.searchStart.reserve(static_cast<size_t>(products.size()));
-    x.productCategory.reserve(static_cast<size_t>(products.size()));
-    for (qsizetype i = 0; i < products.size(); ++i) {
-        const Product& p = products[i];
-        x.productsById.insert(p.id, i);
+    // Sized up front: growing these tables one insert at a time rehashes and
+    // copies them again and again on a large catalog.
+    qsizetype barcodeCount = 0;
+    size_t nameLength = 0;
+    size_t keyLength = 0;
+    for (const Product& p : products) {
+        barcodeCount += p.barcodes.size();
+        nameLength += size_t(p.nameAr.size() + p.nameEn.value_or(QString()).size()) + 2;
+        keyLength += size_t(p.sku.size());
         for (const auto& entry : p.barcodes)
-            x.byBarcode.insert(entry.code, {i, entry.unitId, entry.variantId});
-        x.bySku.insert(p.sku.toLower(), i);
-        x.searchStart.push_back(x.searchText.size());
-        appendText(x.searchText, p.nameAr.toLower());
-        x.searchText += kNameSeparator;
-        if (p.nameEn)
-            appendText(x.searchText, p.nameEn->toLower());
-        x.searchText += kProductEnd;
-        x.prefixStart.push_back(quint32(x.prefixKeys.size()));
-        addPrefixKey(x.prefixText, x.prefixKeys, p.sku.toLower());
-        for (const auto& entry : p.barcodes)
-            addPrefixKey(x.prefixText, x.prefixKeys, entry.code);
-        int category = -1;
-        if (p.categoryId) {
-            auto it = x.categoryNumbers.find(*p.categoryId);
-            if (it == x.categoryNumbers.end())
-                it = x.categoryNumbers.insert(*p.categoryId, int(x.categoryNumbers.size()));
-            category = *it;
-        }
-        x.productCategory.push_back(category);
+            keyLength += size_t(entry.code.size());
     }
-    x.prefixStart.push_back(quint32(x.prefixKeys.size()));
+    // Two independent groups of indexes: the lookup tables and the search
+    // texts. On a large catalog they are built side by side.
+    auto buildTables = [&x, &products, barcodeCount] {
+        x.productsById.reserve(products.size());
+        x.bySku.reserve(products.size());
+        x.byBarcode.reserve(barcodeCount);
+        for (qsizetype i = 0; i < products.size(); ++i) {
+            const Product& p = products[i];
+            x.productsById.insert(p.id, i);
+            for (const auto& entry : p.barcodes)
+                x.byBarcode.insert(entry.code, {i, entry.unitId, entry.variantId});
+            x.bySku.insert(p.sku.toLower(), i);
+        }
+    };
+    auto buildTexts = [&x, &products, barcodeCount, nameLength, keyLength] {
+        x.searchStart.reserve(static_cast<size_t>(products.size()));
+        x.searchText.reserve(nameLength);
+        x.prefixText.reserve(keyLength);
+        x.prefixKeys.reserve(static_cast<size_t>(products.size() + barcodeCount));
+        x.prefixStart.reserve(static_cast<size_t>(products.size()) + 1);
+        x.productCategory.reserve(static_cast<size_t>(products.size()));
+        for (qsizetype i = 0; i < products.size(); ++i) {
+            const Product& p = products[i];
+            x.searchStart.push_back(x.searchText.size());
+            appendText(x.searchText, p.nameAr.toLower());
+            x.searchText += kNameSeparator;
+            if (p.nameEn)
+                appendText(x.searchText, p.nameEn->toLower());
+            x.searchText += kProductEnd;
+            x.prefixStart.push_back(quint32(x.prefixKeys.size()));
+            addPrefixKey(x.prefixText, x.prefixKeys, p.sku.toLower());
+            for (const auto& entry : p.barcodes)
+                addPrefixKey(x.prefixText, x.prefixKeys, entry.code);
+            int category = -1;
+            if (p.categoryId) {
+                auto it = x.categoryNumbers.find(*p.categoryId);
+                if (it == x.categoryNumbers.end())
+                    it = x.categoryNumbers.insert(*p.categoryId, int(x.categoryNumbers.size()));
+                category = *it;
+            }
+            x.productCategory.push_back(category);
+        }
+        x.prefixStart.push_back(quint32(x.prefixKeys.size()));
+    };
+    if (size_t(products.size()) >= kParallelMinimum) {
+        parallelFor(2, 1, [&](size_t range, size_t, size_t) { range == 0 ? buildTables() : buildTexts(); });
+    } else {
+        buildTables();
+        buildTexts();
+    }
 
     const auto& variants = x.parts.variants;
     for (qsizetype i = 0; i < variants.size(); ++i) {
@@ -192,10 +254,32 @@ Catalog Catalog::fromRows(const CatalogRows& rows)
     CatalogParts parts;
     parts.branchId = rows.branchId;
 
+    const auto refuse = [&parts](const char* scope, const QString& id, const QString& reason) {
+        qWarning("catalog: %s row \"%s\" left out, not a decimal: %s", scope, qUtf8Printable(id), qUtf8Printable(reason));
+        parts.refused.append({QString::fromLatin1(scope), id, reason});
+    };
+
+    // Rows are read on a few threads, each into its own list; joined in row
+    // order, the result is the same as one pass.
+    std::vector<QList<Product>> chunks(static_cast<size_t>(parallelWorkers()));
+    parallelFor(rows.products.size(), kParallelMinimum, [&](size_t range, size_t begin, size_t end) {
+        QList<Product>& out = chunks[range];
+        out.reserve(qsizetype(end - begin));
+        for (size_t i = begin; i < end; ++i) {
+            if (auto p = Product::fromRow(rows.products[i], rows.branchId))
+                out.append(std::move(*p));
+        }
+    });
     parts.products.reserve(static_cast<qsizetype>(rows.products.size()));
-    for (const auto& row : rows.products) {
-        if (auto p = Product::fromRow(row, rows.branchId))
-            parts.products.append(std::move(*p));
+    for (QList<Product>& chunk : chunks) {
+        for (Product& p : chunk) {
+            if (const auto bad = p.badNumber()) {
+                refuse("products", p.id, *bad);
+                continue;
+            }
+            parts.products.append(std::move(p));
+        }
+        chunk = {};
     }
     sortByNameAr(parts.products);
 
@@ -205,7 +289,7 @@ Catalog Catalog::fromRows(const CatalogRows& rows)
             usedCategories.insert(*p.categoryId);
     }
     for (const auto& row : rows.categories) {
-        if (!rows::field(row, "archived_at").is_null() || !usedCategories.contains(rows::s(row, "id")))
+        if (!rows::field(row, "archived_at").is_null() || !usedCategories.contains(rows::textAt(row, "id")))
             continue;
         parts.categories.append(Category::fromRow(row));
     }
@@ -222,7 +306,7 @@ Catalog Catalog::fromRows(const CatalogRows& rows)
     sortByNameAr(parts.customers);
 
     for (const auto& row : rows.units)
-        parts.units.insert(rows::s(row, "id"), {rows::s(row, "name_ar"), rows::ns(row, "name_en")});
+        parts.units.insert(rows::textAt(row, "id"), {rows::textAt(row, "name_ar"), rows::optionalTextAt(row, "name_en")});
 
     for (const auto& row : rows.reasons) {
         if (rows::field(row, "archived_at").is_null())
@@ -230,8 +314,14 @@ Catalog Catalog::fromRows(const CatalogRows& rows)
     }
 
     for (const auto& row : rows.variants) {
-        if (auto v = Variant::fromRow(row))
-            parts.variants.append(std::move(*v));
+        auto v = Variant::fromRow(row);
+        if (!v)
+            continue;
+        if (v->salePrice && !Dec::tryParse(*v->salePrice)) {
+            refuse("variants", v->id, QStringLiteral("sale_price: ") + *v->salePrice);
+            continue;
+        }
+        parts.variants.append(std::move(*v));
     }
     for (const auto& row : rows.batches)
         parts.batches.append(Batch::fromRow(row));
@@ -259,6 +349,7 @@ const std::optional<QString>& Catalog::branchId() const { return d->parts.branch
 const QList<Product>& Catalog::products() const { return d->parts.products; }
 const QList<Category>& Catalog::categories() const { return d->parts.categories; }
 const QList<Customer>& Catalog::customers() const { return d->parts.customers; }
+const QList<RefusedRow>& Catalog::refusedRows() const { return d->parts.refused; }
 const QHash<QString, UnitName>& Catalog::units() const { return d->parts.units; }
 const QList<Reason>& Catalog::reasons() const { return d->parts.reasons; }
 

@@ -1,5 +1,7 @@
 #include "device/pos_api.h"
 
+#include "core/errors.h"
+
 #include "async_wait.h"
 #include "fake_back_office/fake_back_office.h"
 
@@ -73,7 +75,7 @@ TEST_F(PosApiTest, PairsSignsInAndApprovesAgainstTheBackOffice)
     EXPECT_EQ(paired["code"], "T01");
 
     api.setDeviceToken(qstr(paired["deviceToken"].get<std::string>()));
-    const QList<Json> staff = await(api.list());
+    const QList<Json> staff = await(api.staffList());
     ASSERT_EQ(staff.size(), 3);
     EXPECT_EQ(office.lastRequest().header("x-t1-device"), api.deviceToken()->toUtf8());
 
@@ -167,6 +169,31 @@ TEST_F(PosApiTest, EveryCallHasItsPathHeadersAndBody)
     }
 }
 
+TEST_F(PosApiTest, IdsInPathsAreEncodedAsOneSegment)
+{
+    struct Case {
+        const char* name;
+        std::function<QCoro::Task<Json>(PosApi&)> call;
+        QByteArray rawPath;
+    };
+    const Case cases[] = {
+        {"shift", [](PosApi& a) { return a.shiftX("../../admin?x=1#", "tk"); }, "/v1/shifts/..%2F..%2Fadmin%3Fx%3D1%23/x"},
+        {"wallet", [](PosApi& a) { return a.wallet("w 1/2", "tk"); }, "/v1/wallets/w%201%2F2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        office.clearRequests();
+        failureOf(c.call(api));
+        EXPECT_EQ(office.lastRequest().rawPath, c.rawPath);
+        EXPECT_TRUE(office.lastRequest().rawQuery.isEmpty());
+    }
+    for (const QString id : {"", ".", ".."}) {
+        office.clearRequests();
+        EXPECT_THROW(pos::test::await(api.shiftX(id, "tk")), ArgumentError) << qPrintable(id);
+        EXPECT_TRUE(office.requests().isEmpty());
+    }
+}
+
 TEST_F(PosApiTest, WithoutADeviceTokenNoDeviceHeaderIsSent)
 {
     const T1ApiException e = failureOf(api.settings());
@@ -190,13 +217,13 @@ TEST_F(PosApiTest, RepliesOfTheWrongShapeAreResponseInvalid)
     EXPECT_EQ(failureOf(api.settings()).details(), nullptr);
 
     office.script("/v1/pos/staff", FakeReply::json(Json::array({Json{{"id", "u1"}}, 7})));
-    const QList<Json> staff = await(api.list());
+    const QList<Json> staff = await(api.staffList());
     ASSERT_EQ(staff.size(), 1);
     EXPECT_EQ(staff[0], (Json{{"id", "u1"}}));
 
     office.script("/v1/pos/staff", FakeReply::json(Json{{"staff", Json::array()}}));
     try {
-        await(api.list());
+        await(api.staffList());
         ADD_FAILURE() << "an object was taken as the staff list";
     } catch (const T1ApiException& e) {
         EXPECT_EQ(e.code(), "response.invalid");
