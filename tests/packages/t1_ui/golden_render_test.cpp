@@ -11,6 +11,7 @@
 #include "t1_ui/forms/t1_segmented.h"
 #include "t1_ui/forms/t1_switch.h"
 #include "t1_ui/navigation/t1_logo.h"
+#include "t1_ui/navigation/t1_app_icon.h"
 #include "t1_ui/overlay/t1_dialog.h"
 #include "t1_ui/pos/t1_category_bar.h"
 #include "t1_ui/pos/t1_numpad.h"

@@ -1,4 +1,5 @@
 #include "t1_ui/navigation/t1_logo.h"
+#include "t1_ui/navigation/t1_app_icon.h"
 
 #include "support/ui_test_support.h"
 

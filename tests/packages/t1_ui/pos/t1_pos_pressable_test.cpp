@@ -4,6 +4,7 @@
 #include "t1_ui/navigation/t1_pressable.h"
 
 #include <QSignalSpy>
+#include <QAccessibleInterface>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTest>
@@ -27,6 +28,26 @@ TEST(PosPressable, TapAndLongPress)
     EXPECT_EQ(holds, 1);
     EXPECT_EQ(taps, 1); // the release after a long press runs no tap
     EXPECT_FALSE(p->pressState().pressed);
+}
+
+TEST(PosPressable, AssistiveToolsPressAndLongPress)
+{
+    Host host;
+    int taps = 0, holds = 0;
+    auto* p = host.add(new T1PosPressable);
+    p->setOnTap([&] { ++taps; });
+    p->setOnLongPress([&] { ++holds; });
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(p);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(a->actionInterface(), nullptr);
+    EXPECT_EQ(a->actionInterface()->actionNames(),
+              (QStringList{QAccessibleActionInterface::pressAction(), QStringLiteral("longPress")}));
+    a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    a->actionInterface()->doAction(QStringLiteral("longPress"));
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(holds, 1);
+    p->setOnTap({});
+    EXPECT_TRUE(a->actionInterface()->actionNames().isEmpty());
 }
 
 TEST(PosPressable, DisabledWithoutTapIgnoresEverything)

@@ -1,6 +1,7 @@
 #include "t1_ui/forms/t1_input_core.h"
 
 #include "t1_ui/foundation/t1_paint.h"
+#include "t1_ui/foundation/t1_theme.h"
 #include "t1_ui/t1_context.h"
 
 #include <QKeyEvent>
@@ -17,6 +18,9 @@ T1InputCore::T1InputCore(QWidget* parent)
 
 void T1InputCore::restyle()
 {
+    // Follow the theme: a new mode brings new colours for text and hint.
+    if (T1Theme* theme = T1Theme::of(this))
+        connect(theme, &T1Theme::changed, this, &T1InputCore::restyle, Qt::UniqueConnection);
     const T1Tokens tokens = t1(this);
     const T1Palette& c = tokens.palette;
     setFont(T1Paint::font(t1Type(this).body, tokens.touch ? 16 : 0));

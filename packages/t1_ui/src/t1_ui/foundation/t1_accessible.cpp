@@ -37,18 +37,30 @@ public:
 
     QStringList actionNames() const override
     {
-        if (role() == QAccessible::Button || role() == QAccessible::CheckBox || role() == QAccessible::Link)
-            return widget()->isEnabled() ? QStringList{pressAction()} : QStringList{};
+        if (role() == QAccessible::Button || role() == QAccessible::CheckBox || role() == QAccessible::Link) {
+            if (!widget()->isEnabled())
+                return {};
+            QStringList names{pressAction()};
+            if (widget()->property("t1LongPress").toBool())
+                names << longPressAction();
+            return names;
+        }
         return QAccessibleWidget::actionNames();
     }
 
     void doAction(const QString& name) override
     {
-        if (name != pressAction() || !widget()->isEnabled())
+        if (!widget()->isEnabled())
             return;
-        if (auto* b = qobject_cast<QAbstractButton*>(widget()))
-            b->click();
+        if (name == pressAction()) {
+            if (auto* b = qobject_cast<QAbstractButton*>(widget()))
+                b->click();
+        } else if (name == longPressAction() && widget()->property("t1LongPress").toBool()) {
+            QMetaObject::invokeMethod(widget(), "runLongPress");
+        }
     }
+
+    static QString longPressAction() { return QStringLiteral("longPress"); }
 };
 
 QAccessibleInterface* factory(const QString&, QObject* object)

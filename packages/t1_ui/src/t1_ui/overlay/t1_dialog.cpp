@@ -4,6 +4,7 @@
 #include "t1_ui/foundation/t1_accessible.h"
 #include "t1_ui/foundation/t1_paint.h"
 #include "t1_ui/foundation/t1_text.h"
+#include "t1_ui/foundation/t1_wrap_layout.h"
 #include "t1_ui/t1_context.h"
 #include "t1_ui/t1_keys.h"
 
@@ -150,9 +151,9 @@ T1Dialog::T1Dialog(const QString& title, QWidget* parent)
     m_contentLayout->addWidget(m_spacer);
 
     m_actionBar = new QWidget(m_frame);
-    m_actionLayout = new QHBoxLayout(m_actionBar);
+    // Actions wrap into rows gathered at the end side, 8 apart both ways.
+    m_actionLayout = new T1WrapLayout(m_actionBar, 8, Qt::AlignTrailing);
     m_actionLayout->setContentsMargins(20, 12, 20, 12);
-    m_actionLayout->setSpacing(8);
     frameLayout->addWidget(m_actionBar);
     frame->bar = m_actionBar;
 
@@ -192,9 +193,6 @@ void T1Dialog::setActions(const QList<QWidget*>& actions)
     m_actions = actions;
     while (m_actionLayout->count() > 0)
         delete m_actionLayout->takeAt(0);
-    // Actions gather at the end side; the layout mirrors itself in a
-    // right-to-left dialog.
-    m_actionLayout->addStretch(1);
     for (QWidget* w : actions) {
         w->setParent(m_actionBar);
         m_actionLayout->addWidget(w);

@@ -82,7 +82,7 @@ private:
     QWidget* m_body = nullptr;
     QWidget* m_spacer;
     QWidget* m_actionBar;
-    QHBoxLayout* m_actionLayout;
+    class T1WrapLayout* m_actionLayout;
     QList<QWidget*> m_actions;
     char16_t m_icon = 0;
     std::optional<T1ToneName> m_tone;

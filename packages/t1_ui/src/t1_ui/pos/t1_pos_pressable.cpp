@@ -36,6 +36,7 @@ void T1PosPressable::setOnTap(std::function<void()> onTap)
 void T1PosPressable::setOnLongPress(std::function<void()> onLongPress)
 {
     m_onLongPress = std::move(onLongPress);
+    setProperty("t1LongPress", bool(m_onLongPress));
 }
 
 void T1PosPressable::setLabel(const QString& label)
@@ -184,6 +185,15 @@ void T1PosPressable::fireLongPress()
     m_longFired = true;
     setDown(false); // the release that follows runs no tap
     update();
+    auto action = m_onLongPress;
+    emit longPressed();
+    action();
+}
+
+void T1PosPressable::runLongPress()
+{
+    if (!isEnabled() || !m_onLongPress)
+        return;
     auto action = m_onLongPress;
     emit longPressed();
     action();

@@ -66,6 +66,10 @@ public:
     QColor transition(int slot, const QColor& target) const;
     void setTransitionMs(int ms) { m_transitionMs = ms; }
 
+    // Runs the long-press action as a hold would (assistive tools' second
+    // action); nothing while disabled or without one.
+    Q_INVOKABLE void runLongPress();
+
     // How long a hold must last to count as a long press.
     static int longPressMs() { return 500; }
 

@@ -4,6 +4,7 @@
 #include "t1_ui/foundation/t1_accessible.h"
 #include "t1_ui/foundation/t1_paint.h"
 #include "t1_ui/foundation/t1_text.h"
+#include "t1_ui/foundation/t1_wrap_layout.h"
 #include "t1_ui/t1_context.h"
 #include "t1_ui/t1_keys.h"
 
@@ -134,11 +135,9 @@ T1ErrorState::T1ErrorState(const T1ErrorStateArgs& args, QWidget* parent)
     }
     if (!m_buttons.isEmpty()) {
         col->addSpacing(14);
-        auto* row = new QHBoxLayout;
-        row->setSpacing(8);
+        auto* row = new T1WrapLayout(nullptr, 8, Qt::AlignLeading);
         for (T1Button* b : std::as_const(m_buttons))
             row->addWidget(b);
-        row->addStretch(1);
         col->addLayout(row);
     }
     col->addStretch(1);
