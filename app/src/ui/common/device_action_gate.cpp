@@ -1,0 +1,26 @@
+#include "ui/common/device_action_gate.h"
+
+#include "app/pos_scope.h"
+#include "pos_controller/pos_controller.h"
+#include "ui/common/device_action_dialog.h"
+
+#include <QPointer>
+
+#include <qcoro/qcorosignal.h>
+
+namespace pos {
+
+QCoro::Task<bool> authorizeDeviceAction(QWidget* context, QString permission)
+{
+    PosController& controller = PosScope::read(context);
+    const std::optional<CashierSession>& session = controller.session();
+    if (session && session->can(permission))
+        co_return true;
+    QPointer<DeviceActionDialog> dialog = new DeviceActionDialog(controller, permission, context->window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    co_return result == QDialog::Accepted;
+}
+
+} // namespace pos
