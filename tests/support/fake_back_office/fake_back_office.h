@@ -93,5 +93,7 @@ void installTillRoutes(FakeBackOffice& office);
 // Catalog pull, outbox push and the sold-document look-up.
 void installSyncRoutes(FakeBackOffice& office);
 void installEInvoiceRoutes(FakeBackOffice& office);
+// Branches, devices and pairing codes for an account; the account's own PIN.
+void installAccountPairRoutes(FakeBackOffice& office);
 
 } // namespace pos::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fake_back_office/fake_account_pair_state.h"
 #include "fake_back_office/fake_sync_state.h"
 #include "fake_back_office/fake_till_state.h"
 #include "fake_back_office/fake_einvoice_state.h"
@@ -101,6 +102,8 @@ struct FakeBackOfficeState {
     // Catalog pull and outbox push.
     FakeSyncState sync;
     FakeEInvoiceState einvoice;
+    // Account pairing and the account's own PIN.
+    FakeAccountPairState accountPair;
 
     // Merged over the settings object that /v1/pos/settings builds.
     nlohmann::ordered_json extraSettings = nlohmann::ordered_json::object();
