@@ -193,5 +193,10 @@ TEST_F(HelpersTest, ModeScreenNamesTheModeAndAsksBeforeUnpairing)
     ASSERT_TRUE(tap(QStringLiteral("device-auth-staff-u-owner")));
     pressPin(QStringLiteral("1234"));
     ASSERT_TRUE(tap(QStringLiteral("device-auth-confirm")));
-    ASSERT_TRUE(waitFor([&] { return controller->phase() == PosPhase::unpaired; }));
+    QString seen;
+    ASSERT_TRUE(waitFor([&] {
+        if (!noticeText().isEmpty())
+            seen = noticeText();
+        return controller->phase() == PosPhase::unpaired;
+    })) << seen.toStdString();
 }

@@ -17,9 +17,12 @@ QCoro::Task<bool> authorizeDeviceAction(QWidget* context, QString permission)
     if (session && session->can(permission))
         co_return true;
     QPointer<DeviceActionDialog> dialog = new DeviceActionDialog(controller, permission, context->window());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
+    // The dialog is deleted only after the wait: the awaiter resumes through
+    // it, and a dialog deleted on close would never resume it.
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (dialog)
+        dialog->deleteLater();
     co_return result == QDialog::Accepted;
 }
 
