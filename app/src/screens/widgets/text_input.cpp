@@ -44,16 +44,18 @@ void TextInput::setText(const QString& text)
     m_input->setText(text);
 }
 
-void TextInput::setDigitsOnly(int maxDigits)
+void TextInput::setDigitsOnly(int maxDigits, bool spaced)
 {
     m_input->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(maxDigits)), m_input));
     m_input->setMaxLength(maxDigits);
     m_input->setInputMethodHints(Qt::ImhDigitsOnly);
     m_input->setAlignment(Qt::AlignCenter);
-    QFont font = m_input->font();
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 6);
-    m_input->setFont(font);
+    if (spaced) {
+        QFont font = m_input->font();
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 6);
+        m_input->setFont(font);
+    }
     setLeftToRight();
 }
 

@@ -24,8 +24,9 @@ public:
     t1ui::T1InputBox* box() const { return m_box; }
     QString text() const;
     void setText(const QString& text);
-    // Digits only, at most maxDigits; wide, centred, left to right.
-    void setDigitsOnly(int maxDigits);
+    // Digits only, at most maxDigits; centred, left to right; spaced wide
+    // for codes read off another screen.
+    void setDigitsOnly(int maxDigits, bool spaced = true);
     void setLeftToRight();
     // Enter (either key) runs the action.
     void setOnSubmit(std::function<void()> onSubmit);

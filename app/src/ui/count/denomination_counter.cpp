@@ -97,7 +97,7 @@ DenominationCounter::DenominationCounter(CashCount counts, std::function<void(co
         h->addWidget(minus);
 
         auto* field = new TextInput(QStringLiteral("count-") + d, QString(), row);
-        field->setDigitsOnly(5);
+        field->setDigitsOnly(5, false);
         field->input()->setAccessibleName(d);
         field->setFixedSize(fieldSize);
         field->setText(QString::number(countOf(m_counts, d)));
