@@ -49,6 +49,15 @@ TEST_F(PairTest, ShortCodeIsRefusedWithoutARequest)
     EXPECT_TRUE(office.requestsTo(QStringLiteral("/v1/devices/pair")).isEmpty());
 }
 
+TEST_F(PairTest, DemoCodeOfTheSeedPairsFromTheScreen)
+{
+    show<PairScreen>();
+    type(QStringLiteral("pair-code"), QStringLiteral("246810"));
+    ASSERT_TRUE(tap(QStringLiteral("pair-submit")));
+    ASSERT_TRUE(waitFor([&] { return controller->phase() == PosPhase::locked; }));
+    EXPECT_EQ(controller->device()->name, QStringLiteral("Till 2"));
+}
+
 TEST_F(PairTest, UnknownCodeShowsTheControllersRefusal)
 {
     setLanguage(QStringLiteral("en"));

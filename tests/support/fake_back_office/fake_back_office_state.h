@@ -121,8 +121,9 @@ struct FakeBackOfficeState {
     // A fresh, unguessable token with the given prefix.
     QString issueToken(const QString& prefix);
 
-    // A small tenant to try the till with: one branch, two pairing codes
-    // ("DEMO-1234" for a cashier till, "DEMO-5678" for a waiter handheld),
+    // A small tenant to try the till with: one branch, three pairing codes
+    // ("DEMO-1234" for a cashier till, "DEMO-5678" for a waiter handheld,
+    // "246810" for a cashier till paired on the pairing screen),
     // three staff (PINs 1234 owner, 1111 cashier, 2222 supervisor) and two
     // accounts (owner@demo.test, and mfa@demo.test with the code 123456),
     // both with the password "demo-password".
