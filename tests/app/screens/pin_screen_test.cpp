@@ -210,3 +210,24 @@ TEST_F(PinTest, OfflineDisablesSetMyPinAndEmptyListSaysWhy)
     ASSERT_NE(empty, nullptr);
     picture(QStringLiteral("pin_no_staff_offline_en"));
 }
+
+TEST_F(PinTest, PunchModeRecordsOrSaysWhatTheTillLacks)
+{
+    setLanguage(QStringLiteral("en"));
+    show<PinScreen>();
+    ASSERT_TRUE(tap(QStringLiteral("staff-u-cashier")));
+    ASSERT_TRUE(tap(QStringLiteral("t1-segment-1")));
+    EXPECT_TRUE(find(QStringLiteral("pin-punch-kind"))->isVisible());
+    pressPin(QStringLiteral("1111"));
+    ASSERT_TRUE(waitFor([&] { return idle(); }));
+    // A punch signs nobody in.
+    EXPECT_EQ(controller->phase(), PosPhase::locked);
+    if (find(QStringLiteral("pin-punch-result"))->isVisible()) {
+        EXPECT_FALSE(pinScreen()->selected());
+    } else {
+        // This controller has no attendance operations yet.
+        EXPECT_EQ(error(), QStringLiteral("This operation is not available in this version of the app."));
+        EXPECT_TRUE(pinScreen()->pin().isEmpty());
+    }
+    picture(QStringLiteral("pin_punch_en"));
+}
