@@ -142,6 +142,14 @@ protected:
         root->grab().save(QStringLiteral(SCREEN_PICTURES_DIR "/") + name + QStringLiteral(".png"));
     }
 
+    // Saves one window (a dialog) as it looks now.
+    void pictureOf(QWidget* window, const QString& name)
+    {
+        QDir().mkpath(QStringLiteral(SCREEN_PICTURES_DIR));
+        QCoreApplication::processEvents();
+        window->grab().save(QStringLiteral(SCREEN_PICTURES_DIR "/") + name + QStringLiteral(".png"));
+    }
+
     QString noticeText()
     {
         NoticeHost* host = NoticeHost::maybeOf(root.get());

@@ -182,7 +182,7 @@ TEST_F(HelpersTest, ModeScreenNamesTheModeAndAsksBeforeUnpairing)
     // Nobody is signed in: a staff member with the device permission confirms.
     ASSERT_TRUE(tap(QStringLiteral("mode-unpair")));
     ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("device-auth-dialog")) != nullptr; }));
-    picture(QStringLiteral("device_auth_en"));
+    pictureOf(find(QStringLiteral("device-auth-dialog")), QStringLiteral("device_auth_en"));
     // The cashier lacks it: the back office refuses the approval.
     ASSERT_TRUE(tap(QStringLiteral("device-auth-staff-u-cashier")));
     pressPin(QStringLiteral("1111"));
