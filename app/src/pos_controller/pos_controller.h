@@ -169,6 +169,9 @@ public:
     EInvoiceSigner& signer() const { return m_signer; }
     DisplayHub* hub() const { return m_hub.get(); }
     PosApi& api() const { return m_api; }
+    // The machine's model and platform as sent at pairing (they name new devices).
+    const std::optional<QString>& model() const { return m_model; }
+    const QString& platform() const { return m_platform; }
     PosStore& store() const { return m_store; }
     // The restaurant side, made on first use; none when the app has none.
     RestaurantLink* restaurant();

@@ -95,5 +95,7 @@ void installSyncRoutes(FakeBackOffice& office);
 void installEInvoiceRoutes(FakeBackOffice& office);
 // Counter products, quotes, shifts and reports, punches, cards, stored value.
 void installTillOpsRoutes(FakeBackOffice& office);
+// Branches, devices and pairing codes for an account; the account's own PIN.
+void installAccountPairRoutes(FakeBackOffice& office);
 
 } // namespace pos::test
