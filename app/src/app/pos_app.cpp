@@ -1,10 +1,21 @@
 #include "app/pos_app.h"
 
 #include "account/session.h"
+#include "app/app_scope.h"
 #include "app/controller_print_host.h"
+#include "app/pos_scope.h"
+#include "l10n/pos_l10n.h"
 #include "pos_controller/pos_controller.h"
+#include "screens/account_pair_screen.h"
+#include "screens/login_screen.h"
+#include "screens/mfa_screen.h"
+#include "screens/pair_screen.h"
+#include "screens/pin_screen.h"
 #include "screens/placeholder_screen.h"
+#include "screens/set_pin_screen.h"
 #include "screens/splash_screen.h"
+#include "ui/common/mode_screen.h"
+#include "ui/common/notice_host.h"
 #include "settings/app_settings.h"
 #include "ui/printing/print_service.h"
 
@@ -36,6 +47,13 @@ PosApp::PosApp(SessionController& session, AppSettings& settings, PosController&
     , m_printService(std::make_unique<PrintService>(*m_printHost))
 {
     setObjectName(QStringLiteral("PosApp"));
+    registerPosTranslations();
+    // Screens find the controllers and the notice area through these.
+    AppScope* appScope = AppScope::installOn(this, session, settings);
+    PosScope::installOn(this, controller);
+    NoticeHost::installOn(this);
+    connect(appScope, &AppScope::navigationRequested, this,
+            [this](const QString& path, bool) { navigate(path); });
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
 
@@ -46,7 +64,17 @@ PosApp::PosApp(SessionController& session, AppSettings& settings, PosController&
         co_await hook(std::move(doc), flags);
     });
 
-    setScreen(QString::fromUtf16(routes::splash), [](PosApp&, const QUrlQuery&) { return new SplashScreen; });
+    const auto route = [this](const char16_t* path, ScreenFactory factory) {
+        setScreen(QString::fromUtf16(path), std::move(factory));
+    };
+    route(routes::splash, [](PosApp& app, const QUrlQuery&) { return new SplashScreen(&app); });
+    route(routes::pair, [](PosApp& app, const QUrlQuery&) { return new PairScreen(&app); });
+    route(routes::mode, [](PosApp& app, const QUrlQuery&) { return new ModeScreen(&app); });
+    route(routes::pin, [](PosApp& app, const QUrlQuery&) { return new PinScreen(&app); });
+    route(routes::account, [](PosApp& app, const QUrlQuery&) { return new LoginScreen(&app); });
+    route(routes::accountVerify, [](PosApp& app, const QUrlQuery&) { return new MfaScreen(&app); });
+    route(routes::accountPin, [](PosApp& app, const QUrlQuery&) { return new SetPinScreen(&app); });
+    route(routes::accountPair, [](PosApp& app, const QUrlQuery&) { return new AccountPairScreen(&app); });
 
     connect(&m_controller, &PosController::changed, this, &PosApp::refresh);
     connect(&m_session, &SessionController::changed, this, &PosApp::refresh);
