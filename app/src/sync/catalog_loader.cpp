@@ -28,8 +28,13 @@ public:
     {
         const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
                                        nullptr);
-        if (rc != SQLITE_OK)
-            fail(rc, QStringLiteral("open the catalog for reading"));
+        if (rc != SQLITE_OK) {
+            // A failed open still hands out a handle, and the destructor of a
+            // constructor that throws never runs.
+            const QString detail = QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
+            sqlite3_close_v2(m_db);
+            throw StoreError(QStringLiteral("%1: cannot open the catalog for reading: %2").arg(m_path, detail), rc);
+        }
         sqlite3_busy_timeout(m_db, 5000);
     }
     ~ReadConnection()
@@ -170,7 +175,8 @@ QCoro::Task<Catalog> CatalogLoader::loadInBackground(QString path, std::optional
             waiter.resume();
     });
     worker->start();
-    co_await Outcome::Done{*outcome};
+    Outcome::Done finished{*outcome};
+    co_await finished;
     if (outcome->error)
         std::rethrow_exception(outcome->error);
     co_return std::move(*outcome->catalog);

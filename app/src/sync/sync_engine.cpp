@@ -254,7 +254,8 @@ QCoro::Task<PushReport> SyncEngine::push()
     ++m_pushRequests;
     if (m_running) {
         const std::shared_ptr<Run> run = m_running;
-        co_await Run::Done{*run};
+        Run::Done finished{*run};
+        co_await finished;
         if (run->error)
             std::rethrow_exception(run->error);
         co_return run->report;
