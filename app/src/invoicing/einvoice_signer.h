@@ -91,7 +91,8 @@ public:
 
     // Opens the unit's sealed key once, so a key that can no longer be
     // opened (a lost wrap key) shows as state error before the next sale;
-    // returns the state after the check. The default only reads state().
+    // returns the state after the check. A failure of the secret store itself
+    // propagates and changes nothing. The default only reads state().
     virtual QCoro::Task<EgsState> checkKey();
 
     // Runs the one-time onboarding through the back office and stores the

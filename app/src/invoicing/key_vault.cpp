@@ -51,7 +51,7 @@ QByteArray KeyVault::aesGcm(Direction direction, const QByteArray& key, const QB
         throw ArgumentError(QStringLiteral("AES-256-GCM needs a 12-byte nonce"));
     const bool encrypt = direction == Direction::encrypt;
     if (!encrypt && input.size() < kTagBytes)
-        throw StateError(QStringLiteral("sealed text did not open: too short"));
+        throw SealedTextError(QStringLiteral("sealed text did not open: too short"));
 
     std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx(EVP_CIPHER_CTX_new());
     if (!ctx)
@@ -89,7 +89,7 @@ QByteArray KeyVault::aesGcm(Direction direction, const QByteArray& key, const QB
     total = len;
     check(EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, tag.data()));
     if (EVP_DecryptFinal_ex(ctx.get(), outBytes + total, &len) != 1)
-        throw StateError(QStringLiteral("sealed text did not open: authentication failed"));
+        throw SealedTextError(QStringLiteral("sealed text did not open: authentication failed"));
     total += len;
     out.truncate(total);
     return out;

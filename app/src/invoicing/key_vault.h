@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors.h"
 #include "store/async_mutex.h"
 
 #include <QByteArray>
@@ -10,6 +11,14 @@
 namespace pos {
 
 class SecretStore;
+
+// A sealed text that does not open under the stored wrap key: another
+// owner's, changed, or sealed under a wrap key that is gone. Unlike a
+// failure of the secret store itself, trying again will not help.
+class SealedTextError : public StateError {
+public:
+    using StateError::StateError;
+};
 
 // Seals short secrets (the e-invoice unit's private key) with AES-256-GCM
 // under a random 32-byte wrap key that lives only in the secret store, so the
@@ -30,15 +39,16 @@ public:
     QCoro::Task<QString> seal(QString plainText, QString additionalData);
 
     // The plain text. FormatError "unknown sealed format" for anything but
-    // three parts starting with "v1", FormatError for bad base64, StateError
-    // when the tag does not check (another owner's additional data, a changed
-    // text, a lost or replaced wrap key). Secret-store errors propagate.
+    // three parts starting with "v1", FormatError for bad base64,
+    // SealedTextError when the tag does not check (another owner's additional
+    // data, a changed text, a lost or replaced wrap key). Secret-store errors
+    // propagate.
     QCoro::Task<QString> open(QString sealedText, QString additionalData);
 
     enum class Direction { encrypt, decrypt };
     // AES-256-GCM with a 128-bit tag: encrypt gives ciphertext + tag; decrypt
     // takes them and gives the plain bytes only when the tag checks
-    // (StateError otherwise). ArgumentError for a key that is not 32 bytes or
+    // (SealedTextError otherwise). ArgumentError for a key that is not 32 bytes or
     // a nonce that is not 12.
     static QByteArray aesGcm(Direction direction, const QByteArray& key, const QByteArray& nonce,
                              const QByteArray& input, const QByteArray& additionalData);

@@ -135,7 +135,11 @@ std::optional<EgsCredentials> ZatcaDeviceSigner::credentials()
 
 std::optional<einvoice::CertInfo> ZatcaDeviceSigner::certificate()
 {
-    const std::optional<EgsCredentials> creds = credentials();
+    return certificateOf(credentials());
+}
+
+std::optional<einvoice::CertInfo> ZatcaDeviceSigner::certificateOf(const std::optional<EgsCredentials>& creds)
+{
     if (!creds)
         return std::nullopt;
     if (m_certificate)
@@ -150,7 +154,11 @@ std::optional<einvoice::CertInfo> ZatcaDeviceSigner::certificate()
 
 bool ZatcaDeviceSigner::expired()
 {
-    const std::optional<einvoice::CertInfo> cert = certificate();
+    return expiredOf(certificate());
+}
+
+bool ZatcaDeviceSigner::expiredOf(const std::optional<einvoice::CertInfo>& cert) const
+{
     if (!cert)
         return false;
     const QDateTime end = QDateTime::fromString(cert->notAfter, Qt::ISODate);
@@ -159,26 +167,33 @@ bool ZatcaDeviceSigner::expired()
     return end.toMSecsSinceEpoch() < m_clock.wallMs();
 }
 
-ZatcaDeviceSigner::Fault ZatcaDeviceSigner::fault()
+ZatcaDeviceSigner::Fault ZatcaDeviceSigner::faultOf(const std::optional<EgsCredentials>& creds)
 {
-    if (!certificate() || m_certificateError || m_keyError)
+    const std::optional<einvoice::CertInfo> cert = certificateOf(creds);
+    if (!cert || m_certificateError || m_keyError)
         return Fault::unreadable;
-    return expired() ? Fault::expired : Fault::none;
+    return expiredOf(cert) ? Fault::expired : Fault::none;
 }
 
 EgsState ZatcaDeviceSigner::state()
 {
-    if (!credentials())
+    return stateOf(credentials());
+}
+
+// The credentials are read once per call: each read is a query and a parse.
+EgsState ZatcaDeviceSigner::stateOf(const std::optional<EgsCredentials>& creds)
+{
+    if (!creds)
         return EgsState::notOnboarded;
-    return fault() == Fault::none ? EgsState::ready : EgsState::error;
+    return faultOf(creds) == Fault::none ? EgsState::ready : EgsState::error;
 }
 
 QCoro::Task<std::optional<SignedEInvoice>> ZatcaDeviceSigner::sign(EInvoiceDraft draft, qint64 icv, QString pih,
                                                                    QString signingTime, QString uuid)
 {
     const std::optional<EgsCredentials> creds = credentials();
-    const std::optional<einvoice::CertInfo> cert = certificate();
-    if (!creds || !cert || state() != EgsState::ready)
+    const std::optional<einvoice::CertInfo> cert = certificateOf(creds);
+    if (!creds || !cert || stateOf(creds) != EgsState::ready)
         co_return std::nullopt;
 
     Json input = draft.input;
@@ -187,15 +202,7 @@ QCoro::Task<std::optional<SignedEInvoice>> ZatcaDeviceSigner::sign(EInvoiceDraft
     input["pih"] = utf8(pih);
     const einvoice::WrittenInvoice written = einvoice::writeInvoice(einvoice::EInvoiceInput::fromJson(input));
 
-    QString keyPem;
-    try {
-        keyPem = co_await m_vault.open(creds->sealedKey, keyAad(creds->unitId));
-    } catch (const T1Error& e) {
-        // The key will not open again either (lost wrap key, changed
-        // record): stop offering to sign until the unit is onboarded again.
-        m_keyError = QString::fromUtf8(e.what());
-        throw;
-    }
+    const QString keyPem = co_await openKey(*creds);
     const einvoice::Signed result = einvoice::signWrittenInvoice(written, *cert, keyPem, signingTime, true);
 
     SignedEInvoice out;
@@ -209,15 +216,32 @@ QCoro::Task<std::optional<SignedEInvoice>> ZatcaDeviceSigner::sign(EInvoiceDraft
     co_return out;
 }
 
+QCoro::Task<QString> ZatcaDeviceSigner::openKey(EgsCredentials credentials)
+{
+    try {
+        co_return co_await m_vault.open(credentials.sealedKey, keyAad(credentials.unitId));
+    } catch (const SealedTextError& e) {
+        // The key will not open again (a lost wrap key, a changed record):
+        // stop offering to sign until the unit is onboarded again.
+        m_keyError = QString::fromUtf8(e.what());
+        throw;
+    } catch (const FormatError& e) {
+        m_keyError = QString::fromUtf8(e.what());
+        throw;
+    }
+    // Failures of the secret store itself (a locked keychain) pass through
+    // and leave the unit ready: the next document tries again.
+}
+
 QCoro::Task<EgsState> ZatcaDeviceSigner::checkKey()
 {
     const std::optional<EgsCredentials> creds = credentials();
-    if (!creds || state() != EgsState::ready)
-        co_return state();
+    if (!creds || stateOf(creds) != EgsState::ready)
+        co_return stateOf(creds);
     try {
-        co_await m_vault.open(creds->sealedKey, keyAad(creds->unitId));
-    } catch (const T1Error& e) {
-        m_keyError = QString::fromUtf8(e.what());
+        co_await openKey(*creds);
+    } catch (const SealedTextError&) {
+    } catch (const FormatError&) {
     }
     co_return state();
 }
@@ -303,31 +327,33 @@ QCoro::Task<EgsCredentials> ZatcaDeviceSigner::onboard(PosApi& api, OnboardReque
 
 QString ZatcaDeviceSigner::statusEn()
 {
-    switch (state()) {
+    const std::optional<EgsCredentials> creds = credentials();
+    switch (stateOf(creds)) {
     case EgsState::notOnboarded:
         return QStringLiteral("This unit is not onboarded with ZATCA");
     case EgsState::ready:
-        return QStringLiteral("Onboarded with ZATCA (") + credentials()->environment + QStringLiteral(") · certificate until ")
-               + certificate()->notAfter.section(u'T', 0, 0);
+        return QStringLiteral("Onboarded with ZATCA (") + creds->environment + QStringLiteral(") · certificate until ")
+               + certificateOf(creds)->notAfter.section(u'T', 0, 0);
     case EgsState::error:
         break;
     }
-    return fault() == Fault::expired ? QStringLiteral("The unit certificate expired — renew with a new OTP")
+    return faultOf(creds) == Fault::expired ? QStringLiteral("The unit certificate expired — renew with a new OTP")
                                      : QStringLiteral("Unit data unreadable — onboard again");
 }
 
 QString ZatcaDeviceSigner::statusAr()
 {
-    switch (state()) {
+    const std::optional<EgsCredentials> creds = credentials();
+    switch (stateOf(creds)) {
     case EgsState::notOnboarded:
         return QStringLiteral("الوحدة غير مربوطة بالهيئة");
     case EgsState::ready:
-        return QStringLiteral("الوحدة مربوطة بالهيئة (") + credentials()->environment + QStringLiteral(") · الشهادة حتى ")
-               + certificate()->notAfter.section(u'T', 0, 0);
+        return QStringLiteral("الوحدة مربوطة بالهيئة (") + creds->environment + QStringLiteral(") · الشهادة حتى ")
+               + certificateOf(creds)->notAfter.section(u'T', 0, 0);
     case EgsState::error:
         break;
     }
-    return fault() == Fault::expired ? QStringLiteral("انتهت شهادة الوحدة — جدّد الربط برمز OTP جديد")
+    return faultOf(creds) == Fault::expired ? QStringLiteral("انتهت شهادة الوحدة — جدّد الربط برمز OTP جديد")
                                      : QStringLiteral("تعذّر قراءة بيانات الوحدة — أعد ربطها");
 }
 

@@ -53,7 +53,13 @@ public:
 
 private:
     enum class Fault { none, expired, unreadable };
-    Fault fault();
+    Fault faultOf(const std::optional<EgsCredentials>& credentials);
+    EgsState stateOf(const std::optional<EgsCredentials>& credentials);
+    std::optional<einvoice::CertInfo> certificateOf(const std::optional<EgsCredentials>& credentials);
+    bool expiredOf(const std::optional<einvoice::CertInfo>& certificate) const;
+    // The unit's private key PEM; a sealed key that cannot be opened marks
+    // the unit as error.
+    QCoro::Task<QString> openKey(EgsCredentials credentials);
 
     PosStore& m_store;
     KeyVault& m_vault;

@@ -82,9 +82,8 @@ protected:
 
     EgsCredentials onboard() { return await(signer.onboard(api, request())); }
 
-    // What the till does for each document: counter and chain in the
-    // document's transaction.
-    SignedEInvoice issue(const QString& number, const QString& typeCode = QStringLiteral("388"))
+    // A sale or refund of two lines, one of them weighed, at shelf prices.
+    static EInvoiceDraft draftFor(const QString& number, const QString& typeCode = QStringLiteral("388"))
     {
         const QList<LineInput> inputs = {LineInput{QStringLiteral("2"), QStringLiteral("11.50")},
                                          LineInput{QStringLiteral("1.250"), QStringLiteral("8.00")}};
@@ -101,6 +100,14 @@ protected:
         const EInvoiceDraft draft{buildEInvoiceInput(Dec(), QStringLiteral("2026-03-01"), QStringLiteral("10:05:00"), lines, number,
                                                      {QStringLiteral("cash"), QStringLiteral("mada")},
                                                      sellerFromSettings(deviceSettings()), totals, typeCode, reference, reason)};
+        return draft;
+    }
+
+    // What the till does for each document: counter and chain in the
+    // document's transaction.
+    SignedEInvoice issue(const QString& number, const QString& typeCode = QStringLiteral("388"))
+    {
+        const EInvoiceDraft draft = draftFor(number, typeCode);
         return await(store->transaction([&](PosStore& tx) -> QCoro::Task<SignedEInvoice> {
             const qint64 icv = tx.nextSeq(QStringLiteral("icv"));
             const QString pih = tx.kv(QStringLiteral("einvoice.pih")).value_or(kInitialPih);
@@ -319,6 +326,47 @@ TEST_F(ZatcaDeviceTest, OnboardingFailuresKeepWhatWasStored)
     }
 }
 
+// The office's own check of the samples: a changed document, a hash that is
+// not the document's and a signature by another key are each refused.
+TEST_F(ZatcaDeviceTest, TheOfficeChecksTheSamplesItReceives)
+{
+    onboard();
+    const Json docs = office.state().einvoice.unit(QStringLiteral("egs-1"))->docs;
+    const auto changed = [](Json doc, const std::function<void(QByteArray&)>& edit) {
+        QByteArray xml = QByteArray::fromBase64(QByteArray::fromStdString(doc["xml"]));
+        edit(xml);
+        doc["xml"] = xml.toBase64().toStdString();
+        return doc;
+    };
+    struct Case { const char* name; Json doc; const char* error; };
+    const Case cases[] = {
+        {"as_sent", docs[0], nullptr},
+        {"amount_changed", changed(docs[0], [](QByteArray& x) { x.replace("23.00</cbc:PayableAmount>", "24.00</cbc:PayableAmount>"); }),
+         "invoice hash does not match the document"},
+        {"hash_of_another_document", [&] { Json d = docs[0]; d["invoiceHash"] = docs[1]["invoiceHash"]; return d; }(),
+         "invoice hash does not match the document"},
+        {"signature_of_another_document",
+         changed(docs[0], [&](QByteArray& x) {
+             const QByteArray other = QByteArray::fromBase64(QByteArray::fromStdString(docs[1]["xml"]));
+             const auto between = [](const QByteArray& t) {
+                 const qsizetype a = t.indexOf("<ds:SignatureValue>") + 19;
+                 return t.mid(a, t.indexOf("</ds:SignatureValue>") - a);
+             };
+             x.replace(between(x), between(other));
+         }),
+         "signature does not verify"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PosApiCall call{.bearer = QStringLiteral("staff-token"), .body = Json{{"docs", Json::array({c.doc})}}};
+        const Json reply = await(api.map(QByteArrayLiteral("POST"), QStringLiteral("/v1/einvoice/devices/egs-1/complete"), std::move(call)));
+        EXPECT_EQ(reply["status"], c.error ? "rejected" : "active");
+        if (c.error) {
+            EXPECT_EQ(reply["results"][0]["errors"][0], c.error) << reply.dump();
+        }
+    }
+}
+
 TEST_F(ZatcaDeviceTest, ComplianceRefusalTexts)
 {
     office.state().einvoice.rejectAll = true;
@@ -406,6 +454,41 @@ TEST_F(ZatcaDeviceTest, CheckKeyFindsALostWrapKeyBeforeTheNextSale)
     await(secrets.remove(QStringLiteral("t1.egs.wrap")));
     EXPECT_EQ(await(signer.checkKey()), EgsState::error);
     EXPECT_EQ(signer.state(), EgsState::error);
+}
+
+// A keychain that is locked for a moment is not a lost key: the document
+// fails, the unit stays ready and the next one signs.
+TEST_F(ZatcaDeviceTest, SecretStoreFailureKeepsTheUnitReady)
+{
+    class FlakySecrets final : public SecretStore {
+    public:
+        explicit FlakySecrets(SecretStore& inner) : m_inner(inner) {}
+        bool failing = false;
+        QCoro::Task<std::optional<QString>> read(QString key) override
+        {
+            if (failing)
+                throw StateError(QStringLiteral("Secure storage could not read"));
+            co_return co_await m_inner.read(key);
+        }
+        QCoro::Task<void> write(QString key, QString value) override { co_await m_inner.write(key, value); }
+        QCoro::Task<void> remove(QString key) override { co_await m_inner.remove(key); }
+
+    private:
+        SecretStore& m_inner;
+    };
+    FlakySecrets flaky(secrets);
+    KeyVault flakyVault(flaky);
+    ZatcaDeviceSigner unit(*store, flakyVault, clock);
+    await(unit.onboard(api, request()));
+
+    flaky.failing = true;
+    EXPECT_THROW(await(unit.checkKey()), StateError);
+    EXPECT_THROW(await(unit.sign(draftFor(QStringLiteral("S-1")), 1, kInitialPih, QStringLiteral("2026-03-01T10:05:00"),
+                                 QStringLiteral("u"))),
+                 StateError);
+    EXPECT_EQ(unit.state(), EgsState::ready);
+    flaky.failing = false;
+    EXPECT_EQ(await(unit.checkKey()), EgsState::ready);
 }
 
 TEST_F(ZatcaDeviceTest, ReadyUnitThatSignsNothingFailsTheDocument)

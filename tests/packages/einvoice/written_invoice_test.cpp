@@ -158,10 +158,12 @@ TEST(WrittenInvoiceTest, FreeTextsSignTheSame)
             // parser, so the writer leaves them to it.
             const bool attribute = std::string(place) == "scheme_attribute";
             const bool whiteSpaceInAttribute = attribute && c.text.find_first_of("\t\n\r") != std::string::npos;
-            if (c.known && !whiteSpaceInAttribute && c.text.find('\r') == std::string::npos)
+            if (c.known && !whiteSpaceInAttribute && c.text.find('\r') == std::string::npos) {
                 EXPECT_TRUE(written.canonical.has_value());
-            if (!c.known)
+            }
+            if (!c.known) {
                 EXPECT_FALSE(written.canonical.has_value());
+            }
             expectSamePaths(written);
         }
     }
@@ -233,8 +235,9 @@ TEST(WrittenInvoiceTest, TaxAuthoritySamplesSignTheSameWithoutParsing)
         expectSamePaths(written);
         // Alternative prefixes, default namespaces and the rest are settled
         // by the writer; a namespace declared below the root is left to a parse.
-        if (!file.contains(QStringLiteral("explicit-default-namespace")))
+        if (!file.contains(QStringLiteral("explicit-default-namespace"))) {
             EXPECT_TRUE(written.canonical.has_value());
+        }
     }
 }
 

@@ -12,8 +12,8 @@ namespace pos::test {
 // What a check of a signed invoice may also compare against (none: not
 // compared).
 struct ChainExpectation {
-    std::optional<QString> invoiceHash; // the hash the signer reported
-    std::optional<QString> qr;          // the QR text the signer reported
+    std::optional<QString> invoiceHash = std::nullopt; // the hash the signer reported
+    std::optional<QString> qr = std::nullopt;          // the QR text the signer reported
     bool simplified = true;             // a QR with tags 1 to 9 must be in the XML
 };
 
