@@ -333,6 +333,8 @@ QCoro::Task<void> PosController::startHub()
     }
     if (alive && !started)
         m_displayHub = false;
+    if (alive && started)
+        publishDisplay();
 }
 
 } // namespace pos
