@@ -13,6 +13,7 @@
 #include "invoicing/einvoice_signer.h"
 #include "invoicing/input_builder.h"
 #include "invoicing/zatca_device.h"
+#include "pos_controller/issue_guard.h"
 #include "pos_controller/sale_document.h"
 #include "print/esc_pos.h"
 #include "sell/tracking_rules.h"
@@ -51,34 +52,6 @@ QStringList soldSerialsOf(PosStore& store)
 }
 
 } // namespace
-
-// Releases the cart and the issuing flag however the issue ends, unless the
-// controller went away meanwhile.
-class IssueGuard {
-public:
-    IssueGuard(PosController* controller, bool* flag, Cart* cart)
-        : m_controller(controller), m_flag(flag), m_cart(cart)
-    {
-        *m_flag = true;
-        if (m_cart)
-            m_cart->setFrozen(true);
-    }
-    ~IssueGuard() { release(); }
-    void release()
-    {
-        if (!m_controller)
-            return;
-        *m_flag = false;
-        if (m_cart)
-            m_cart->setFrozen(false);
-        m_controller.clear();
-    }
-
-private:
-    QPointer<PosController> m_controller;
-    bool* m_flag;
-    Cart* m_cart;
-};
 
 QSet<QString> PosController::soldSerials()
 {

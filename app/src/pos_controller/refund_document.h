@@ -37,6 +37,8 @@ struct RefundApproval {
     // {"userId", "approvalId" when known, "approvedAt", "offline": true only
     // when checked offline}
     Json toPayload() const;
+
+    bool operator==(const RefundApproval& other) const = default;
 };
 
 // Everything a refund document is made of, taken when the refund is issued.
