@@ -93,5 +93,6 @@ void installTillRoutes(FakeBackOffice& office);
 // Catalog pull, outbox push and the sold-document look-up.
 void installSyncRoutes(FakeBackOffice& office);
 void installEInvoiceRoutes(FakeBackOffice& office);
+void installPosDocRoutes(FakeBackOffice& office);
 
 } // namespace pos::test

@@ -3,6 +3,7 @@
 #include "fake_back_office/fake_sync_state.h"
 #include "fake_back_office/fake_till_state.h"
 #include "fake_back_office/fake_einvoice_state.h"
+#include "fake_back_office/fake_pos_docs_state.h"
 
 #include <QList>
 #include <QMap>
@@ -101,6 +102,8 @@ struct FakeBackOfficeState {
     // Catalog pull and outbox push.
     FakeSyncState sync;
     FakeEInvoiceState einvoice;
+    // Immediate posts of sales and refunds.
+    FakePosDocsState posDocs;
 
     // Merged over the settings object that /v1/pos/settings builds.
     nlohmann::ordered_json extraSettings = nlohmann::ordered_json::object();
