@@ -380,8 +380,12 @@ QCoro::Task<IssuedDoc> PosController::issueSale(QList<Tender> tenders, SaleExtra
         co_return stored;
     };
     const LocalDoc stored = co_await m_store.transaction(body);
-    if (!alive)
-        co_return IssuedDoc{stored, settlement->change, std::nullopt};
+    if (!alive) {
+        IssuedDoc gone;
+        gone.doc = stored;
+        gone.change = settlement->change;
+        co_return gone;
+    }
 
     // Committed: from here on nothing may report the sale as failed.
     guard.release();
@@ -402,7 +406,11 @@ QCoro::Task<IssuedDoc> PosController::issueSale(QList<Tender> tenders, SaleExtra
     } else if (hasCash && m_printer.kind != PrinterKind::none && m_printer.openDrawer) {
         spawn(kickDrawer(), QStringLiteral("drawer kick"));
     }
-    co_return IssuedDoc{stored, settlement->change, std::move(printError)};
+    IssuedDoc result;
+    result.doc = stored;
+    result.change = settlement->change;
+    result.printError = std::move(printError);
+    co_return result;
 }
 
 } // namespace pos

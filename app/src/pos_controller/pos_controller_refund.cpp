@@ -427,15 +427,23 @@ QCoro::Task<IssuedDoc> PosController::issueRefund(OriginalDoc original, QList<Re
         co_return stored;
     };
     const LocalDoc stored = co_await m_store.transaction(body);
-    if (!alive)
-        co_return IssuedDoc{stored, Dec::zero(), std::nullopt};
+    if (!alive) {
+        IssuedDoc gone;
+        gone.doc = stored;
+        gone.change = Dec::zero();
+        co_return gone;
+    }
     guard.release();
     if (supervisor) {
         m_refundApprovals.removeIf([&](const HeldApproval& h) { return h.approval == *supervisor; });
     }
     afterWrite();
     std::optional<PrinterException> printError = co_await printIssued(stored, hasCash);
-    co_return IssuedDoc{stored, Dec::zero(), std::move(printError)};
+    IssuedDoc result;
+    result.doc = stored;
+    result.change = Dec::zero();
+    result.printError = std::move(printError);
+    co_return result;
 }
 
 } // namespace pos
