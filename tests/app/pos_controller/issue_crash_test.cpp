@@ -87,7 +87,7 @@ TEST(IssueCrashTest, KilledWhileIssuingLeavesNoGapNoDoubleAndAnUnbrokenChain)
         while (output.count('\n') < commits) {
             if (!child.waitForReadyRead(20000)) {
                 // It issued all it was asked for and ended.
-                finished = child.waitForFinished(20000);
+                finished = child.state() == QProcess::NotRunning || child.waitForFinished(20000);
                 ASSERT_TRUE(finished) << child.readAllStandardError().toStdString();
                 break;
             }
@@ -97,7 +97,7 @@ TEST(IssueCrashTest, KilledWhileIssuingLeavesNoGapNoDoubleAndAnUnbrokenChain)
             QThread::usleep(std::uniform_int_distribution<int>(0, 4000)(random));
             child.kill();
         }
-        ASSERT_TRUE(child.waitForFinished(30000));
+        ASSERT_TRUE(child.state() == QProcess::NotRunning || child.waitForFinished(30000));
         output += child.readAllStandardOutput();
         const QByteArray errors = child.readAllStandardError();
         ASSERT_FALSE(errors.contains("failed:")) << errors.toStdString();
