@@ -313,3 +313,38 @@ TEST_F(IssueSaleTest, RestaurantOrderKeepsItsNumber)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(IssueSaleTest, DrawerKickWithoutAReceiptOnlyForCash)
+{
+    // Auto-print off, the printer's drawer setting on: a cash sale kicks the
+    // drawer; a card sale does not; no printer at all kicks nothing.
+    await(controller->setPrinter(controller->printer().copyWith(
+        {.kind = PrinterKind::network, .address = QStringLiteral("10.0.0.9"), .openDrawer = true, .autoPrint = false})));
+    add(QStringLiteral("p2"));
+    sell({tender("cash", "2.50")});
+    EXPECT_EQ(printer.jobs().size(), 1);
+    add(QStringLiteral("p2"));
+    sell({tender("mada", "2.50")});
+    EXPECT_EQ(printer.jobs().size(), 1);
+
+    await(controller->setPrinter(controller->printer().copyWith({.kind = PrinterKind::none})));
+    add(QStringLiteral("p2"));
+    sell({tender("cash", "2.50")});
+    EXPECT_EQ(printer.jobs().size(), 1);
+}
+
+TEST_F(IssueSaleTest, EveryRiyadhDayStartsItsOrderNumbersAgain)
+{
+    add(QStringLiteral("p2"));
+    sell({tender("cash", "2.50")});
+    add(QStringLiteral("p2"));
+    EXPECT_EQ(sell({tender("cash", "2.50")}).doc.json["orderNo"], 2);
+    clock.advance(24LL * 3600 * 1000);
+    EXPECT_EQ(controller->nextOrderNo(), 1);
+    add(QStringLiteral("p2"));
+    EXPECT_EQ(sell({tender("cash", "2.50")}).doc.json["orderNo"], 1);
+}
+
+} // namespace

@@ -215,3 +215,50 @@ TEST_F(RefundTest, ElsewhereTheBackOfficeIsAsked)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RefundTest, StoredValueRefundGoesOnlineWithTheSoldLinesIds)
+{
+    const QString number = sellThreeWaters();
+    const OriginalDoc original = await(controller->lookupOriginal(number));
+    const RefundLine line{original.lines[0], Dec::one(), false};
+    Tender blank{QStringLiteral("gift_card"), Dec::parse("2.50")};
+    blank.ref = QStringLiteral("   ");
+    EXPECT_EQ(refusal(controller->issueRefund(original, {line}, QStringLiteral("تالف"), {blank}, approval())).code(),
+              QStringLiteral("gift_card.code_required"));
+
+    Tender card = blank;
+    card.ref = QStringLiteral("GC-7");
+    const IssuedDoc issued = await(controller->issueRefund(original, {line}, QStringLiteral("تالف"), {card}, approval()));
+    EXPECT_EQ(office.state().posDocs.refundPosts, 1);
+    const FakePushedItem& sent = office.state().sync.applied.last();
+    EXPECT_EQ(sent.kind, QStringLiteral("refund"));
+    ASSERT_EQ(sent.payload["lines"].size(), 1u);
+    EXPECT_TRUE(sent.payload["lines"][0].contains("sourceLineId"));
+    EXPECT_EQ(issued.doc.json["payload"]["lines"][0]["lineNo"], 1) << "the stored document keeps its first payload";
+    EXPECT_TRUE(issued.doc.documentId.has_value());
+    EXPECT_TRUE(store->outbox(OutboxStatus::pending).empty());
+}
+
+TEST_F(RefundTest, CashRefundPrintsWithTheDrawerRequest)
+{
+    await(controller->setPrinter(controller->printer().copyWith({.kind = PrinterKind::network,
+                                                                 .address = QStringLiteral("10.0.0.9")})));
+    QList<bool> drawer;
+    controller->setPrintReceipt([&](LocalDoc, ReceiptPrintOptions options) -> QCoro::Task<void> {
+        drawer.append(options.openDrawer);
+        co_return;
+    });
+    const QString number = sellThreeWaters();
+    const OriginalDoc original = await(controller->lookupOriginal(number));
+    await(refund(original, "1", approval()));
+    EXPECT_EQ(drawer, (QList<bool>{true, true}));
+
+    await(controller->setPrinter(controller->printer().copyWith({.autoPrint = false})));
+    await(refund(original, "1", approval()));
+    EXPECT_EQ(drawer.size(), 2) << "auto-print off: nothing printed";
+    EXPECT_TRUE(printer.jobs().isEmpty()) << "and no drawer kick without the print";
+}
+
+} // namespace
