@@ -348,3 +348,27 @@ TEST_F(IssueSaleTest, EveryRiyadhDayStartsItsOrderNumbersAgain)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(IssueSaleTest, StandardInvoiceIsPostedAtOnceAndNeverSignedHere)
+{
+    Customer buyer;
+    buyer.id = QStringLiteral("c-1");
+    buyer.kind = QStringLiteral("business");
+    buyer.nameAr = QStringLiteral("شركة الأفق");
+    buyer.vatNumber = QStringLiteral("311111111100003");
+    add(QStringLiteral("p1"));
+    controller->cart().setCustomer(buyer);
+    controller->cart().setInvoiceSubtype(QStringLiteral("standard"));
+    const IssuedDoc issued = sell({tender("cash", "87.50")});
+    EXPECT_EQ(office.state().posDocs.salePosts, 1);
+    EXPECT_TRUE(signer.signCalls().isEmpty());
+    EXPECT_TRUE(issued.doc.documentId.has_value());
+    EXPECT_TRUE(store->outbox().empty());
+    EXPECT_EQ(issued.doc.json["invoiceSubtype"], "standard");
+    EXPECT_EQ(issued.doc.json["buyer"]["vatNumber"], "311111111100003");
+    EXPECT_EQ(store->currentSeq(QStringLiteral("icv")), 0);
+}
+
+} // namespace
