@@ -334,10 +334,14 @@ private:
     // ==== customer display, issuing sales and refunds (private) ==================
     void publishDisplay();
     void checkStandard() const;
-    // Signs inside the document's transaction when the unit is ready and the
-    // tenant has a VAT number; a ready unit that signs nothing fails it.
+    // Whether documents are signed now: the unit is ready and the tenant has
+    // a VAT number. Asked before the transaction, whose staged writes any
+    // other read of the store would have to set aside and apply again.
+    bool canSign();
+    // Signs inside the document's transaction when signable; a ready unit
+    // that signs nothing fails it.
     QCoro::Task<std::optional<SignedEInvoice>> signDocument(PosStore& tx, std::function<EInvoiceDraft()> draft,
-                                                            QDateTime at);
+                                                            QDateTime at, bool signable);
     PosError onlineFail(const t1api::T1ApiException& e);
     // Writes "serials.sold" and the catalog rows; true when rows changed.
     bool markSerialsSold(PosStore& tx, const QList<CartLine>& lines);

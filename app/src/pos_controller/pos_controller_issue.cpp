@@ -126,12 +126,17 @@ QCoro::Task<void> PosController::readyForStored(bool needCustomer, bool hasCusto
     }
 }
 
-QCoro::Task<std::optional<SignedEInvoice>> PosController::signDocument(PosStore& tx, std::function<EInvoiceDraft()> draft,
-                                                                       QDateTime at)
+bool PosController::canSign()
 {
     const Json tenant = m_posSettings.value("tenant", Json::object());
     const QString vat = tenant.is_object() ? rows::textAt(tenant, "vatNumber") : QString();
-    if (vat.isEmpty() || m_signer.state() != EgsState::ready)
+    return !vat.isEmpty() && m_signer.state() == EgsState::ready;
+}
+
+QCoro::Task<std::optional<SignedEInvoice>> PosController::signDocument(PosStore& tx, std::function<EInvoiceDraft()> draft,
+                                                                       QDateTime at, bool signable)
+{
+    if (!signable)
         co_return std::nullopt;
     // Counter and chain are taken in the document's transaction: a document
     // that does not commit gives both back.
@@ -310,6 +315,7 @@ QCoro::Task<IssuedDoc> PosController::issueSale(QList<Tender> tenders, SaleExtra
     sale.offline = !m_online;
     sale.extra = extras.extra.is_object() ? extras.extra : Json::object();
     const QString idem = uuidV4();
+    const bool signable = !standard && canSign();
     bool serialsChanged = false;
 
     auto body = [&](PosStore& tx) -> QCoro::Task<LocalDoc> {
@@ -332,7 +338,7 @@ QCoro::Task<IssuedDoc> PosController::issueSale(QList<Tender> tenders, SaleExtra
                                                         lines, doc.localNumber, methods, sellerFromSettings(m_posSettings),
                                                         doc.totals.doc, QStringLiteral("388"))};
             };
-            doc.einvoice = co_await signDocument(tx, std::move(draft), at.at);
+            doc.einvoice = co_await signDocument(tx, std::move(draft), at.at, signable);
             if (!alive)
                 throw StateError(QStringLiteral("the till closed while issuing"));
         }

@@ -331,6 +331,7 @@ QCoro::Task<IssuedDoc> PosController::issueRefund(OriginalDoc original, QList<Re
     refund.cashier = session.name;
     refund.offline = !m_online;
     const QString idem = uuidV4();
+    const bool signable = canSign();
 
     auto body = [&](PosStore& tx) -> QCoro::Task<LocalDoc> {
         // Refunds issued since the original was looked up count too, so two
@@ -365,7 +366,7 @@ QCoro::Task<IssuedDoc> PosController::issueRefund(OriginalDoc original, QList<Re
                                                     sellerFromSettings(m_posSettings), totals, QStringLiteral("381"),
                                                     reference, doc.reason)};
         };
-        doc.einvoice = co_await signDocument(tx, std::move(draft), at.at);
+        doc.einvoice = co_await signDocument(tx, std::move(draft), at.at, signable);
         if (!alive)
             throw StateError(QStringLiteral("the till closed while issuing"));
         const Json payload = refundPayload(doc);
