@@ -260,25 +260,32 @@ Catalog Catalog::fromRows(const CatalogRows& rows)
     };
 
     // Rows are read on a few threads, each into its own list; joined in row
-    // order, the result is the same as one pass.
-    std::vector<QList<Product>> chunks(static_cast<size_t>(parallelWorkers()));
+    // order (refusals included), the result is the same as one pass.
+    struct Chunk {
+        QList<Product> products;
+        QList<std::pair<QString, QString>> refused; // id, reason
+    };
+    std::vector<Chunk> chunks(static_cast<size_t>(parallelWorkers()));
     parallelFor(rows.products.size(), kParallelMinimum, [&](size_t range, size_t begin, size_t end) {
-        QList<Product>& out = chunks[range];
-        out.reserve(qsizetype(end - begin));
+        Chunk& out = chunks[range];
+        out.products.reserve(qsizetype(end - begin));
         for (size_t i = begin; i < end; ++i) {
-            if (auto p = Product::fromRow(rows.products[i], rows.branchId))
-                out.append(std::move(*p));
+            auto p = Product::fromRow(rows.products[i], rows.branchId);
+            if (!p)
+                continue;
+            if (const auto bad = p->badNumber()) {
+                out.refused.append({p->id, *bad});
+                continue;
+            }
+            out.products.append(std::move(*p));
         }
     });
     parts.products.reserve(static_cast<qsizetype>(rows.products.size()));
-    for (QList<Product>& chunk : chunks) {
-        for (Product& p : chunk) {
-            if (const auto bad = p.badNumber()) {
-                refuse("products", p.id, *bad);
-                continue;
-            }
+    for (Chunk& chunk : chunks) {
+        for (const auto& [id, reason] : chunk.refused)
+            refuse("products", id, reason);
+        for (Product& p : chunk.products)
             parts.products.append(std::move(p));
-        }
         chunk = {};
     }
     sortByNameAr(parts.products);

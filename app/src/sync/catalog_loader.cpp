@@ -1,8 +1,9 @@
 #include "sync/catalog_loader.h"
 
-#include "core/parallel_for.h"
-#include "store/store_error.h"
 #include "core/json_read.h"
+#include "core/parallel_for.h"
+#include "store/sqlite_pos_store.h"
+#include "store/store_error.h"
 
 #include <QObject>
 #include <QThread>
@@ -180,6 +181,27 @@ QCoro::Task<Catalog> CatalogLoader::loadInBackground(QString path, std::optional
     if (outcome->error)
         std::rethrow_exception(outcome->error);
     co_return std::move(*outcome->catalog);
+}
+
+QCoro::Task<Catalog> CatalogLoader::loadInBackground(PosStore& store, std::optional<QString> branchId)
+{
+    if (auto* sqlite = dynamic_cast<SqlitePosStore*>(&store)) {
+        const QString path = sqlite->database().path();
+        co_return co_await loadInBackground(path, std::move(branchId));
+    }
+    co_return Catalog::fromRows(readRows(store, branchId));
+}
+
+CatalogRows CatalogLoader::readRows(PosStore& store, const std::optional<QString>& branchId)
+{
+    CatalogRows rows;
+    rows.branchId = branchId;
+    std::vector<Json>* targets[] = {&rows.products, &rows.categories, &rows.customers,
+                                    &rows.units,    &rows.reasons,    &rows.variants,
+                                    &rows.batches,  &rows.serials,    &rows.promotions};
+    for (qsizetype i = 0; i < scopes().size(); ++i)
+        *targets[i] = store.catalog(scopes()[i]);
+    return rows;
 }
 
 void CatalogLoader::release(Catalog catalog)

@@ -10,6 +10,8 @@
 
 namespace pos {
 
+class PosStore;
+
 // Builds the in-memory catalog from the store file's catalog rows without
 // the store's connection: it opens a read-only connection of its own (the
 // file is in WAL mode, so it reads a consistent snapshot while the till goes
@@ -35,6 +37,12 @@ public:
 
     // load() on a worker thread; its failure is thrown to the awaiting caller.
     static QCoro::Task<Catalog> loadInBackground(QString path, std::optional<QString> branchId);
+    // The same for a store: from its file in the background when it is the
+    // SQLite store, else built from its rows on the calling thread.
+    static QCoro::Task<Catalog> loadInBackground(PosStore& store, std::optional<QString> branchId);
+
+    // The rows of the scopes read through the store's own calls.
+    static CatalogRows readRows(PosStore& store, const std::optional<QString>& branchId);
 
     // Lets go of a catalog on a worker thread: freeing a large one takes
     // longer than the event loop may stand still. Copies held elsewhere keep

@@ -17,6 +17,10 @@ namespace pos {
 // One push, shared by the caller that started it and the callers that joined.
 struct SyncEngine::Run {
     PushReport report;
+    // Items the back office left undecided in this push (no result, or
+    // "internal"): a further pass for a joined caller does not send them
+    // again, so a burst of writes cannot spend their retries in seconds.
+    QSet<QString> undecided;
     std::exception_ptr error;
     bool done = false;
     std::vector<std::coroutine_handle<>> waiters;
@@ -205,7 +209,11 @@ QCoro::Task<int> SyncEngine::pullScope(const QString& scope, bool full)
     // the pages after it add to it.
     const QString partialKey = QStringLiteral("pull.partial.") + scope;
     std::optional<QString> cursor = full ? std::nullopt : m_store.kv(cursorKey);
-    bool listingOpen = !full && m_store.kv(partialKey).has_value();
+    const bool markedOpen = m_store.kv(partialKey).has_value();
+    // A full pull starts every listing afresh.
+    if (full && markedOpen)
+        m_store.setKv(partialKey, std::nullopt);
+    bool listingOpen = !full && markedOpen;
     int received = 0;
 
     for (int page = 1; page <= kPageLimit; ++page) {
@@ -227,8 +235,10 @@ QCoro::Task<int> SyncEngine::pullScope(const QString& scope, bool full)
                     m_store.replaceCatalog(scope, rows);
             }
             // The listing goes on while the back office says more follows.
-            listingOpen = more && next && next != cursor;
-            m_store.setKv(partialKey, listingOpen ? std::optional<QString>(QStringLiteral("1")) : std::nullopt);
+            const bool open = more && next && next != cursor;
+            if (open != listingOpen)
+                m_store.setKv(partialKey, open ? std::optional<QString>(QStringLiteral("1")) : std::nullopt);
+            listingOpen = open;
         } else {
             m_store.upsertCatalog(scope, rows);
             if (listingOpen) {
@@ -271,8 +281,10 @@ QCoro::Task<PushReport> SyncEngine::push()
 QCoro::Task<void> SyncEngine::drive(std::shared_ptr<Run> run)
 {
     try {
-        for (;;) {
+        for (bool first = true;; first = false) {
             Pass pass;
+            if (!first)
+                pass.waiting = run->undecided;
             co_await runPass(*run, pass);
             run->report.needsSignIn = pass.needsSignIn;
             if (run->report.offline || run->report.error)
@@ -433,14 +445,15 @@ QCoro::Task<void> SyncEngine::runPass(Run& run, Pass& pass)
             co_return;
         }
 
-        if (record(batch, reply, report) || decided)
+        if (record(batch, reply, run) || decided)
             continue;
         co_return;
     }
 }
 
-bool SyncEngine::record(const std::vector<OutboxItem>& batch, const Json& reply, PushReport& report)
+bool SyncEngine::record(const std::vector<OutboxItem>& batch, const Json& reply, Run& run)
 {
+    PushReport& report = run.report;
     QHash<QString, Json> results;
     const auto listed = reply.find("results");
     if (listed != reply.end() && !listed->is_null()) {
@@ -456,8 +469,10 @@ bool SyncEngine::record(const std::vector<OutboxItem>& batch, const Json& reply,
     bool decided = false;
     for (const OutboxItem& item : batch) {
         const auto found = results.constFind(item.idem);
-        if (found == results.constEnd())
+        if (found == results.constEnd()) {
+            run.undecided.insert(item.idem);
             continue;
+        }
         const Json& result = *found;
         const OutboxStatus status = parseOutboxStatus(optionalText(result, "status").value_or(QString()));
         const auto resultIt = result.find("result");
@@ -483,6 +498,7 @@ bool SyncEngine::record(const std::vector<OutboxItem>& batch, const Json& reply,
         if (error["code"] == "internal" && item.attempts < kInternalRetries) {
             // The back office failed on its side: the item stays queued.
             m_store.updateOutbox(item.copyWith({.attempts = item.attempts + 1, .error = error}));
+            run.undecided.insert(item.idem);
             continue;
         }
         reject(item, error, data, report);

@@ -36,7 +36,8 @@ class PosStore;
 // A push never overlaps another: a push() called while one runs joins it and
 // gets the same report. When the call comes after the running push last read
 // the queue, that push reads the queue once more before it ends, so an item
-// queued just before the call is sent by the push the caller awaits.
+// queued just before the call is sent by the push the caller awaits (items
+// the back office left undecided earlier in that push wait for the next one).
 //
 // The engine must outlive its running pull and push (its owner drains them
 // before it goes).
@@ -96,7 +97,7 @@ private:
     // A sale queued before the refund, not yet sent, is the refund's original.
     bool originalQueued(const Pass& pass, const OutboxItem& refund) const;
     // Stores the verdicts of the reply; true when an item was decided.
-    bool record(const std::vector<OutboxItem>& batch, const Json& reply, PushReport& report);
+    bool record(const std::vector<OutboxItem>& batch, const Json& reply, Run& run);
     // The refund's payload with every line tied to a line of the sold
     // document, or none when that cannot be done.
     QCoro::Task<std::optional<Json>> resolveRefund(OutboxItem item, QString token);

@@ -86,6 +86,15 @@ TEST_F(CatalogLoaderTest, BackgroundLoadLeavesTheEventLoopFree)
     CatalogLoader::release(loaded);
 }
 
+TEST_F(CatalogLoaderTest, LoadsFromTheStoreItself)
+{
+    const Catalog loaded = await(CatalogLoader::loadInBackground(store(), QStringLiteral("b1")));
+    EXPECT_EQ(ids(loaded), ids(fromStore()));
+    const CatalogRows rows = CatalogLoader::readRows(store(), QStringLiteral("b1"));
+    EXPECT_EQ(rows.products.size(), 20002u);
+    EXPECT_EQ(rows.promotions.size(), 2u);
+}
+
 TEST_F(CatalogLoaderTest, UnreadableRowFailsTheLoadForTheCaller)
 {
     store().database().exec("insert into catalog(scope, id, json) values ('units', 'bad', '[1, 2]')");

@@ -319,9 +319,10 @@ TEST_F(SyncPushTest, CallerDuringAPushJoinsItAndItsWriteIsSent)
     EXPECT_EQ(joined.applied, 1);
     EXPECT_EQ(firstReport->applied, 1);
     EXPECT_EQ(item(second.idem).status, OutboxStatus::applied);
-    // One more pass, never two pushes at once; the refused-for-now item goes
-    // once more after the batch that decided the second one.
-    EXPECT_EQ(pushedBatches(), (QList<QStringList>{keys({first}), keys({first, second}), keys({first})}));
+    // One more pass, never two pushes at once; the item the back office
+    // failed on waits for the next push instead of spending a retry now.
+    EXPECT_EQ(pushedBatches(), (QList<QStringList>{keys({first}), keys({second})}));
+    EXPECT_EQ(item(first.idem).attempts, 1);
     EXPECT_FALSE(engine->isPushing());
 }
 
