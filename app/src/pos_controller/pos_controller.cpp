@@ -58,6 +58,7 @@ PosController::PosController(PosControllerDeps deps, QObject* parent)
     , m_restaurantFactory(std::move(deps.restaurant))
     , m_timer(deps.timer ? std::move(deps.timer) : std::make_unique<QtLoopTimer>())
     , m_reportError(std::move(deps.reportError))
+    , m_catalogSource(std::move(deps.catalogSource))
     , m_logoFetcher(std::make_unique<ReceiptLogoFetcher>(deps.allowLoopbackHttpLogo))
     , m_clockMemory(deps.store)
     , m_clockGuard(m_clockMemory, deps.clock, ClockGuard::kDefaultToleranceMs, ClockGuard::kDefaultBackwardsSlackMs)
@@ -135,7 +136,9 @@ QCoro::Task<void> PosController::init()
                 m_staff.append(StaffMember::fromJson(entry));
         }
     }
-    reloadCatalog();
+    co_await reloadCatalog();
+    if (!alive)
+        co_return;
     m_shift = m_store.openShift();
     refreshCounts();
     m_clockVerdict = m_clockGuard.check();

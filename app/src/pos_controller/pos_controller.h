@@ -7,10 +7,12 @@
 #include "core/json.h"
 #include "core/staff_member.h"
 #include "hardware/display_hub.h"
+#include "hardware/manual_terminal.h"
 #include "hardware/payment_terminal.h"
 #include "hardware/printer_config.h"
 #include "hardware/printer_transport.h"
 #include "hardware/scale_config.h"
+#include "hardware/scale_driver.h"
 #include "pos_controller/issued_doc.h"
 #include "pos_controller/loop_timer.h"
 #include "pos_controller/original_doc.h"
@@ -71,6 +73,10 @@ using ReceiptPrinter = std::function<QCoro::Task<void>(LocalDoc doc, ReceiptPrin
 // Makes the restaurant side on first need, with the controller it serves.
 using RestaurantFactory = std::function<std::unique_ptr<RestaurantLink>(PosController& controller)>;
 
+// Builds the in-memory catalog of a branch from the store's catalog rows.
+// None: CatalogLoader, off the event loop.
+using CatalogSource = std::function<QCoro::Task<Catalog>(std::optional<QString> branchId)>;
+
 // Where unexpected errors go (the error reporter in production).
 using ErrorSink = std::function<void(std::exception_ptr error, const QString& what)>;
 
@@ -93,6 +99,7 @@ struct PosControllerDeps {
     std::unique_ptr<LoopTimer> timer = nullptr;
     // None: the app's error reporter.
     ErrorSink reportError = {};
+    CatalogSource catalogSource = {};
     // Tests serve the logo over plain http on 127.0.0.1.
     bool allowLoopbackHttpLogo = false;
 };
@@ -231,6 +238,12 @@ public:
     // Sends one finished ESC/POS job; PrinterException on failure.
     QCoro::Task<void> sendToPrinter(QByteArray job);
     void setTerminal(TerminalVendor vendor);
+    // The terminal of the set vendor: the approval-code prompt for manual,
+    // an unconfigured terminal of the vendor otherwise.
+    std::unique_ptr<PaymentTerminal> vendorTerminal(ManualTerminal::AskCode askCode) const;
+    // A reader of the configured scale; none unless it is connected by wire
+    // (serial, usb or bluetooth).
+    std::unique_ptr<ScaleDriver> scaleDriver() const;
     void setLayout(const QString& layout);
     void setDisplayHost(const std::optional<QString>& host);
     QCoro::Task<void> setDisplayHub(bool on);
@@ -327,7 +340,7 @@ private:
 
     // pos_controller_sync.cpp
     QCoro::Task<void> runPullCatalog(bool full);
-    void reloadCatalog();
+    QCoro::Task<void> reloadCatalog();
     std::map<OutboxStatus, int> refreshCounts();
     void onPushed(const OutboxItem& item, const Json& result);
 
@@ -381,6 +394,10 @@ private:
     std::unique_ptr<RestaurantLink> m_restaurant;
     std::unique_ptr<LoopTimer> m_timer;
     ErrorSink m_reportError;
+    CatalogSource m_catalogSource;
+    // Raised by every catalog reload and reset, so a slow build that a newer
+    // one overtook does not replace it.
+    quint64 m_catalogGeneration = 0;
     std::unique_ptr<ReceiptLogoFetcher> m_logoFetcher;
     KvClockMemory m_clockMemory;
     ClockGuard m_clockGuard;

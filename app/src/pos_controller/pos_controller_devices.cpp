@@ -4,6 +4,7 @@
 
 #include "core/errors.h"
 #include "hardware/display_hub.h"
+#include "hardware/serial_scale_transport.h"
 #include "pos_controller/receipt_logo_fetcher.h"
 #include "store/pos_store.h"
 
@@ -288,6 +289,20 @@ void PosController::setTerminal(TerminalVendor vendor)
     m_terminal = vendor;
     savePrefs();
     notify();
+}
+
+std::unique_ptr<PaymentTerminal> PosController::vendorTerminal(ManualTerminal::AskCode askCode) const
+{
+    if (m_terminal == TerminalVendor::manual)
+        return std::make_unique<ManualTerminal>(std::move(askCode));
+    return std::make_unique<UnconfiguredTerminal>(m_terminal);
+}
+
+std::unique_ptr<ScaleDriver> PosController::scaleDriver() const
+{
+    if (!m_scale.connected())
+        return nullptr;
+    return std::make_unique<ScaleDriver>(std::make_unique<SerialScaleTransport>(m_scale), m_scale.protocol);
 }
 
 void PosController::setLayout(const QString& layout)

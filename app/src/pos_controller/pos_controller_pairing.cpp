@@ -124,6 +124,7 @@ QCoro::Task<void> PosController::unpair()
     m_session.reset();
     m_api.setDeviceToken(std::nullopt);
     m_catalog = Catalog();
+    ++m_catalogGeneration;
     m_phase = PosPhase::unpaired;
     m_timer->stop();
     notify();

@@ -12,6 +12,7 @@
 #include "core/secret_store.h"
 #include "device/pos_api.h"
 #include "store/pos_store.h"
+#include "sync/catalog_loader.h"
 #include "sync/sync_engine.h"
 
 #include "t1_api/t1_api_exception.h"
@@ -130,30 +131,41 @@ QCoro::Task<void> PosController::runPullCatalog(bool full)
     }
     if (!alive)
         co_return;
-    reloadCatalog();
+    try {
+        co_await reloadCatalog();
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
     m_pullingCatalog = false;
     notify();
     if (failure)
         std::rethrow_exception(failure);
 }
 
-void PosController::reloadCatalog()
+QCoro::Task<void> PosController::reloadCatalog()
 {
-    CatalogRows rows;
-    rows.products = m_store.catalog(QStringLiteral("products"));
-    rows.categories = m_store.catalog(QStringLiteral("categories"));
-    rows.customers = m_store.catalog(QStringLiteral("customers"));
-    rows.units = m_store.catalog(QStringLiteral("units"));
-    rows.reasons = m_store.catalog(QStringLiteral("reasons"));
-    rows.variants = m_store.catalog(QStringLiteral("variants"));
-    rows.batches = m_store.catalog(QStringLiteral("batches"));
-    rows.serials = m_store.catalog(QStringLiteral("serials"));
-    rows.promotions = m_store.catalog(QStringLiteral("promotions"));
-    rows.branchId = m_device ? std::optional<QString>(m_device->branchId) : std::nullopt;
-    m_catalog = Catalog::fromRows(rows);
+    QPointer<PosController> alive(this);
+    const quint64 generation = ++m_catalogGeneration;
+    const std::optional<QString> branchId =
+        m_device ? std::optional<QString>(m_device->branchId) : std::nullopt;
+    // The build of a large catalog takes about a second: by default it runs
+    // off the event loop, from the store file's own snapshot.
+    Catalog catalog;
+    if (m_catalogSource)
+        catalog = co_await m_catalogSource(branchId);
+    else
+        catalog = co_await CatalogLoader::loadInBackground(m_store, branchId);
+    if (!alive)
+        co_return;
+    if (generation != m_catalogGeneration)
+        co_return;
+    m_catalog = std::move(catalog);
     m_cart->setPromotions(m_catalog.promotions());
     const Clock* clock = &m_clock;
-    m_cart->setPromoContext(PromoContext{rows.branchId, [clock] { return clock->now(); }});
+    m_cart->setPromoContext(PromoContext{branchId, [clock] { return clock->now(); }});
 }
 
 std::map<OutboxStatus, int> PosController::refreshCounts()

@@ -92,6 +92,7 @@ protected:
         deps.timer = std::move(timerPtr);
         deps.reportError = [this](std::exception_ptr, const QString& what) { reports.append(what); };
         deps.allowLoopbackHttpLogo = true;
+        deps.catalogSource = catalogSource;
         controller = std::make_unique<PosController>(std::move(deps));
         QObject::connect(controller.get(), &PosController::changed, [this] { ++notifications; });
     }
@@ -154,6 +155,8 @@ protected:
     FakeLoopTimer* timer = nullptr;
     FakeRestaurant* restaurant = nullptr;
     QStringList reports;
+    // Given to the next controller made; none: the store's rows.
+    CatalogSource catalogSource;
     int notifications = 0;
 };
 

@@ -278,3 +278,31 @@ TEST(ReceiptLogoFetcherTest, OnlyHttpsAndLoopbackHttpInTests)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DevicesTest, TerminalAndScaleFollowTheSettings)
+{
+    auto noCode = [](QString, QString) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+    EXPECT_EQ(controller->vendorTerminal(noCode)->vendor(), TerminalVendor::manual);
+    controller->setTerminal(TerminalVendor::geidea);
+    const std::unique_ptr<PaymentTerminal> geidea = controller->vendorTerminal(noCode);
+    EXPECT_EQ(geidea->vendor(), TerminalVendor::geidea);
+    EXPECT_EQ(await(geidea->charge(QStringLiteral("10.00"), QStringLiteral("card"), QStringLiteral("t1"))).outcome,
+              TerminalOutcome::unavailable);
+
+    struct Case {
+        const char* kind;
+        bool driver;
+    };
+    for (const Case c : {Case{"none", false}, Case{"barcode", false}, Case{"serial", true}, Case{"usb", true}}) {
+        SCOPED_TRACE(c.kind);
+        dashboard({{"scale", {{"kind", c.kind}, {"port", "COM3"}, {"protocol", "mt_sics"}}}});
+        const std::unique_ptr<ScaleDriver> driver = controller->scaleDriver();
+        EXPECT_EQ(driver != nullptr, c.driver);
+        if (driver)
+            EXPECT_EQ(driver->protocol(), ScaleProtocol::mtSics);
+    }
+}
+
+} // namespace

@@ -269,3 +269,43 @@ TEST_F(OnboardingTest, HandsTheUnitWhatItNeedsAndShowsRefusals)
 }
 
 } // namespace
+
+namespace {
+
+class CatalogReloadTest : public ControllerFixture {};
+
+TEST_F(CatalogReloadTest, ASlowBuildOvertakenByANewerOneIsDropped)
+{
+    await(controller->init());
+    pairDemo();
+    Gate firstBuild;
+    int calls = 0;
+    catalogSource = [&firstBuild, &calls](std::optional<QString> branchId) -> QCoro::Task<Catalog> {
+        const int call = ++calls;
+        if (call == 1)
+            co_await firstBuild.wait();
+        CatalogRows rows;
+        rows.products = {Json{{"id", call == 1 ? "old" : "new"}, {"name_ar", "منتج"}, {"sale_price", "1"}}};
+        rows.branchId = branchId;
+        co_return Catalog::fromRows(rows);
+    };
+    make();
+    bool started = false;
+    auto start = [](PosController& c, bool& flag) -> QCoro::Task<void> {
+        co_await c.init();
+        flag = true;
+    };
+    auto init = start(*controller, started);
+    ASSERT_TRUE(firstBuild.waiting());
+    EXPECT_EQ(controller->phase(), PosPhase::loading) << "the PIN screen waits for the catalog";
+    await(controller->pullCatalog()); // builds again and finishes first
+    EXPECT_NE(controller->catalog().productById(QStringLiteral("new")), nullptr);
+    firstBuild.open();
+    await(std::move(init));
+    EXPECT_TRUE(started);
+    EXPECT_EQ(controller->phase(), PosPhase::locked);
+    EXPECT_NE(controller->catalog().productById(QStringLiteral("new")), nullptr);
+    EXPECT_EQ(controller->catalog().productById(QStringLiteral("old")), nullptr);
+}
+
+} // namespace
