@@ -66,11 +66,18 @@ struct OnboardRequest {
     std::function<QString()> signingTime;
 };
 
+// The previous-invoice hash of the first document after onboarding, as the
+// e-invoicing rules publish it (base64 of the hex SHA-256 of "0").
+inline constexpr char kInitialPreviousInvoiceHash[] =
+    "NWZlY2ViNjZmZmM4NmYzOGQ5NTI3ODZjNmQ2OTZjNzljMmRiYzIzOWRkNGU5MWI0NjcyOWQ3M2EyN2ZiNTdlOQ==";
+
 // The till's e-invoice unit. The caller signs a document only when state()
 // is ready (and the tenant has a VAT number); then, inside the document's
 // store transaction, it:
-//   1. takes icv = tx.nextSeq("icv") and pih = kv "einvoice.pih", or the
-//      initial previous-invoice hash when absent;
+//   1. takes icv = tx.nextSeq("icv") and pih = kv "einvoice.pih", or
+//      kInitialPreviousInvoiceHash when absent; the draft comes from
+//      buildEInvoiceInput, the UUID is a new version 4 one and the signing
+//      time is the document's Riyadh wall time, YYYY-MM-DDTHH:mm:ss;
 //   2. calls sign() and requires a result (requireSigned): a unit that was
 //      ready but returns none, or throws, must fail the transaction, so no
 //      counter value is used up and the chain never refers to a document

@@ -133,9 +133,22 @@ std::optional<EgsCredentials> ZatcaDeviceSigner::credentials()
     return stored ? EgsCredentials::fromJson(*stored) : std::nullopt;
 }
 
+std::optional<EgsCredentials> ZatcaDeviceSigner::readCredentials()
+{
+    m_recordError.reset();
+    try {
+        return credentials();
+    } catch (const T1Error& e) {
+        // A damaged record is a unit that cannot sign, not a failing till:
+        // the state says error and a new onboarding replaces the record.
+        m_recordError = QString::fromUtf8(e.what());
+        return std::nullopt;
+    }
+}
+
 std::optional<einvoice::CertInfo> ZatcaDeviceSigner::certificate()
 {
-    return certificateOf(credentials());
+    return certificateOf(readCredentials());
 }
 
 std::optional<einvoice::CertInfo> ZatcaDeviceSigner::certificateOf(const std::optional<EgsCredentials>& creds)
@@ -170,19 +183,21 @@ bool ZatcaDeviceSigner::expiredOf(const std::optional<einvoice::CertInfo>& cert)
 ZatcaDeviceSigner::Fault ZatcaDeviceSigner::faultOf(const std::optional<EgsCredentials>& creds)
 {
     const std::optional<einvoice::CertInfo> cert = certificateOf(creds);
-    if (!cert || m_certificateError || m_keyError)
+    if (m_recordError || !cert || m_certificateError || m_keyError)
         return Fault::unreadable;
     return expiredOf(cert) ? Fault::expired : Fault::none;
 }
 
 EgsState ZatcaDeviceSigner::state()
 {
-    return stateOf(credentials());
+    return stateOf(readCredentials());
 }
 
 // The credentials are read once per call: each read is a query and a parse.
 EgsState ZatcaDeviceSigner::stateOf(const std::optional<EgsCredentials>& creds)
 {
+    if (m_recordError)
+        return EgsState::error;
     if (!creds)
         return EgsState::notOnboarded;
     return faultOf(creds) == Fault::none ? EgsState::ready : EgsState::error;
@@ -191,7 +206,7 @@ EgsState ZatcaDeviceSigner::stateOf(const std::optional<EgsCredentials>& creds)
 QCoro::Task<std::optional<SignedEInvoice>> ZatcaDeviceSigner::sign(EInvoiceDraft draft, qint64 icv, QString pih,
                                                                    QString signingTime, QString uuid)
 {
-    const std::optional<EgsCredentials> creds = credentials();
+    const std::optional<EgsCredentials> creds = readCredentials();
     const std::optional<einvoice::CertInfo> cert = certificateOf(creds);
     if (!creds || !cert || stateOf(creds) != EgsState::ready)
         co_return std::nullopt;
@@ -235,7 +250,7 @@ QCoro::Task<QString> ZatcaDeviceSigner::openKey(EgsCredentials credentials)
 
 QCoro::Task<EgsState> ZatcaDeviceSigner::checkKey()
 {
-    const std::optional<EgsCredentials> creds = credentials();
+    const std::optional<EgsCredentials> creds = readCredentials();
     if (!creds || stateOf(creds) != EgsState::ready)
         co_return stateOf(creds);
     try {
@@ -327,7 +342,7 @@ QCoro::Task<EgsCredentials> ZatcaDeviceSigner::onboard(PosApi& api, OnboardReque
 
 QString ZatcaDeviceSigner::statusEn()
 {
-    const std::optional<EgsCredentials> creds = credentials();
+    const std::optional<EgsCredentials> creds = readCredentials();
     switch (stateOf(creds)) {
     case EgsState::notOnboarded:
         return QStringLiteral("This unit is not onboarded with ZATCA");
@@ -343,7 +358,7 @@ QString ZatcaDeviceSigner::statusEn()
 
 QString ZatcaDeviceSigner::statusAr()
 {
-    const std::optional<EgsCredentials> creds = credentials();
+    const std::optional<EgsCredentials> creds = readCredentials();
     switch (stateOf(creds)) {
     case EgsState::notOnboarded:
         return QStringLiteral("الوحدة غير مربوطة بالهيئة");

@@ -22,13 +22,13 @@ class PosStore;
 class ZatcaDeviceSigner final : public EInvoiceSigner {
 public:
     // The previous-invoice hash of the first document after onboarding.
-    static constexpr const char* kInitialPih =
-        "NWZlY2ViNjZmZmM4NmYzOGQ5NTI3ODZjNmQ2OTZjNzljMmRiYzIzOWRkNGU5MWI0NjcyOWQ3M2EyN2ZiNTdlOQ==";
+    static constexpr const char* kInitialPih = kInitialPreviousInvoiceHash;
 
     // All three must outlive the unit.
     ZatcaDeviceSigner(PosStore& store, KeyVault& vault, const Clock& clock);
 
-    // Read from the store on every call.
+    // Read from the store on every call; FormatError or TypeError for a
+    // stored record that does not read (state() then says error).
     std::optional<EgsCredentials> credentials();
     // Parsed from the stored credentials once and kept until the next
     // onboarding; none without credentials or when the stored certificate
@@ -38,9 +38,9 @@ public:
     // without a certificate or when that time does not read.
     bool expired();
 
-    // notOnboarded without credentials; ready with a readable, unexpired
-    // certificate and a sealed key that was not found unopenable; error
-    // otherwise.
+    // notOnboarded without credentials; ready with a readable record, a
+    // readable unexpired certificate and a sealed key that was not found
+    // unopenable; error otherwise.
     EgsState state() override;
 
     QCoro::Task<std::optional<SignedEInvoice>> sign(EInvoiceDraft draft, qint64 icv, QString pih, QString signingTime,
@@ -53,6 +53,8 @@ public:
 
 private:
     enum class Fault { none, expired, unreadable };
+    // credentials(), or none with the record's error kept when it does not read.
+    std::optional<EgsCredentials> readCredentials();
     Fault faultOf(const std::optional<EgsCredentials>& credentials);
     EgsState stateOf(const std::optional<EgsCredentials>& credentials);
     std::optional<einvoice::CertInfo> certificateOf(const std::optional<EgsCredentials>& credentials);
@@ -68,6 +70,8 @@ private:
     std::optional<QString> m_certificateError;
     // Set when the stored sealed key did not open; cleared by onboarding.
     std::optional<QString> m_keyError;
+    // The error of the last reading of a stored record that does not read.
+    std::optional<QString> m_recordError;
 };
 
 } // namespace pos

@@ -4,7 +4,11 @@
 #include "core/errors.h"
 #include "core/in_memory_secret_store.h"
 
+#include <qcoro/qcorotimer.h>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 using namespace pos;
 
@@ -95,14 +99,40 @@ TEST_F(KeyVaultTest, LostWrapKeyMakesANewOneAndOldTextsStayClosed)
     EXPECT_THROW(await(vault.open(old, QStringLiteral("egs:u"))), StateError);
 }
 
-TEST_F(KeyVaultTest, ConcurrentFirstUsesShareOneKey)
+// A keychain that answers later, as the system one does: two first uses
+// overlap in their awaits.
+class SlowSecretStore final : public SecretStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        co_return co_await m_inner.read(key);
+    }
+    QCoro::Task<void> write(QString key, QString value) override
+    {
+        ++writes;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        co_await m_inner.write(key, value);
+    }
+    QCoro::Task<void> remove(QString key) override { co_await m_inner.remove(key); }
+
+    int writes = 0;
+
+private:
+    InMemorySecretStore m_inner;
+};
+
+TEST(KeyVaultConcurrencyTest, OverlappingFirstUsesShareOneKey)
 {
+    SlowSecretStore slow;
+    KeyVault vault(slow);
     auto a = vault.seal(QStringLiteral("a"), QStringLiteral("egs:u"));
     auto b = vault.seal(QStringLiteral("b"), QStringLiteral("egs:u"));
-    const QString sa = await(std::move(a));
-    const QString sb = await(std::move(b));
-    EXPECT_EQ(await(vault.open(sa, QStringLiteral("egs:u"))), QStringLiteral("a"));
-    EXPECT_EQ(await(vault.open(sb, QStringLiteral("egs:u"))), QStringLiteral("b"));
+    const QString sa = pos::test::await(std::move(a));
+    const QString sb = pos::test::await(std::move(b));
+    EXPECT_EQ(slow.writes, 1);
+    EXPECT_EQ(pos::test::await(vault.open(sa, QStringLiteral("egs:u"))), QStringLiteral("a"));
+    EXPECT_EQ(pos::test::await(vault.open(sb, QStringLiteral("egs:u"))), QStringLiteral("b"));
 }
 
 TEST(KeyVaultAesGcmTest, KnownAnswer)

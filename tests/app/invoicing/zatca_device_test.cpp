@@ -15,6 +15,7 @@
 #include "einvoice/errors.h"
 #include "t1_api/t1_api_exception.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -143,6 +144,12 @@ protected:
 QByteArray xmlOf(const SignedEInvoice& s)
 {
     return QByteArray::fromBase64(s.xml.toLatin1());
+}
+
+TEST(EInvoiceSignerTest, InitialPreviousHashIsTheHexDigestOfZero)
+{
+    const QByteArray hex = QCryptographicHash::hash("0", QCryptographicHash::Sha256).toHex();
+    EXPECT_EQ(QByteArray(kInitialPreviousInvoiceHash), hex.toBase64());
 }
 
 TEST_F(ZatcaDeviceTest, NotOnboardedSignsNothing)
@@ -413,6 +420,28 @@ TEST_F(ZatcaDeviceTest, UnreadableCertificateThenOnboardingAgain)
     EXPECT_FALSE(await(signer.sign(EInvoiceDraft{Json::object()}, 1, kInitialPih, QStringLiteral("2026-03-01T10:05:00"),
                                    QStringLiteral("u")))
                      .has_value());
+    onboard();
+    EXPECT_EQ(signer.state(), EgsState::ready);
+}
+
+TEST_F(ZatcaDeviceTest, DamagedRecordIsAnErrorNotAFailure)
+{
+    const std::function<void()> damages[] = {
+        [this] { store->setKv(QStringLiteral("egs"), QStringLiteral("{not json")); },
+        [this] { store->setKv(QStringLiteral("egs"), QStringLiteral("[1]")); },
+        [this] {
+            store->setKvJson(QStringLiteral("egs"), Json{{"unitId", "u"}, {"bst", "x"}, {"sealedKey", "y"}, {"expires", 5}});
+        },
+    };
+    for (const auto& damage : damages) {
+        damage();
+        EXPECT_THROW(signer.credentials(), T1Error);
+        EXPECT_EQ(signer.state(), EgsState::error);
+        EXPECT_EQ(signer.statusEn(), QStringLiteral("Unit data unreadable — onboard again"));
+        EXPECT_FALSE(await(signer.sign(draftFor(QStringLiteral("S-1")), 1, kInitialPih, QStringLiteral("2026-03-01T10:05:00"),
+                                       QStringLiteral("u")))
+                         .has_value());
+    }
     onboard();
     EXPECT_EQ(signer.state(), EgsState::ready);
 }

@@ -121,23 +121,23 @@ TEST(WrittenInvoiceTest, GeneratedInvoicesSignTheSameWithoutParsing)
     }
 }
 
-// Free texts that the escaping and the parser treat specially. Texts the
-// writer cannot settle alone take the parsing path, with the same outcome.
+// Free texts that the escaping and the parser treat specially: characters
+// XML does not allow are dropped by the escaping, so the writer settles them
+// too; only white space in an attribute, which a parser normalises, is left
+// to the parsing path. Either way the outcome is the same.
 TEST(WrittenInvoiceTest, FreeTextsSignTheSame)
 {
-    struct Case { const char* name; std::string text; bool known; };
+    struct Case { const char* name; std::string text; };
     const Case cases[] = {
-        {"markup", "Tom & Jerry <b>\"quoted\"</b> 'x' ]]>", true},
-        {"arabic_and_emoji", "مؤسسة تافلو 🧾", true},
-        {"inner_line_feed", "first\nsecond", true},
-        {"inner_tab", "a\tb", true},
-        {"inner_carriage_return", "a\rb", true},
-        {"qr_lookalike", "<cbc:ID>QR</cbc:ID><cac:Signature>", true},
-        // Characters XML does not allow are removed while writing, so these
-        // too are settled by the writer.
-        {"control_character", "a\x01" "b", true},
-        {"nul", std::string("a\0b", 3), true},
-        {"not_a_character", "a\xEF\xBF\xBE" "b", true},
+        {"markup", "Tom & Jerry <b>\"quoted\"</b> 'x' ]]>"},
+        {"arabic_and_emoji", "مؤسسة تافلو 🧾"},
+        {"inner_line_feed", "first\nsecond"},
+        {"inner_tab", "a\tb"},
+        {"inner_carriage_return", "a\rb"},
+        {"qr_lookalike", "<cbc:ID>QR</cbc:ID><cac:Signature>"},
+        {"control_character", "a\x01" "b"},
+        {"nul", std::string("a\0b", 3)},
+        {"not_a_character", "a\xEF\xBF\xBE" "b"},
     };
     using Edit = std::function<void(InputMap&, const std::string&)>;
     const std::pair<const char*, Edit> places[] = {
@@ -158,12 +158,7 @@ TEST(WrittenInvoiceTest, FreeTextsSignTheSame)
             // parser, so the writer leaves them to it.
             const bool attribute = std::string(place) == "scheme_attribute";
             const bool whiteSpaceInAttribute = attribute && c.text.find_first_of("\t\n\r") != std::string::npos;
-            if (c.known && !whiteSpaceInAttribute && c.text.find('\r') == std::string::npos) {
-                EXPECT_TRUE(written.canonical.has_value());
-            }
-            if (!c.known) {
-                EXPECT_FALSE(written.canonical.has_value());
-            }
+            EXPECT_EQ(written.canonical.has_value(), !whiteSpaceInAttribute);
             expectSamePaths(written);
         }
     }

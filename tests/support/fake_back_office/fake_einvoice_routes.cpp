@@ -16,22 +16,6 @@
 
 namespace pos::test {
 
-FakeEgsUnit* FakeEInvoiceState::unit(const QString& unitId)
-{
-    for (FakeEgsUnit& u : units) {
-        if (u.unitId == unitId)
-            return &u;
-    }
-    return nullptr;
-}
-
-FakeEInvoiceAuthority& FakeEInvoiceState::authority()
-{
-    if (!m_authority)
-        m_authority = std::make_shared<FakeEInvoiceAuthority>();
-    return *m_authority;
-}
-
 namespace {
 
 const char* kExt = "urn:oasis:names:specification:ubl:schema:xsd:CommonExtensionComponents-2";

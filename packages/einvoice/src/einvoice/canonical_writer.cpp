@@ -157,13 +157,14 @@ bool hasPresentChild(const XEl& e)
 class Writer
 {
 public:
-    explicit Writer(const XEl& root)
+    Writer(const XEl& root, std::string_view before)
         : m_ns(rootNamespaces(root))
     {
         // About 2 KB per line of an invoice; growing a large text by
         // doubling would copy it several times over.
         const size_t expected = 16384 + 2048 * root.children.size();
         m_text.reserve(expected);
+        m_text.append(before);
         m_canonical.reserve(expected);
     }
 
@@ -388,8 +389,10 @@ private:
 
 QString RootNamespaces::uriOf(const QString& qualifiedName, bool* known) const
 {
-    const qsizetype colon = qualifiedName.indexOf(u':');
-    const QStringView prefix = colon < 0 ? QStringView() : QStringView(qualifiedName).left(colon);
+    const QStringView local = localName(qualifiedName);
+    const QStringView prefix = local.size() == qualifiedName.size()
+                                   ? QStringView()
+                                   : QStringView(qualifiedName).first(qualifiedName.size() - local.size() - 1);
     for (const auto& [p, uri] : declarations) {
         if (p == prefix) {
             if (known)
@@ -424,9 +427,9 @@ std::optional<QString> readBackAttribute(const QString& value)
     return parsed ? std::optional<QString>(QString::fromStdString(*parsed)) : std::nullopt;
 }
 
-SerializedXml serializeWithCanonical(const XEl& root)
+SerializedXml serializeWithCanonical(const XEl& root, std::string_view before)
 {
-    return Writer(root).run(root);
+    return Writer(root, before).run(root);
 }
 
 } // namespace einvoice

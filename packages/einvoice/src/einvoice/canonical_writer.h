@@ -24,7 +24,9 @@ struct SerializedXml
     std::optional<std::string> canonical;
 };
 
-SerializedXml serializeWithCanonical(const XEl& root);
+// `before` starts the text (the declaration line) and is not part of the
+// canonical form.
+SerializedXml serializeWithCanonical(const XEl& root, std::string_view before = {});
 
 // The text a parser reads back from an element text written with escText
 // (attribute: escAttr); none in the cases serializeWithCanonical gives none.

@@ -253,17 +253,35 @@ Assembled assemble(const QByteArray& utf8, const QString& h, const CertInfo& cer
     if (insertAt < 0)
         throw FormatError(QStringLiteral("root element <Invoice> not found"));
     Assembled a;
-    a.out.reserve(utf8.size() + block.size() + 1024);
-    a.out.append(QByteArrayView(utf8).first(insertAt));
-    a.out.append(block);
-    a.out.append(QByteArrayView(utf8).sliced(insertAt));
-
+    QByteArray qr;
+    // Where "<cac:Signature>" first stands in the text with the block put
+    // in (the block itself never holds it); the pieces are then joined once.
+    qsizetype qrAt = -1;
     if (qrFields) {
         a.qr = buildQr(cert.certificateSignature, h, cert.publicKey, qrFields(), s);
-        const qsizetype at = a.out.indexOf("<cac:Signature>");
-        if (at < 0)
+        qrAt = utf8.indexOf("<cac:Signature>");
+        if (qrAt < 0)
             throw FormatError(QStringLiteral("cac:Signature not found — sign the output of buildInvoiceXml"));
-        a.out.insert(at, qrBlock(*a.qr).toUtf8());
+        qr = qrBlock(*a.qr).toUtf8();
+    }
+    const QByteArrayView text(utf8);
+    a.out.reserve(utf8.size() + block.size() + qr.size());
+    if (qrAt >= 0 && qrAt < insertAt) {
+        a.out.append(text.first(qrAt));
+        a.out.append(qr);
+        a.out.append(text.sliced(qrAt, insertAt - qrAt));
+        a.out.append(block);
+        a.out.append(text.sliced(insertAt));
+    } else if (qrAt >= 0) {
+        a.out.append(text.first(insertAt));
+        a.out.append(block);
+        a.out.append(text.sliced(insertAt, qrAt - insertAt));
+        a.out.append(qr);
+        a.out.append(text.sliced(qrAt));
+    } else {
+        a.out.append(text.first(insertAt));
+        a.out.append(block);
+        a.out.append(text.sliced(insertAt));
     }
     return a;
 }

@@ -143,11 +143,9 @@ WrittenInvoice writeInvoice(const EInvoiceInput& input)
 
 WrittenInvoice writeInvoiceTree(const XEl& root)
 {
-    SerializedXml serialized = serializeWithCanonical(root);
+    SerializedXml serialized = serializeWithCanonical(root, kXmlDeclaration);
     WrittenInvoice out;
-    out.xml.reserve(serialized.text.size() + qsizetype(sizeof kXmlDeclaration));
-    out.xml.append(kXmlDeclaration);
-    out.xml.append(serialized.text);
+    out.xml = std::move(serialized.text);
     if (serialized.canonical) {
         out.qrFields = QrReader(root).read();
         if (out.qrFields)
