@@ -97,35 +97,6 @@ PosError PosController::onlineFail(const t1api::T1ApiException& e)
     return PosError::fromApi(e);
 }
 
-QCoro::Task<void> PosController::readyForStored(bool needCustomer, bool hasCustomer)
-{
-    if (!m_online)
-        throw PosError(QStringLiteral("pos.stored_offline"),
-                       QStringLiteral("بطاقة الهدية والمحفظة والنقاط تحتاج اتصال: الرصيد على الخادم وما نقدر نتحقق منه بدون إنترنت."),
-                       QStringLiteral("Gift card, wallet and points need a connection: the balance is on the server and "
-                                      "cannot be checked offline."));
-    if (needCustomer && !hasCustomer)
-        throw PosError(QStringLiteral("wallet.customer_required"),
-                       QStringLiteral("الدفع من المحفظة أو بالنقاط يحتاج اختيار العميل."),
-                       QStringLiteral("Paying from the wallet or with points needs the customer."));
-    if (outboxCount(OutboxStatus::pending) > 0) {
-        QPointer<PosController> alive(this);
-        co_await syncNow(false);
-        if (!alive)
-            throw StateError(QStringLiteral("the till closed while syncing"));
-        refreshCounts();
-        if (!m_online)
-            throw PosError(QStringLiteral("pos.stored_offline"),
-                           QStringLiteral("بطاقة الهدية والمحفظة والنقاط تحتاج اتصال: الرصيد على الخادم وما نقدر نتحقق منه بدون إنترنت."),
-                           QStringLiteral("Gift card, wallet and points need a connection: the balance is on the server and "
-                                          "cannot be checked offline."));
-        if (outboxCount(OutboxStatus::pending) > 0)
-            throw PosError(QStringLiteral("pos.sync_first"),
-                           QStringLiteral("فيه عمليات بانتظار المزامنة. زامنها أولًا ثم أعد المحاولة."),
-                           QStringLiteral("Some operations are waiting to sync. Sync them first, then retry."));
-    }
-}
-
 bool PosController::canSign()
 {
     const Json tenant = m_posSettings.value("tenant", Json::object());
@@ -211,10 +182,8 @@ QCoro::Task<std::optional<PrinterException>> PosController::printIssued(LocalDoc
 
 QCoro::Task<void> PosController::kickDrawer()
 {
-    if (m_printer.kind == PrinterKind::none || m_printer.kind == PrinterKind::browser)
-        co_return;
     try {
-        co_await sendToPrinter(drawerJob());
+        co_await openDrawer();
     } catch (const PrinterException&) {
     }
 }
@@ -296,7 +265,7 @@ QCoro::Task<IssuedDoc> PosController::issueSale(QList<Tender> tenders, SaleExtra
     const bool goesOnline = standard || storedValue;
     QPointer<PosController> alive(this);
     if (goesOnline) {
-        co_await readyForStored(needCustomer, sale.customer.has_value());
+        co_await readyForStored(needCustomer);
         if (!alive)
             throw StateError(QStringLiteral("the till closed while issuing"));
     }

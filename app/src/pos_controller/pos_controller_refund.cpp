@@ -296,7 +296,7 @@ QCoro::Task<IssuedDoc> PosController::issueRefund(OriginalDoc original, QList<Re
     IssueGuard guard(this, &m_issuing, nullptr);
     QPointer<PosController> alive(this);
     if (storedValue) {
-        co_await readyForStored(false, false);
+        co_await readyForStored();
         if (!alive)
             throw StateError(QStringLiteral("the till closed while issuing"));
     }

@@ -15,6 +15,7 @@ FakeBackOffice::FakeBackOffice(quint16 port, QObject* parent)
     installSyncRoutes(*this);
     installEInvoiceRoutes(*this);
     installPosDocRoutes(*this);
+    installTillOpsRoutes(*this);
 }
 
 FakeBackOffice::~FakeBackOffice() = default;

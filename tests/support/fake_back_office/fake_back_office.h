@@ -94,5 +94,7 @@ void installTillRoutes(FakeBackOffice& office);
 void installSyncRoutes(FakeBackOffice& office);
 void installEInvoiceRoutes(FakeBackOffice& office);
 void installPosDocRoutes(FakeBackOffice& office);
+// Counter products, quotes, shifts and reports, punches, cards, stored value.
+void installTillOpsRoutes(FakeBackOffice& office);
 
 } // namespace pos::test

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "fake_back_office/fake_sync_state.h"
-#include "fake_back_office/fake_till_state.h"
 #include "fake_back_office/fake_einvoice_state.h"
 #include "fake_back_office/fake_pos_docs_state.h"
+#include "fake_back_office/fake_sync_state.h"
+#include "fake_back_office/fake_till_ops_state.h"
+#include "fake_back_office/fake_till_state.h"
 
 #include <QList>
 #include <QMap>
@@ -99,6 +100,8 @@ struct FakeBackOfficeState {
     QList<nlohmann::ordered_json> approvals;
     // The till controller's other paths.
     FakeTillState till;
+    // The cashier's work around a sale (shifts, cards, stored value, ...).
+    FakeTillOpsState tillOps;
     // Catalog pull and outbox push.
     FakeSyncState sync;
     FakeEInvoiceState einvoice;
