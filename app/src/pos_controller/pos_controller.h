@@ -317,7 +317,6 @@ public:
     // leaving nothing behind.
     QCoro::Task<IssuedDoc> issueRefund(OriginalDoc original, QList<RefundLine> lines, QString reason,
                                        QList<Tender> refunds, std::optional<RefundApproval> supervisor = std::nullopt);
-=======
     // ===== Operations around a sale: lookups, held carts, shifts, drawer,
     // ===== punches, cards and stored value (pos_controller_online.cpp,
     // ===== _held, _shifts, _drawer, _punches, _cards, _stored_value) =====
@@ -455,7 +454,6 @@ private:
     };
     QList<HeldApproval> m_refundApprovals;
     // ==== end of customer display, issuing sales and refunds =====================
-=======
     // ===== Operations around a sale (private) =====
     using TokenCall = std::function<QCoro::Task<Json>(QString token)>;
     CashierSession sessionOrThrow() const;

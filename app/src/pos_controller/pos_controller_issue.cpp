@@ -364,8 +364,10 @@ QCoro::Task<IssuedDoc> PosController::issueSale(QList<Tender> tenders, SaleExtra
 
     // Committed: from here on nothing may report the sale as failed.
     guard.release();
+    // The catalog is rebuilt in the background; until it is, "serials.sold"
+    // already keeps the sold pieces from being sold again.
     if (serialsChanged)
-        reloadCatalog();
+        spawn(reloadCatalog(), QStringLiteral("catalog after sold serials"));
     m_cart->clear();
     const Json qr = stored.json.value("qr", Json());
     m_lastQr = qr.is_string() ? std::optional<QString>(qstr(qr.get<std::string>())) : std::nullopt;
