@@ -436,6 +436,7 @@ void PosController::cartChanged()
 {
     if (!m_cart->isEmpty())
         m_lastQr.reset();
+    publishDisplay();
 }
 
 void PosController::ensureCanIssue()

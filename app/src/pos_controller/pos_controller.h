@@ -16,8 +16,11 @@
 #include "hardware/printer_transport.h"
 #include "hardware/scale_config.h"
 #include "hardware/scale_driver.h"
+#include "pos_controller/issued_doc.h"
 #include "pos_controller/loop_timer.h"
+#include "pos_controller/original_doc.h"
 #include "pos_controller/pos_phase.h"
+#include "pos_controller/refund_document.h"
 #include "pos_controller/restaurant_link.h"
 #include "pos_controller/single_flight.h"
 #include "pos_controller/till_records.h"
@@ -55,12 +58,16 @@ namespace pos {
 
 class Clock;
 class EInvoiceSigner;
+class PaymentTerminal;
+class PosError;
 class PosApi;
 class PosStore;
 class ReceiptLogoFetcher;
 class SecretStore;
 class SyncEngine;
 struct PushReport;
+struct EInvoiceDraft;
+struct SignedEInvoice;
 
 class PosController;
 
@@ -272,6 +279,47 @@ public:
     // The bearer token for a user's queued work, none when the device has none.
     QCoro::Task<std::optional<QString>> tokenFor(QString userId);
 
+    // ==== customer display, issuing sales and refunds ====================
+    // (pos_controller_display.cpp, pos_controller_issue.cpp, pos_controller_refund.cpp)
+
+    // What the customer display shows now: the retail form (cart lines and
+    // totals, the last invoice QR while the cart is empty) or, with an empty
+    // cart, the restaurant order shown.
+    Json displayState();
+    // None withdraws it. Publishes; notifies nobody.
+    void showOrderOnDisplay(std::optional<Json> order);
+    void showPayOnDisplay(std::optional<Json> payRequest);
+    const std::optional<Json>& displayOrder() const { return m_displayOrder; }
+    const std::optional<Json>& displayPay() const { return m_displayPay; }
+    // The hub runs and a display announced a card terminal.
+    bool displayTerminalReady() const;
+    // A terminal on the customer display when it is ready, else none.
+    std::unique_ptr<PaymentTerminal> displayTerminal();
+
+    // Issues the cart as a sale paid by the tenders: checks, settles,
+    // numbers, signs, sends or queues and stores it in one transaction, then
+    // clears the cart and prints. Throws PosError on every refusal, the cart
+    // and the store then as they were; a second call while one runs gets
+    // "pos.busy", and so does any change to the cart meanwhile.
+    QCoro::Task<IssuedDoc> issueSale(QList<Tender> tenders, SaleExtras extras = {});
+    // Whether a sale or refund is being issued.
+    bool issuing() const { return m_issuing; }
+    // The order number the next sale without one will take today.
+    qint64 nextOrderNo();
+    // "<product id>|<serial>" of every serial sold on this till (latest 3000).
+    QSet<QString> soldSerials();
+
+    // The sold document of that number: from this till's store (with what its
+    // refunds, and when online the back office, say was returned), else from
+    // the back office. Throws PosError.
+    QCoro::Task<OriginalDoc> lookupOriginal(QString number);
+    // Asks a supervisor's approval of a refund (see approve()); the result is
+    // what issueRefund accepts, once, from the cashier who asked for it.
+    QCoro::Task<RefundApproval> approveRefund(StaffMember supervisor, QString pin, QString reason);
+    // Issues a credit note for the lines. Throws PosError on every refusal,
+    // leaving nothing behind.
+    QCoro::Task<IssuedDoc> issueRefund(OriginalDoc original, QList<RefundLine> lines, QString reason,
+                                       QList<Tender> refunds, std::optional<RefundApproval> supervisor = std::nullopt);
     // ===== Operations around a sale: lookups, held carts, shifts, drawer,
     // ===== punches, cards and stored value (pos_controller_online.cpp,
     // ===== _held, _shifts, _drawer, _punches, _cards, _stored_value) =====
@@ -374,6 +422,41 @@ private:
     std::map<OutboxStatus, int> refreshCounts();
     void onPushed(const OutboxItem& item, const Json& result);
 
+    // ==== customer display, issuing sales and refunds (private) ===========
+    void publishDisplay();
+    void checkStandard() const;
+    // Whether documents are signed now: the unit is ready and the tenant has
+    // a VAT number. Asked before the transaction, whose staged writes any
+    // other read of the store would have to set aside and apply again.
+    bool canSign();
+    // Signs inside the document's transaction when signable; a ready unit
+    // that signs nothing fails it.
+    QCoro::Task<std::optional<SignedEInvoice>> signDocument(PosStore& tx, std::function<EInvoiceDraft()> draft,
+                                                            QDateTime at, bool signable);
+    PosError onlineFail(const t1api::T1ApiException& e);
+    // Writes "serials.sold" and the catalog rows; true when rows changed.
+    bool markSerialsSold(PosStore& tx, const QList<CartLine>& lines);
+    // Prints an issued document when auto-print is on; a printer failure is
+    // returned, anything else reported and returned as a printer failure.
+    QCoro::Task<std::optional<PrinterException>> printIssued(LocalDoc doc, bool openDrawer);
+    // The drawer kick of a cash sale printed without a receipt; failures are
+    // nobody's business at that point.
+    QCoro::Task<void> kickDrawer();
+    // Quantities of the sale's lines refunded on this till, by line number,
+    // and the document discount they took back.
+    std::map<int, Dec> returnedHere(PosStore& store, const QString& number, Dec* discountReturned);
+
+    std::optional<Json> m_displayOrder;
+    std::optional<Json> m_displayPay;
+    bool m_issuing = false;
+    // Approvals this controller obtained and not yet used, with the cashier
+    // who asked for each.
+    struct HeldApproval {
+        RefundApproval approval;
+        QString requester;
+    };
+    QList<HeldApproval> m_refundApprovals;
+    // ==== end of customer display, issuing sales and refunds =====================
     // ===== Operations around a sale (private) =====
     using TokenCall = std::function<QCoro::Task<Json>(QString token)>;
     CashierSession sessionOrThrow() const;

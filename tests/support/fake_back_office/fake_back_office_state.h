@@ -2,6 +2,7 @@
 
 #include "fake_back_office/fake_account_pair_state.h"
 #include "fake_back_office/fake_einvoice_state.h"
+#include "fake_back_office/fake_pos_docs_state.h"
 #include "fake_back_office/fake_sync_state.h"
 #include "fake_back_office/fake_till_ops_state.h"
 #include "fake_back_office/fake_till_state.h"
@@ -107,6 +108,8 @@ struct FakeBackOfficeState {
     FakeEInvoiceState einvoice;
     // Account pairing and the account's own PIN.
     FakeAccountPairState accountPair;
+    // Immediate posts of sales and refunds.
+    FakePosDocsState posDocs;
 
     // Merged over the settings object that /v1/pos/settings builds.
     nlohmann::ordered_json extraSettings = nlohmann::ordered_json::object();
