@@ -1,3 +1,4 @@
+#include "update/update_banner.h"
 #include "update/update_controller.h"
 #include "update/update_files.h"
 #include "update/update_info.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -258,6 +260,29 @@ TEST_F(UpdateInstallTest, NoPublisherKeyMeansNothingInstalls)
     EXPECT_EQ(updates->stage(), UpdateStage::failed);
     EXPECT_EQ(updates->error(), "this build has no usable publisher key for updates");
     EXPECT_FALSE(QFileInfo::exists(installed()));
+}
+
+TEST_F(UpdateInstallTest, BannerFollowsTheStages)
+{
+    auto updates = controller();
+    UpdateBanner banner(*updates);
+    banner.setLocale(QLocale(QStringLiteral("en")));
+    EXPECT_TRUE(banner.isHidden());  // idle: takes no space
+    ASSERT_TRUE(test::await(updates->check()));
+    EXPECT_FALSE(banner.isHidden());
+    auto* install = banner.findChild<QWidget*>(QStringLiteral("update-install"));
+    ASSERT_TRUE(install);
+    EXPECT_TRUE(install->isEnabled());
+
+    served = "tampered";
+    test::await(updates->install());
+    ASSERT_EQ(updates->stage(), UpdateStage::failed);
+    auto* error = banner.findChild<QLabel*>(QStringLiteral("update-banner.error"));
+    ASSERT_TRUE(error);
+    EXPECT_FALSE(error->isHidden());
+    EXPECT_TRUE(error->text().startsWith(QStringLiteral("Update failed: the downloaded installer does not match")));
+    EXPECT_TRUE(error->text().endsWith(QStringLiteral("download the installer from https://tavlo.one/download.")));
+    EXPECT_TRUE(install->isEnabled());  // a failed install can be retried
 }
 
 TEST_F(UpdateInstallTest, DowngradeOrNothingNewIsNotOffered)
