@@ -1,6 +1,7 @@
 #include "account/session.h"
 
 #include "t1_api/t1_api_exception.h"
+#include "t1_api/t1_json_parse.h"
 
 #include <exception>
 
@@ -78,7 +79,13 @@ QCoro::Task<std::optional<Json>> SecureTokenStore::readProfile()
     const std::optional<QString> text = co_await m_secrets.read(QString::fromLatin1(kProfileKey));
     if (!text)
         co_return std::nullopt;
-    Json json = Json::parse(utf8(*text), nullptr, /*allow_exceptions=*/false);
+    // A copy of a back-office reply: read with the same nesting bound.
+    Json json;
+    try {
+        json = t1api::parseJsonBounded(utf8(*text));
+    } catch (const std::exception&) {
+        co_return std::nullopt;
+    }
     if (!json.is_object())
         co_return std::nullopt;
     co_return json;

@@ -35,6 +35,7 @@ QCoro::Task<Json> PosApi::map(QByteArray method, QString path, PosApiCall call)
     options.hasBody = !call.body.is_null();
     options.body = std::move(call.body);
     options.query = std::move(call.query);
+    options.replyLimit = call.bulk ? t1api::kBulkReplyLimit : t1api::kReplyLimit;
     if (call.device)
         options.headers = headers(call.bearer);
     Json reply = co_await m_client.request(method, path, std::move(options));
