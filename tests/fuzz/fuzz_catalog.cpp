@@ -70,6 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     promoCart.date = QStringLiteral("2026-03-01");
     promoCart.time = QStringLiteral("12:00");
     promoCart.weekday = 0;
+    // The engine sees a cart's wire forms: decimals of a size a till holds.
+    auto sane = [](const QString& text) {
+        const std::optional<pos::Dec> value = pos::Dec::tryParse(text);
+        return value && value->abs() < pos::Dec::fromInt(1'000'000'000);
+    };
     for (const pos::Json& line : rowsOf(*input, "cart")) {
         pos::PromoLine promoLine;
         promoLine.key = textOf(line, "key");
@@ -77,11 +82,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         promoLine.categoryId = textOf(line, "categoryId");
         promoLine.qty = textOf(line, "qty");
         promoLine.unitPrice = textOf(line, "unitPrice");
-        promoCart.lines.append(promoLine);
+        if (sane(promoLine.qty) && sane(promoLine.unitPrice))
+            promoCart.lines.append(promoLine);
     }
     (void)pos::applyPromotions(catalog->promotions(), promoCart);
 
-    // Every product that loaded sells; quantities change without throwing.
+    // At the counter: every product that loaded sells, and quantities the
+    // input asks for are taken or refused (PosError), with the promotions
+    // active. Nothing else may come out of a cart operation.
     pos::Cart cart;
     cart.setPromotions(catalog->promotions());
     int added = 0;
@@ -89,8 +97,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (++added > 4)
             break;
         try {
-            const pos::CartLine line = cart.add(product);
-            cart.setQuantity(line.key, pos::Dec::fromInt(3));
+            (void)cart.add(product);
+        } catch (const pos::PosError&) {
+        }
+    }
+    for (const pos::Json& wanted : rowsOf(*input, "cart")) {
+        const pos::Product* product = catalog->productById(textOf(wanted, "productId"));
+        const std::optional<pos::Dec> qty = pos::Dec::tryParse(textOf(wanted, "qty"));
+        if (!product || !qty)
+            continue;
+        try {
+            const pos::CartLine line = cart.add(*product);
+            cart.setQuantity(line.key, *qty);
         } catch (const pos::PosError&) {
         }
     }

@@ -6,6 +6,8 @@
 
 #include "fuzz_input.h"
 
+#include <QStringList>
+
 #include <gmpxx.h>
 
 #include <optional>

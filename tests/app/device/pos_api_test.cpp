@@ -220,6 +220,5 @@ TEST_F(PosApiTest, OnlyBulkCallsTakeBigReplies)
     const Json big{{"items", std::string(size_t(t1api::kReplyLimit), 'x')}};
     office.script("/v1/pos/catalog", FakeReply::json(big));
     EXPECT_EQ(failureOf(api.map("GET", "/v1/pos/catalog")).code(), "response.invalid");
-    PosApiCall bulk{.bulk = true};
-    EXPECT_EQ(await(api.map("GET", "/v1/pos/catalog", bulk)), big);
+    EXPECT_EQ(await(api.map("GET", "/v1/pos/catalog", PosApiCall{.bulk = true})), big);
 }

@@ -147,6 +147,13 @@ TEST_F(HostileReplyTest, CompressedBodiesAreReadOrRefused)
     office.scriptOnce("/v1/z", FakeReply::gzipBomb(100 * 1024 * 1024));
     T1ApiException e = failureOf("GET", "/v1/z");
     EXPECT_EQ(e.code(), "response.invalid");
+    office.scriptOnce("/v1/z", FakeReply::gzipBomb(100 * 1024 * 1024));
+    EXPECT_EQ(failureOf("GET", "/v1/z", {.replyLimit = t1api::kBulkReplyLimit}).code(), "response.invalid");
+    // A big catalog page compresses well; within the bulk limit it is read.
+    const QByteArray page = "[\"" + QByteArray(12 * 1024 * 1024, 'x') + "\"]";
+    office.scriptOnce("/v1/z", FakeReply::gzipped(200, page));
+    const Json read = pos::test::await(client.request("GET", "/v1/z", {.replyLimit = t1api::kBulkReplyLimit}));
+    EXPECT_EQ(read[0].get_ref<const std::string&>().size(), size_t(12 * 1024 * 1024));
 
     QByteArray broken = FakeReply::gzip(QByteArray(R"({"ok":true,"pad":")") + QByteArray(2000, 'a') + "\"}");
     for (qsizetype i = 12; i < broken.size() - 8; i += 7)

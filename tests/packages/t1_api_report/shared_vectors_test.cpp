@@ -53,6 +53,7 @@ TEST(SharedVectorsTest, PresentVectorsAreFound)
     EnvironmentOverride ci("CI", "false");
     EXPECT_TRUE(pos::test::sharedVectorsDir(QStringLiteral("no-such-vectors")).isEmpty());
     EXPECT_FALSE(pos::test::underCi());
-    if (!shared.isEmpty() && QDir(shared).exists(QStringLiteral("vectors/sentry-envelope")))
+    if (!shared.isEmpty() && QDir(shared).exists(QStringLiteral("vectors/sentry-envelope"))) {
         EXPECT_FALSE(pos::test::sharedVectorsDir(QStringLiteral("sentry-envelope")).isEmpty());
+    }
 }

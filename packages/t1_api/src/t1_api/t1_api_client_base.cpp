@@ -234,6 +234,10 @@ QCoro::Task<T1Answer> T1ApiClientBase::send(const QByteArray& method, const QStr
     // success; a write's 3xx answer fails as its status instead.
     if (method != "GET" && method != "HEAD")
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // Qt's own check against compression bombs (a high inflation ratio past
+    // 10 MB) would refuse a big but honest catalog page; the call's size
+    // limit, counted on the inflated body, bounds memory instead.
+    request.setDecompressedSafetyCheckThreshold(options.replyLimit);
 
     QNetworkReply* raw = nullptr;
     if (options.hasBody) {
