@@ -1,8 +1,10 @@
 // The back-office client's readers of outside data: the bounded JSON parse,
 // error bodies (fromResponse), sign-in replies (AuthResult), the log text
-// and value equality of what was read, and "set-cookie" values. Input: one
-// status byte, then the body.
+// and value equality of what was read, "set-cookie" values, and the body
+// inflated as gzip and as deflate within a limit. Input: one status byte,
+// then the body.
 #include "t1_api/auth_result.h"
+#include "t1_api/reply_inflater.h"
 #include "t1_api/t1_api_exception.h"
 #include "t1_api/t1_cookie_jar.h"
 #include "t1_api/t1_json_parse.h"
@@ -22,6 +24,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         t1fuzz::fail("empty error code");
     (void)error.toString();
     (void)error.messageFor(QStringLiteral("en"));
+
+    for (const QByteArray encoding : {QByteArray("gzip"), QByteArray("deflate")}) {
+        constexpr qint64 kLimit = 1 << 20;
+        t1api::ReplyInflater inflater(encoding);
+        QByteArray inflated;
+        const QByteArray raw = QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+        if (inflater.feed(raw.left(raw.size() / 2), inflated, kLimit) == t1api::ReplyInflater::Step::ok)
+            (void)inflater.feed(raw.mid(raw.size() / 2), inflated, kLimit);
+        (void)inflater.finish();
+        if (inflated.size() > kLimit)
+            t1fuzz::fail("inflated past the limit");
+    }
 
     t1api::T1CookieJar jar;
     jar.capture(body);

@@ -161,12 +161,41 @@ TEST_F(HostileReplyTest, CompressedBodiesAreReadOrRefused)
     const FakeReply corrupt = FakeReply::raw(200, broken, "application/json").withHeader("content-encoding", "gzip");
     const FakeReply truncated =
         FakeReply::raw(200, FakeReply::gzip(R"({"ok":true})").left(15), "application/json").withHeader("content-encoding", "gzip");
-    for (const FakeReply& reply : {corrupt, truncated}) {
+    // Encodings the client did not ask for cannot be read.
+    const FakeReply unknown = FakeReply::raw(200, "{}", "application/json").withHeader("content-encoding", "br");
+    for (const FakeReply& reply : {corrupt, truncated, unknown}) {
         office.scriptOnce("/v1/z", reply);
         e = failureOf("GET", "/v1/z");
         EXPECT_EQ(e.code(), "response.invalid");
         EXPECT_EQ(e.status(), 200);
     }
+}
+
+TEST_F(HostileReplyTest, EveryDeflateFormIsRead)
+{
+    const QByteArray body = R"({"ok":true,"name":"قهوة"})";
+    const QByteArray zlib = qCompress(body).mid(4); // qCompress puts the length first
+    const QByteArray bare = zlib.mid(2).chopped(4); // without zlib header and checksum
+    const QByteArray twoMembers = FakeReply::gzip(R"({"ok":)") + FakeReply::gzip("true}");
+    struct Case {
+        const char* name;
+        QByteArray encoding;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"deflate_zlib", "deflate", zlib},
+        {"deflate_bare", "deflate", bare},
+        {"gzip_two_members", "gzip", twoMembers},
+        {"identity", "identity", body},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        office.scriptOnce("/v1/z", FakeReply::raw(200, c.bytes, "application/json").withHeader("content-encoding", c.encoding));
+        const Json read = pos::test::await(client.request("GET", "/v1/z"));
+        EXPECT_EQ(read.value("ok", false), true);
+    }
+    // The request says which encodings the client reads.
+    EXPECT_EQ(office.lastRequest().header("accept-encoding"), "gzip, deflate");
 }
 
 TEST_F(HostileReplyTest, BrokenUtf8IsNeverReadAsAnotherEncoding)

@@ -1,5 +1,6 @@
 #include "t1_api/t1_api_client_base.h"
 
+#include "t1_api/reply_inflater.h"
 #include "t1_api/t1_json_parse.h"
 
 #include <QMetaEnum>
@@ -77,16 +78,6 @@ std::optional<QString> bodyText(const QByteArray& bytes, const QByteArray& conte
     if (success)
         return std::nullopt;
     return QString::fromUtf8(bytes);
-}
-
-// Qt reports a content encoding that fails (a body that does not inflate,
-// or inflates past Qt's own bomb check) as UnknownContentError, with the
-// body gone: the answer came but cannot be read. Qt uses the same error for
-// 4xx statuses it has no name for; there the status decides, as for any
-// refusal.
-bool isDecodingError(QNetworkReply::NetworkError error, int status)
-{
-    return error == QNetworkReply::UnknownContentError && (status < 400 || status > 499);
 }
 
 std::optional<QString> headerText(const QNetworkReply* reply, const char* name)
@@ -234,10 +225,9 @@ QCoro::Task<T1Answer> T1ApiClientBase::send(const QByteArray& method, const QStr
     // success; a write's 3xx answer fails as its status instead.
     if (method != "GET" && method != "HEAD")
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    // Qt's own check against compression bombs (a high inflation ratio past
-    // 10 MB) would refuse a big but honest catalog page; the call's size
-    // limit, counted on the inflated body, bounds memory instead.
-    request.setDecompressedSafetyCheckThreshold(options.replyLimit);
+    // Compressed replies are welcome, but inflated here (ReplyInflater), not
+    // by Qt: naming the encodings ourselves turns Qt's own inflating off.
+    request.setRawHeader("accept-encoding", "gzip, deflate");
 
     QNetworkReply* raw = nullptr;
     if (options.hasBody) {
@@ -259,33 +249,37 @@ QCoro::Task<T1Answer> T1ApiClientBase::send(const QByteArray& method, const QStr
     });
     timer->start(m_timeout);
 
-    // The body is taken as it arrives and counted: past the limit the reply
-    // is aborted and what came is dropped at once, so an endless body never
-    // piles up (neither here nor in Qt's own buffer).
+    // The body is taken as it arrives, inflated when compressed, and
+    // counted: past the limit the reply is aborted and what came is dropped
+    // at once, so an endless body or a compression bomb never piles up
+    // (neither here nor in Qt's own buffer).
     struct Incoming {
         QByteArray body;
         qint64 limit = 0;
         bool tooLarge = false;
+        bool corrupt = false;
+        std::unique_ptr<ReplyInflater> inflater;
     };
     auto incoming = std::make_shared<Incoming>();
     incoming->limit = options.replyLimit;
-    auto refuse = [raw, incoming]() {
-        incoming->tooLarge = true;
+    auto refuse = [raw, incoming](bool tooLarge) {
+        (tooLarge ? incoming->tooLarge : incoming->corrupt) = true;
         QByteArray().swap(incoming->body);
+        incoming->inflater.reset();
         raw->abort();
     };
     auto take = [raw, incoming, refuse]() {
         if (!raw->isOpen())
             return; // aborted: nothing more to read
-        if (incoming->tooLarge) {
+        if (incoming->tooLarge || incoming->corrupt) {
             raw->readAll();
             return;
         }
-        if (incoming->body.size() + raw->bytesAvailable() > incoming->limit) {
-            refuse();
-            return;
-        }
-        incoming->body += raw->readAll();
+        if (!incoming->inflater)
+            incoming->inflater = std::make_unique<ReplyInflater>(raw->rawHeader("content-encoding"));
+        const ReplyInflater::Step step = incoming->inflater->feed(raw->readAll(), incoming->body, incoming->limit);
+        if (step != ReplyInflater::Step::ok)
+            refuse(step == ReplyInflater::Step::tooLarge);
     };
     QObject::connect(raw, &QNetworkReply::readyRead, raw, take);
     QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, incoming, refuse]() {
@@ -294,14 +288,18 @@ QCoro::Task<T1Answer> T1ApiClientBase::send(const QByteArray& method, const QStr
         const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
         if (!incoming->tooLarge && raw->rawHeader("content-encoding").isEmpty() && length.isValid()
             && length.toLongLong() > incoming->limit)
-            refuse();
+            refuse(true);
     });
 
     if (!raw->isFinished())
         co_await raw;
     timer->stop();
-    if (!incoming->tooLarge)
+    if (!incoming->tooLarge && !incoming->corrupt) {
         take();
+        if (incoming->inflater && !incoming->tooLarge && !incoming->corrupt
+            && incoming->inflater->finish() != ReplyInflater::Step::ok)
+            incoming->corrupt = true; // a compressed body cut off before its end
+    }
 
     const QVariant statusAttr = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttr.isValid() ? statusAttr.toInt() : 0;
@@ -311,8 +309,8 @@ QCoro::Task<T1Answer> T1ApiClientBase::send(const QByteArray& method, const QStr
         throw T1ApiException::invalid(status, QStringLiteral("reply larger than %1 bytes").arg(incoming->limit),
                                       headerText(raw, "x-request-id"));
     }
-    if (statusAttr.isValid() && isDecodingError(raw->error(), status)) {
-        throw T1ApiException::invalid(status, QStringLiteral("reply body cannot be decoded (%1)").arg(errorName(raw->error())),
+    if (incoming->corrupt) {
+        throw T1ApiException::invalid(status, QStringLiteral("reply body cannot be decompressed"),
                                       headerText(raw, "x-request-id"));
     }
     if (!statusAttr.isValid() || !isStatusError(raw->error()))
