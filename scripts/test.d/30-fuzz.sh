@@ -12,7 +12,7 @@
 # tests/packages/einvoice/fuzz/regressions/<target>/ or
 # tests/fuzz/regressions/<target>/ once fixed.
 #
-#   T1_FUZZ_SECONDS=60   run time per target (default: what fits ~3 minutes
+#   T1_FUZZ_SECONDS=60   run time per target (default: what fits 90 seconds
 #                        of running on this machine's cores, at most 60)
 set -euo pipefail
 
@@ -26,10 +26,11 @@ json_targets=" catalog stored_records shift_report api_replies "
 all=("${einvoice_targets[@]}" "${app_targets[@]}")
 
 # Every target runs for the same time, as many at once as there are cores,
-# within a budget of about three minutes of running.
+# within a budget of 90 seconds of running (the build comes on top; the
+# whole stage stays within about five minutes).
 slots="$jobs"
 batches=$(( (${#all[@]} + slots - 1) / slots ))
-default_seconds=$(( 180 / batches ))
+default_seconds=$(( 90 / batches ))
 [ "$default_seconds" -gt 60 ] && default_seconds=60
 seconds="${T1_FUZZ_SECONDS:-$default_seconds}"
 
