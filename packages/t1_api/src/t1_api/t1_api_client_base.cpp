@@ -282,11 +282,13 @@ QCoro::Task<T1Answer> T1ApiClientBase::send(const QByteArray& method, const QStr
             refuse(step == ReplyInflater::Step::tooLarge);
     };
     QObject::connect(raw, &QNetworkReply::readyRead, raw, take);
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, incoming, refuse]() {
+    const bool head = method == "HEAD";
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, incoming, refuse, head]() {
         // A declared length past the limit needs no reading at all (unless
-        // the body is compressed: the limit is on what it inflates to).
+        // the body is compressed: the limit is on what it inflates to; and
+        // the answer to HEAD has no body whatever its length says).
         const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
-        if (!incoming->tooLarge && raw->rawHeader("content-encoding").isEmpty() && length.isValid()
+        if (!head && !incoming->tooLarge && raw->rawHeader("content-encoding").isEmpty() && length.isValid()
             && length.toLongLong() > incoming->limit)
             refuse(true);
     });
@@ -294,12 +296,8 @@ QCoro::Task<T1Answer> T1ApiClientBase::send(const QByteArray& method, const QStr
     if (!raw->isFinished())
         co_await raw;
     timer->stop();
-    if (!incoming->tooLarge && !incoming->corrupt) {
+    if (!incoming->tooLarge && !incoming->corrupt)
         take();
-        if (incoming->inflater && !incoming->tooLarge && !incoming->corrupt
-            && incoming->inflater->finish() != ReplyInflater::Step::ok)
-            incoming->corrupt = true; // a compressed body cut off before its end
-    }
 
     const QVariant statusAttr = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttr.isValid() ? statusAttr.toInt() : 0;
@@ -315,6 +313,11 @@ QCoro::Task<T1Answer> T1ApiClientBase::send(const QByteArray& method, const QStr
     }
     if (!statusAttr.isValid() || !isStatusError(raw->error()))
         throw T1ApiException::network(errorName(raw->error()));
+    // The answer came whole; a compressed body must also have come to its end.
+    if (incoming->inflater && incoming->inflater->finish() != ReplyInflater::Step::ok) {
+        throw T1ApiException::invalid(status, QStringLiteral("reply body cannot be decompressed"),
+                                      headerText(raw, "x-request-id"));
+    }
 
     T1Answer answer;
     answer.status = status;
