@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)error.toString();
     (void)error.messageFor(QStringLiteral("en"));
 
-    for (const QByteArray encoding : {QByteArray("gzip"), QByteArray("deflate")}) {
+    for (const QByteArray& encoding : {QByteArray("gzip"), QByteArray("deflate")}) {
         constexpr qint64 kLimit = 1 << 20;
         t1api::ReplyInflater inflater(encoding);
         QByteArray inflated;
