@@ -1,7 +1,7 @@
 #include "account/session.h"
 
+#include "core/json_read.h"
 #include "t1_api/t1_api_exception.h"
-#include "t1_api/t1_json_parse.h"
 
 #include <exception>
 
@@ -79,14 +79,10 @@ QCoro::Task<std::optional<Json>> SecureTokenStore::readProfile()
     const std::optional<QString> text = co_await m_secrets.read(QString::fromLatin1(kProfileKey));
     if (!text)
         co_return std::nullopt;
-    // A copy of a back-office reply: read with the same nesting bound.
-    Json json;
-    try {
-        json = t1api::parseJsonBounded(utf8(*text));
-    } catch (const std::exception&) {
-        co_return std::nullopt;
-    }
-    if (!json.is_object())
+    // A damaged cache (bad or too deeply nested JSON) reads as no cache.
+    const std::string bytes = utf8(*text);
+    std::optional<Json> json = tryParseJson(bytes);
+    if (!json || !json->is_object())
         co_return std::nullopt;
     co_return json;
 }
@@ -238,7 +234,7 @@ QCoro::Task<void> SessionController::complete(std::optional<QString> token)
 
 QCoro::Task<void> SessionController::loadProfile()
 {
-    Json reply = co_await m_client.meMe();
+    Json reply = co_await m_client.profile();
     if (!reply.is_object())
         reply = Json::object();
     m_profile = Profile(reply);

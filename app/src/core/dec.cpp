@@ -585,20 +585,9 @@ Dec Dec::of(const char* text)
     return of(QString::fromUtf8(text));
 }
 
-Dec Dec::of(const Json& value)
+Dec Dec::fromUnsigned(std::uint64_t value)
 {
-    if (value.is_null())
-        return Dec();
-    if (value.is_number_unsigned()) {
-        const std::uint64_t u = value.get<std::uint64_t>();
-        return DecOps::norm(i128(u), 1);
-    }
-    if (value.is_number_integer())
-        return fromInt(value.get<std::int64_t>());
-    if (value.is_string())
-        return of(qstr(value.get<std::string>()));
-    const QString type = value.is_number_float() ? QStringLiteral("double") : QString::fromLatin1(value.type_name());
-    throw ArgumentError(QStringLiteral("not a decimal value: %1 (%2)").arg(qstr(value.dump()), type));
+    return DecOps::norm(i128(value), 1);
 }
 
 Dec Dec::parse(const QString& text)
@@ -730,12 +719,19 @@ bool Dec::isPositive() const
 
 qint64 Dec::toIntTruncated() const
 {
+    if (const auto n = tryIntTruncated())
+        return *n;
+    throw RangeError(QStringLiteral("integer part does not fit in 64 bits: %1").arg(toFixed(0)));
+}
+
+std::optional<qint64> Dec::tryIntTruncated() const
+{
     if (!m_big)
         return m_num / m_den;
     mpz_class k;
     mpz_tdiv_q(k.get_mpz_t(), m_big->q.get_num_mpz_t(), m_big->q.get_den_mpz_t());
     if (!mpz_fits_slong_p(k.get_mpz_t()))
-        throw RangeError(QStringLiteral("integer part does not fit in 64 bits: %1").arg(toFixed(0)));
+        return std::nullopt;
     return k.get_si();
 }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/json.h"
-
 #include <QString>
 
 #include <compare>
@@ -33,24 +31,24 @@ public:
 
     static Dec fromInt(qint64 value);
 
-    // The value of a loosely typed input: a Dec as is, an integer, a decimal
-    // text (blank means zero), JSON null (zero), a JSON integer or a JSON
-    // string. Anything else, binary floating point included, throws
-    // ArgumentError "not a decimal value: <value> (<type>)"; a malformed text
-    // throws FormatError "not a decimal".
+    static Dec fromUnsigned(std::uint64_t value);
+
+    // The value of a loosely typed input: a Dec as is, an integer, or a
+    // decimal text (blank means zero). Binary floating point is refused at
+    // compile time; a malformed text throws FormatError "not a decimal". The
+    // JSON form is decFromJson (core/dec_json.h).
     static Dec of(const Dec& value) { return value; }
     template <typename T>
         requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
     static Dec of(T value)
     {
         if constexpr (std::is_unsigned_v<T> && sizeof(T) >= sizeof(qint64))
-            return of(Json(std::uint64_t(value)));
+            return fromUnsigned(std::uint64_t(value));
         else
             return fromInt(qint64(value));
     }
     static Dec of(const QString& text);
     static Dec of(const char* text);
-    static Dec of(const Json& value);
     static Dec of(double) = delete;
 
     // Reads a decimal text: optional sign, digits with an optional point (at
@@ -100,6 +98,8 @@ public:
 
     // Integer part toward zero; RangeError when it does not fit in 64 bits.
     qint64 toIntTruncated() const;
+    // Integer part toward zero, or no value when it does not fit in 64 bits.
+    std::optional<qint64> tryIntTruncated() const;
     // Exactly `places` decimals after rounding; no sign when it rounds to zero.
     QString toFixed(int places) const;
     // The shortest exact text (12, 1.5, -0.05); a value without a finite

@@ -1,24 +1,25 @@
 #include "core/device_info.h"
 
-#include "core/json_text.h"
+#include "core/json_read.h"
 
 namespace pos {
 
 DeviceInfo DeviceInfo::fromPair(const Json& json)
 {
     DeviceInfo d;
-    d.deviceId = textAt(json, "deviceId");
-    d.tenantId = textAt(json, "tenantId");
-    d.code = textAt(json, "code");
-    d.name = optionalTextAt(json, "name").value_or(d.code);
-    d.mode = optionalTextAt(json, "mode").value_or(QStringLiteral("cashier"));
-    const Json branch = json.is_object() && json.contains("branch") && json["branch"].is_object() ? json["branch"] : Json::object();
-    d.branchId = textAt(branch, "id");
-    d.branchNameAr = optionalTextAt(branch, "nameAr").value_or(QString());
-    d.branchNameEn = optionalTextAt(branch, "nameEn");
-    d.branchCode = optionalTextAt(branch, "code");
-    d.warehouseId = optionalTextAt(json, "warehouseId");
-    d.cashBoxId = optionalTextAt(json, "cashBoxId");
+    d.deviceId = rows::jsonTextAt(json, "deviceId");
+    d.tenantId = rows::jsonTextAt(json, "tenantId");
+    d.code = rows::jsonTextAt(json, "code");
+    d.name = rows::optionalTextAt(json, "name").value_or(d.code);
+    d.mode = rows::optionalTextAt(json, "mode").value_or(QStringLiteral("cashier"));
+    // A branch that is missing or not an object reads as an empty one.
+    const Json& branch = rows::field(json, "branch");
+    d.branchId = rows::jsonTextAt(branch, "id");
+    d.branchNameAr = rows::optionalTextAt(branch, "nameAr").value_or(QString());
+    d.branchNameEn = rows::optionalTextAt(branch, "nameEn");
+    d.branchCode = rows::optionalTextAt(branch, "code");
+    d.warehouseId = rows::optionalTextAt(json, "warehouseId");
+    d.cashBoxId = rows::optionalTextAt(json, "cashBoxId");
     return d;
 }
 

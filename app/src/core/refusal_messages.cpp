@@ -10,7 +10,8 @@ struct Texts {
     QString en;
 };
 
-// The back office's stable refusal codes and what the till tells the user.
+// The back office's stable refusal codes, and the till's own, with what the
+// till tells the user.
 const QHash<QString, Texts>& table()
 {
     struct Row {
@@ -25,6 +26,7 @@ const QHash<QString, Texts>& table()
         {u"shift.closed", u"الوردية مغلقة. افتح وردية جديدة على الجهاز ثم أعد العملية.", u"The shift is closed. Open a new shift on the device, then retry."},
         {u"pos.underpaid", u"المبلغ المدفوع أقل من الإجمالي. أضف دفعة بالمبلغ المتبقي أو عدّل المبالغ.", u"The amount paid is less than the total. Add a payment for the remaining amount or correct the amounts."},
         {u"pos.change_without_cash", u"الباقي يُرد من النقد فقط. المبلغ الزائد لازم يكون نقدًا، فخلّ الدفع غير النقدي ما يتجاوز المتبقي.", u"Change can only be given from cash. Keep non-cash payments within the amount due and take any extra in cash."},
+        {u"pos.qty_too_large", u"الكمية كبيرة جدًا. تأكد من الرقم المكتوب أو الممسوح وأدخل الكمية الصحيحة.", u"The quantity is too large. Check the number typed or scanned and enter the right quantity."},
         {u"pos.original_not_found", u"ما لقينا الفاتورة الأصلية. امسح باركود الإيصال أو ابحث برقمه.", u"Original receipt not found. Scan its barcode or search by number."},
         {u"pos.refund_amount_mismatch", u"مبلغ الاسترداد لازم يساوي إجمالي المرتجع. عدّل مبالغ الاسترداد حتى يساوي مجموعها إجمالي المرتجع.", u"The refund must equal the return total. Adjust the refund amounts so they add up to the return total."},
         {u"pos.supervisor_required", u"هذه العملية تحتاج موافقة المشرف برمزه السري. اطلب من مشرف عنده الصلاحية يدخل رمزه على الجهاز.", u"This needs a supervisor PIN approval. Ask a supervisor who has the permission to enter their PIN on the device."},

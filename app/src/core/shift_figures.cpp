@@ -1,6 +1,9 @@
 #include "core/shift_figures.h"
 
+#include "core/dec_json.h"
 #include "core/errors.h"
+
+#include <limits>
 
 namespace pos {
 namespace {
@@ -38,7 +41,7 @@ Dec amountAt(const Json& parent, const char* key)
         return Dec();
     if (it->is_number_float())
         return Dec::parse(it->dump());
-    return Dec::of(*it);
+    return decFromJson(*it);
 }
 
 qint64 countAt(const Json& parent, const char* key)
@@ -46,10 +49,23 @@ qint64 countAt(const Json& parent, const char* key)
     const auto it = parent.find(key);
     if (it == parent.end() || it->is_null())
         return 0;
+    // A count no 64-bit integer holds is damaged, not a figure: an unsigned
+    // 2^64 - 1 would otherwise read as -1.
+    const auto outOfRange = [&] {
+        return FormatError(QStringLiteral("shift report: count \"%1\" is out of range").arg(QLatin1String(key)),
+                           qstr(it->dump()));
+    };
+    if (it->is_number_unsigned() && it->get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
+        throw outOfRange();
     if (it->is_number_integer())
         return it->get<qint64>();
-    if (it->is_number_float())
-        return Dec::parse(it->dump()).toIntTruncated();
+    if (it->is_number_float()) {
+        try {
+            return Dec::parse(it->dump()).toIntTruncated();
+        } catch (const RangeError&) {
+            throw outOfRange();
+        }
+    }
     throw TypeError(QStringLiteral("shift report: count \"%1\" is not a number").arg(QLatin1String(key)));
 }
 

@@ -3,8 +3,6 @@
 #include <QHash>
 #include <QSet>
 
-#include <algorithm>
-
 namespace pos {
 namespace {
 
@@ -123,12 +121,29 @@ std::optional<TenderSettlement> settleTenders(const Dec& total, const QList<Shif
     if (change < Dec())
         return std::nullopt;
 
+    // Change is handed back from the cash the customer gave, all of it
+    // together (a 10 and a 100 against 95 give 15 back). It is taken off the
+    // cash tenders in the order given, so a single cash tender that covers the
+    // change keeps all of the rest.
     QList<ShiftTender> copy = tenders;
     if (change.isPositive()) {
-        auto cash = std::find_if(copy.begin(), copy.end(), [](const ShiftTender& t) { return t.method == kCash; });
-        if (cash == copy.end() || cash->amount < change)
+        Dec cash;
+        for (const ShiftTender& t : copy) {
+            if (t.method == kCash && t.amount.isPositive())
+                cash += t.amount;
+        }
+        if (cash < change)
             return std::nullopt;
-        cash->amount = cash->amount - change;
+        Dec left = change;
+        for (ShiftTender& t : copy) {
+            if (!left.isPositive())
+                break;
+            if (t.method != kCash || !t.amount.isPositive())
+                continue;
+            const Dec taken = Dec::min(t.amount, left);
+            t.amount -= taken;
+            left -= taken;
+        }
     }
     TenderSettlement result{change, {}};
     for (const ShiftTender& t : copy) {

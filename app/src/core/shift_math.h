@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/cash_count.h"
 #include "core/dec.h"
 #include "core/shift_figures.h"
 #include "core/shift_records.h"
@@ -8,13 +9,8 @@
 #include <QString>
 
 #include <optional>
-#include <utility>
 
 namespace pos {
-
-// A cash count: denomination as decimal text ("500", "0.50") to the number
-// of notes or coins, in the order counted.
-using CashCount = QList<std::pair<QString, qint64>>;
 
 // Sum of denomination × count. Throws FormatError "not a decimal" for a
 // denomination that is not a decimal text.
@@ -28,12 +24,13 @@ ShiftFigures computeShift(const ShiftRecords& records);
 
 struct TenderSettlement {
     Dec change;
-    QList<ShiftTender> settled = {}; // tenders above zero, change taken off the cash one
+    QList<ShiftTender> settled = {}; // tenders above zero, change taken off the cash ones
 };
 
 // Settles a sale's tenders against its total. No value when they cannot:
-// they sum to less than the total, or the change exceeds the first cash
-// tender (change comes from cash only). The caller tells the two apart.
+// they sum to less than the total, or the change exceeds the cash tenders
+// together (change comes from cash only). The change is taken off the cash
+// tenders in order. The caller tells the two refusals apart.
 std::optional<TenderSettlement> settleTenders(const Dec& total, const QList<ShiftTender>& tenders);
 
 } // namespace pos

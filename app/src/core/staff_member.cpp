@@ -1,29 +1,18 @@
 #include "core/staff_member.h"
 
-#include "core/json_text.h"
+#include "core/json_read.h"
 
 namespace pos {
-namespace {
-
-bool isTrue(const Json& json, const char* key)
-{
-    const auto it = json.find(key);
-    return it != json.end() && it->is_boolean() && it->get<bool>();
-}
-
-} // namespace
 
 StaffMember StaffMember::fromJson(const Json& json)
 {
     StaffMember m;
-    m.id = textAt(json, "id");
-    m.name = optionalTextAt(json, "name").value_or(QString());
-    if (json.is_object()) {
-        m.hasPin = isTrue(json, "has_pin") || isTrue(json, "hasPin");
-        m.isOwner = isTrue(json, "is_owner") || isTrue(json, "isOwner");
-    }
-    m.roleAr = optionalTextAt(json, "roleAr");
-    m.roleEn = optionalTextAt(json, "roleEn");
+    m.id = rows::jsonTextAt(json, "id");
+    m.name = rows::optionalTextAt(json, "name").value_or(QString());
+    m.hasPin = rows::isTrue(rows::field(json, "has_pin")) || rows::isTrue(rows::field(json, "hasPin"));
+    m.isOwner = rows::isTrue(rows::field(json, "is_owner")) || rows::isTrue(rows::field(json, "isOwner"));
+    m.roleAr = rows::optionalTextAt(json, "roleAr");
+    m.roleEn = rows::optionalTextAt(json, "roleEn");
     return m;
 }
 

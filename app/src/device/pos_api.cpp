@@ -44,7 +44,7 @@ QCoro::Task<Json> PosApi::map(QByteArray method, QString path, PosApiCall call)
     co_return reply;
 }
 
-QCoro::Task<QList<Json>> PosApi::list()
+QCoro::Task<QList<Json>> PosApi::staffList()
 {
     t1api::T1RequestOptions options;
     options.headers = headers();

@@ -65,7 +65,7 @@ public:
     QCoro::Task<Json> map(QByteArray method, QString path, PosApiCall call = {});
     // GET /v1/pos/staff: the objects of the staff list, in order (other
     // elements are dropped).
-    QCoro::Task<QList<Json>> list();
+    QCoro::Task<QList<Json>> staffList();
 
     QCoro::Task<Json> pair(PairRequest request);
     QCoro::Task<Json> time();

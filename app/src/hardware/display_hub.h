@@ -31,6 +31,8 @@ signals:
     // A frame received from a display: {"t": "hello", ...} or
     // {"t": "pay_result", ...}.
     void received(const pos::Json& frame);
+    // The hub stopped serving: no display frame arrives until it starts again.
+    void stopped();
 };
 
 } // namespace pos

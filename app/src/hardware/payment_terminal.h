@@ -9,7 +9,10 @@
 namespace pos {
 
 // How a charge ended. timeout is set by the till's own card flow only.
-enum class TerminalOutcome { approved, declined, cancelled, unavailable, timeout };
+// unknown: the terminal was asked but its answer was lost (no reply in time,
+// or the link dropped), so the card may or may not have been charged; the
+// cashier must check the terminal before charging again.
+enum class TerminalOutcome { approved, declined, cancelled, unavailable, timeout, unknown };
 
 QString terminalOutcomeName(TerminalOutcome outcome);
 
@@ -34,6 +37,11 @@ struct TerminalResult {
 enum class TerminalVendor { manual, geidea, neoleap, hala, nearpay };
 
 QString terminalVendorName(TerminalVendor vendor);
+QString terminalVendorNameAr(TerminalVendor vendor);
+QString terminalVendorNameEn(TerminalVendor vendor);
+// What the integration needs; empty for manual.
+QString terminalVendorRequirementAr(TerminalVendor vendor);
+QString terminalVendorRequirementEn(TerminalVendor vendor);
 // Exact member name; "softpos" gives nearpay; anything else manual.
 TerminalVendor parseTerminalVendor(const std::optional<QString>& text);
 

@@ -2,39 +2,27 @@
 
 #include "core/errors.h"
 #include "core/ids.h"
+#include "core/json_read.h"
+#include "core/pos_error.h"
 
 #include <cmath>
+#include <limits>
 
 namespace pos {
 
 namespace {
 
-const Json& member(const Json& json, const char* key)
-{
-    static const Json null;
-    const auto it = json.find(key);
-    return it == json.end() ? null : *it;
-}
+const QString kWhat = QStringLiteral("stored cart");
 
-std::optional<QString> storedText(const Json& json, const char* key)
-{
-    const Json& value = member(json, key);
-    if (value.is_null())
-        return std::nullopt;
-    if (!value.is_string())
-        throw TypeError(QStringLiteral("stored cart: \"%1\" must be a text or null").arg(QLatin1String(key)));
-    return qstr(value.get_ref<const std::string&>());
-}
+using stored::member;
 
-std::optional<Dec> storedDec(const Json& json, const char* key)
+// Twenty digits typed or scanned into the quantity are a slip, not a sale:
+// such a quantity is refused before it reaches a line, so every later
+// operation can count the line's pieces.
+void refuseHugeQuantity(const Dec& quantity)
 {
-    const auto text = storedText(json, key);
-    return text ? Dec::tryParse(*text) : std::nullopt;
-}
-
-Json optJson(const std::optional<QString>& value)
-{
-    return value ? Json(utf8(*value)) : Json(nullptr);
+    if (!quantity.tryIntTruncated())
+        throw PosError::fromCode(QStringLiteral("pos.qty_too_large"));
 }
 
 Json optDecJson(const std::optional<Dec>& value)
@@ -69,6 +57,7 @@ std::optional<CartLine> Cart::line(const QString& key) const
 CartLine Cart::add(const Product& product, const AddOptions& o)
 {
     const Dec quantity = o.quantity.value_or(Dec::one());
+    refuseHugeQuantity(quantity);
     const std::optional<QString> variantId = o.variant ? std::optional(o.variant->id) : std::nullopt;
 
     const bool automatic = !o.unitPrice;
@@ -158,6 +147,7 @@ CartLine Cart::addCustom(const QString& name, const Dec& price)
 
 CartLine Cart::addLine(const CartLine& line)
 {
+    refuseHugeQuantity(line.quantity);
     m_lines.append(line);
     notifyListeners();
     return m_lines.last();
@@ -171,11 +161,12 @@ void Cart::setQuantity(const QString& key, const Dec& quantity)
     if (!quantity.isPositive()) {
         m_lines.removeAt(i);
     } else {
+        refuseHugeQuantity(quantity);
         CartLine l = m_lines[i].copyWith({.quantity = quantity});
         const Dec gross = quantity * l.unitPrice;
         if (l.discount && *l.discount > gross)
             l.discount = round2(gross);
-        const qint64 whole = quantity.toIntTruncated();
+        const qint64 whole = *quantity.tryIntTruncated();
         if (whole < l.serials.size())
             l.serials = l.serials.mid(0, static_cast<qsizetype>(whole));
         m_lines[i] = l;
@@ -285,16 +276,16 @@ Json Cart::toJson() const
     j["lines"] = std::move(lines);
     j["customer"] = m_customer ? m_customer->toJson() : Json(nullptr);
     j["cartDiscount"] = optDecJson(m_cartDiscount);
-    j["cartDiscountLabel"] = optJson(m_cartDiscountLabel);
+    j["cartDiscountLabel"] = textOrNull(m_cartDiscountLabel);
     j["fixedDocDiscountNet"] = optDecJson(m_fixedDocDiscountNet);
-    j["discountApprovedBy"] = optJson(m_discountApprovedBy);
+    j["discountApprovedBy"] = textOrNull(m_discountApprovedBy);
     j["discountApproval"] = m_discountApproval ? *m_discountApproval : Json(nullptr);
     j["orderNo"] = m_orderNo ? Json(*m_orderNo) : Json(nullptr);
-    j["salespersonUserId"] = optJson(m_salespersonUserId);
-    j["salespersonName"] = optJson(m_salespersonName);
+    j["salespersonUserId"] = textOrNull(m_salespersonUserId);
+    j["salespersonName"] = textOrNull(m_salespersonName);
     j["invoiceSubtype"] = utf8(m_invoiceSubtype);
-    j["sourceDocumentId"] = optJson(m_sourceDocumentId);
-    j["quoteNumber"] = optJson(m_quoteNumber);
+    j["sourceDocumentId"] = textOrNull(m_sourceDocumentId);
+    j["quoteNumber"] = textOrNull(m_quoteNumber);
     j["pricesIncludeTax"] = m_pricesIncludeTax;
     return j;
 }
@@ -327,14 +318,14 @@ void Cart::loadJson(const Json& json)
         customer = Customer::fromRow(storedCustomer);
     }
 
-    const auto cartDiscount = storedDec(json, "cartDiscount");
-    const auto fixedNet = storedDec(json, "fixedDocDiscountNet");
-    const auto label = storedText(json, "cartDiscountLabel");
-    const auto approvedBy = storedText(json, "discountApprovedBy");
-    const auto salespersonUserId = storedText(json, "salespersonUserId");
-    const auto salespersonName = storedText(json, "salespersonName");
-    const auto sourceDocumentId = storedText(json, "sourceDocumentId");
-    const auto quoteNumber = storedText(json, "quoteNumber");
+    const auto cartDiscount = stored::optionalDecimal(json, "cartDiscount", kWhat);
+    const auto fixedNet = stored::optionalDecimal(json, "fixedDocDiscountNet", kWhat);
+    const auto label = stored::optionalText(json, "cartDiscountLabel", kWhat);
+    const auto approvedBy = stored::optionalText(json, "discountApprovedBy", kWhat);
+    const auto salespersonUserId = stored::optionalText(json, "salespersonUserId", kWhat);
+    const auto salespersonName = stored::optionalText(json, "salespersonName", kWhat);
+    const auto sourceDocumentId = stored::optionalText(json, "sourceDocumentId", kWhat);
+    const auto quoteNumber = stored::optionalText(json, "quoteNumber", kWhat);
 
     std::optional<Json> approval;
     const Json& storedApproval = member(json, "discountApproval");
@@ -346,11 +337,24 @@ void Cart::loadJson(const Json& json)
 
     std::optional<qint64> orderNo;
     const Json& storedOrderNo = member(json, "orderNo");
+    // A number no 64-bit integer holds is damaged data; converting it would
+    // be undefined (a float) or wrap to a negative number (an unsigned).
+    const auto orderNoOutOfRange = [&storedOrderNo] {
+        return FormatError(QStringLiteral("stored cart: \"orderNo\" is out of range"), qstr(storedOrderNo.dump()));
+    };
+    if (storedOrderNo.is_number_unsigned()
+        && storedOrderNo.get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
+        throw orderNoOutOfRange();
     if (storedOrderNo.is_number_integer())
         orderNo = storedOrderNo.get<qint64>();
     else if (storedOrderNo.is_number_float() && std::isfinite(storedOrderNo.get<double>())
-             && storedOrderNo.get<double>() == std::trunc(storedOrderNo.get<double>()))
-        orderNo = static_cast<qint64>(storedOrderNo.get<double>());
+             && storedOrderNo.get<double>() == std::trunc(storedOrderNo.get<double>())) {
+        const double whole = storedOrderNo.get<double>();
+        // -2^63 is a qint64 and 2^63 is not; both are exact doubles.
+        if (!(whole >= -9223372036854775808.0 && whole < 9223372036854775808.0))
+            throw orderNoOutOfRange();
+        orderNo = static_cast<qint64>(whole);
+    }
 
     const Json& subtype = member(json, "invoiceSubtype");
     const Json& includeTax = member(json, "pricesIncludeTax");

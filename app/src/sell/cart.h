@@ -85,15 +85,20 @@ public:
 
     // Adds the product, merging into an equal line when the rules allow, and
     // returns the resulting line. Throws FormatError when the unit price, or
-    // the catalog price it falls back on, is not a decimal; the cart is then
-    // unchanged.
+    // the catalog price it falls back on, is not a decimal, and PosError
+    // "pos.qty_too_large" for a quantity whose whole part does not fit in 64
+    // bits; the cart is then unchanged.
     CartLine add(const Product& product, const AddOptions& options = {});
     // A free-text line (quantity 1, standard VAT, no promotions).
     CartLine addCustom(const QString& name, const Dec& price);
     // Appends the line as given; returns the last line after the pass.
+    // PosError "pos.qty_too_large" as add.
     CartLine addLine(const CartLine& line);
     // A quantity of zero or below removes the line; the discount is capped at
     // the new gross and the serials at the whole part of the quantity.
+    // PosError "pos.qty_too_large" as add, the line then unchanged. A line
+    // that already holds such a quantity (from a stored cart) stays workable:
+    // no operation throws for it.
     void setQuantity(const QString& key, const Dec& quantity);
     void increment(const QString& key, qint64 by = 1);
     // Zero clears the discount; otherwise it is capped at the line's gross.

@@ -1,15 +1,11 @@
 #include "sell/cart_line.h"
 
 #include "core/errors.h"
+#include "core/json_read.h"
 
 namespace pos {
 
 namespace {
-
-Json optJson(const std::optional<QString>& value)
-{
-    return value ? Json(utf8(*value)) : Json(nullptr);
-}
 
 Json optDecJson(const std::optional<Dec>& value)
 {
@@ -24,70 +20,15 @@ Json listJson(const QStringList& list)
     return out;
 }
 
-const Json& member(const Json& json, const char* key)
-{
-    static const Json null;
-    const auto it = json.find(key);
-    return it == json.end() ? null : *it;
-}
+const QString kWhat = QStringLiteral("stored cart line");
 
-QString requiredText(const Json& json, const char* key)
-{
-    const Json& value = member(json, key);
-    if (!value.is_string())
-        throw TypeError(QStringLiteral("stored cart line: \"%1\" must be a text").arg(QLatin1String(key)));
-    return qstr(value.get_ref<const std::string&>());
-}
-
-std::optional<QString> optionalText(const Json& json, const char* key)
-{
-    const Json& value = member(json, key);
-    if (value.is_null())
-        return std::nullopt;
-    if (!value.is_string())
-        throw TypeError(QStringLiteral("stored cart line: \"%1\" must be a text or null").arg(QLatin1String(key)));
-    return qstr(value.get_ref<const std::string&>());
-}
-
-std::optional<Dec> optionalDec(const Json& json, const char* key)
-{
-    const Json& value = member(json, key);
-    return value.is_string() ? Dec::tryParse(qstr(value.get_ref<const std::string&>())) : std::nullopt;
-}
-
-bool exactlyTrue(const Json& json, const char* key)
-{
-    const Json& value = member(json, key);
-    return value.is_boolean() && value.get<bool>();
-}
-
-QString elementText(const Json& value)
-{
-    if (value.is_string())
-        return qstr(value.get_ref<const std::string&>());
-    if (value.is_null())
-        return QStringLiteral("null");
-    return qstr(value.dump());
-}
-
-QStringList textList(const Json& json, const char* key)
-{
-    const Json& value = member(json, key);
-    QStringList out;
-    if (value.is_null())
-        return out;
-    if (!value.is_array())
-        throw TypeError(QStringLiteral("stored cart line: \"%1\" must be a list").arg(QLatin1String(key)));
-    for (const auto& element : value)
-        out.append(elementText(element));
-    return out;
-}
+using stored::member;
 
 TaxSpec readTax(const Json& json)
 {
     const Json& tax = member(json, "tax");
     if (!tax.is_null() && !tax.is_object())
-        throw TypeError(QStringLiteral("stored cart line: \"tax\" must be an object"));
+        throw TypeError(QStringLiteral("%1: \"tax\" must be an object").arg(kWhat));
     const Json empty = Json::object();
     const Json& t = tax.is_object() ? tax : empty;
     // Only the texts "Z", "E" and "O" name another category; anything else,
@@ -109,7 +50,7 @@ TaxSpec readTax(const Json& json)
         percent = qstr(rate.get_ref<const std::string&>());
     else if (!rate.is_null())
         percent = qstr(rate.dump());
-    return TaxSpec{cat, percent, optionalText(t, "exemptionCode")};
+    return TaxSpec{cat, percent, stored::optionalText(t, "exemptionCode", kWhat)};
 }
 
 } // namespace
@@ -214,40 +155,40 @@ Json CartLine::toJson() const
 {
     Json j = Json::object();
     j["key"] = utf8(key);
-    j["productId"] = optJson(productId);
+    j["productId"] = textOrNull(productId);
     j["nameAr"] = utf8(nameAr);
-    j["nameEn"] = optJson(nameEn);
-    j["sku"] = optJson(sku);
-    j["barcode"] = optJson(barcode);
+    j["nameEn"] = textOrNull(nameEn);
+    j["sku"] = textOrNull(sku);
+    j["barcode"] = textOrNull(barcode);
     j["quantity"] = utf8(quantity.toString());
     j["unitPrice"] = utf8(unitPrice.toString());
     j["discount"] = optDecJson(discount);
-    j["unitId"] = optJson(unitId);
-    j["unitLabel"] = optJson(unitLabel);
+    j["unitId"] = textOrNull(unitId);
+    j["unitLabel"] = textOrNull(unitLabel);
     Json taxJson = Json::object();
     taxJson["category"] = utf8(taxCategoryName(tax.category()));
     taxJson["rate"] = utf8(tax.percent());
-    taxJson["exemptionCode"] = optJson(tax.exemptionCode());
+    taxJson["exemptionCode"] = textOrNull(tax.exemptionCode());
     j["tax"] = std::move(taxJson);
     j["weighed"] = weighed;
-    j["note"] = optJson(note);
-    j["minPrice"] = optJson(minPrice);
-    j["description"] = optJson(description);
-    j["categoryId"] = optJson(categoryId);
-    j["variantId"] = optJson(variantId);
-    j["variantLabel"] = optJson(variantLabel);
+    j["note"] = textOrNull(note);
+    j["minPrice"] = textOrNull(minPrice);
+    j["description"] = textOrNull(description);
+    j["categoryId"] = textOrNull(categoryId);
+    j["variantId"] = textOrNull(variantId);
+    j["variantLabel"] = textOrNull(variantLabel);
     j["tracking"] = utf8(tracking);
-    j["productType"] = optJson(productType);
-    j["batchId"] = optJson(batchId);
-    j["batchCode"] = optJson(batchCode);
-    j["batchExpiry"] = optJson(batchExpiry);
+    j["productType"] = textOrNull(productType);
+    j["batchId"] = textOrNull(batchId);
+    j["batchCode"] = textOrNull(batchCode);
+    j["batchExpiry"] = textOrNull(batchExpiry);
     if (!serials.isEmpty())
         j["serials"] = listJson(serials);
     j["promo"] = optDecJson(promo);
     if (!promoNames.isEmpty())
         j["promoNames"] = listJson(promoNames);
     j["promoEligible"] = promoEligible;
-    j["sourceLineId"] = optJson(sourceLineId);
+    j["sourceLineId"] = textOrNull(sourceLineId);
     if (bookingId)
         j["bookingId"] = utf8(*bookingId);
     if (listPriced)
@@ -258,39 +199,39 @@ Json CartLine::toJson() const
 CartLine CartLine::fromJson(const Json& json)
 {
     if (!json.is_object())
-        throw TypeError(QStringLiteral("stored cart line must be a map"));
+        throw TypeError(QStringLiteral("%1 must be a map").arg(kWhat));
     CartLine l;
-    l.key = requiredText(json, "key");
-    l.productId = optionalText(json, "productId");
-    l.nameAr = requiredText(json, "nameAr");
-    l.nameEn = optionalText(json, "nameEn");
-    l.sku = optionalText(json, "sku");
-    l.barcode = optionalText(json, "barcode");
-    l.quantity = Dec::parse(requiredText(json, "quantity"));
-    l.unitPrice = Dec::parse(requiredText(json, "unitPrice"));
-    l.discount = optionalDec(json, "discount");
-    l.unitId = optionalText(json, "unitId");
-    l.unitLabel = optionalText(json, "unitLabel");
+    l.key = stored::text(json, "key", kWhat);
+    l.productId = stored::optionalText(json, "productId", kWhat);
+    l.nameAr = stored::text(json, "nameAr", kWhat);
+    l.nameEn = stored::optionalText(json, "nameEn", kWhat);
+    l.sku = stored::optionalText(json, "sku", kWhat);
+    l.barcode = stored::optionalText(json, "barcode", kWhat);
+    l.quantity = Dec::parse(stored::text(json, "quantity", kWhat));
+    l.unitPrice = Dec::parse(stored::text(json, "unitPrice", kWhat));
+    l.discount = stored::optionalDecimal(json, "discount", kWhat);
+    l.unitId = stored::optionalText(json, "unitId", kWhat);
+    l.unitLabel = stored::optionalText(json, "unitLabel", kWhat);
     l.tax = readTax(json);
-    l.weighed = exactlyTrue(json, "weighed");
-    l.note = optionalText(json, "note");
-    l.minPrice = optionalText(json, "minPrice");
-    l.description = optionalText(json, "description");
-    l.categoryId = optionalText(json, "categoryId");
-    l.variantId = optionalText(json, "variantId");
-    l.variantLabel = optionalText(json, "variantLabel");
-    l.tracking = optionalText(json, "tracking").value_or(QStringLiteral("none"));
-    l.productType = optionalText(json, "productType");
-    l.batchId = optionalText(json, "batchId");
-    l.batchCode = optionalText(json, "batchCode");
-    l.batchExpiry = optionalText(json, "batchExpiry");
-    l.serials = textList(json, "serials");
-    l.promo = optionalDec(json, "promo");
-    l.promoNames = textList(json, "promoNames");
-    l.promoEligible = exactlyTrue(json, "promoEligible");
-    l.sourceLineId = optionalText(json, "sourceLineId");
-    l.bookingId = optionalText(json, "bookingId");
-    l.listPriced = exactlyTrue(json, "listPriced");
+    l.weighed = stored::flag(json, "weighed");
+    l.note = stored::optionalText(json, "note", kWhat);
+    l.minPrice = stored::optionalText(json, "minPrice", kWhat);
+    l.description = stored::optionalText(json, "description", kWhat);
+    l.categoryId = stored::optionalText(json, "categoryId", kWhat);
+    l.variantId = stored::optionalText(json, "variantId", kWhat);
+    l.variantLabel = stored::optionalText(json, "variantLabel", kWhat);
+    l.tracking = stored::optionalText(json, "tracking", kWhat).value_or(QStringLiteral("none"));
+    l.productType = stored::optionalText(json, "productType", kWhat);
+    l.batchId = stored::optionalText(json, "batchId", kWhat);
+    l.batchCode = stored::optionalText(json, "batchCode", kWhat);
+    l.batchExpiry = stored::optionalText(json, "batchExpiry", kWhat);
+    l.serials = stored::textList(json, "serials", kWhat);
+    l.promo = stored::optionalDecimal(json, "promo", kWhat);
+    l.promoNames = stored::textList(json, "promoNames", kWhat);
+    l.promoEligible = stored::flag(json, "promoEligible");
+    l.sourceLineId = stored::optionalText(json, "sourceLineId", kWhat);
+    l.bookingId = stored::optionalText(json, "bookingId", kWhat);
+    l.listPriced = stored::flag(json, "listPriced");
     return l;
 }
 

@@ -1,7 +1,7 @@
 #include "sell/catalog.h"
 
 #include "core/weight_barcode.h"
-#include "sell/row_readers.h"
+#include "core/json_read.h"
 
 #include <QSet>
 
@@ -192,10 +192,21 @@ Catalog Catalog::fromRows(const CatalogRows& rows)
     CatalogParts parts;
     parts.branchId = rows.branchId;
 
+    const auto refuse = [&parts](const char* scope, const QString& id, const QString& reason) {
+        qWarning("catalog: %s row \"%s\" left out, not a decimal: %s", scope, qUtf8Printable(id), qUtf8Printable(reason));
+        parts.refused.append({QString::fromLatin1(scope), id, reason});
+    };
+
     parts.products.reserve(static_cast<qsizetype>(rows.products.size()));
     for (const auto& row : rows.products) {
-        if (auto p = Product::fromRow(row, rows.branchId))
-            parts.products.append(std::move(*p));
+        auto p = Product::fromRow(row, rows.branchId);
+        if (!p)
+            continue;
+        if (const auto bad = p->badNumber()) {
+            refuse("products", p->id, *bad);
+            continue;
+        }
+        parts.products.append(std::move(*p));
     }
     sortByNameAr(parts.products);
 
@@ -205,7 +216,7 @@ Catalog Catalog::fromRows(const CatalogRows& rows)
             usedCategories.insert(*p.categoryId);
     }
     for (const auto& row : rows.categories) {
-        if (!rows::field(row, "archived_at").is_null() || !usedCategories.contains(rows::s(row, "id")))
+        if (!rows::field(row, "archived_at").is_null() || !usedCategories.contains(rows::textAt(row, "id")))
             continue;
         parts.categories.append(Category::fromRow(row));
     }
@@ -222,7 +233,7 @@ Catalog Catalog::fromRows(const CatalogRows& rows)
     sortByNameAr(parts.customers);
 
     for (const auto& row : rows.units)
-        parts.units.insert(rows::s(row, "id"), {rows::s(row, "name_ar"), rows::ns(row, "name_en")});
+        parts.units.insert(rows::textAt(row, "id"), {rows::textAt(row, "name_ar"), rows::optionalTextAt(row, "name_en")});
 
     for (const auto& row : rows.reasons) {
         if (rows::field(row, "archived_at").is_null())
@@ -230,8 +241,14 @@ Catalog Catalog::fromRows(const CatalogRows& rows)
     }
 
     for (const auto& row : rows.variants) {
-        if (auto v = Variant::fromRow(row))
-            parts.variants.append(std::move(*v));
+        auto v = Variant::fromRow(row);
+        if (!v)
+            continue;
+        if (v->salePrice && !Dec::tryParse(*v->salePrice)) {
+            refuse("variants", v->id, QStringLiteral("sale_price: ") + *v->salePrice);
+            continue;
+        }
+        parts.variants.append(std::move(*v));
     }
     for (const auto& row : rows.batches)
         parts.batches.append(Batch::fromRow(row));
@@ -259,6 +276,7 @@ const std::optional<QString>& Catalog::branchId() const { return d->parts.branch
 const QList<Product>& Catalog::products() const { return d->parts.products; }
 const QList<Category>& Catalog::categories() const { return d->parts.categories; }
 const QList<Customer>& Catalog::customers() const { return d->parts.customers; }
+const QList<RefusedRow>& Catalog::refusedRows() const { return d->parts.refused; }
 const QHash<QString, UnitName>& Catalog::units() const { return d->parts.units; }
 const QList<Reason>& Catalog::reasons() const { return d->parts.reasons; }
 

@@ -29,6 +29,16 @@ struct UnitName {
     std::optional<QString> en;
 };
 
+// A store row the catalog left out because the till could not sell by it:
+// its scope ("products", "variants"), its id and what is wrong with it.
+struct RefusedRow {
+    QString scope;
+    QString id;
+    QString reason;
+
+    bool operator==(const RefusedRow&) const = default;
+};
+
 // The parts a catalog is made of, as records.
 struct CatalogParts {
     QList<Product> products;
@@ -42,6 +52,7 @@ struct CatalogParts {
     std::vector<Json> promotions;
     QList<RetailPriceList> priceLists;
     std::optional<QString> branchId;
+    QList<RefusedRow> refused;
 };
 
 // The decoded JSON objects of the store's catalog scopes of the same names.
@@ -77,6 +88,10 @@ public:
     // Builds the records from store rows: drops what is not sold in the
     // branch, archived or inactive, sorts products and customers by Arabic
     // name and categories by sort then name, and keeps only categories in use.
+    // A product whose price, tax rate or unit factor is not a decimal, and a
+    // variant whose own price is not, are left out and listed in
+    // refusedRows() (and logged), so the rest of the catalog loads and no such
+    // row fails a sale at the counter.
     static Catalog fromRows(const CatalogRows& rows);
     // The catalog that stands until the first load: nothing in it.
     static const Catalog& empty();
@@ -89,6 +104,8 @@ public:
     const QList<Product>& products() const;
     const QList<Category>& categories() const;
     const QList<Customer>& customers() const;
+    // The rows fromRows left out, in row order.
+    const QList<RefusedRow>& refusedRows() const;
     const QHash<QString, UnitName>& units() const;
     const QList<Reason>& reasons() const;
 

@@ -1,35 +1,26 @@
 #include "sell/customer.h"
 
-#include "sell/row_readers.h"
+#include "core/json_read.h"
 
 namespace pos {
-
-namespace {
-
-Json optJson(const std::optional<QString>& value)
-{
-    return value ? Json(utf8(*value)) : Json(nullptr);
-}
-
-} // namespace
 
 std::optional<Customer> Customer::fromRow(const Json& row)
 {
     if (!rows::field(row, "archived_at").is_null())
         return std::nullopt;
     Customer c;
-    c.id = rows::s(row, "id");
-    c.code = rows::s(row, "code");
-    c.kind = rows::s(row, "kind");
-    c.nameAr = rows::s(row, "name_ar");
-    c.nameEn = rows::ns(row, "name_en");
-    c.phone = rows::ns(row, "phone");
-    c.vatNumber = rows::ns(row, "vat_number");
-    c.creditLimit = rows::ns(row, "credit_limit");
+    c.id = rows::textAt(row, "id");
+    c.code = rows::textAt(row, "code");
+    c.kind = rows::textAt(row, "kind");
+    c.nameAr = rows::textAt(row, "name_ar");
+    c.nameEn = rows::optionalTextAt(row, "name_en");
+    c.phone = rows::optionalTextAt(row, "phone");
+    c.vatNumber = rows::optionalTextAt(row, "vat_number");
+    c.creditLimit = rows::optionalTextAt(row, "credit_limit");
     c.blocked = !rows::field(row, "blocked_at").is_null();
-    c.otherIdScheme = rows::ns(row, "other_id_scheme");
-    c.otherId = rows::ns(row, "other_id");
-    c.priceListId = rows::ns(row, "price_list_id");
+    c.otherIdScheme = rows::optionalTextAt(row, "other_id_scheme");
+    c.otherId = rows::optionalTextAt(row, "other_id");
+    c.priceListId = rows::optionalTextAt(row, "price_list_id");
     return c;
 }
 
@@ -40,13 +31,13 @@ Json Customer::toJson() const
     j["code"] = utf8(code);
     j["kind"] = utf8(kind);
     j["name_ar"] = utf8(nameAr);
-    j["name_en"] = optJson(nameEn);
-    j["phone"] = optJson(phone);
-    j["vat_number"] = optJson(vatNumber);
-    j["credit_limit"] = optJson(creditLimit);
-    j["other_id_scheme"] = optJson(otherIdScheme);
-    j["other_id"] = optJson(otherId);
-    j["price_list_id"] = optJson(priceListId);
+    j["name_en"] = textOrNull(nameEn);
+    j["phone"] = textOrNull(phone);
+    j["vat_number"] = textOrNull(vatNumber);
+    j["credit_limit"] = textOrNull(creditLimit);
+    j["other_id_scheme"] = textOrNull(otherIdScheme);
+    j["other_id"] = textOrNull(otherId);
+    j["price_list_id"] = textOrNull(priceListId);
     return j;
 }
 

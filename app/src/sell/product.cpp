@@ -1,7 +1,7 @@
 #include "sell/product.h"
 
 #include "core/dec.h"
-#include "sell/row_readers.h"
+#include "core/json_read.h"
 
 namespace pos {
 
@@ -15,7 +15,7 @@ QList<BarcodeEntry> readBarcodes(const Json& value)
     for (const auto& element : value) {
         if (!element.is_object())
             continue;
-        out.append({rows::s(element, "code"), rows::ns(element, "unitId"), rows::ns(element, "variantId")});
+        out.append({rows::textAt(element, "code"), rows::optionalTextAt(element, "unitId"), rows::optionalTextAt(element, "variantId")});
     }
     return out;
 }
@@ -28,7 +28,7 @@ QList<ProductUnit> readUnits(const Json& value)
     for (const auto& element : value) {
         if (!element.is_object())
             continue;
-        out.append({rows::s(element, "unitId"), rows::s(element, "factor"), rows::ns(element, "salePrice")});
+        out.append({rows::textAt(element, "unitId"), rows::textAt(element, "factor"), rows::optionalTextAt(element, "salePrice")});
     }
     return out;
 }
@@ -46,9 +46,9 @@ QString readSalePrice(const Json& row, const std::optional<QString>& branchId)
     std::optional<QString> price;
     if (branchId) {
         const Json& branchPrices = rows::field(row, "branch_prices");
-        price = rows::ns(branchPrices, utf8(*branchId).c_str());
+        price = rows::optionalTextAt(branchPrices, utf8(*branchId).c_str());
     }
-    QString text = price ? *price : rows::s(row, "sale_price");
+    QString text = price ? *price : rows::textAt(row, "sale_price");
     return text.isEmpty() ? QStringLiteral("0") : text;
 }
 
@@ -64,26 +64,26 @@ std::optional<Product> Product::fromRow(const Json& row, const std::optional<QSt
         return std::nullopt;
 
     Product p;
-    p.id = rows::s(row, "id");
-    p.sku = rows::s(row, "sku");
-    p.nameAr = rows::s(row, "name_ar");
-    p.nameEn = rows::ns(row, "name_en");
-    p.type = rows::s(row, "type");
-    p.tracking = rows::ns(row, "tracking").value_or(QStringLiteral("none"));
+    p.id = rows::textAt(row, "id");
+    p.sku = rows::textAt(row, "sku");
+    p.nameAr = rows::textAt(row, "name_ar");
+    p.nameEn = rows::optionalTextAt(row, "name_en");
+    p.type = rows::textAt(row, "type");
+    p.tracking = rows::optionalTextAt(row, "tracking").value_or(QStringLiteral("none"));
     p.isWeighted = rows::isTrue(rows::field(row, "is_weighted"));
-    p.baseUnitId = rows::ns(row, "base_unit_id");
-    p.categoryId = rows::ns(row, "category_id");
+    p.baseUnitId = rows::optionalTextAt(row, "base_unit_id");
+    p.categoryId = rows::optionalTextAt(row, "category_id");
     p.salePrice = readSalePrice(row, branchId);
-    p.minSalePrice = rows::ns(row, "min_sale_price");
-    p.tax = TaxSpec::forProduct(rows::ns(row, "tax_category"), rows::ns(row, "tax_rate"),
-                                rows::ns(row, "exemption_code"));
+    p.minSalePrice = rows::optionalTextAt(row, "min_sale_price");
+    p.tax = TaxSpec::forProduct(rows::optionalTextAt(row, "tax_category"), rows::optionalTextAt(row, "tax_rate"),
+                                rows::optionalTextAt(row, "exemption_code"));
     p.barcodes = readBarcodes(rows::field(row, "barcodes"));
     p.units = readUnits(rows::field(row, "units"));
-    p.calories = rows::ni(row, "calories");
-    p.caffeineMg = rows::ni(row, "caffeine_mg");
+    p.calories = rows::optionalIntAt(row, "calories");
+    p.caffeineMg = rows::optionalIntAt(row, "caffeine_mg");
     p.allergens = rows::textList(rows::field(row, "allergens"));
     p.highSalt = rows::isTrue(rows::field(row, "high_salt"));
-    p.prepTimeMin = rows::ni(row, "prep_time_min");
+    p.prepTimeMin = rows::optionalIntAt(row, "prep_time_min");
     return p;
 }
 
@@ -107,6 +107,28 @@ QString Product::name(bool ar) const
     if (!ar && nameEn && !nameEn->isEmpty())
         return *nameEn;
     return nameAr;
+}
+
+std::optional<QString> Product::badNumber() const
+{
+    const auto bad = [](const QString& field, const QString& text) -> std::optional<QString> {
+        if (Dec::tryParse(text))
+            return std::nullopt;
+        return field + QStringLiteral(": ") + text;
+    };
+    if (auto fault = bad(QStringLiteral("sale_price"), salePrice))
+        return fault;
+    if (tax.category() == TaxCategory::S) {
+        if (auto fault = bad(QStringLiteral("tax_rate"), tax.percent()))
+            return fault;
+    }
+    for (const auto& unit : units) {
+        const auto fault = unit.salePrice ? bad(QStringLiteral("units[%1].salePrice").arg(unit.unitId), *unit.salePrice)
+                                          : bad(QStringLiteral("units[%1].factor").arg(unit.unitId), unit.factor);
+        if (fault)
+            return fault;
+    }
+    return std::nullopt;
 }
 
 QString Product::priceFor(const std::optional<QString>& unitId) const

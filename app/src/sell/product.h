@@ -63,6 +63,12 @@ struct Product {
     bool isVariantParent() const;
     QString name(bool ar) const;
 
+    // The first number the till sells the product by that is not a decimal,
+    // as "<field>: <text>" (the sale price, the rate of a standard-rated tax,
+    // a unit's own price or, without one, its factor); none when all are.
+    // Such a product would fail at the counter, so the catalog refuses it.
+    std::optional<QString> badNumber() const;
+
     // The price of one unit (none or the base unit: the sale price); a unit
     // without its own price costs the sale price times its factor, 2 places.
     // Throws FormatError when those texts are not decimals.

@@ -1,6 +1,6 @@
 #include "sell/promotion_engine.h"
 
-#include "sell/row_readers.h"
+#include "core/json_read.h"
 
 #include <QHash>
 #include <QSet>
@@ -49,9 +49,13 @@ Prepared prepare(const PromoCart& cart)
         }
         const Dec qty = Dec::parse(l.qty);
         const Dec price = Dec::parse(l.unitPrice);
-        const Dec whole = qty.trunc();
-        out.lines.push_back(
-            {&l, *it, qty, price, round2(qty * price), whole.isPositive() ? whole.toIntTruncated() : 0});
+        // A line whose pieces cannot be counted in 64 bits (only a stored
+        // cart can hold one: the cart refuses such a quantity) takes no part
+        // in the promotions rather than stopping every cart operation.
+        const std::optional<qint64> whole = qty.tryIntTruncated();
+        if (!whole)
+            continue;
+        out.lines.push_back({&l, *it, qty, price, round2(qty * price), *whole > 0 ? *whole : 0});
     }
     return out;
 }
@@ -342,7 +346,7 @@ std::optional<Found> discountOf(const Json& promotion, const PromoCart& cart, co
         return std::nullopt;
     if (!scheduleAllows(promotion, cart))
         return std::nullopt;
-    const QString type = rows::s(promotion, "type");
+    const QString type = rows::textAt(promotion, "type");
     const auto scope = linesInScope(promotion, cart, prepared.lines);
     if (!scope || scope->empty())
         return std::nullopt;
@@ -414,7 +418,7 @@ std::optional<Found> discountOf(const Json& promotion, const PromoCart& cart, co
 
     if (shares.list().empty())
         return std::nullopt;
-    Found found{rows::s(promotion, "id"), rows::s(promotion, "name"), type, shares.list(), Dec::zero()};
+    Found found{rows::textAt(promotion, "id"), rows::textAt(promotion, "name"), type, shares.list(), Dec::zero()};
     for (const auto& share : found.shares)
         found.amount += share.second;
     return found;

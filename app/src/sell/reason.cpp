@@ -1,16 +1,16 @@
 #include "sell/reason.h"
 
-#include "sell/row_readers.h"
+#include "core/json_read.h"
 
 namespace pos {
 
 Reason Reason::fromRow(const Json& row)
 {
     Reason r;
-    r.id = rows::s(row, "id");
-    r.kind = rows::s(row, "kind");
-    r.nameAr = rows::s(row, "name_ar");
-    r.nameEn = rows::ns(row, "name_en");
+    r.id = rows::textAt(row, "id");
+    r.kind = rows::textAt(row, "kind");
+    r.nameAr = rows::textAt(row, "name_ar");
+    r.nameEn = rows::optionalTextAt(row, "name_en");
     return r;
 }
 

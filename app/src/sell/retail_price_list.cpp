@@ -1,7 +1,7 @@
 #include "sell/retail_price_list.h"
 
 #include "core/errors.h"
-#include "sell/row_readers.h"
+#include "core/json_read.h"
 
 #include <algorithm>
 #include <vector>
@@ -74,8 +74,8 @@ bool unitFits(const PriceListItem& item, const std::optional<QString>& baseUnitI
 
 PriceListItem PriceListItem::fromJson(const Json& object)
 {
-    PriceListItem item{rows::s(object, "productId"), std::nullopt, Dec::one(), Dec::zero(), std::nullopt};
-    if (auto unit = rows::ns(object, "unitId"); unit && !unit->isEmpty())
+    PriceListItem item{rows::textAt(object, "productId"), std::nullopt, Dec::one(), Dec::zero(), std::nullopt};
+    if (auto unit = rows::optionalTextAt(object, "unitId"); unit && !unit->isEmpty())
         item.unitId = unit;
     item.minQty = readDec(rows::field(object, "minQty"), Dec::one(), "minQty");
     item.price = readDec(rows::field(object, "price"), Dec::zero(), "price");
@@ -93,8 +93,8 @@ std::optional<RetailPriceList> RetailPriceList::fromRow(const Json& row)
     if (!rows::field(row, "archived_at").is_null())
         return std::nullopt;
     RetailPriceList list;
-    list.id = rows::s(row, "id");
-    list.priority = rows::ni(row, "priority").value_or(0);
+    list.id = rows::textAt(row, "id");
+    list.priority = rows::optionalIntAt(row, "priority").value_or(0);
     list.validFrom = readDay(rows::field(row, "valid_from"));
     list.validTo = readDay(rows::field(row, "valid_to"));
     list.active = !rows::isFalse(rows::field(row, "active"));

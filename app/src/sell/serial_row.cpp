@@ -1,18 +1,18 @@
 #include "sell/serial_row.h"
 
-#include "sell/row_readers.h"
+#include "core/json_read.h"
 
 namespace pos {
 
 SerialRow SerialRow::fromRow(const Json& row)
 {
     SerialRow r;
-    r.id = rows::s(row, "id");
-    r.productId = rows::s(row, "product_id");
-    r.serial = rows::s(row, "serial");
-    r.imei = rows::ns(row, "imei");
-    r.status = rows::ns(row, "status").value_or(QStringLiteral("in_stock"));
-    r.warehouseId = rows::ns(row, "warehouse_id");
+    r.id = rows::textAt(row, "id");
+    r.productId = rows::textAt(row, "product_id");
+    r.serial = rows::textAt(row, "serial");
+    r.imei = rows::optionalTextAt(row, "imei");
+    r.status = rows::optionalTextAt(row, "status").value_or(QStringLiteral("in_stock"));
+    r.warehouseId = rows::optionalTextAt(row, "warehouse_id");
     return r;
 }
 

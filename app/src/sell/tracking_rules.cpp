@@ -33,10 +33,9 @@ PosError refusal(const char* code, const QString& ar, const QString& en, const Q
     return PosError(QLatin1String(code), fill(ar, argsAr), fill(en, argsEn));
 }
 
-PosError serialRequired(const CartLine& line, const Product& product, qint64 wanted, qsizetype entered)
+PosError serialRequired(const CartLine& line, const Product& product, const QString& n, qsizetype entered)
 {
     const bool imei = product.tracking == QLatin1String("imei");
-    const QString n = QString::number(wanted);
     const QString e = QString::number(entered);
     return refusal("pos.serial_required",
                    QStringLiteral("«{0}» يحتاج {1} لكل قطعة: أدخل {2} (المُدخل {3}). امسحه من العلبة أو اكتبه."),
@@ -116,9 +115,11 @@ std::optional<PosError> checkSerials(const CartLine& line, const Product& produc
             entered.append(t);
     }
 
-    const qint64 wanted = line.quantity.toIntTruncated();
+    // A whole part past 64 bits (a line from a stored cart) can never match
+    // the serials entered, and must not stop the check.
+    const std::optional<qint64> wanted = line.quantity.tryIntTruncated();
     if (requireCount && wanted != entered.size())
-        return serialRequired(line, product, wanted, entered.size());
+        return serialRequired(line, product, line.quantity.trunc().toString(), entered.size());
 
     QSet<QString> seen;
     for (const auto& s : entered) {

@@ -1,6 +1,6 @@
 #include "sell/variant.h"
 
-#include "sell/row_readers.h"
+#include "core/json_read.h"
 
 #include <QStringList>
 
@@ -11,15 +11,15 @@ std::optional<Variant> Variant::fromRow(const Json& row)
     if (!rows::field(row, "archived_at").is_null())
         return std::nullopt;
     Variant v;
-    v.id = rows::s(row, "id");
-    v.productId = rows::s(row, "product_id");
-    v.sku = rows::s(row, "sku");
+    v.id = rows::textAt(row, "id");
+    v.productId = rows::textAt(row, "product_id");
+    v.sku = rows::textAt(row, "sku");
     const Json& attributes = rows::field(row, "attributes");
     if (attributes.is_object()) {
         for (auto it = attributes.begin(); it != attributes.end(); ++it)
             v.attributes.append({qstr(it.key()), rows::text(it.value())});
     }
-    v.salePrice = rows::ns(row, "sale_price");
+    v.salePrice = rows::optionalTextAt(row, "sale_price");
     return v;
 }
 

@@ -1,7 +1,7 @@
 #include "store/local_shift.h"
 
 #include "core/errors.h"
-#include "store/store_json.h"
+#include "core/json_read.h"
 
 #include <cmath>
 #include <limits>
@@ -47,11 +47,6 @@ Json writeCount(const CashCount& count)
     return out;
 }
 
-Json textOrNull(const std::optional<QString>& text)
-{
-    return text ? Json(utf8(*text)) : Json(nullptr);
-}
-
 } // namespace
 
 LocalShift LocalShift::fromJson(const Json& json)
@@ -59,20 +54,20 @@ LocalShift LocalShift::fromJson(const Json& json)
     if (!json.is_object())
         throw TypeError(QStringLiteral("%1 is not a JSON object").arg(kWhat));
     LocalShift shift;
-    shift.localId = store_json::requiredText(json, "localId", kWhat);
-    shift.userId = store_json::requiredText(json, "userId", kWhat);
-    shift.userName = store_json::optionalText(json, "userName", kWhat).value_or(QString());
-    shift.openedAt = store_json::requiredText(json, "openedAt", kWhat);
+    shift.localId = stored::text(json, "localId", kWhat);
+    shift.userId = stored::text(json, "userId", kWhat);
+    shift.userName = stored::optionalText(json, "userName", kWhat).value_or(QString());
+    shift.openedAt = stored::text(json, "openedAt", kWhat);
     if (const auto it = json.find("openingCount"); it != json.end() && !it->is_null())
         shift.openingCount = readCount(*it, "openingCount");
-    shift.openingFloat = store_json::optionalText(json, "openingFloat", kWhat).value_or(QStringLiteral("0.00"));
-    shift.status = store_json::optionalText(json, "status", kWhat).value_or(QStringLiteral("open"));
-    shift.serverId = store_json::optionalText(json, "serverId", kWhat);
-    shift.number = store_json::optionalText(json, "number", kWhat);
-    shift.closedAt = store_json::optionalText(json, "closedAt", kWhat);
+    shift.openingFloat = stored::optionalText(json, "openingFloat", kWhat).value_or(QStringLiteral("0.00"));
+    shift.status = stored::optionalText(json, "status", kWhat).value_or(QStringLiteral("open"));
+    shift.serverId = stored::optionalText(json, "serverId", kWhat);
+    shift.number = stored::optionalText(json, "number", kWhat);
+    shift.closedAt = stored::optionalText(json, "closedAt", kWhat);
     if (const auto it = json.find("closingCount"); it != json.end() && !it->is_null())
         shift.closingCount = readCount(*it, "closingCount");
-    shift.counted = store_json::optionalText(json, "counted", kWhat);
+    shift.counted = stored::optionalText(json, "counted", kWhat);
     if (const auto it = json.find("z"); it != json.end() && !it->is_null()) {
         if (!it->is_object())
             throw TypeError(QStringLiteral("%1: \"z\" must be an object").arg(kWhat));

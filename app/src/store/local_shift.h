@@ -1,18 +1,13 @@
 #pragma once
 
+#include "core/cash_count.h"
 #include "core/json.h"
 
 #include <QString>
 
 #include <optional>
-#include <utility>
-#include <vector>
 
 namespace pos {
-
-// Counted cash: denomination text ("500", "0.50") to a count of pieces, in
-// the order the count was taken.
-using CashCount = std::vector<std::pair<QString, qint64>>;
 
 // A till shift as the store keeps it (JSON in the shifts table). Immutable:
 // changes make a new value through copyWith.

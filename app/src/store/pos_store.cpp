@@ -1,7 +1,7 @@
 #include "store/pos_store.h"
 
 #include "core/errors.h"
-#include "store/store_json.h"
+#include "core/json_read.h"
 
 namespace pos {
 
@@ -11,8 +11,8 @@ std::optional<Json> PosStore::kvJson(const QString& key)
     if (!text)
         return std::nullopt;
     const QByteArray bytes = text->toUtf8();
-    return store_json::parseObject(std::string_view(bytes.constData(), size_t(bytes.size())),
-                                   QStringLiteral("the value of \"%1\"").arg(key));
+    return parseJsonObject(std::string_view(bytes.constData(), size_t(bytes.size())),
+                           QStringLiteral("the value of \"%1\"").arg(key));
 }
 
 void PosStore::setKvJson(const QString& key, const Json& value)

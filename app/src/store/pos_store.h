@@ -111,8 +111,11 @@ public:
     // writes are staged (reads through tx see them) and applied in one short
     // database transaction after it returns, so writes made elsewhere
     // meanwhile are never caught in its rollback. A body must not start
-    // another transaction (StateError). Numbers taken with tx.nextSeq are
-    // only used up when the body succeeds.
+    // another transaction: through tx, or through the store before its
+    // first await, that is a StateError; after an await the store cannot
+    // tell and the call waits forever. So a body hands tx, never the store,
+    // to the helpers it calls. Numbers taken with tx.nextSeq are only used
+    // up when the body succeeds.
     //
     //     int n = co_await store.transaction([&](PosStore& tx) -> QCoro::Task<int> {
     //         const qint64 n = tx.nextSeq("sale");

@@ -40,6 +40,7 @@ SqliteDatabase::~SqliteDatabase()
 
 void SqliteDatabase::exec(const char* sql)
 {
+    beforeStatement();
     char* message = nullptr;
     const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
@@ -59,6 +60,11 @@ void SqliteDatabase::rollbackQuietly() noexcept
 {
     if (inTransaction())
         sqlite3_exec(m_db, "rollback", nullptr, nullptr, nullptr);
+}
+
+void SqliteDatabase::keepLogOnClose() noexcept
+{
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 }
 
 void SqliteDatabase::fail(int rc, const QString& what) const

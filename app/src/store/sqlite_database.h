@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 
 struct sqlite3;
 
@@ -24,12 +25,25 @@ public:
     // Executes one or more statements without parameters.
     void exec(const char* sql);
 
+    // Runs hook before every statement exec() runs or SqliteStatement
+    // prepares on this connection (not before rollbackQuietly).
+    void setBeforeStatement(std::function<void()> hook) { m_beforeStatement = std::move(hook); }
+    void beforeStatement()
+    {
+        if (m_beforeStatement)
+            m_beforeStatement();
+    }
+
     // True while a transaction is open on the connection.
     bool inTransaction() const;
 
     // Rolls back the open transaction, if any. Never throws: used on paths
     // that are already failing.
     void rollbackQuietly() noexcept;
+
+    // Closing will not fold the write-ahead log into the file: for a file
+    // this program must leave exactly as it found it.
+    void keepLogOnClose() noexcept;
 
     const QString& path() const { return m_path; }
     sqlite3* handle() const { return m_db; }
@@ -40,6 +54,7 @@ public:
 private:
     sqlite3* m_db = nullptr;
     QString m_path;
+    std::function<void()> m_beforeStatement;
 };
 
 } // namespace pos

@@ -1,13 +1,13 @@
 #include "store/sqlite_pos_store.h"
 
 #include "core/errors.h"
+#include "core/json_read.h"
+#include "store/schema_migrator.h"
 #include "store/sqlite_statement.h"
 #include "store/store_error.h"
-#include "store/store_json.h"
 #include "store/store_transaction.h"
 
 #include <algorithm>
-#include <array>
 
 namespace pos {
 namespace {
@@ -34,8 +34,13 @@ constexpr const char* kSchemaV1 =
     "create table if not exists held (id text primary key, "
     "created_at text not null default (strftime('%Y-%m-%dT%H:%M:%fZ','now')), json text not null);";
 
-// Migration scripts by the version they start from.
-constexpr std::array<const char*, 1> kMigrations = {kSchemaV1};
+// The schema's steps: step v takes a file from version v to v + 1. A later
+// version adds its step at the end; version 1 stays as it is.
+const SchemaMigrator& migrator()
+{
+    static const SchemaMigrator steps({kSchemaV1});
+    return steps;
+}
 
 QString seqKey(const QString& name)
 {
@@ -63,7 +68,7 @@ std::string_view view(const std::string& s)
 
 Json objectColumn(const SqliteStatement& row, int column, const QString& what)
 {
-    return store_json::parseObject(row.utf8(column), what);
+    return parseJsonObject(row.utf8(column), what);
 }
 
 LocalDoc readDoc(const SqliteStatement& row)
@@ -115,32 +120,35 @@ std::unique_ptr<SqlitePosStore> SqlitePosStore::open(const QString& path, std::c
 SqlitePosStore::SqlitePosStore(const QString& path, std::chrono::milliseconds busyTimeout)
     : m_db(path, busyTimeout)
 {
+    m_db.setBeforeStatement([this] { beforeStatement(); });
+}
+
+void SqlitePosStore::beforeStatement() noexcept
+{
+    if (m_open && !m_open->inOperation())
+        m_open->takeOff();
+}
+
+SqliteDatabase& SqlitePosStore::database()
+{
+    beforeStatement();
+    return m_db;
 }
 
 SqlitePosStore::~SqlitePosStore() = default;
 
 void SqlitePosStore::migrate()
 {
+    // A file of a newer program is refused before anything touches it: the
+    // pragmas would rewrite its header, and closing would fold its log in.
+    try {
+        migrator().refuseUnknownVersion(m_db);
+    } catch (...) {
+        m_db.keepLogOnClose();
+        throw;
+    }
     m_db.exec(kPragmas);
-    qint64 version = 0;
-    {
-        SqliteStatement read(m_db, "pragma user_version");
-        if (read.step())
-            version = read.integer(0);
-    }
-    while (version < qint64(kMigrations.size())) {
-        m_db.exec("begin");
-        try {
-            m_db.exec(kMigrations[size_t(version)]);
-            m_db.exec("pragma user_version = 1");
-            m_db.exec("commit");
-        } catch (...) {
-            // Leave the file as it was (version 0): the next start tries again.
-            m_db.rollbackQuietly();
-            throw;
-        }
-        version = 1;
-    }
+    migrator().migrate(m_db);
 }
 
 void SqlitePosStore::inTx(const std::function<void()>& batch)
@@ -280,7 +288,7 @@ std::vector<HeldCart> SqlitePosStore::held()
     while (select.step()) {
         HeldCart cart;
         cart.id = select.text(0);
-        cart.cart = store_json::parseObject(select.utf8(1), QStringLiteral("held cart %1").arg(cart.id));
+        cart.cart = parseJsonObject(select.utf8(1), QStringLiteral("held cart %1").arg(cart.id));
         out.push_back(std::move(cart));
     }
     return out;
@@ -301,7 +309,7 @@ std::vector<Json> SqlitePosStore::catalog(const QString& scope)
     std::vector<Json> out;
     const QString what = QStringLiteral("a catalog row of %1").arg(scope);
     while (select.step())
-        out.push_back(store_json::parseObject(select.utf8(0), what));
+        out.push_back(parseJsonObject(select.utf8(0), what));
     return out;
 }
 
@@ -421,6 +429,12 @@ std::map<OutboxStatus, int> SqlitePosStore::outboxCounts()
 
 QCoro::Task<void> SqlitePosStore::runTransaction(TransactionBody body)
 {
+    // The body itself asks: it would wait for itself forever. (Asked after
+    // the body's first await, this cannot be told from another caller's
+    // request, which must wait its turn.)
+    if (m_bodyStarting)
+        throw StateError(QStringLiteral("a transaction body cannot start another transaction; pass tx down to "
+                                        "what the body calls"));
     auto held = co_await m_mutex.lock();
     StoreTransaction tx(*this);
     struct OpenBody {
@@ -428,7 +442,16 @@ QCoro::Task<void> SqlitePosStore::runTransaction(TransactionBody body)
         OpenBody(SqlitePosStore& s, StoreTransaction& t) : store(s) { store.m_open = &t; }
         ~OpenBody() { store.m_open = nullptr; }
     } open(*this, tx);
-    co_await body(tx);
+    QCoro::Task<void> running = [&] {
+        // Tasks start at once: the body runs here up to its first await.
+        struct Starting {
+            bool& flag;
+            explicit Starting(bool& f) : flag(f) { flag = true; }
+            ~Starting() { flag = false; }
+        } starting(m_bodyStarting);
+        return body(tx);
+    }();
+    co_await std::move(running);
     tx.commit();
 }
 

@@ -20,9 +20,11 @@ public:
     static constexpr std::chrono::milliseconds kBusyTimeout{5000};
 
     // Opens the database at path (creating it when missing), sets the
-    // pragmas and brings the schema to version 1. Throws StoreError naming
-    // the file when it cannot be opened, is read-only, locked, not a
-    // database, or the schema script fails (then rolled back, version 0).
+    // pragmas and brings the schema to the newest version, one step at a
+    // time. Throws StoreError naming the file when it cannot be opened, is
+    // read-only, locked, not a database, was written by a newer version of
+    // the program (then left exactly as it was), or a schema step fails
+    // (that step rolled back; the file keeps the version before it).
     static std::unique_ptr<SqlitePosStore> open(const QString& path,
                                                 std::chrono::milliseconds busyTimeout = kBusyTimeout);
 
@@ -64,8 +66,9 @@ public:
     bool inTransactionBody() const { return m_open != nullptr; }
 
     // The connection itself, for diagnostics, tests and benchmarks. Writes
-    // made through it bypass the store's rules.
-    SqliteDatabase& database() { return m_db; }
+    // made through it bypass the store's rules. Like any use from outside a
+    // transaction body, it sees committed data only.
+    SqliteDatabase& database();
 
 protected:
     QCoro::Task<void> runTransaction(TransactionBody body) override;
@@ -75,6 +78,9 @@ private:
 
     SqlitePosStore(const QString& path, std::chrono::milliseconds busyTimeout);
     void migrate();
+    // Before a statement: when it is not the open body's own, the body's
+    // stage comes off the connection first.
+    void beforeStatement() noexcept;
     // Runs a synchronous batch in one database transaction; joins the one
     // already open on the connection (a stage being applied) instead.
     void inTx(const std::function<void()>& batch);
@@ -83,6 +89,9 @@ private:
     AsyncMutex m_mutex;
     // The transaction body currently open, if any (the mutex admits one).
     StoreTransaction* m_open = nullptr;
+    // True while a body runs from its start to its first suspension: a
+    // transaction asked for then comes from the body itself.
+    bool m_bodyStarting = false;
 };
 
 } // namespace pos

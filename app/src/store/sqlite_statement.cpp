@@ -13,6 +13,7 @@ SqliteStatement::SqliteStatement(SqliteDatabase& db, const char* sql)
     : m_db(db)
     , m_sql(sql)
 {
+    db.beforeStatement();
     const int rc = sqlite3_prepare_v2(db.handle(), sql, -1, &m_stmt, nullptr);
     if (rc != SQLITE_OK)
         m_db.fail(rc, QStringLiteral("preparing \"%1\"").arg(QString::fromUtf8(sql)));

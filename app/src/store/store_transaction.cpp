@@ -7,28 +7,79 @@
 
 namespace pos {
 
+// Marks a body operation in progress: the connection's statements are the
+// body's own, not other code's (which would take the stage off first).
+class StoreTransaction::Operation {
+public:
+    explicit Operation(StoreTransaction& tx) : m_tx(tx) { ++m_tx.m_operations; }
+    ~Operation() { --m_tx.m_operations; }
+    Operation(const Operation&) = delete;
+    Operation& operator=(const Operation&) = delete;
+
+private:
+    StoreTransaction& m_tx;
+};
+
 StoreTransaction::StoreTransaction(SqlitePosStore& store)
     : m_store(store)
 {
 }
 
-template <typename Read>
-auto StoreTransaction::staged(Read read) -> decltype(read(std::declval<SqlitePosStore&>()))
+StoreTransaction::~StoreTransaction()
 {
-    // Nothing staged: the database as it is answers.
-    if (m_writes.empty())
-        return read(m_store);
-    SqliteDatabase& db = m_store.database();
+    takeOff();
+}
+
+void StoreTransaction::putOn()
+{
+    if (m_on)
+        return;
+    SqliteDatabase& db = m_store.m_db;
     if (db.inTransaction())
         throw StateError(QStringLiteral("the store is in the middle of another database transaction"));
     db.exec("begin");
     try {
         replay();
-        auto result = read(m_store);
-        db.rollbackQuietly();
-        return result;
     } catch (...) {
         db.rollbackQuietly();
+        throw;
+    }
+    m_on = true;
+    // Off again when the event loop next turns, which is when the body
+    // waits: no lock is held across its awaits.
+    if (!m_takeOffQueued) {
+        m_takeOffQueued = true;
+        QMetaObject::invokeMethod(
+            &m_context,
+            [this] {
+                m_takeOffQueued = false;
+                takeOff();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void StoreTransaction::takeOff() noexcept
+{
+    if (!m_on)
+        return;
+    m_on = false;
+    m_store.m_db.rollbackQuietly();
+}
+
+template <typename Read>
+auto StoreTransaction::staged(Read read) -> decltype(read(std::declval<SqlitePosStore&>()))
+{
+    Operation operation(*this);
+    // Nothing staged: the database as it is answers.
+    if (m_writes.empty())
+        return read(m_store);
+    putOn();
+    try {
+        return read(m_store);
+    } catch (...) {
+        // A failed statement may have ended the transaction; start afresh.
+        takeOff();
         throw;
     }
 }
@@ -41,28 +92,30 @@ void StoreTransaction::replay()
 
 void StoreTransaction::stage(Write write)
 {
-    // Try it on top of the stage first: a write that would fail fails now,
+    // Tried on top of the stage first: a write that would fail fails now,
     // and the stage keeps only writes that apply.
-    SqliteDatabase& db = m_store.database();
-    if (db.inTransaction())
-        throw StateError(QStringLiteral("the store is in the middle of another database transaction"));
-    db.exec("begin");
+    Operation operation(*this);
+    putOn();
     try {
-        replay();
         write(m_store);
     } catch (...) {
-        db.rollbackQuietly();
+        // Part of the write may have been done (a batch fails half way):
+        // off with all of it; the next operation applies the stage without.
+        takeOff();
         throw;
     }
-    db.rollbackQuietly();
     m_writes.push_back(std::move(write));
 }
 
 void StoreTransaction::commit()
 {
+    Operation operation(*this);
+    // Applied afresh under the write lock, so the stage meets what was
+    // committed last (a sequence raised elsewhere is never lowered).
+    takeOff();
     if (m_writes.empty())
         return;
-    SqliteDatabase& db = m_store.database();
+    SqliteDatabase& db = m_store.m_db;
     if (db.inTransaction())
         throw StateError(QStringLiteral("the store is in the middle of another database transaction"));
     db.exec("begin immediate");

@@ -2,6 +2,8 @@
 
 #include "store/pos_store.h"
 
+#include <QObject>
+
 #include <functional>
 #include <map>
 #include <vector>
@@ -11,10 +13,16 @@ namespace pos {
 class SqlitePosStore;
 
 // The store as a transaction body sees it: a unit of work. Writes are
-// staged in order, not written; reads replay the stage on top of the
-// database inside a short transaction that is rolled back, so the body sees
-// its own writes and everything committed meanwhile. commit() applies the
-// stage in one "begin immediate … commit" with nothing awaited inside.
+// staged in order and kept in memory; the body sees them because the stage
+// is applied to the connection inside a transaction that is never
+// committed ("begin" … "rollback"), and its reads and writes run on top of
+// it. The stage stays applied from one of the body's operations to the
+// next, so each costs the same at the 1,000th write as at the first. It is
+// rolled back before anything else uses the connection (other code's reads
+// see committed data only, and its writes commit on their own) and at the
+// next turn of the event loop (no lock is held while the body waits); the
+// body's next operation then applies it again. commit() applies the stage
+// in one "begin immediate … commit" with nothing awaited inside.
 //
 // A write is tried on top of the stage before it is kept, so it fails at
 // the call (as a plain write would) and a failed write leaves the stage as
@@ -57,9 +65,17 @@ public:
     void updateOutbox(const OutboxItem& item) override;
     std::map<OutboxStatus, int> outboxCounts() override;
 
+    ~StoreTransaction() override;
+
     // Applies the stage in one database transaction; on any failure rolls
     // it back completely and throws.
     void commit();
+
+    // Takes the stage off the connection (rolls back the transaction that
+    // holds it), if it is applied. The next operation applies it again.
+    void takeOff() noexcept;
+    // True while one of this body's operations is using the connection.
+    bool inOperation() const { return m_operations > 0; }
 
     // The highest number this stage took or raised for the sequence; 0 when none.
     qint64 heldSeq(const QString& name) const;
@@ -72,15 +88,25 @@ protected:
 private:
     using Write = std::function<void(SqlitePosStore&)>;
 
+    class Operation;
+
     void stage(Write write);
     void replay();
-    // Runs read on the database with the stage applied, then undoes the stage.
+    // Applies the stage to the connection unless it is applied already.
+    void putOn();
+    // Runs read on the database with the stage applied.
     template <typename Read>
     auto staged(Read read) -> decltype(read(std::declval<SqlitePosStore&>()));
 
     SqlitePosStore& m_store;
     std::vector<Write> m_writes;
     std::map<QString, qint64> m_seqs;
+    // The stage is applied inside an open transaction on the connection.
+    bool m_on = false;
+    int m_operations = 0;
+    bool m_takeOffQueued = false;
+    // Context of the queued take-off: it is dropped with the transaction.
+    QObject m_context;
 };
 
 } // namespace pos

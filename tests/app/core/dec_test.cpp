@@ -1,5 +1,6 @@
 #include "core/dec.h"
 
+#include "core/dec_json.h"
 #include "core/errors.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,8 @@ TEST(DecParse, AcceptedTexts)
         {"1e0000000000000000000002", "100"},
         {"123456789012345678901234567890.5", "123456789012345678901234567890.5"},
         {"0.000000000000000000001", "0.000000000000000000001"},
+        // One place past what a 64-bit denominator holds.
+        {"1e-19", "0.0000000000000000001"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -109,13 +112,13 @@ TEST(DecParse, TryParseOfNullIsEmpty)
 TEST(DecOf, LooseInputs)
 {
     EXPECT_EQ(Dec::of(QStringLiteral("   ")), Dec());
-    EXPECT_EQ(Dec::of(pos::Json()), Dec());
+    EXPECT_EQ(pos::decFromJson(pos::Json()), Dec());
     EXPECT_EQ(Dec::of(7), Dec::fromInt(7));
-    EXPECT_EQ(Dec::of(pos::Json(7)), Dec::fromInt(7));
-    EXPECT_EQ(Dec::of(pos::Json("1.25")), d("1.25"));
-    EXPECT_EQ(Dec::of(pos::Json(18446744073709551615ULL)).toString(), "18446744073709551615");
+    EXPECT_EQ(pos::decFromJson(pos::Json(7)), Dec::fromInt(7));
+    EXPECT_EQ(pos::decFromJson(pos::Json("1.25")), d("1.25"));
+    EXPECT_EQ(pos::decFromJson(pos::Json(18446744073709551615ULL)).toString(), "18446744073709551615");
     EXPECT_EQ(Dec::of(d("3.3")), d("3.3"));
-    EXPECT_THROW(Dec::of(pos::Json("x")), pos::FormatError);
+    EXPECT_THROW(pos::decFromJson(pos::Json("x")), pos::FormatError);
 }
 
 TEST(DecOf, RefusesOtherKinds)
@@ -124,14 +127,14 @@ TEST(DecOf, RefusesOtherKinds)
     for (const auto& value : cases) {
         SCOPED_TRACE(value.dump());
         try {
-            Dec::of(value);
+            pos::decFromJson(value);
             ADD_FAILURE() << "accepted";
         } catch (const pos::ArgumentError& e) {
             EXPECT_TRUE(e.message().startsWith("not a decimal value: ")) << e.what();
         }
     }
     try {
-        Dec::of(pos::Json(7.5));
+        pos::decFromJson(pos::Json(7.5));
     } catch (const pos::ArgumentError& e) {
         EXPECT_EQ(e.message(), "not a decimal value: 7.5 (double)");
     }

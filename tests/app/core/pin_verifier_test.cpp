@@ -66,7 +66,16 @@ TEST(PinVerifier, MalformedVerifiersAreFalse)
 {
     const QString salt = QStringLiteral("MDEyMzQ1Njc4OWFiY2RlZlhZWg==");
     const QString key = QStringLiteral("gZqHxIZFO0kMQmpEU+0nYeJhDvYmBVr58WjDWvBG4Hw=");
+    // The derived key of PIN 1234 changed in one byte: the compare must keep
+    // every byte's difference, the first as much as the last.
+    const auto changedAt = [&](int index) {
+        QByteArray bytes = QByteArray::fromBase64(key.toLatin1());
+        bytes[index] = char(bytes[index] ^ 0x01);
+        return QString::fromLatin1(bytes.toBase64());
+    };
     const QString cases[] = {
+        QStringLiteral("pbkdf2$1000$") + salt + QLatin1Char('$') + changedAt(0),
+        QStringLiteral("pbkdf2$1000$") + salt + QLatin1Char('$') + changedAt(31),
         QStringLiteral("pbkdf2$0$") + salt + QLatin1Char('$') + key,
         QStringLiteral("pbkdf2$-1000$") + salt + QLatin1Char('$') + key,
         QStringLiteral("pbkdf2$many$") + salt + QLatin1Char('$') + key,

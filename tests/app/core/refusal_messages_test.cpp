@@ -15,7 +15,7 @@ TEST(RefusalMessages, KnownCodesHaveTheirTexts)
 TEST(RefusalMessages, EveryCodeOfTheTableIsKnown)
 {
     const char* codes[] = {"sync.total_mismatch", "shift.not_found", "shift.already_open", "shift.closed", "pos.underpaid",
-        "pos.change_without_cash", "pos.original_not_found", "pos.refund_amount_mismatch", "pos.supervisor_required",
+        "pos.change_without_cash", "pos.qty_too_large", "pos.original_not_found", "pos.refund_amount_mismatch", "pos.supervisor_required",
         "pos.pin_invalid", "pos.payout_account_required", "document.return_exceeds", "document.below_min_price",
         "customer.blocked", "customer.credit_limit", "approvals.same_approver", "perm.denied", "auth.session_expired",
         "device.invalid", "internal"};

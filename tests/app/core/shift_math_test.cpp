@@ -93,9 +93,15 @@ TEST(ShiftMath, SettleTenders)
         {"cash used up by change", "50.00", {tender("mada", "50.00"), tender("cash", "10.00")},
             TenderSettlement{d("10.00"), {tender("mada", "50.00")}}},
         {"underpaid", "50.00", {tender("cash", "49.99")}, std::nullopt},
-        // Change comes from the first cash tender only, even when a later one could cover it.
-        {"only the first cash tender gives change", "10", {tender("mada", "5"), tender("cash", "4"), tender("cash", "20")},
+        // Change comes from the cash tenders together, taken off them in order.
+        {"cash tenders give change together", "95", {tender("cash", "10"), tender("cash", "100")},
+            TenderSettlement{d("15"), {tender("cash", "95")}}},
+        {"change spread over cash tenders", "10", {tender("mada", "5"), tender("cash", "4"), tender("cash", "20")},
+            TenderSettlement{d("19"), {tender("mada", "5"), tender("cash", "5")}}},
+        {"change above all cash together", "10", {tender("mada", "12"), tender("cash", "4"), tender("cash", "3")},
             std::nullopt},
+        {"negative cash gives no change", "10", {tender("cash", "-5"), tender("mada", "12"), tender("cash", "5")},
+            TenderSettlement{d("2"), {tender("mada", "12"), tender("cash", "3")}}},
         {"first cash tender gives change", "10", {tender("mada", "5"), tender("cash", "20"), tender("cash", "4")},
             TenderSettlement{d("19"), {tender("mada", "5"), tender("cash", "1"), tender("cash", "4")}}},
         {"zero and negative tenders dropped", "10", {tender("cash", "10"), tender("card", "0"), tender("card", "-1"), tender("mada", "1")},
@@ -168,6 +174,12 @@ TEST(ShiftFigures, FromServerRejectsWrongShapes)
     }
     EXPECT_THROW(ShiftFigures::fromServer(Json::parse(R"({"expectedCash": true})")), ArgumentError);
     EXPECT_THROW(ShiftFigures::fromServer(Json::parse(R"({"expectedCash": "lots"})")), FormatError);
+    // A count no 64-bit integer holds is damaged, never read as -1 or cut.
+    for (const char* text : {R"({"sales": {"count": 18446744073709551615}})", R"({"sales": {"count": 1e300}})",
+                             R"({"prepaid": {"giftCards": {"count": 9223372036854775808}}})"}) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(ShiftFigures::fromServer(Json::parse(text)), FormatError);
+    }
 }
 
 } // namespace

@@ -160,6 +160,15 @@ TEST(TaxCalcDocument, DocumentVatIsRoundedPerGroupNotPerLine)
     EXPECT_EQ(doc.lines[0].vat, "0.02");
     EXPECT_EQ(doc.taxTotal, "0.05");
     EXPECT_EQ(doc.taxInclusive, "0.35");
+
+    // Two groups: 0.005 rounds to 0.01 and 0.015 to 0.02. The document's VAT
+    // is the sum of the groups' rounded VAT, 0.03, not 0.02 of the unrounded.
+    const DocResult groups = calcDocument(std::nullopt,
+        {line("1", "0.10", std::nullopt, TaxSpec(TaxCategory::S, QStringLiteral("5"))), line("1", "0.10")}, false);
+    ASSERT_EQ(groups.subtotals.size(), 2);
+    EXPECT_EQ(groups.subtotals[0].tax, "0.01");
+    EXPECT_EQ(groups.subtotals[1].tax, "0.02");
+    EXPECT_EQ(groups.taxTotal, "0.03");
 }
 
 TEST(TaxCalcDocument, GroupsAndAllowance)

@@ -73,7 +73,7 @@ TEST_F(PosApiTest, PairsSignsInAndApprovesAgainstTheBackOffice)
     EXPECT_EQ(paired["code"], "T01");
 
     api.setDeviceToken(qstr(paired["deviceToken"].get<std::string>()));
-    const QList<Json> staff = await(api.list());
+    const QList<Json> staff = await(api.staffList());
     ASSERT_EQ(staff.size(), 3);
     EXPECT_EQ(office.lastRequest().header("x-t1-device"), api.deviceToken()->toUtf8());
 
@@ -190,13 +190,13 @@ TEST_F(PosApiTest, RepliesOfTheWrongShapeAreResponseInvalid)
     EXPECT_EQ(failureOf(api.settings()).details(), nullptr);
 
     office.script("/v1/pos/staff", FakeReply::json(Json::array({Json{{"id", "u1"}}, 7})));
-    const QList<Json> staff = await(api.list());
+    const QList<Json> staff = await(api.staffList());
     ASSERT_EQ(staff.size(), 1);
     EXPECT_EQ(staff[0], (Json{{"id", "u1"}}));
 
     office.script("/v1/pos/staff", FakeReply::json(Json{{"staff", Json::array()}}));
     try {
-        await(api.list());
+        await(api.staffList());
         ADD_FAILURE() << "an object was taken as the staff list";
     } catch (const T1ApiException& e) {
         EXPECT_EQ(e.code(), "response.invalid");

@@ -1,10 +1,14 @@
 #include "sell/cart.h"
 
 #include "core/errors.h"
+#include "core/pos_error.h"
 
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
 
 namespace pos {
 namespace {
@@ -166,6 +170,58 @@ TEST_F(CartTest, QuantityChanges)
     EXPECT_EQ(spy.count(), 1);
 }
 
+// Twenty digits typed or scanned into the quantity: refused where they enter,
+// while a line that already holds such a quantity (a stored cart) leaves
+// every operation working.
+TEST_F(CartTest, QuantityBeyond64BitsIsRefusedAtEntry)
+{
+    const Dec huge = Dec::parse("12345678901234567890");
+    const auto refused = [](const std::function<void()>& operation) {
+        try {
+            operation();
+        } catch (const PosError& e) {
+            return e.code() == QLatin1String("pos.qty_too_large") && !e.messageAr().isEmpty()
+                && e.messageEn() == QLatin1String("The quantity is too large. Check the number typed or scanned and enter the right quantity.");
+        }
+        return false;
+    };
+    const CartLine l = cart.add(pen);
+    EXPECT_TRUE(refused([&] { cart.add(pen, {.quantity = huge}); }));
+    EXPECT_TRUE(refused([&] { cart.add(phone, {.quantity = huge}); }));
+    EXPECT_TRUE(refused([&] { cart.setQuantity(l.key, huge); }));
+    EXPECT_TRUE(refused([&] { cart.increment(l.key, std::numeric_limits<qint64>::max()); }));
+    CartLine big = l;
+    big.key = QStringLiteral("big");
+    big.quantity = huge;
+    EXPECT_TRUE(refused([&] { cart.addLine(big); }));
+    ASSERT_EQ(cart.lines().size(), 1);
+    EXPECT_EQ(cart.lines()[0].quantity, Dec::one());
+    // Just inside the range is a quantity like any other.
+    cart.setQuantity(l.key, Dec::parse("9223372036854775807.5"));
+    EXPECT_EQ(cart.line(l.key)->quantity, Dec::parse("9223372036854775807.5"));
+
+    // A stored cart holding such a line, with a promotion active: the
+    // operations go on and the line can be put right.
+    Json stored = cart.toJson();
+    stored["lines"][0]["quantity"] = "12345678901234567890";
+    Json serialLine = stored["lines"][0];
+    serialLine["key"] = "serial";
+    serialLine["tracking"] = "imei";
+    serialLine["serials"] = Json::array({"1"});
+    stored["lines"].push_back(serialLine);
+    cart.setPromotions({Json::parse(R"({"id":"pr","name":"10%","type":"item_discount","rules":{"percent":10}})")});
+    cart.setPromoContext(PromoContext{QStringLiteral("b1"), [] { return QDateTime(QDate(2025, 3, 5), QTime(9, 0), Qt::UTC); }});
+    ASSERT_NO_THROW(cart.loadJson(stored));
+    const CartLine other = cart.add(pen, {.unitPrice = QStringLiteral("4")});
+    EXPECT_EQ(cart.line(other.key)->promo, Dec::parse("0.4"));
+    EXPECT_NO_THROW(cart.setQuantity(other.key, Dec::parse("2")));
+    EXPECT_NO_THROW(cart.setQuantity(QStringLiteral("serial"), Dec::parse("2")));
+    EXPECT_EQ(cart.line(QStringLiteral("serial"))->serials, QStringList{"1"});
+    EXPECT_NO_THROW(cart.setQuantity(l.key, Dec::parse("3")));
+    EXPECT_EQ(cart.line(l.key)->quantity, Dec::parse("3"));
+    EXPECT_NO_THROW(cart.totals());
+}
+
 TEST_F(CartTest, LineDiscount)
 {
     const CartLine l = cart.add(pen, {.quantity = Dec::parse("2"), .unitPrice = QStringLiteral("30")});
@@ -305,6 +361,21 @@ TEST_F(CartTest, BadStoredFormLeavesHeaderAndNoLines)
     bad = Json::parse(R"({"lines":[{"key":"k","nameAr":"x","quantity":"one","unitPrice":"2"}]})");
     EXPECT_THROW(cart.loadJson(bad), FormatError);
     EXPECT_EQ(spy.count(), 0);
+}
+
+// An order number that no 64-bit integer holds is damaged data: refused,
+// never converted (a float beyond the range has no integer value).
+TEST_F(CartTest, StoredOrderNumberOutOfRangeIsAFormatError)
+{
+    for (const char* text : {R"({"orderNo": 1e300})", R"({"orderNo": -1e300})",
+                             R"({"orderNo": 9223372036854775808.0})", R"({"orderNo": 18446744073709551615})"}) {
+        SCOPED_TRACE(text);
+        cart.setOrderNo(7);
+        EXPECT_THROW(cart.loadJson(Json::parse(text)), FormatError);
+        EXPECT_EQ(cart.orderNo(), 7);
+    }
+    cart.loadJson(Json::parse(R"({"orderNo": 12.0})"));
+    EXPECT_EQ(cart.orderNo(), 12);
 }
 
 TEST_F(CartTest, BadPriceLeavesCartUnchanged)

@@ -61,6 +61,44 @@ TEST(CatalogBuild, OrdersAndFilters)
     EXPECT_FALSE(Catalog::empty().lookup("1"));
 }
 
+// A row the till could not sell by is left out at load and reported; the
+// rest of the page loads.
+TEST(CatalogBuild, RowsWithNumbersThatAreNotDecimalsAreRefused)
+{
+    CatalogRows rows;
+    rows.branchId = QStringLiteral("b1");
+    rows.products = rowsOf(R"([
+        {"id":"ok","name_ar":"1","sale_price":"12.50","tax_rate":"15","units":[{"unitId":"box","factor":"6"}]},
+        {"id":"price","name_ar":"2","sale_price":"ten"},
+        {"id":"rate","name_ar":"3","sale_price":"1","tax_rate":"15%"},
+        {"id":"factor","name_ar":"4","sale_price":"1","units":[{"unitId":"box","factor":"six"}]},
+        {"id":"unit_price","name_ar":"5","sale_price":"1","units":[{"unitId":"box","factor":"6","salePrice":"1,5"}]},
+        {"id":"branch","name_ar":"6","sale_price":"1","branch_prices":{"b1":"n/a"}},
+        {"id":"zero_rated","name_ar":"7","sale_price":"1","tax_category":"Z","tax_rate":"none"},
+        {"id":"priced_unit","name_ar":"8","sale_price":"1","units":[{"unitId":"box","factor":"","salePrice":"5"}]},
+        {"id":"number","name_ar":"9","sale_price":7.25,"tax_rate":5}])");
+    rows.variants = rowsOf(R"([{"id":"v1","product_id":"ok","sku":"A","sale_price":"13"},
+                               {"id":"v2","product_id":"ok","sku":"B","sale_price":"thirteen"}])");
+    const Catalog c = Catalog::fromRows(rows);
+    EXPECT_EQ(idsOf(c.products()), QStringList({"ok", "zero_rated", "priced_unit", "number"}));
+    const QList<RefusedRow> refused = {
+        {"products", "price", "sale_price: ten"},
+        {"products", "rate", "tax_rate: 15%"},
+        {"products", "factor", "units[box].factor: six"},
+        {"products", "unit_price", "units[box].salePrice: 1,5"},
+        {"products", "branch", "sale_price: n/a"},
+        {"variants", "v2", "sale_price: thirteen"},
+    };
+    EXPECT_EQ(c.refusedRows(), refused);
+    EXPECT_EQ(c.variantsOf("ok").size(), 1);
+    // What is kept sells at the counter.
+    for (const Product& p : c.products()) {
+        SCOPED_TRACE(p.id.toStdString());
+        EXPECT_NO_THROW(c.priceOf(p.id, std::nullopt, "2025-03-05", {}, Dec::one(), QStringLiteral("box"), std::nullopt));
+        EXPECT_NO_THROW(TaxSpec(p.tax).key());
+    }
+}
+
 class CatalogLookup : public ::testing::Test {
 protected:
     static Catalog make(const char* products, const char* variants = "[]")
@@ -78,8 +116,10 @@ TEST_F(CatalogLookup, ScanOrder)
         {"id":"bar","name_ar":"1","sku":"X","barcodes":[{"code":"628100"},{"code":"BOX1","unitId":"box"}]},
         {"id":"sku","name_ar":"2","sku":"628100"},
         {"id":"cap","name_ar":"3","sku":"Cap-9"},
-        {"id":"gone","name_ar":"4","sku":"G","archived_at":"x"}])",
-                           R"([{"id":"v1","product_id":"cap","sku":"CAP-RED"},{"id":"v2","product_id":"gone","sku":"G-RED"}])");
+        {"id":"gone","name_ar":"4","sku":"G","archived_at":"x"},
+        {"id":"twin","name_ar":"5","sku":"CAP-BLUE"}])",
+                           R"([{"id":"v1","product_id":"cap","sku":"CAP-RED"},{"id":"v2","product_id":"gone","sku":"G-RED"},
+                               {"id":"v3","product_id":"cap","sku":"cap-blue"}])");
     struct Case {
         const char* name;
         QString code;
@@ -95,6 +135,8 @@ TEST_F(CatalogLookup, ScanOrder)
         {"variant_sku_any_case", QStringLiteral("cap-red"), QStringLiteral("cap"), std::nullopt, QStringLiteral("v1")},
         {"variant_of_unsold_product", QStringLiteral("G-RED"), std::nullopt, std::nullopt, std::nullopt},
         {"product_sku_any_case", QStringLiteral("CAP-9"), QStringLiteral("cap"), std::nullopt, std::nullopt},
+        {"variant_sku_before_another_products_sku", QStringLiteral("CAP-BLUE"), QStringLiteral("cap"), std::nullopt,
+         QStringLiteral("v3")},
         {"unknown", QStringLiteral("nothing"), std::nullopt, std::nullopt, std::nullopt},
     };
     for (const auto& k : cases) {

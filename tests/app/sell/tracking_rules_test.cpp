@@ -123,6 +123,14 @@ TEST_F(TrackingRules, SerialCounts)
     EXPECT_EQ(checkSerials(fraction, tv, catalog, {}, false)->code(), "pos.serial_qty");
     EXPECT_FALSE(checkSerials(line("tv", "3"), tv, catalog, {}, false));
 
+    // A whole part past 64 bits is counted as text, not as a machine number.
+    CartLine huge = line("tv", "12345678901234567890");
+    l.serials = {QStringLiteral("A1")};
+    const auto tooMany = checkSerials(huge, tv, catalog, {}, true);
+    ASSERT_TRUE(tooMany);
+    EXPECT_EQ(tooMany->messageEn(), "\"صنف\" needs a serial number per piece: enter 12345678901234567890 (entered 0). Scan it from the box or type it.");
+    EXPECT_FALSE(checkSerials(huge, tv, catalog, {}, false));
+
     CartLine phone = line("phone");
     const auto imei = checkLine(phone, catalog, "2025-03-31", true, {});
     EXPECT_EQ(imei->messageEn(), "\"صنف\" needs a IMEI per piece: enter 1 (entered 0). Scan it from the box or type it.");

@@ -144,10 +144,11 @@ TEST_F(OutboxTest, UpdateWritesTheResultAndTouchesNothingElse)
 
 TEST_F(OutboxTest, OddRowsReadAsTheRulesSay)
 {
+    store().enqueue(item("k0"));
     store().enqueue(item("k1"));
     SqliteStatement(store().database(), "update outbox set status = 'sending' where idem = 'k1'").run();
     EXPECT_EQ(store().outboxItem("k1")->status, OutboxStatus::pending);
-    EXPECT_EQ(store().outboxCounts().at(OutboxStatus::pending), 1);
+    EXPECT_EQ(store().outboxCounts().at(OutboxStatus::pending), 2) << "one pending and one sending are two pending";
 
     store().enqueue(item("k2"));
     SqliteStatement(store().database(), "update outbox set payload = '\"text\"' where idem = 'k2'").run();

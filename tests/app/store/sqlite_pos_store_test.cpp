@@ -106,17 +106,46 @@ TEST_F(DatabaseTest, ReopeningKeepsEveryRow)
     EXPECT_EQ(pragmaValue(store().database(), "pragma user_version"), 1);
 }
 
-TEST_F(DatabaseTest, NewerVersionOpensWithoutRunningTheScript)
+// A file from a newer version of the program (or one whose version is not
+// ours at all) is refused before anything is written: the pragmas would
+// already change its header, and closing would fold its write-ahead log in.
+TEST_F(DatabaseTest, FileOfANewerVersionIsRefusedAndLeftByteForByte)
 {
+    struct Case {
+        const char* name;
+        const char* setup;
+        const char* version;
+    };
+    const Case cases[] = {
+        {"rollback_journal", "create table t(x); insert into t values (1); pragma user_version = 2;", "2"},
+        {"wal_with_frames_not_folded_in",
+         "pragma journal_mode = wal; pragma wal_autocheckpoint = 0; create table t(x); insert into t values (1); "
+         "pragma user_version = 7;",
+         "7"},
+        {"negative_version", "create table t(x); insert into t values (1); pragma user_version = -1;", "-1"},
+    };
     m_store.reset();
-    QFile::remove(path());
-    {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* file : {"", "-wal", "-shm"})
+            QFile::remove(path() + file);
+        {
+            RawDb raw(path());
+            ASSERT_EQ(raw.exec(c.setup), SQLITE_OK);
+            // Leave the log as a crashed newer program would.
+            sqlite3_db_config(raw.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        }
+        const QByteArray file = readAll(path());
+        const QByteArray log = readAll(path() + "-wal");
+        const QString error = openError(path());
+        EXPECT_TRUE(error.contains(path()) && error.contains(c.version)) << error.toStdString();
+        EXPECT_TRUE(error.contains("newer version") || error.contains("does not know")) << error.toStdString();
+        EXPECT_EQ(readAll(path()), file);
+        EXPECT_EQ(readAll(path() + "-wal"), log);
         RawDb raw(path());
-        ASSERT_EQ(raw.exec("pragma user_version = 2"), SQLITE_OK);
+        EXPECT_EQ(raw.integer("select count(*) from t"), 1);
+        EXPECT_EQ(raw.integer("select count(*) from sqlite_master where name = 'kv'"), 0);
     }
-    m_store = SqlitePosStore::open(path());
-    EXPECT_TRUE(schemaNames(store().database(), "table").isEmpty());
-    EXPECT_EQ(pragmaValue(store().database(), "pragma user_version"), 2);
 }
 
 TEST_F(DatabaseTest, OutboxRowGetsItsDefaults)

@@ -257,3 +257,31 @@ TEST_F(StatementTextTest, SecondOpenRunsThePragmasOnly)
     EXPECT_EQ(count.integer(0), 0);
     EXPECT_EQ(store().kv("device"), "d1");
 }
+
+// A body's writes are not replayed on each of its operations: a write and a
+// read after 300 writes run as many statements as after the first.
+TEST_F(StatementTextTest, BodyOperationsCostTheSameAtTheLastWriteAsAtTheFirst)
+{
+    StatementLog log(store().database());
+    test::await(store().transaction([&log](PosStore& tx) -> QCoro::Task<void> {
+        auto writeAndRead = [&](int n) {
+            log.take();
+            const QString number = QStringLiteral("S-%1").arg(n);
+            tx.putDoc(LocalDoc{.localNumber = number, .kind = "sale", .shiftLocalId = "sh1", .createdAt = "t"});
+            EXPECT_TRUE(tx.doc(number).has_value());
+            tx.setKv("last", number);
+            EXPECT_EQ(tx.kv("last"), number);
+            return log.take();
+        };
+        writeAndRead(1);
+        const QStringList early = writeAndRead(2);
+        for (int n = 3; n < 300; ++n)
+            tx.setKv(QStringLiteral("k%1").arg(n), "v");
+        const QStringList late = writeAndRead(300);
+        EXPECT_EQ(late.join('\n').toStdString(), early.join('\n').toStdString());
+        EXPECT_LE(late.size(), 6);
+        co_return;
+    }));
+    EXPECT_EQ(store().kv("last"), "S-300");
+    EXPECT_EQ(store().docs(1000).size(), 3u);
+}

@@ -5,6 +5,8 @@
 #include "store/store_error.h"
 #include "store_fixture.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -270,4 +272,93 @@ TEST_F(TransactionTest, ResetOfTheInvoiceCounterThenNextNumberCommitsBoth)
         co_return;
     }));
     EXPECT_EQ(store().kv("seq.icv"), "1");
+}
+
+// Calling the store's own transaction() from a body would wait for the body
+// that waits for it; it is refused instead, and the body goes on.
+TEST_F(TransactionTest, BodyCallingTheStoresOwnTransactionIsRefused)
+{
+    auto inner = [this]() -> QCoro::Task<void> {
+        co_await store().transaction([](PosStore& tx) -> QCoro::Task<void> {
+            tx.setKv("inner", "x");
+            co_return;
+        });
+    };
+    auto outcome = test::await(store().transaction([&](PosStore& tx) -> QCoro::Task<QString> {
+        tx.setKv("outer", "kept");
+        try {
+            co_await inner(); // through a helper that was handed the store instead of tx
+        } catch (const StateError& e) {
+            co_return e.message();
+        }
+        co_return QString();
+    }),
+                               std::chrono::seconds(5));
+    EXPECT_TRUE(outcome.contains("pass tx down")) << outcome.toStdString();
+    EXPECT_EQ(store().kv("outer"), "kept");
+    EXPECT_EQ(store().kv("inner"), std::nullopt);
+    EXPECT_EQ(test::await(store().transaction([](PosStore& tx) -> QCoro::Task<qint64> { co_return tx.nextSeq("sale"); })),
+              1)
+        << "the queue goes on";
+}
+
+// Other code may use the store between two of a body's operations (the body
+// calls it directly, or runs while the body waits): it sees and writes the
+// committed state only, and the body still sees its own writes.
+TEST_F(TransactionTest, OtherUseBetweenABodysOperationsSeesOnlyCommittedState)
+{
+    EXPECT_THROW(test::await(store().transaction([this](PosStore& tx) -> QCoro::Task<void> {
+        tx.setKv("staged", "1");
+        tx.putDoc(saleDoc(1));
+        EXPECT_EQ(store().kv("staged"), std::nullopt);
+        EXPECT_FALSE(store().doc("S-1").has_value());
+        store().setKv("punch", "in");
+        store().upsertCatalog("products", {Json{{"id", 1}}});
+        EXPECT_EQ(tx.kv("staged"), "1");
+        EXPECT_TRUE(tx.doc("S-1").has_value());
+        EXPECT_EQ(tx.kv("punch"), "in");
+        tx.setKv("staged", "2");
+        EXPECT_EQ(store().kv("staged"), std::nullopt);
+        EXPECT_EQ(tx.kv("staged"), "2");
+        throw SaleRefused(1);
+    })),
+                 SaleRefused);
+    EXPECT_EQ(store().kv("staged"), std::nullopt);
+    EXPECT_FALSE(store().doc("S-1").has_value());
+    reopen();
+    EXPECT_EQ(store().kv("punch"), "in");
+    EXPECT_EQ(store().catalog("products").size(), 1u);
+}
+
+// While a body waits, no database transaction is left open: another
+// program can take the write lock at once.
+TEST_F(TransactionTest, NoLockIsHeldWhileABodyWaits)
+{
+    test::Gate network;
+    auto sale = issueSale(network);
+    ASSERT_TRUE(network.waiting());
+    QCoreApplication::processEvents();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path().toUtf8().constData(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "begin immediate; rollback;", nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(other);
+    sqlite3_close(other);
+    network.open();
+    EXPECT_EQ(test::await(std::move(sale)), 1);
+    EXPECT_TRUE(saleStored(1));
+}
+
+TEST_F(TransactionTest, FailedWriteLeavesTheBodysViewAsItWas)
+{
+    store().replaceCatalog("products", {Json{{"id", "old"}}});
+    test::await(store().transaction([](PosStore& tx) -> QCoro::Task<void> {
+        tx.setKv("before", "1");
+        tx.upsertCatalog("products", {Json{{"id", "new"}}});
+        // Deletes the scope, then fails on the second row.
+        EXPECT_THROW(tx.replaceCatalog("products", {Json{{"id", "1"}}, Json{{"id", "1"}}}), StoreError);
+        EXPECT_EQ(tx.catalog("products").size(), 2u) << "the delete of the failed write is undone";
+        EXPECT_EQ(tx.kv("before"), "1");
+        co_return;
+    }));
+    EXPECT_EQ(store().catalog("products").size(), 2u);
 }

@@ -2,6 +2,7 @@
 
 #include "core/clock_guard.h"
 #include "core/errors.h"
+#include "core/shift_math.h"
 #include "fake_clock.h"
 #include "store/kv_clock_memory.h"
 #include "store/sqlite_statement.h"
@@ -26,6 +27,12 @@ protected:
         SqliteStatement(store().database(), sql).bindAll(a, b).run();
     }
 };
+
+// Overwrites one column of every row of a table, bypassing the store.
+void rawUpdate(PosStore& store, const char* sql, const QString& value)
+{
+    SqliteStatement(static_cast<SqlitePosStore&>(store).database(), sql).bindAll(value).run();
+}
 
 LocalShift shift(const char* id, const char* openedAt, const char* status = "open")
 {
@@ -87,6 +94,17 @@ TEST(LocalShiftTest, CountsBecomeWholeNumbers)
     const LocalShift s = LocalShift::fromJson(json);
     EXPECT_EQ(s.openingCount, (CashCount{{"100", 2}, {"50", 1}, {"1", -1}}));
     EXPECT_EQ(s.closingCount, (CashCount{{"500", 1}}));
+}
+
+// The shift operations read a stored count and sum it with the shift
+// arithmetic: both name the same count type.
+TEST(LocalShiftTest, StoredCountSumsWithTheShiftArithmetic)
+{
+    Json json = shift("sh1", "t").toJson();
+    json["openingCount"] = Json{{"100", 2}, {"0.50", 3}, {"5", 0}};
+    const LocalShift s = LocalShift::fromJson(json);
+    EXPECT_EQ(countTotal(s.openingCount), Dec::parse("201.5"));
+    EXPECT_EQ(compactCount(s.openingCount), (CashCount{{"100", 2}, {"0.50", 3}}));
 }
 
 TEST(LocalShiftTest, BadStoredFormsAreRefused)
@@ -325,6 +343,78 @@ TEST_F(RecordsTest, RowsThatAreNotJsonObjectsFailTheirRead)
         rawExec(c.insert, "bad", "{\"id\":");
         EXPECT_THROW(c.read(store()), FormatError);
         store().database().exec("delete from held; delete from catalog; delete from shifts");
+    }
+}
+
+// JSON nested deeper than 256 levels, or with a number beyond a double,
+// fails the read that meets it with the store's format error; it never
+// takes the process down (deep nesting used to overflow the stack when the
+// value was copied or written out) and never escapes as the JSON library's
+// own error.
+TEST_F(RecordsTest, HostileStoredJsonIsAFormatError)
+{
+    // An object holding lists nested `depth` levels deep, the object counted.
+    auto nested = [](int depth) {
+        return QStringLiteral("{\"a\":") + QString(depth - 1, '[') + QString(depth - 1, ']') + QStringLiteral("}");
+    };
+    struct Reader {
+        const char* name;
+        std::function<void(PosStore&, const QString&)> write;
+        std::function<void(PosStore&)> read;
+    };
+    const Reader readers[] = {
+        {"kv", [](PosStore& s, const QString& j) { s.setKv("prefs", j); }, [](PosStore& s) { s.kvJson("prefs"); }},
+        {"held",
+         [](PosStore& s, const QString& j) { s.putHeld("h", Json::object()); rawUpdate(s, "update held set json = ?", j); },
+         [](PosStore& s) { s.held(); }},
+        {"catalog",
+         [](PosStore& s, const QString& j) {
+             s.upsertCatalog("products", {Json{{"id", 1}}});
+             rawUpdate(s, "update catalog set json = ?", j);
+         },
+         [](PosStore& s) { s.catalog("products"); }},
+        {"doc",
+         [](PosStore& s, const QString& j) {
+             s.putDoc(doc("S-1", "sale", "t"));
+             rawUpdate(s, "update docs set json = ?", j);
+         },
+         [](PosStore& s) { s.docs(10); }},
+        {"outbox_payload",
+         [](PosStore& s, const QString& j) {
+             s.enqueue(NewOutboxItem{.idem = "k", .kind = "sale", .occurredAt = "t", .payload = Json::object(), .userId = "u"});
+             rawUpdate(s, "update outbox set payload = ?", j);
+         },
+         [](PosStore& s) { s.outbox(); }},
+        {"shift",
+         [](PosStore& s, const QString& j) {
+             s.putShift(shift("sh", "t"));
+             rawUpdate(s, "update shifts set json = ?", j);
+         },
+         [](PosStore& s) { s.openShift(); }},
+    };
+    const struct {
+        const char* name;
+        QString json;
+    } inputs[] = {
+        {"nesting_257", nested(257)},
+        {"nesting_100000", nested(100000)},
+        {"number_beyond_a_double", QStringLiteral("{\"a\": 1e400}")},
+    };
+    for (const Reader& r : readers) {
+        for (const auto& input : inputs) {
+            SCOPED_TRACE(std::string(r.name) + " " + input.name);
+            r.write(store(), input.json);
+            EXPECT_THROW(r.read(store()), FormatError);
+            store().database().exec("delete from kv; delete from held; delete from catalog; delete from docs; "
+                                    "delete from outbox; delete from shifts;");
+        }
+    }
+    // 256 levels are data like any other, and brackets inside a text are
+    // not nesting.
+    const QString brackets = QStringLiteral("{\"a\":\"\\\"") + QString(1000, '[') + QStringLiteral("\"}");
+    for (const QString& json : {nested(256), brackets}) {
+        store().setKv("prefs", json);
+        EXPECT_EQ(qstr(store().kvJson("prefs")->dump()), json);
     }
 }
 

@@ -50,16 +50,29 @@ TEST(CertInfoTest, SdkCertificateInEveryForm)
 
 TEST(CertInfoTest, NotACertificate)
 {
-    const QString inputs[] = {"", QString::fromLatin1(base64Encode("hello")),
-                              QString::fromLatin1(base64Encode(base64Encode("hello"))), "%%%"};
-    for (const QString& in : inputs) {
-        SCOPED_TRACE(in.toStdString());
-        EXPECT_THROW(parseCertificate(in), FormatError);
-    }
-    try {
-        parseCertificate(QString::fromLatin1(base64Encode("hello")));
-    } catch (const FormatError& e) {
-        EXPECT_EQ(e.message(), "binarySecurityToken is not a certificate");
+    const QString b64 = QString::fromLatin1(base64Encode("hello"));
+    struct Case {
+        const char* name;
+        QString input;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"empty", "", "binarySecurityToken is not a certificate"},
+        {"decodes to a text that decodes to no DER", QString::fromLatin1(base64Encode(base64Encode("hello"))),
+         "binarySecurityToken is not a certificate"},
+        // Decoding errors pass on as they are.
+        {"not base64", "%%%", "invalid base64 text"},
+        {"inner text not base64", b64, "invalid base64 text"},
+        {"inner bytes not UTF-8", QString::fromLatin1(base64Encode("\xff\xfe\x80")), "invalid UTF-8 text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            parseCertificate(c.input);
+            ADD_FAILURE() << "accepted";
+        } catch (const FormatError& e) {
+            EXPECT_EQ(e.message(), QString::fromLatin1(c.message));
+        }
     }
     // DER that is a sequence but lacks the certificate's fields.
     EXPECT_THROW(parseCertificate(QString::fromLatin1(base64Encode(seq({seq({intBytes(qint64(1))})})))), FormatError);

@@ -246,6 +246,29 @@ void removeExcluded(xmlNode* n)
     }
 }
 
+// A GS1 scan leaves a GS (0x1D) in the name and SKU; a note may hold an ESC;
+// a seller name a U+FFFE. The sale still signs, verifies, and its QR carries
+// the same cleaned texts as the XML.
+TEST_F(SignedInvoiceTest, TextsWithCharactersXmlDoesNotAllowSignAndVerify)
+{
+    InputMap in = test::sampleInputMap(2);
+    in["lines"][0]["name"] = "Milk\x1d" "10ABC";
+    in["lines"][0]["sku"] = "\x1d" "0106291041500213";
+    in["notes"] = "gate \x1b[1m3";
+    in["seller"]["name"] = "Tavlo\xef\xbf\xbe Trading";
+    const QString xml = buildInvoiceXml(EInvoiceInput::fromJson(in));
+    const Signed s = signInvoice(xml, m_cert, m_key, "2024-03-01T10:05:00", true);
+    EXPECT_EQ(invoiceHash(s.xml), s.hash);
+    EXPECT_TRUE(s.xml.contains("<cbc:Name>Milk10ABC</cbc:Name>"));
+    EXPECT_TRUE(s.xml.contains("<cbc:ID>0106291041500213</cbc:ID>"));
+    EXPECT_TRUE(s.xml.contains("<cbc:Note>gate [1m3</cbc:Note>"));
+    const QByteArray sig = base64Decode(between(s.xml, "<ds:SignatureValue>", "</ds:SignatureValue>").toLatin1());
+    EXPECT_TRUE(ecdsaVerify(m_cert.publicKey, base64Decode(s.hash.toLatin1()), sig));
+    ASSERT_TRUE(s.qr.has_value());
+    EXPECT_EQ(decodeQr(*s.qr)[1], "Tavlo Trading");
+    EXPECT_EQ(between(s.xml, "<cbc:RegistrationName>", "</cbc:RegistrationName>"), "Tavlo Trading");
+}
+
 TEST_F(SignedInvoiceTest, CanonicalFormEqualsLibxml2C14n11)
 {
     const QByteArray bytes = m_signed.xml.toUtf8();
@@ -303,6 +326,8 @@ TEST_F(SignedInvoiceTest, FailuresInTheirOrder)
          "signingTime must be YYYY-MM-DDTHH:mm:ss[Z], got 2024-03-01T10:05:00.123"},
         {"zone_offset", m_unsigned, "2024-03-01T10:05:00+03:00",
          "signingTime must be YYYY-MM-DDTHH:mm:ss[Z], got 2024-03-01T10:05:00+03:00"},
+        {"other_character_after_seconds", m_unsigned, "2024-03-01T10:05:00X",
+         "signingTime must be YYYY-MM-DDTHH:mm:ss[Z], got 2024-03-01T10:05:00X"},
         {"other_root", "<Rechnung><cac:Signature xmlns:cac=\"x\"/></Rechnung>", "2024-03-01T10:05:00",
          "root element <Invoice> not found"},
     };

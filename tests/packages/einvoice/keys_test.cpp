@@ -47,6 +47,40 @@ TEST(KeysTest, SignaturesAreDeterministicLowSAndVerify)
     EXPECT_FALSE(ecdsaVerify("garbage", "x", ecdsaSign(d, "x")));
 }
 
+// n of secp256k1.
+const QByteArray kOrder = QByteArray::fromHex("fffffffffffffffffffffffffffffffebaaedce6af48a03bbfd25e8cd0364141");
+
+// a − b of two 32-byte big-endian magnitudes, a >= b.
+QByteArray minus(const QByteArray& a, const QByteArray& b)
+{
+    QByteArray out(32, '\0');
+    int borrow = 0;
+    for (int i = 31; i >= 0; --i) {
+        int v = quint8(a[i]) - quint8(b[i]) - borrow;
+        borrow = v < 0 ? 1 : 0;
+        out[i] = char(v + 256 * borrow);
+    }
+    return out;
+}
+
+// (r, n − s) is the same signature in its high-S form; other signers send it
+// that way, so the verifier takes it as the low-S one.
+TEST(KeysTest, HighSFormOfASignatureVerifies)
+{
+    const QByteArray d = QByteArray::fromHex("01");
+    const QByteArray point = publicKeyOf(d);
+    const QByteArray message = "high s";
+    const Asn1 rs = parseDer(ecdsaSign(d, message));
+    ASSERT_EQ(rs.children.size(), 2u);
+    const QByteArray r = bytesToBigInt(rs.children[0].content());
+    const QByteArray highS = minus(kOrder, bigIntToBytes(bytesToBigInt(rs.children[1].content())));
+    ASSERT_GT(highS, kHalfOrder);
+    const QByteArray high = seq({intBytes(QByteArrayView(r)), intBytes(QByteArrayView(bytesToBigInt(highS)))});
+    EXPECT_TRUE(ecdsaVerify(point, message, high));
+    EXPECT_TRUE(ecdsaVerify(spkiDer(point), message, high));
+    EXPECT_FALSE(ecdsaVerify(point, message + "!", high));
+}
+
 TEST(KeysTest, RfcNonceGivesTheKnownSignature)
 {
     // Private key 1 over the message "Satoshi Nakamoto" (a widely published

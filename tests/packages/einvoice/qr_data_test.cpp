@@ -68,6 +68,12 @@ TEST(QrDataTest, ChoosesTheTaxTotal)
                     "<cac:TaxTotal><cbc:TaxAmount currencyID=\"SAR\">3.75</cbc:TaxAmount></cac:TaxTotal>"
                     "<cac:TaxTotal><cbc:TaxAmount currencyID=\"USD\">1.00</cbc:TaxAmount><cac:TaxSubtotal/></cac:TaxTotal>"),
               "1.00");
+    // Both in the document's currency: the one with the breakdown, though the
+    // plain one comes first.
+    EXPECT_EQ(vatOf("<cbc:DocumentCurrencyCode>SAR</cbc:DocumentCurrencyCode>"
+                    "<cac:TaxTotal><cbc:TaxAmount currencyID=\"SAR\">9.99</cbc:TaxAmount></cac:TaxTotal>"
+                    "<cac:TaxTotal><cbc:TaxAmount currencyID=\"SAR\">2.00</cbc:TaxAmount><cac:TaxSubtotal/></cac:TaxTotal>"),
+              "2.00");
     EXPECT_THROW(vatOf("<cac:TaxTotal/>"), FormatError);
     const QrFields f = qrFieldsFromDoc(parseXml(QString::fromLatin1(head)
                                                 + "<cbc:IssueDate>2024-03-01</cbc:IssueDate><cbc:IssueTime>10:05:00</cbc:IssueTime>"

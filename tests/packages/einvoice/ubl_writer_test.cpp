@@ -1,5 +1,6 @@
 #include "einvoice/ubl_writer.h"
 
+#include "einvoice/c14n.h"
 #include "einvoice/decimal_text.h"
 #include "einvoice/errors.h"
 #include "einvoice/xml_writer.h"
@@ -74,6 +75,77 @@ TEST(XmlWriterTest, SerialisesTextShortAndNestedForms)
     EXPECT_EQ(jsTrim(QString::fromUtf16(u"\u00A0\u3000 x y\t\uFEFF")), "x y");
     EXPECT_EQ(jsTrim(QString::fromUtf16(u"\u0085x")), QString::fromUtf16(u"\u0085x"));
     EXPECT_EQ(txt("a\r\nb\rc  "), "a\nb\nc");
+}
+
+TEST(XmlWriterTest, RemovesCharactersXmlDoesNotAllow)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        QString kept;
+    };
+    const QChar high(char16_t(0xD83D));
+    const QChar low(char16_t(0xDE00));
+    const Case cases[] = {
+        {"group separator", QStringLiteral("01\x1d" "10"), "0110"},
+        {"escape and nul", QString::fromUtf16(u"a\x1b[0m\x00" u"b", 7), "a[0mb"},
+        {"tab line feed carriage return stay", "a\tb\nc\rd", "a\tb\nc\rd"},
+        {"non-characters", QString::fromUtf16(u"x\uFFFEy\uFFFF"), "xy"},
+        {"lone surrogates", QString(high) + "a" + QString(low), "a"},
+        {"pair kept", QString(high) + QString(low), QString(high) + QString(low)},
+        {"high surrogate last", QStringLiteral("a") + QString(high), "a"},
+        {"arabic and U+FFFD stay", QString::fromUtf16(u"\u0645\uFFFD"), QString::fromUtf16(u"\u0645\uFFFD")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(xmlChars(c.text), c.kept);
+        EXPECT_EQ(escText(c.text + "&"), escText(c.kept) + "&amp;");
+        EXPECT_EQ(escAttr(c.text), escAttr(c.kept));
+    }
+    EXPECT_EQ(txt(QStringLiteral("\x1d Milk \x1d")), "Milk");
+}
+
+// Every text of the input, with a character XML does not allow put into it,
+// still gives a well-formed document without that character (a text that
+// must be a decimal is refused instead, as any other bad decimal).
+TEST(UblWriterTest, EveryTextStaysWellFormed)
+{
+    InputMap base = test::sampleInputMap(2);
+    base["buyer"] = {{"name", "Buyer"}, {"vatNumber", "300000000000003"}, {"otherId", {{"scheme", "CRN"}, {"value", "1"}}},
+                     {"address", {{"street", "S"}, {"city", "C"}, {"country", "SA"}}}};
+    base["notes"] = "note";
+    base["poReference"] = "PO-1";
+    base["contractNo"] = "C-1";
+    std::vector<InputMap::json_pointer> texts;
+    const std::function<void(const InputMap&, const InputMap::json_pointer&)> walk = [&](const InputMap& v, const InputMap::json_pointer& at) {
+        if (v.is_string())
+            texts.push_back(at);
+        else if (v.is_object())
+            for (auto it = v.begin(); it != v.end(); ++it)
+                walk(it.value(), at / it.key());
+        else if (v.is_array())
+            for (size_t i = 0; i < v.size(); ++i)
+                walk(v[i], at / i);
+    };
+    walk(base, InputMap::json_pointer());
+    ASSERT_GT(texts.size(), 30u);
+    int written = 0;
+    for (const auto& at : texts) {
+        SCOPED_TRACE(at.to_string());
+        InputMap m = base;
+        const std::string text = m[at].get<std::string>();
+        m[at] = text.substr(0, 1) + "\x1d\x1b\xef\xbf\xbe" + text.substr(std::min<size_t>(1, text.size()));
+        QString xml;
+        try {
+            xml = buildInvoiceXml(EInvoiceInput::fromJson(m));
+        } catch (const FormatError&) {
+            continue;
+        }
+        ++written;
+        EXPECT_NO_THROW(parseXml(xml));
+        EXPECT_FALSE(xml.contains(QChar(0x1D)) || xml.contains(QChar(0x1B)) || xml.contains(QChar(0xFFFE)));
+    }
+    EXPECT_GT(written, 20);
 }
 
 TEST(UblWriterTest, DocumentShape)

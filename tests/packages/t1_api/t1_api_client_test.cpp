@@ -37,7 +37,7 @@ TEST_F(AccountClientTest, SignsInAndReadsTheProfile)
     EXPECT_EQ(office.lastRequest().header("content-type"), "application/json; charset=utf-8");
 
     client.setToken(r.token);
-    const Json me = pos::test::await(client.meMe());
+    const Json me = pos::test::await(client.profile());
     EXPECT_EQ(me["tenant"]["nameEn"], "Tavlo Demo Café");
     pos::test::await(client.authLogout());
     EXPECT_EQ(office.lastRequest().path, "/v1/auth/logout");

@@ -154,18 +154,16 @@ QByteArray certDerFrom(const QString& text)
     const QByteArray bytes = base64OfText(trimmed);
     if (looksLikeDer(bytes))
         return bytes;
-    // A security token may be base64 of a base64 or PEM certificate.
+    // A security token may be base64 of a base64 or PEM certificate. A
+    // decoding failure on the way says what is wrong with the token, so it is
+    // passed on as it is; "not a certificate" is kept for decoded bytes that
+    // are no DER.
     if (!QUtf8StringView(bytes).isValidUtf8())
-        notACertificate();
+        throw FormatError(QStringLiteral("invalid UTF-8 text"));
     const QString inner = QString::fromUtf8(bytes).trimmed();
     if (inner.contains(QLatin1String(kBegin)))
         return dePem(inner);
-    QByteArray der;
-    try {
-        der = base64OfText(inner);
-    } catch (const FormatError&) {
-        notACertificate();
-    }
+    const QByteArray der = base64OfText(inner);
     if (!looksLikeDer(der))
         notACertificate();
     return der;

@@ -21,8 +21,10 @@ struct CertInfo
 
 // Reads a certificate given as PEM, as base64 DER, or as base64 of either
 // (the form of a binary security token). Throws FormatError
-// "binarySecurityToken is not a certificate" when no form yields DER, and
-// FormatError for a structure that lacks a field.
+// "binarySecurityToken is not a certificate" when no form yields DER, the
+// decoding's own FormatError ("invalid base64 text", "invalid UTF-8 text", a
+// PEM or DER error) when a form cannot be decoded, and FormatError for a
+// structure that lacks a field.
 CertInfo parseCertificate(const QString& text);
 QByteArray certDerFrom(const QString& text);
 

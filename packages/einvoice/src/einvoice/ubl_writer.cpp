@@ -380,7 +380,7 @@ QString txt(const QString& text)
 {
     if (text.isEmpty())
         return QString();
-    QString s = text;
+    QString s = xmlChars(text);
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     s.replace(u'\r', u'\n');
     return jsTrim(s);

@@ -19,7 +19,8 @@ QString buildInvoiceXml(const EInvoiceInput& input);
 // summary, selfBilled): "0200000" for a plain simplified invoice.
 QString typeName(const EInvoiceInput& input);
 
-// Free-text normalisation: CR LF and lone CR become LF, then jsTrim.
+// Free-text normalisation: characters XML does not allow are removed
+// (xmlChars), CR LF and lone CR become LF, then jsTrim.
 QString txt(const QString& text);
 
 } // namespace einvoice

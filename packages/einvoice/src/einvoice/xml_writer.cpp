@@ -84,9 +84,39 @@ QString serialize(const XEl& root)
     return out;
 }
 
+QString xmlChars(const QString& text)
+{
+    const auto allowed = [](char16_t c) {
+        return c >= 0x20 ? c < 0xFFFE : c == 0x09 || c == 0x0A || c == 0x0D;
+    };
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    // Most texts hold nothing to remove: they are returned without a copy.
+    for (; i < n; ++i) {
+        const QChar c = text[i];
+        if (c.isSurrogate() || !allowed(c.unicode()))
+            break;
+    }
+    if (i == n)
+        return text;
+    QString out;
+    out.reserve(n);
+    out.append(QStringView(text).first(i));
+    for (; i < n; ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            out.append(c);
+            out.append(text[++i]);
+        } else if (!c.isSurrogate() && allowed(c.unicode())) {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
 QString escText(const QString& text)
 {
-    QString s = text;
+    QString s = xmlChars(text);
     s.replace(u'&', QStringLiteral("&amp;"));
     s.replace(u'<', QStringLiteral("&lt;"));
     s.replace(u'>', QStringLiteral("&gt;"));

@@ -32,7 +32,14 @@ XEl el(const QString& name, XChildren children, const XAttrs& attributes = {});
 // Elements without text and without present children use the short form.
 QString serialize(const XEl& root);
 
-// "&" then "<" then ">" escaped; everything else as it is.
+// The text without the characters XML 1.0 does not allow: control
+// characters other than tab, line feed and carriage return (a GS that a GS1
+// scan leaves in a name, an ESC), lone surrogates, U+FFFE and U+FFFF.
+// Everything else stays as it is.
+QString xmlChars(const QString& text);
+
+// xmlChars, then "&" then "<" then ">" escaped; everything else as it is. The
+// document written is always well-formed, whatever a free text holds.
 QString escText(const QString& text);
 // escText, then "\"" escaped.
 QString escAttr(const QString& text);

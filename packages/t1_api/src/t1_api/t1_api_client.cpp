@@ -27,7 +27,7 @@ QCoro::Task<Json> T1ApiClient::authLogout()
     co_return co_await request(QByteArrayLiteral("POST"), QStringLiteral("/v1/auth/logout"));
 }
 
-QCoro::Task<Json> T1ApiClient::meMe()
+QCoro::Task<Json> T1ApiClient::profile()
 {
     co_return co_await request(QByteArrayLiteral("GET"), QStringLiteral("/v1/me"));
 }

@@ -22,7 +22,7 @@ public:
     // POST /v1/auth/logout; the answer is of no interest to callers.
     QCoro::Task<Json> authLogout();
     // GET /v1/me: the signed-in account's profile.
-    QCoro::Task<Json> meMe();
+    QCoro::Task<Json> profile();
 };
 
 } // namespace t1api

@@ -1,0 +1,127 @@
+#include "hardware/display_client.h"
+
+#include <QTimer>
+#include <QUrl>
+#include <QWebSocket>
+
+namespace pos {
+
+DisplayClient::DisplayClient(QString host, quint16 port, std::function<Json()> hello, QObject* parent)
+    : DisplayClient(std::move(host), port, std::move(hello), Timing{}, parent)
+{
+}
+
+DisplayClient::DisplayClient(QString host, quint16 port, std::function<Json()> hello, Timing timing, QObject* parent)
+    : QObject(parent)
+    , m_host(std::move(host))
+    , m_port(port)
+    , m_hello(std::move(hello))
+    , m_timing(timing)
+    , m_reconnect(new QTimer(this))
+    , m_connectLimit(new QTimer(this))
+{
+    m_reconnect->setSingleShot(true);
+    connect(m_reconnect, &QTimer::timeout, this, &DisplayClient::connectToHub);
+    m_connectLimit->setSingleShot(true);
+    connect(m_connectLimit, &QTimer::timeout, this, [this] {
+        if (!m_connected)
+            scheduleReconnect();
+    });
+}
+
+DisplayClient::~DisplayClient()
+{
+    m_closed = true;
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
+}
+
+void DisplayClient::connectToHub()
+{
+    if (m_closed)
+        return;
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+        m_socket.release()->deleteLater();
+    }
+    m_socket = std::make_unique<QWebSocket>();
+    m_socket->setMaxAllowedIncomingMessageSize(4 * 1024 * 1024);
+    QWebSocket* socket = m_socket.get();
+    connect(socket, &QWebSocket::connected, this, [this, socket] {
+        m_connectLimit->stop();
+        Json hello;
+        try {
+            hello = m_hello();
+        } catch (...) {
+            scheduleReconnect();
+            return;
+        }
+        const QString text = QString::fromStdString(hello.dump());
+        if (socket->sendTextMessage(text) != text.toUtf8().size()) {
+            scheduleReconnect();
+            return;
+        }
+        m_connected = true;
+        emit connectedChanged(true);
+    });
+    connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString& text) {
+        Json value = Json::parse(text.toStdString(), nullptr, false);
+        if (!value.is_discarded() && value.is_object())
+            emit received(value);
+    });
+    connect(socket, &QWebSocket::disconnected, this, &DisplayClient::scheduleReconnect);
+    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+            [this](QAbstractSocket::SocketError) { scheduleReconnect(); });
+    QUrl url;
+    url.setScheme(QStringLiteral("ws"));
+    url.setHost(m_host);
+    url.setPort(m_port);
+    m_connectLimit->start(m_timing.connectLimit);
+    socket->open(url);
+}
+
+bool DisplayClient::send(const Json& frame)
+{
+    if (!m_socket || !m_connected)
+        return false;
+    const QString text = QString::fromStdString(frame.dump());
+    return m_socket->sendTextMessage(text) == text.toUtf8().size();
+}
+
+void DisplayClient::close()
+{
+    m_closed = true;
+    m_reconnect->stop();
+    m_connectLimit->stop();
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->close();
+        m_socket.release()->deleteLater();
+    }
+    if (m_connected) {
+        m_connected = false;
+        emit connectedChanged(false);
+    }
+}
+
+void DisplayClient::scheduleReconnect()
+{
+    const bool was = m_connected;
+    m_connected = false;
+    m_connectLimit->stop();
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+        m_socket.release()->deleteLater();
+    }
+    if (was)
+        emit connectedChanged(false);
+    if (m_closed)
+        return;
+    m_reconnect->start(m_timing.reconnectAfter);
+}
+
+} // namespace pos

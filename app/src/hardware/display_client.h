@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/json.h"
+
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class QTimer;
+class QWebSocket;
+
+namespace pos {
+
+// The customer display's side of the link: connects to the till's hub,
+// announces itself with a hello after every connect, passes on the state
+// frames it receives and sends pay results. It retries every 3 seconds,
+// for ever, until closed.
+class DisplayClient : public QObject {
+    Q_OBJECT
+public:
+    struct Timing {
+        std::chrono::milliseconds connectLimit{5000};
+        std::chrono::milliseconds reconnectAfter{3000};
+    };
+
+    // hello: builds the hello frame, {"t": "hello", "terminal", "code"}.
+    DisplayClient(QString host, quint16 port, std::function<Json()> hello, QObject* parent = nullptr);
+    DisplayClient(QString host, quint16 port, std::function<Json()> hello, Timing timing, QObject* parent = nullptr);
+    ~DisplayClient() override;
+
+    bool connected() const { return m_connected; }
+    void connectToHub();
+    // False when no socket is open or the send fails.
+    bool send(const Json& frame);
+    // Never connects again afterwards.
+    void close();
+
+signals:
+    void received(const pos::Json& frame);
+    void connectedChanged(bool connected);
+
+private:
+    void scheduleReconnect();
+
+    QString m_host;
+    quint16 m_port;
+    std::function<Json()> m_hello;
+    Timing m_timing;
+    std::unique_ptr<QWebSocket> m_socket;
+    QTimer* m_reconnect = nullptr;
+    QTimer* m_connectLimit = nullptr;
+    bool m_closed = false;
+    bool m_connected = false;
+};
+
+} // namespace pos
