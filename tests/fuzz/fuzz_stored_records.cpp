@@ -3,11 +3,11 @@
 // the store's clear format error (a T1Error); never another error, never a
 // crash, never undefined behaviour.
 #include "core/errors.h"
+#include "core/json_read.h"
 #include "core/staff_member.h"
 #include "sell/cart.h"
 #include "sell/cart_line.h"
 #include "store/local_shift.h"
-#include "store/store_json.h"
 
 #include "fuzz_input.h"
 
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     pos::Json record;
     try {
-        record = pos::store_json::parseObject(t1fuzz::bytes(data, size), QStringLiteral("fuzzed record"));
+        record = pos::parseJsonObject(t1fuzz::bytes(data, size), QStringLiteral("fuzzed record"));
     } catch (const pos::T1Error&) {
         return 0;
     }
