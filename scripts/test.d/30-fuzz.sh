@@ -110,9 +110,12 @@ seed() {
 
 run() {
   local target="$1" corpus="$build/corpus/$1" dict=() max_len=65536
-  case "$json_targets" in *" $target "*) dict=(-dict=tests/fuzz/json.dict) ;; esac
-  [ "$target" = scrub ] && dict=(-dict=tests/fuzz/scrub.dict)
+  # Inputs of a few kilobytes reach every branch (nesting past the limit
+  # included); bigger ones only slow the runs down.
+  case "$json_targets" in *" $target "*) dict=(-dict=tests/fuzz/json.dict); max_len=16384 ;; esac
+  [ "$target" = scrub ] && dict=(-dict=tests/fuzz/scrub.dict) && max_len=4096
   [ "$target" = dec ] && max_len=512
+  [ "$target" = api_replies ] && max_len=4096
   local code=0
   ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
     QT_QPA_PLATFORM=offscreen \
