@@ -1,12 +1,15 @@
 // Cost of the invoice hash and of signing on the till: the tax authority's
 // sample simplified invoice (read from the shared test vectors beside the
 // project; skipped when absent), and writing plus signing invoices of 5, 50
-// and 500 lines, which should grow linearly.
+// and 500 lines, which should grow linearly: through a parse of the written
+// text (the yardstick) and with the canonical form the writer already knows
+// (what the till does).
 #include "einvoice/cert_info.h"
 #include "einvoice/e_invoice_input.h"
 #include "einvoice/invoice_signer.h"
 #include "einvoice/keys.h"
 #include "einvoice/ubl_writer.h"
+#include "einvoice/written_invoice.h"
 #include "sample_input.h"
 
 #include <QDir>
@@ -104,20 +107,39 @@ void BM_SignInvoice_SdkSample(benchmark::State& state)
 }
 BENCHMARK(BM_SignInvoice_SdkSample)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-void BM_WriteAndSignInvoice(benchmark::State& state)
+// Only the certificate's texts and bytes are used while signing.
+einvoice::CertInfo benchCertificate()
 {
-    const einvoice::InputMap map = einvoice::test::sampleInputMap(int(state.range(0)));
-    const QString key = einvoice::generateKeyPair().privateKeyPem;
-    // Only the certificate's texts and bytes are used while signing.
     einvoice::CertInfo cert;
     cert.certificateText = QString(1400, u'A');
     cert.serialNumber = QStringLiteral("379112742831380471835263969587287663520528387");
     cert.issuerName = QStringLiteral("CN=PRZEINVOICESCA4-CA, DC=extgazt, DC=gov, DC=local");
     cert.publicKey = QByteArray(88, '\x30');
     cert.certificateSignature = QByteArray(71, '\x30');
+    return cert;
+}
+
+void BM_WriteAndSignInvoice_Parsed(benchmark::State& state)
+{
+    const einvoice::InputMap map = einvoice::test::sampleInputMap(int(state.range(0)));
+    const QString key = einvoice::generateKeyPair().privateKeyPem;
+    const einvoice::CertInfo cert = benchCertificate();
     for (auto _ : state) {
         const QString xml = einvoice::buildInvoiceXml(einvoice::EInvoiceInput::fromJson(map));
         benchmark::DoNotOptimize(einvoice::signInvoice(xml, cert, key, QStringLiteral("2024-03-01T10:05:00"), true));
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_WriteAndSignInvoice_Parsed)->Arg(5)->Arg(50)->Arg(500)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+
+void BM_WriteAndSignInvoice(benchmark::State& state)
+{
+    const einvoice::InputMap map = einvoice::test::sampleInputMap(int(state.range(0)));
+    const QString key = einvoice::generateKeyPair().privateKeyPem;
+    const einvoice::CertInfo cert = benchCertificate();
+    for (auto _ : state) {
+        const einvoice::WrittenInvoice written = einvoice::writeInvoice(einvoice::EInvoiceInput::fromJson(map));
+        benchmark::DoNotOptimize(einvoice::signWrittenInvoice(written, cert, key, QStringLiteral("2024-03-01T10:05:00"), true));
     }
     state.SetComplexityN(state.range(0));
 }

@@ -1,6 +1,9 @@
 #include "device/pos_api.h"
 
+#include "core/errors.h"
 #include "t1_api/t1_api_exception.h"
+
+#include <QUrl>
 
 namespace pos {
 namespace {
@@ -11,6 +14,17 @@ t1api::T1ApiException unexpected(const Json& reply)
                                  {.messageAr = QStringLiteral("وصل رد غير متوقع من الخادم."),
                                   .messageEn = QStringLiteral("Unexpected server response."),
                                   .details = reply});
+}
+
+// One path segment made from an id: percent-encoded, so an id holding "/",
+// "?", "#" or ".." cannot reach another path or add a query.
+QString segment(const QString& id)
+{
+    // Dots are never encoded in a URL path, so "." and ".." would still name
+    // this or the parent folder; an empty id would drop the segment.
+    if (id.isEmpty() || id == QLatin1String(".") || id == QLatin1String(".."))
+        throw ArgumentError(QStringLiteral("not an id for a path: \"%1\"").arg(id));
+    return QString::fromLatin1(QUrl::toPercentEncoding(id));
 }
 
 } // namespace
@@ -112,7 +126,7 @@ QCoro::Task<Json> PosApi::approve(ApproveRequest request)
 QCoro::Task<Json> PosApi::shiftX(QString shiftId, QString token)
 {
     PosApiCall call{.bearer = token};
-    co_return co_await map(QByteArrayLiteral("GET"), QStringLiteral("/v1/shifts/") + shiftId + QStringLiteral("/x"), std::move(call));
+    co_return co_await map(QByteArrayLiteral("GET"), QStringLiteral("/v1/shifts/") + segment(shiftId) + QStringLiteral("/x"), std::move(call));
 }
 
 QCoro::Task<Json> PosApi::lookupDocument(QString number, QString token)
@@ -163,7 +177,7 @@ QCoro::Task<Json> PosApi::loyaltyLookup(QString phone, QString token)
 QCoro::Task<Json> PosApi::wallet(QString walletId, QString token)
 {
     PosApiCall call{.bearer = token};
-    co_return co_await map(QByteArrayLiteral("GET"), QStringLiteral("/v1/wallets/") + walletId, std::move(call));
+    co_return co_await map(QByteArrayLiteral("GET"), QStringLiteral("/v1/wallets/") + segment(walletId), std::move(call));
 }
 
 QCoro::Task<Json> PosApi::giftCardLookup(QString code, QString token)

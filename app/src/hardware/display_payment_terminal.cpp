@@ -1,5 +1,6 @@
 #include "hardware/display_payment_terminal.h"
 
+#include "core/latch.h"
 #include "hardware/display_hub.h"
 
 #include <QTimer>
@@ -80,15 +81,14 @@ QCoro::Task<TerminalResult> DisplayPaymentTerminal::charge(QString amount, QStri
         Json reply;
     };
     auto wait = std::make_shared<Wait>();
-    QTimer done;
-    done.setSingleShot(true);
+    Latch done;
     QObject listener;
     auto finish = [wait, &done](End end, Json reply = {}) {
         if (wait->end != End::none)
             return;
         wait->end = end;
         wait->reply = std::move(reply);
-        done.start(0);
+        done.release();
     };
 
     if (!m_hub || !m_hub->running()) {
@@ -124,7 +124,7 @@ QCoro::Task<TerminalResult> DisplayPaymentTerminal::charge(QString amount, QStri
             throw;
         }
     }
-    co_await qCoro(&done, &QTimer::timeout);
+    co_await qCoro(&done, &Latch::released);
     limit.stop();
     // The pay request leaves the display whatever happened.
     m_show(std::nullopt);

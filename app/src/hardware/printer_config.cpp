@@ -32,6 +32,23 @@ QString printerKindName(PrinterKind kind)
     return QString::fromLatin1(kKindNames[static_cast<size_t>(kind)]);
 }
 
+QString printerKindLabel(PrinterKind kind, bool arabic)
+{
+    switch (kind) {
+    case PrinterKind::none: return arabic ? QStringLiteral("غير مستخدم") : QStringLiteral("Not used");
+    case PrinterKind::network: return arabic ? QStringLiteral("الشبكة") : QStringLiteral("Network");
+    case PrinterKind::bluetooth: return arabic ? QStringLiteral("بلوتوث") : QStringLiteral("Bluetooth");
+    case PrinterKind::usb: return QStringLiteral("USB");
+    case PrinterKind::sunmi: return arabic ? QStringLiteral("Sunmi المدمجة") : QStringLiteral("Sunmi built-in");
+    case PrinterKind::imin: return arabic ? QStringLiteral("iMin المدمجة") : QStringLiteral("iMin built-in");
+    case PrinterKind::browser: return arabic ? QStringLiteral("نافذة طباعة المتصفح") : QStringLiteral("Browser print dialog");
+    case PrinterKind::windows: return arabic ? QStringLiteral("طابعات ويندوز") : QStringLiteral("Windows printers");
+    case PrinterKind::serial: return arabic ? QStringLiteral("منفذ COM / بلوتوث") : QStringLiteral("COM port / Bluetooth");
+    case PrinterKind::system: return arabic ? QStringLiteral("طابعة النظام") : QStringLiteral("System printer");
+    }
+    return {};
+}
+
 PrinterKind parsePrinterKind(const std::optional<QString>& name)
 {
     if (!name)
@@ -68,8 +85,9 @@ PrinterConfig PrinterConfig::fromJson(const Json& json)
     out.logo = flag(json, "logo", false);
     out.mode = text(json, "mode") == QStringLiteral("driver") ? QStringLiteral("driver") : QStringLiteral("escpos");
     auto baud = json.find("baud");
-    if (baud != json.end() && baud->is_number_integer()) {
-        const auto value = baud->get<long long>();
+    if (baud != json.end() && baud->is_number()) {
+        // A fraction is cut toward zero (19200.7 is 19200).
+        const auto value = baud->is_number_float() ? static_cast<long long>(baud->get<double>()) : baud->get<long long>();
         if (value > 0 && value <= 4000000)
             out.baud = static_cast<int>(value);
     }

@@ -12,6 +12,8 @@ namespace pos {
 enum class PrinterKind { none, network, bluetooth, usb, sunmi, imin, browser, windows, serial, system };
 
 QString printerKindName(PrinterKind kind);
+// The label the printer settings show for a kind ("الشبكة" / "Network").
+QString printerKindLabel(PrinterKind kind, bool arabic);
 // The member of that name; none for anything else (absent included).
 PrinterKind parsePrinterKind(const std::optional<QString>& name);
 

@@ -1,5 +1,6 @@
 #include "hardware/scale_driver.h"
 
+#include "core/latch.h"
 #include "core/spawn.h"
 #include "hardware/scale_frame_parser.h"
 #include "hardware/scale_framer.h"
@@ -119,10 +120,9 @@ QCoro::Task<void> ScaleWatch::run()
     QPointer<ScaleDriver> driver = m_driver;
     // Let the caller connect to our signals before anything is delivered.
     {
-        QTimer later;
-        later.setSingleShot(true);
-        later.start(0);
-        co_await qCoro(&later, &QTimer::timeout);
+        Latch later;
+        later.release();
+        co_await qCoro(&later, &Latch::released);
     }
     if (!self || !m_driver)
         co_return;
@@ -198,15 +198,14 @@ QCoro::Task<ScaleReading> ScaleDriver::readStable()
     auto state = std::make_shared<State>();
     // Only the first success or failure counts; `done` fires once it is known.
     QObject decider;
-    QTimer done;
-    done.setSingleShot(true);
+    Latch done;
     auto decide = [&done, state](std::optional<ScaleReading> reading, std::optional<ScaleException> error) {
         if (state->decided)
             return;
         state->decided = true;
         state->result = std::move(reading);
         state->error = std::move(error);
-        done.start(0);
+        done.release();
     };
 
     QTimer noData;
@@ -249,7 +248,7 @@ QCoro::Task<ScaleReading> ScaleDriver::readStable()
 
     noData.start(m_limits.noData);
     unstable.start(m_limits.unstable);
-    co_await qCoro(&done, &QTimer::timeout);
+    co_await qCoro(&done, &Latch::released);
     noData.stop();
     unstable.stop();
     stream.reset();

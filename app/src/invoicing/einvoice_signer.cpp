@@ -14,6 +14,18 @@ QString egsStateName(EgsState state)
     return QStringLiteral("error");
 }
 
+QCoro::Task<EgsState> EInvoiceSigner::checkKey()
+{
+    co_return state();
+}
+
+SignedEInvoice requireSigned(std::optional<SignedEInvoice> signedInvoice)
+{
+    if (!signedInvoice)
+        throw StateError(QStringLiteral("the e-invoice unit was ready but signed nothing"));
+    return std::move(*signedInvoice);
+}
+
 Json SignedEInvoice::toPayload() const
 {
     Json out = Json::object();

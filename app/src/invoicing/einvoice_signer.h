@@ -66,10 +66,24 @@ struct OnboardRequest {
     std::function<QString()> signingTime;
 };
 
-// The till's e-invoice unit. The controller takes the counter value and the
-// previous hash inside the document's store transaction, calls sign(), and
-// stores the returned hash as the next previous hash; an error thrown here
-// rolls that transaction back.
+// The previous-invoice hash of the first document after onboarding, as the
+// e-invoicing rules publish it (base64 of the hex SHA-256 of "0").
+inline constexpr char kInitialPreviousInvoiceHash[] =
+    "NWZlY2ViNjZmZmM4NmYzOGQ5NTI3ODZjNmQ2OTZjNzljMmRiYzIzOWRkNGU5MWI0NjcyOWQ3M2EyN2ZiNTdlOQ==";
+
+// The till's e-invoice unit. The caller signs a document only when state()
+// is ready (and the tenant has a VAT number); then, inside the document's
+// store transaction, it:
+//   1. takes icv = tx.nextSeq("icv") and pih = kv "einvoice.pih", or
+//      kInitialPreviousInvoiceHash when absent; the draft comes from
+//      buildEInvoiceInput, the UUID is a new version 4 one and the signing
+//      time is the document's Riyadh wall time, YYYY-MM-DDTHH:mm:ss;
+//   2. calls sign() and requires a result (requireSigned): a unit that was
+//      ready but returns none, or throws, must fail the transaction, so no
+//      counter value is used up and the chain never refers to a document
+//      that was not stored;
+//   3. writes the returned invoiceHash to "einvoice.pih" and puts
+//      toPayload() under "einvoice" in the document.
 class EInvoiceSigner {
 public:
     virtual ~EInvoiceSigner() = default;
@@ -77,13 +91,24 @@ public:
     virtual EgsState state() = 0;
 
     // None unless the unit is ready with credentials and certificate;
-    // otherwise the signed invoice. Key store and signing errors propagate.
+    // otherwise the signed invoice. Key store and signing errors propagate
+    // (a sealed key that does not open also turns the state to error).
     virtual QCoro::Task<std::optional<SignedEInvoice>> sign(EInvoiceDraft draft, qint64 icv, QString pih,
                                                             QString signingTime, QString uuid) = 0;
+
+    // Opens the unit's sealed key once, so a key that can no longer be
+    // opened (a lost wrap key) shows as state error before the next sale;
+    // returns the state after the check. A failure of the secret store itself
+    // propagates and changes nothing. The default only reads state().
+    virtual QCoro::Task<EgsState> checkKey();
 
     // Runs the one-time onboarding through the back office and stores the
     // credentials; throws T1ApiException on refusal or network failure.
     virtual QCoro::Task<EgsCredentials> onboard(PosApi& api, OnboardRequest request) = 0;
 };
+
+// The signed result of a unit that was found ready; StateError when there is
+// none, so the caller's transaction rolls back with the counter.
+SignedEInvoice requireSigned(std::optional<SignedEInvoice> signedInvoice);
 
 } // namespace pos

@@ -1,5 +1,6 @@
 #include "sell/catalog.h"
 
+#include "core/parallel_for.h"
 #include "core/weight_barcode.h"
 #include "core/json_read.h"
 
@@ -13,6 +14,9 @@
 namespace pos {
 
 namespace {
+
+// Below this many products a catalog is built on the calling thread alone.
+constexpr size_t kParallelMinimum = 8192;
 
 // Between the names of one product and after them in the search text; a
 // query holding either is searched the slow way.
@@ -61,22 +65,48 @@ QString digitsOf(const QString& text)
     return out;
 }
 
+// The first eight code units of a name as two numbers that order like the
+// text: most comparisons of a sort are settled without reading the names.
+struct NameKey {
+    quint64 high = 0;
+    quint64 low = 0;
+    qsizetype index = 0;
+
+    static NameKey of(const QString& name, qsizetype index)
+    {
+        NameKey key;
+        key.index = index;
+        const char16_t* units = reinterpret_cast<const char16_t*>(name.utf16());
+        for (qsizetype i = 0; i < 8; ++i) {
+            const quint64 unit = i < name.size() ? quint64(units[i]) : 0;
+            (i < 4 ? key.high : key.low) |= unit << (16 * (3 - (i % 4)));
+        }
+        return key;
+    }
+};
+
 // Text order of code units: a strict weak order, so the sort is well defined;
 // stability keeps row order among equal names. Indices are sorted rather than
-// the records, which are large to move.
+// the records, which are large to move, and the keys sit side by side.
 template <typename T>
 void sortByNameAr(QList<T>& list)
 {
-    std::vector<qsizetype> order(size_t(list.size()));
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = qsizetype(i);
     const QList<T>& view = list;
-    std::stable_sort(order.begin(), order.end(),
-                     [&view](qsizetype a, qsizetype b) { return view[a].nameAr < view[b].nameAr; });
+    std::vector<NameKey> order;
+    order.reserve(size_t(list.size()));
+    for (qsizetype i = 0; i < view.size(); ++i)
+        order.push_back(NameKey::of(view[i].nameAr, i));
+    std::stable_sort(order.begin(), order.end(), [&view](const NameKey& a, const NameKey& b) {
+        if (a.high != b.high)
+            return a.high < b.high;
+        if (a.low != b.low)
+            return a.low < b.low;
+        return view[a.index].nameAr < view[b.index].nameAr;
+    });
     QList<T> sorted;
     sorted.reserve(list.size());
-    for (const qsizetype i : order)
-        sorted.append(std::move(list[i]));
+    for (const NameKey& key : order)
+        sorted.append(std::move(list[key.index]));
     list = std::move(sorted);
 }
 
@@ -126,36 +156,68 @@ Catalog::Catalog(CatalogParts parts)
     Data& x = *data;
     const auto& products = x.parts.products;
 
-    x.productsById.reserve(products.size());
-    x.bySku.reserve(products.size());
-    x.searchStart.reserve(static_cast<size_t>(products.size()));
-    x.productCategory.reserve(static_cast<size_t>(products.size()));
-    for (qsizetype i = 0; i < products.size(); ++i) {
-        const Product& p = products[i];
-        x.productsById.insert(p.id, i);
+    // Sized up front: growing these tables one insert at a time rehashes and
+    // copies them again and again on a large catalog.
+    qsizetype barcodeCount = 0;
+    size_t nameLength = 0;
+    size_t keyLength = 0;
+    for (const Product& p : products) {
+        barcodeCount += p.barcodes.size();
+        nameLength += size_t(p.nameAr.size() + p.nameEn.value_or(QString()).size()) + 2;
+        keyLength += size_t(p.sku.size());
         for (const auto& entry : p.barcodes)
-            x.byBarcode.insert(entry.code, {i, entry.unitId, entry.variantId});
-        x.bySku.insert(p.sku.toLower(), i);
-        x.searchStart.push_back(x.searchText.size());
-        appendText(x.searchText, p.nameAr.toLower());
-        x.searchText += kNameSeparator;
-        if (p.nameEn)
-            appendText(x.searchText, p.nameEn->toLower());
-        x.searchText += kProductEnd;
-        x.prefixStart.push_back(quint32(x.prefixKeys.size()));
-        addPrefixKey(x.prefixText, x.prefixKeys, p.sku.toLower());
-        for (const auto& entry : p.barcodes)
-            addPrefixKey(x.prefixText, x.prefixKeys, entry.code);
-        int category = -1;
-        if (p.categoryId) {
-            auto it = x.categoryNumbers.find(*p.categoryId);
-            if (it == x.categoryNumbers.end())
-                it = x.categoryNumbers.insert(*p.categoryId, int(x.categoryNumbers.size()));
-            category = *it;
-        }
-        x.productCategory.push_back(category);
+            keyLength += size_t(entry.code.size());
     }
-    x.prefixStart.push_back(quint32(x.prefixKeys.size()));
+    // Two independent groups of indexes: the lookup tables and the search
+    // texts. On a large catalog they are built side by side.
+    auto buildTables = [&x, &products, barcodeCount] {
+        x.productsById.reserve(products.size());
+        x.bySku.reserve(products.size());
+        x.byBarcode.reserve(barcodeCount);
+        for (qsizetype i = 0; i < products.size(); ++i) {
+            const Product& p = products[i];
+            x.productsById.insert(p.id, i);
+            for (const auto& entry : p.barcodes)
+                x.byBarcode.insert(entry.code, {i, entry.unitId, entry.variantId});
+            x.bySku.insert(p.sku.toLower(), i);
+        }
+    };
+    auto buildTexts = [&x, &products, barcodeCount, nameLength, keyLength] {
+        x.searchStart.reserve(static_cast<size_t>(products.size()));
+        x.searchText.reserve(nameLength);
+        x.prefixText.reserve(keyLength);
+        x.prefixKeys.reserve(static_cast<size_t>(products.size() + barcodeCount));
+        x.prefixStart.reserve(static_cast<size_t>(products.size()) + 1);
+        x.productCategory.reserve(static_cast<size_t>(products.size()));
+        for (qsizetype i = 0; i < products.size(); ++i) {
+            const Product& p = products[i];
+            x.searchStart.push_back(x.searchText.size());
+            appendText(x.searchText, p.nameAr.toLower());
+            x.searchText += kNameSeparator;
+            if (p.nameEn)
+                appendText(x.searchText, p.nameEn->toLower());
+            x.searchText += kProductEnd;
+            x.prefixStart.push_back(quint32(x.prefixKeys.size()));
+            addPrefixKey(x.prefixText, x.prefixKeys, p.sku.toLower());
+            for (const auto& entry : p.barcodes)
+                addPrefixKey(x.prefixText, x.prefixKeys, entry.code);
+            int category = -1;
+            if (p.categoryId) {
+                auto it = x.categoryNumbers.find(*p.categoryId);
+                if (it == x.categoryNumbers.end())
+                    it = x.categoryNumbers.insert(*p.categoryId, int(x.categoryNumbers.size()));
+                category = *it;
+            }
+            x.productCategory.push_back(category);
+        }
+        x.prefixStart.push_back(quint32(x.prefixKeys.size()));
+    };
+    if (size_t(products.size()) >= kParallelMinimum) {
+        parallelFor(2, 1, [&](size_t range, size_t, size_t) { range == 0 ? buildTables() : buildTexts(); });
+    } else {
+        buildTables();
+        buildTexts();
+    }
 
     const auto& variants = x.parts.variants;
     for (qsizetype i = 0; i < variants.size(); ++i) {
@@ -197,16 +259,34 @@ Catalog Catalog::fromRows(const CatalogRows& rows)
         parts.refused.append({QString::fromLatin1(scope), id, reason});
     };
 
-    parts.products.reserve(static_cast<qsizetype>(rows.products.size()));
-    for (const auto& row : rows.products) {
-        auto p = Product::fromRow(row, rows.branchId);
-        if (!p)
-            continue;
-        if (const auto bad = p->badNumber()) {
-            refuse("products", p->id, *bad);
-            continue;
+    // Rows are read on a few threads, each into its own list; joined in row
+    // order (refusals included), the result is the same as one pass.
+    struct Chunk {
+        QList<Product> products;
+        QList<std::pair<QString, QString>> refused; // id, reason
+    };
+    std::vector<Chunk> chunks(static_cast<size_t>(parallelWorkers()));
+    parallelFor(rows.products.size(), kParallelMinimum, [&](size_t range, size_t begin, size_t end) {
+        Chunk& out = chunks[range];
+        out.products.reserve(qsizetype(end - begin));
+        for (size_t i = begin; i < end; ++i) {
+            auto p = Product::fromRow(rows.products[i], rows.branchId);
+            if (!p)
+                continue;
+            if (const auto bad = p->badNumber()) {
+                out.refused.append({p->id, *bad});
+                continue;
+            }
+            out.products.append(std::move(*p));
         }
-        parts.products.append(std::move(*p));
+    });
+    parts.products.reserve(static_cast<qsizetype>(rows.products.size()));
+    for (Chunk& chunk : chunks) {
+        for (const auto& [id, reason] : chunk.refused)
+            refuse("products", id, reason);
+        for (Product& p : chunk.products)
+            parts.products.append(std::move(p));
+        chunk = {};
     }
     sortByNameAr(parts.products);
 

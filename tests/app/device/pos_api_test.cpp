@@ -1,5 +1,7 @@
 #include "device/pos_api.h"
 
+#include "core/errors.h"
+
 #include "async_wait.h"
 #include "fake_back_office/fake_back_office.h"
 
@@ -164,6 +166,31 @@ TEST_F(PosApiTest, EveryCallHasItsPathHeadersAndBody)
         EXPECT_EQ(r.header("authorization"), c.authorization);
         EXPECT_EQ(r.json(), c.body);
         EXPECT_EQ(r.hasHeader("content-type"), !c.body.is_null());
+    }
+}
+
+TEST_F(PosApiTest, IdsInPathsAreEncodedAsOneSegment)
+{
+    struct Case {
+        const char* name;
+        std::function<QCoro::Task<Json>(PosApi&)> call;
+        QByteArray rawPath;
+    };
+    const Case cases[] = {
+        {"shift", [](PosApi& a) { return a.shiftX("../../admin?x=1#", "tk"); }, "/v1/shifts/..%2F..%2Fadmin%3Fx%3D1%23/x"},
+        {"wallet", [](PosApi& a) { return a.wallet("w 1/2", "tk"); }, "/v1/wallets/w%201%2F2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        office.clearRequests();
+        failureOf(c.call(api));
+        EXPECT_EQ(office.lastRequest().rawPath, c.rawPath);
+        EXPECT_TRUE(office.lastRequest().rawQuery.isEmpty());
+    }
+    for (const QString id : {"", ".", ".."}) {
+        office.clearRequests();
+        EXPECT_THROW(pos::test::await(api.shiftX(id, "tk")), ArgumentError) << qPrintable(id);
+        EXPECT_TRUE(office.requests().isEmpty());
     }
 }
 

@@ -11,6 +11,9 @@ FakeBackOffice::FakeBackOffice(quint16 port, QObject* parent)
     m_server->listen(port);
     installAccountRoutes(*this);
     installDeviceRoutes(*this);
+    installTillRoutes(*this);
+    installSyncRoutes(*this);
+    installEInvoiceRoutes(*this);
 }
 
 FakeBackOffice::~FakeBackOffice() = default;

@@ -85,8 +85,13 @@ private:
     QList<FakeRequest> m_requests;
 };
 
-// The paths of the account session and of the device API.
+// The paths of the account session, of the device API and of e-invoicing
+// onboarding.
 void installAccountRoutes(FakeBackOffice& office);
 void installDeviceRoutes(FakeBackOffice& office);
+void installTillRoutes(FakeBackOffice& office);
+// Catalog pull, outbox push and the sold-document look-up.
+void installSyncRoutes(FakeBackOffice& office);
+void installEInvoiceRoutes(FakeBackOffice& office);
 
 } // namespace pos::test

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "fake_back_office/fake_sync_state.h"
+#include "fake_back_office/fake_einvoice_state.h"
+#include "fake_back_office/fake_till_state.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -92,6 +96,11 @@ struct FakeBackOfficeState {
     QMap<QString, QString> mfaTokens;     // pending second step → account user id
     QMap<QString, QString> sessions;      // session cookie → account user id
     QList<nlohmann::ordered_json> approvals;
+    // The till controller's other paths.
+    FakeTillState till;
+    // Catalog pull and outbox push.
+    FakeSyncState sync;
+    FakeEInvoiceState einvoice;
 
     // Merged over the settings object that /v1/pos/settings builds.
     nlohmann::ordered_json extraSettings = nlohmann::ordered_json::object();

@@ -42,10 +42,65 @@ ParsedDecimal parse(const QString& text)
     return d;
 }
 
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// The text is already what exact() would make of it: an optional minus, no
+// leading zeros, exactly `places` decimals, and not a negative zero. Most
+// amounts arrive this way; returning them as they are saves the rebuild.
+bool alreadyExact(const QString& text, int places)
+{
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    const bool negative = n > 0 && text[0] == u'-';
+    if (negative)
+        ++i;
+    const qsizetype intStart = i;
+    bool nonZero = false;
+    while (i < n && isDigit(text[i])) {
+        nonZero = nonZero || text[i] != u'0';
+        ++i;
+    }
+    const qsizetype intLength = i - intStart;
+    if (intLength == 0 || (intLength > 1 && text[intStart] == u'0'))
+        return false;
+    if (places > 0) {
+        if (i >= n || text[i] != u'.')
+            return false;
+        ++i;
+        const qsizetype fracStart = i;
+        while (i < n && isDigit(text[i])) {
+            nonZero = nonZero || text[i] != u'0';
+            ++i;
+        }
+        if (i - fracStart != places)
+            return false;
+    }
+    return i == n && (!negative || nonZero);
+}
+
+// The text is already what trimmed() would make of it.
+bool alreadyTrimmed(const QString& text, int least, int most)
+{
+    if (least >= most)
+        return alreadyExact(text, most);
+    const qsizetype point = text.indexOf(u'.');
+    const qsizetype fraction = point < 0 ? 0 : text.size() - point - 1;
+    if (fraction < least || fraction > most)
+        return false;
+    if (fraction > least && text.back() == u'0')
+        return false;
+    return alreadyExact(text, int(fraction));
+}
+
 } // namespace
 
 QString exact(const QString& text, int places, const QString& label)
 {
+    if (alreadyExact(text, places))
+        return text;
     ParsedDecimal d = parse(text);
     QString digits = d.digits;
     if (d.scale <= places) {
@@ -75,6 +130,8 @@ QString exact(const QString& text, int places, const QString& label)
 
 QString trimmed(const QString& text, int least, int most, const QString& label)
 {
+    if (alreadyTrimmed(text, least, most))
+        return text;
     QString s = exact(text, most, label);
     if (least >= most)
         return s;

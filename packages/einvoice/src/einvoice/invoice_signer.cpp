@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace einvoice {
 
 namespace {
@@ -226,18 +228,20 @@ QString signedPropertiesHash(const QString& signedProperties)
     return hexB64(signedPropertiesForDigest(signedProperties).toUtf8());
 }
 
-Signed signInvoice(const QString& xml, const CertInfo& cert, const QString& privateKeyPem, const QString& signingTime,
-                   bool withQr)
+namespace {
+
+struct Assembled
 {
-    if (!isSigningTime(signingTime))
-        throw FormatError(QStringLiteral("signingTime must be YYYY-MM-DDTHH:mm:ss[Z], got ") + signingTime);
-    const QByteArray utf8 = xml.toUtf8();
-    const XmlDocument doc = parseXmlUtf8(utf8);
-    for (const XmlNode* child : childElements(doc.root())) {
-        if (isEl(child, kExtNs, "UBLExtensions"))
-            throw StateError(QStringLiteral("XML is already signed"));
-    }
-    const QString h = invoiceHashOfDoc(doc);
+    QByteArray out;
+    std::optional<QString> qr;
+};
+
+// Signs the hash and puts the signature extension right after the root start
+// tag and, given a source of the QR values, the QR reference right before
+// "<cac:Signature>".
+Assembled assemble(const QByteArray& utf8, const QString& h, const CertInfo& cert, const QString& privateKeyPem,
+                   const QString& signingTime, const std::function<QrFields()>& qrFields)
+{
     const BigBytes d = readPrivateKey(privateKeyPem);
     const QString s = QString::fromLatin1(base64Encode(ecdsaSign(d, base64Decode(h.toLatin1()))));
     const QString certDigest = certHashOf(cert.certificateText);
@@ -248,26 +252,90 @@ Signed signInvoice(const QString& xml, const CertInfo& cert, const QString& priv
     const qsizetype insertAt = afterRootStartTag(utf8);
     if (insertAt < 0)
         throw FormatError(QStringLiteral("root element <Invoice> not found"));
-    QByteArray out;
-    out.reserve(utf8.size() + block.size() + 1024);
-    out.append(QByteArrayView(utf8).first(insertAt));
-    out.append(block);
-    out.append(QByteArrayView(utf8).sliced(insertAt));
-
-    std::optional<QString> qr;
-    if (withQr) {
-        qr = buildQr(cert.certificateSignature, h, cert.publicKey, qrFieldsFromDoc(doc), s);
-        const qsizetype at = out.indexOf("<cac:Signature>");
-        if (at < 0)
+    Assembled a;
+    QByteArray qr;
+    // Where "<cac:Signature>" first stands in the text with the block put
+    // in (the block itself never holds it); the pieces are then joined once.
+    qsizetype qrAt = -1;
+    if (qrFields) {
+        a.qr = buildQr(cert.certificateSignature, h, cert.publicKey, qrFields(), s);
+        qrAt = utf8.indexOf("<cac:Signature>");
+        if (qrAt < 0)
             throw FormatError(QStringLiteral("cac:Signature not found — sign the output of buildInvoiceXml"));
-        out.insert(at, qrBlock(*qr).toUtf8());
+        qr = qrBlock(*a.qr).toUtf8();
     }
+    const QByteArrayView text(utf8);
+    a.out.reserve(utf8.size() + block.size() + qr.size());
+    if (qrAt >= 0 && qrAt < insertAt) {
+        a.out.append(text.first(qrAt));
+        a.out.append(qr);
+        a.out.append(text.sliced(qrAt, insertAt - qrAt));
+        a.out.append(block);
+        a.out.append(text.sliced(insertAt));
+    } else if (qrAt >= 0) {
+        a.out.append(text.first(insertAt));
+        a.out.append(block);
+        a.out.append(text.sliced(insertAt, qrAt - insertAt));
+        a.out.append(qr);
+        a.out.append(text.sliced(qrAt));
+    } else {
+        a.out.append(text.first(insertAt));
+        a.out.append(block);
+        a.out.append(text.sliced(insertAt));
+    }
+    return a;
+}
 
-    const QString after = invoiceHashOfDoc(parseXmlUtf8(out));
+void checkSigningTime(const QString& signingTime)
+{
+    if (!isSigningTime(signingTime))
+        throw FormatError(QStringLiteral("signingTime must be YYYY-MM-DDTHH:mm:ss[Z], got ") + signingTime);
+}
+
+} // namespace
+
+Signed signInvoice(const QString& xml, const CertInfo& cert, const QString& privateKeyPem, const QString& signingTime,
+                   bool withQr)
+{
+    checkSigningTime(signingTime);
+    const QByteArray utf8 = xml.toUtf8();
+    const XmlDocument doc = parseXmlUtf8(utf8);
+    for (const XmlNode* child : childElements(doc.root())) {
+        if (isEl(child, kExtNs, "UBLExtensions"))
+            throw StateError(QStringLiteral("XML is already signed"));
+    }
+    const QString h = invoiceHashOfDoc(doc);
+    std::function<QrFields()> fields;
+    if (withQr)
+        fields = [&doc] { return qrFieldsFromDoc(doc); };
+    Assembled a = assemble(utf8, h, cert, privateKeyPem, signingTime, fields);
+
+    // Text that is not this package's own may hide "<cac:Signature>" where
+    // no element starts (a comment, a CDATA section): the hash shows it.
+    const QString after = invoiceHashOfDoc(parseXmlUtf8(a.out));
     if (after != h)
         throw StateError(QStringLiteral("internal error: hash changed while signing (") + h + QStringLiteral(" → ") + after
                          + u')');
-    return Signed{QString::fromUtf8(out), h, qr};
+    return Signed{QString::fromUtf8(a.out), h, a.qr};
+}
+
+Signed signWrittenInvoice(const WrittenInvoice& written, const CertInfo& cert, const QString& privateKeyPem,
+                          const QString& signingTime, bool withQr)
+{
+    if (!written.canonical || !written.qrFields)
+        return signInvoice(QString::fromUtf8(written.xml), cert, privateKeyPem, signingTime, withQr);
+    checkSigningTime(signingTime);
+    const std::string& canonical = *written.canonical;
+    const QString h =
+        QString::fromLatin1(base64Encode(sha256(QByteArrayView(canonical.data(), qsizetype(canonical.size())))));
+    // The writer's text has its elements where it put them, so the two
+    // insertions land between elements, and both inserted elements are left
+    // out of the hash: it cannot change, and nothing needs parsing again.
+    std::function<QrFields()> fields;
+    if (withQr)
+        fields = [&written] { return *written.qrFields; };
+    Assembled a = assemble(written.xml, h, cert, privateKeyPem, signingTime, fields);
+    return Signed{QString::fromUtf8(a.out), h, a.qr};
 }
 
 } // namespace einvoice

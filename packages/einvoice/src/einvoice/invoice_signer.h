@@ -2,6 +2,7 @@
 
 #include "einvoice/c14n.h"
 #include "einvoice/cert_info.h"
+#include "einvoice/written_invoice.h"
 
 #include <QByteArray>
 #include <QString>
@@ -27,6 +28,12 @@ struct Signed
 // field over 255 bytes). Pure: a failure leaves nothing behind.
 Signed signInvoice(const QString& xml, const CertInfo& cert, const QString& privateKeyPem, const QString& signingTime,
                    bool withQr);
+
+// signInvoice of an invoice that writeInvoice produced, with the very same
+// result, without parsing it: the canonical form and the QR values come from
+// the writer. Falls back to signInvoice when the writer could not tell them.
+Signed signWrittenInvoice(const WrittenInvoice& written, const CertInfo& cert, const QString& privateKeyPem,
+                          const QString& signingTime, bool withQr);
 
 // base64 SHA-256 of the UTF-8 canonical form, without the signature
 // extension, cac:Signature and the QR reference.

@@ -393,9 +393,14 @@ QString typeName(const EInvoiceInput& input)
     return input.subtype + d(f.thirdParty) + d(f.nominal) + d(f.exportFlag) + d(f.summary) + d(f.selfBilled);
 }
 
+XEl invoiceTree(const EInvoiceInput& input)
+{
+    return Writer(input).document();
+}
+
 QString buildInvoiceXml(const EInvoiceInput& input)
 {
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + serialize(Writer(input).document());
+    return QString::fromLatin1(kXmlDeclaration) + serialize(invoiceTree(input));
 }
 
 } // namespace einvoice

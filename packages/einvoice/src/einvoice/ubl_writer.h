@@ -1,6 +1,7 @@
 #pragma once
 
 #include "einvoice/e_invoice_input.h"
+#include "einvoice/xml_writer.h"
 
 #include <QString>
 
@@ -14,6 +15,12 @@ namespace einvoice {
 // Throws FormatError for an amount, price, quantity or rate that is not a
 // decimal text or has more decimals than its element allows.
 QString buildInvoiceXml(const EInvoiceInput& input);
+
+// The root element that buildInvoiceXml writes after the declaration line.
+XEl invoiceTree(const EInvoiceInput& input);
+
+// The declaration line and line feed before the root.
+inline constexpr char kXmlDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
 // The subtype followed by one digit per flag (thirdParty, nominal, export,
 // summary, selfBilled): "0200000" for a plain simplified invoice.

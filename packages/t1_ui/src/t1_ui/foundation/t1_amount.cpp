@@ -78,6 +78,7 @@ void T1Amount::paintEvent(QPaintEvent*)
 {
     const T1TextStyle s = effectiveStyle();
     QPainter p(this);
+    p.setLayoutDirection(layoutDirection());
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     T1SarSymbol::paint(p, signRect(), s.color);

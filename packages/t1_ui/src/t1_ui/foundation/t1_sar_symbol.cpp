@@ -166,6 +166,7 @@ void T1SarSymbol::paint(QPainter& painter, const QRectF& box, const QColor& colo
 void T1SarSymbol::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    p.setLayoutDirection(layoutDirection());
     p.setRenderHint(QPainter::Antialiasing);
     paint(p, QRectF(0, 0, widthFor(m_size), m_size), m_color);
 }

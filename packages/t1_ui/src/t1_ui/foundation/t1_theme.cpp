@@ -3,6 +3,8 @@
 #include "t1_ui/foundation/t1_fonts.h"
 
 #include <QApplication>
+#include <QHash>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
@@ -10,6 +12,21 @@
 namespace t1ui {
 
 namespace {
+
+// Subtree themes by their root. Components look the theme up on every paint
+// by walking their ancestors; a hash per ancestor stays cheap where scanning
+// each ancestor's children would not (a product grid holds thousands).
+QHash<const QWidget*, T1Theme*>& subtreeThemes()
+{
+    static QHash<const QWidget*, T1Theme*> map;
+    return map;
+}
+
+QPointer<T1Theme>& appTheme()
+{
+    static QPointer<T1Theme> theme;
+    return theme;
+}
 
 QPalette qtPalette(const T1Palette& c)
 {
@@ -61,20 +78,26 @@ T1Theme::T1Theme(QObject* parent, QWidget* root)
     : QObject(parent)
     , m_root(root)
 {
+    if (root) {
+        subtreeThemes().insert(root, this);
+        connect(this, &QObject::destroyed, [root] { subtreeThemes().remove(root); });
+    }
 }
 
 T1Theme* T1Theme::installApp(T1Mode mode, bool latinFirst)
 {
-    auto* theme = qApp->findChild<T1Theme*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!theme)
+    T1Theme* theme = appTheme();
+    if (!theme) {
         theme = new T1Theme(qApp, nullptr);
+        appTheme() = theme;
+    }
     theme->setMode(mode, latinFirst);
     return theme;
 }
 
 T1Theme* T1Theme::installOn(QWidget* root, T1Mode mode, bool latinFirst)
 {
-    auto* theme = root->findChild<T1Theme*>(QString(), Qt::FindDirectChildrenOnly);
+    T1Theme* theme = subtreeThemes().value(root);
     if (!theme)
         theme = new T1Theme(root, root);
     theme->setMode(mode, latinFirst);
@@ -84,10 +107,10 @@ T1Theme* T1Theme::installOn(QWidget* root, T1Mode mode, bool latinFirst)
 T1Theme* T1Theme::of(const QWidget* widget)
 {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        if (auto* theme = w->findChild<T1Theme*>(QString(), Qt::FindDirectChildrenOnly))
+        if (T1Theme* theme = subtreeThemes().value(w))
             return theme;
     }
-    return qApp ? qApp->findChild<T1Theme*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    return appTheme();
 }
 
 void T1Theme::setMode(T1Mode mode, bool latinFirst)

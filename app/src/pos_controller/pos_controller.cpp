@@ -1,0 +1,450 @@
+// Construction, start-up, the main loop, going online and the small shared
+// operations of the till controller.
+#include "pos_controller/pos_controller.h"
+
+#include "core/clock.h"
+#include "core/errors.h"
+#include "core/pos_error.h"
+#include "core/riyadh_time.h"
+#include "core/secret_store.h"
+#include "core/spawn.h"
+#include "device/pos_api.h"
+#include "diagnostics/error_reporting.h"
+#include "hardware/display_hub.h"
+#include "pos_controller/loop_timer.h"
+#include "pos_controller/qt_loop_timer.h"
+#include "pos_controller/receipt_logo_fetcher.h"
+#include "pos_controller/restaurant_link.h"
+#include "store/pos_store.h"
+#include "sync/sync_engine.h"
+
+#include "t1_api/t1_api_exception.h"
+
+#include <QPointer>
+
+namespace pos {
+
+// Background tasks in flight. Shared with the tasks themselves, so a task
+// that ends after the controller is gone still has somewhere to count down.
+struct PosController::Background {
+    int running = 0;
+    SingleFlight idle;
+};
+
+namespace {
+
+QCoro::Task<void> tracked(QCoro::Task<void> task, std::function<void()> done)
+{
+    struct Finish {
+        std::function<void()> done;
+        ~Finish() { done(); }
+    } finish{std::move(done)};
+    co_await std::move(task);
+}
+
+} // namespace
+
+PosController::PosController(PosControllerDeps deps, QObject* parent)
+    : QObject(parent)
+    , m_api(deps.api)
+    , m_store(deps.store)
+    , m_secrets(deps.secrets)
+    , m_signer(deps.signer)
+    , m_clock(deps.clock)
+    , m_model(std::move(deps.model))
+    , m_platform(std::move(deps.platform))
+    , m_printers(std::move(deps.printers))
+    , m_hub(std::move(deps.hub))
+    , m_restaurantFactory(std::move(deps.restaurant))
+    , m_timer(deps.timer ? std::move(deps.timer) : std::make_unique<QtLoopTimer>())
+    , m_reportError(std::move(deps.reportError))
+    , m_catalogSource(std::move(deps.catalogSource))
+    , m_logoFetcher(std::make_unique<ReceiptLogoFetcher>(deps.allowLoopbackHttpLogo))
+    , m_clockMemory(deps.store)
+    , m_clockGuard(m_clockMemory, deps.clock, ClockGuard::kDefaultToleranceMs, ClockGuard::kDefaultBackwardsSlackMs)
+    , m_cart(std::make_unique<Cart>())
+    , m_background(std::make_shared<Background>())
+{
+    SyncEngine::TokenFor tokenFor = [this](QString userId) { return this->tokenFor(std::move(userId)); };
+    SyncEngine::ItemCallback onPushed = [this](const OutboxItem& item, const Json& result) {
+        this->onPushed(item, result);
+    };
+    m_sync = std::make_unique<SyncEngine>(m_store, m_api, std::move(tokenFor), std::move(onPushed));
+}
+
+PosController::~PosController()
+{
+    if (m_timer)
+        m_timer->stop();
+}
+
+int PosController::outboxCount(OutboxStatus status) const
+{
+    const auto it = m_outboxCounts.find(status);
+    return it == m_outboxCounts.end() ? 0 : it->second;
+}
+
+RestaurantLink* PosController::restaurant()
+{
+    if (!m_restaurant && m_restaurantFactory)
+        m_restaurant = m_restaurantFactory(*this);
+    return m_restaurant.get();
+}
+
+bool PosController::timerActive() const
+{
+    return m_timer->isActive();
+}
+
+QDateTime PosController::now() const
+{
+    return m_clock.now();
+}
+
+void PosController::report(std::exception_ptr error, const QString& what) const
+{
+    if (m_reportError) {
+        m_reportError(error, what);
+        return;
+    }
+    errorReporter().captureException(error, std::nullopt, {{QStringLiteral("kind"), what}});
+}
+
+QCoro::Task<void> PosController::init()
+{
+    const std::optional<Json> stored = m_store.kvJson(QStringLiteral("device"));
+    QPointer<PosController> alive(this);
+    const std::optional<QString> token = co_await m_secrets.read(QStringLiteral("t1.pos.device"));
+    if (!alive)
+        co_return;
+    loadPrefs();
+    if (!stored || !token || token->isEmpty()) {
+        m_phase = PosPhase::unpaired;
+        notify();
+        co_return;
+    }
+    m_device = DeviceInfo::fromPair(*stored);
+    m_api.setDeviceToken(*token);
+    m_posSettings = m_store.kvJson(QStringLiteral("posSettings")).value_or(Json::object());
+    spawn(syncReceiptLogo(), QStringLiteral("receipt logo"));
+
+    m_staff.clear();
+    if (const std::optional<QString> staffText = m_store.kv(QStringLiteral("staff"))) {
+        const Json list = Json::parse(utf8(*staffText), nullptr, /*allow_exceptions=*/false);
+        if (list.is_array()) {
+            for (const Json& entry : list)
+                m_staff.append(StaffMember::fromJson(entry));
+        }
+    }
+    co_await reloadCatalog();
+    if (!alive)
+        co_return;
+    m_shift = m_store.openShift();
+    refreshCounts();
+    m_clockVerdict = m_clockGuard.check();
+    m_phase = PosPhase::locked;
+    notify();
+
+    startTimer();
+    if (m_displayHub)
+        spawn(startHub(), QStringLiteral("display hub"));
+    if (RestaurantLink* link = restaurant())
+        spawn(link->start(), QStringLiteral("restaurant start"));
+    spawn(goOnline(), QStringLiteral("go online"));
+}
+
+void PosController::startTimer()
+{
+    m_timer->stop();
+    QPointer<PosController> alive(this);
+    m_timer->start(kTickIntervalMs, [alive] {
+        if (alive)
+            alive->spawn(alive->tick(), QStringLiteral("tick"));
+    });
+}
+
+QCoro::Task<void> PosController::tick()
+{
+    // A slow tick (a push on a bad line) must not have the next one pile on
+    // top of it: the firing that finds a tick running is skipped.
+    if (!m_device || m_tickRun.running())
+        co_return;
+    m_tickRun.begin();
+    QPointer<PosController> alive(this);
+    std::exception_ptr failure;
+    try {
+        co_await runTick();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    m_tickRun.end();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> PosController::runTick()
+{
+    QPointer<PosController> alive(this);
+    ++m_tickCount;
+    const bool full = m_tickCount % kFullTickEvery == 0;
+    m_clockVerdict = m_clockGuard.check();
+    checkIdleLock();
+    if (m_online) {
+        try {
+            co_await m_api.time();
+            if (!alive)
+                co_return;
+            co_await syncNow(full);
+            if (!alive)
+                co_return;
+            if (full) {
+                co_await refreshServerData();
+                if (!alive)
+                    co_return;
+            }
+        } catch (const t1api::T1ApiException& e) {
+            if (!alive)
+                co_return;
+            markOffline(&e);
+        }
+    } else {
+        co_await goOnline();
+        if (!alive)
+            co_return;
+    }
+    if (RestaurantLink* link = restaurant()) {
+        co_await link->tick(m_tickCount % kFullTickEvery == 0);
+        if (!alive)
+            co_return;
+    }
+    notify();
+}
+
+QCoro::Task<void> PosController::goOnline()
+{
+    // Ticks, pairing and the status screen may all ask at once; one attempt
+    // runs and the others wait for its outcome.
+    if (m_goOnlineRun.running()) {
+        co_await m_goOnlineRun.wait();
+        co_return;
+    }
+    m_goOnlineRun.begin();
+    QPointer<PosController> alive(this);
+    std::exception_ptr failure;
+    try {
+        co_await runGoOnline();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    m_goOnlineRun.end();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> PosController::runGoOnline()
+{
+    QPointer<PosController> alive(this);
+    try {
+        co_await m_api.time();
+    } catch (const t1api::T1ApiException& e) {
+        if (!alive)
+            co_return;
+        markOffline(&e);
+        notify();
+        co_return;
+    }
+    if (!alive)
+        co_return;
+    m_online = true;
+    notify();
+    co_await checkClock();
+    if (!alive)
+        co_return;
+    co_await refreshServerData();
+    if (!alive)
+        co_return;
+    co_await syncNow(true);
+    if (!alive)
+        co_return;
+    if (RestaurantLink* link = restaurant())
+        co_await link->onOnline();
+}
+
+QCoro::Task<void> PosController::checkClock()
+{
+    QPointer<PosController> alive(this);
+    const QString deviceTime = now().toString(Qt::ISODateWithMs);
+    try {
+        const Json reply = co_await m_api.clock(deviceTime);
+        if (!alive)
+            co_return;
+        qint64 offset = 0;
+        if (const auto it = reply.find("offsetMs"); it != reply.end() && it->is_number())
+            offset = it->is_number_integer() ? it->get<qint64>() : qint64(it->get<double>());
+        m_clockGuard.recordServerCheck(offset);
+        m_serverOffsetMs = offset;
+    } catch (const t1api::T1ApiException& e) {
+        if (!alive)
+            co_return;
+        if (e.code() == QLatin1String("network.unreachable"))
+            markOffline(&e);
+        else if (e.code() != QLatin1String("device.invalid"))
+            throw;
+        // A revoked device stays paired; the listeners hear of it below.
+    }
+    m_clockVerdict = m_clockGuard.check();
+    notify();
+}
+
+QCoro::Task<void> PosController::refreshServerData()
+{
+    QPointer<PosController> alive(this);
+    try {
+        Json settings = co_await m_api.settings();
+        if (!alive)
+            co_return;
+        m_posSettings = std::move(settings);
+        m_store.setKvJson(QStringLiteral("posSettings"), m_posSettings);
+        applyDeviceSettings();
+        spawn(syncReceiptLogo(), QStringLiteral("receipt logo"));
+        const Json sequences = m_posSettings.value("sequences", Json::object());
+        auto seqOf = [&sequences](const char* key) -> qint64 {
+            if (!sequences.is_object())
+                return 0;
+            const auto it = sequences.find(key);
+            if (it == sequences.end() || !it->is_number())
+                return 0;
+            return it->is_number_integer() ? it->get<qint64>() : qint64(it->get<double>());
+        };
+        m_store.raiseSeq(QStringLiteral("sale"), seqOf("sale"));
+        m_store.raiseSeq(QStringLiteral("refund"), seqOf("refund"));
+        co_await refreshStaff();
+    } catch (const t1api::T1ApiException& e) {
+        if (!alive)
+            co_return;
+        if (e.code() == QLatin1String("network.unreachable"))
+            markOffline(&e);
+    }
+}
+
+void PosController::markOffline(const t1api::T1ApiException*)
+{
+    m_online = false;
+}
+
+void PosController::networkDown(const t1api::T1ApiException* error)
+{
+    markOffline(error);
+    notify();
+}
+
+void PosController::lock()
+{
+    m_session.reset();
+    m_phase = m_device ? PosPhase::locked : PosPhase::unpaired;
+    notify();
+}
+
+QDateTime PosController::touch()
+{
+    m_lastActivityMono = m_clock.elapsedMs();
+    return now();
+}
+
+int PosController::screenLockMinutes() const
+{
+    const Json settings = deviceSettings();
+    const auto it = settings.find("screenLockMinutes");
+    if (it == settings.end() || !it->is_number())
+        return 0;
+    return it->is_number_integer() ? it->get<int>() : int(it->get<double>());
+}
+
+bool PosController::checkIdleLock()
+{
+    const int minutes = screenLockMinutes();
+    if (minutes <= 0 || !m_session || m_phase != PosPhase::selling)
+        return false;
+    // Measured on the boot-time stopwatch: setting the wall clock forward must
+    // not lock the till, nor setting it back keep it open.
+    if (!m_lastActivityMono)
+        m_lastActivityMono = m_clock.elapsedMs();
+    if (m_clock.elapsedMs() - *m_lastActivityMono < qint64(minutes) * 60'000)
+        return false;
+    lock();
+    return true;
+}
+
+void PosController::spawn(QCoro::Task<void> task, const QString& what)
+{
+    if (m_shuttingDown)
+        return;
+    std::shared_ptr<Background> background = m_background;
+    if (background->running++ == 0)
+        background->idle.begin();
+    std::function<void()> done = [background] {
+        if (--background->running == 0)
+            background->idle.end();
+    };
+    pos::spawn(tracked(std::move(task), std::move(done)), what);
+}
+
+QCoro::Task<void> PosController::settle()
+{
+    std::shared_ptr<Background> background = m_background;
+    // Tasks spawned while waiting are waited for too.
+    while (background->running > 0)
+        co_await background->idle.wait();
+}
+
+QCoro::Task<void> PosController::shutdown()
+{
+    QPointer<PosController> alive(this);
+    m_shuttingDown = true;
+    m_timer->stop();
+    co_await settle();
+    if (!alive)
+        co_return;
+    if (m_hub && m_hub->running()) {
+        try {
+            co_await m_hub->stop();
+        } catch (...) {
+            // Closing sockets at exit: nothing left to tell anyone.
+        }
+    }
+}
+
+void PosController::afterWrite()
+{
+    refreshCounts();
+    notify();
+    if (m_online)
+        spawn(syncNow(false), QStringLiteral("push"));
+}
+
+void PosController::cartChanged()
+{
+    if (!m_cart->isEmpty())
+        m_lastQr.reset();
+}
+
+void PosController::ensureCanIssue()
+{
+    if (!m_session)
+        throw PosError::fromCode(QStringLiteral("auth.session_expired"));
+    m_clockVerdict = m_clockGuard.check();
+    if (m_clockVerdict.problem() != ClockProblem::none)
+        throw PosError(QStringLiteral("pos.clock_blocked"), m_clockVerdict.messageAr(), m_clockVerdict.messageEn());
+}
+
+PosController::Stamp PosController::stamp() const
+{
+    const QDateTime at = now();
+    return {at, riyadhDate(at), riyadhIso(at), riyadhTime(at)};
+}
+
+} // namespace pos

@@ -1,0 +1,368 @@
+#pragma once
+
+#include "core/cashier_session.h"
+#include "core/clock_guard.h"
+#include "core/clock_verdict.h"
+#include "core/device_info.h"
+#include "core/json.h"
+#include "core/staff_member.h"
+#include "hardware/display_hub.h"
+#include "hardware/manual_terminal.h"
+#include "hardware/payment_terminal.h"
+#include "hardware/printer_config.h"
+#include "hardware/printer_transport.h"
+#include "hardware/scale_config.h"
+#include "hardware/scale_driver.h"
+#include "pos_controller/loop_timer.h"
+#include "pos_controller/pos_phase.h"
+#include "pos_controller/restaurant_link.h"
+#include "pos_controller/single_flight.h"
+#include "sell/cart.h"
+#include "sell/catalog.h"
+#include "store/kv_clock_memory.h"
+#include "store/local_doc.h"
+#include "store/local_shift.h"
+#include "store/outbox_item.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace t1api {
+class T1ApiException;
+}
+
+namespace pos {
+
+class Clock;
+class EInvoiceSigner;
+class PosApi;
+class PosStore;
+class ReceiptLogoFetcher;
+class SecretStore;
+class SyncEngine;
+struct PushReport;
+
+class PosController;
+
+// How the print service prints an issued document.
+struct ReceiptPrintOptions {
+    bool openDrawer = false;
+    bool gift = false;
+    bool copy = false;
+};
+using ReceiptPrinter = std::function<QCoro::Task<void>(LocalDoc doc, ReceiptPrintOptions options)>;
+
+// Makes the restaurant side on first need, with the controller it serves.
+using RestaurantFactory = std::function<std::unique_ptr<RestaurantLink>(PosController& controller)>;
+
+// Builds the in-memory catalog of a branch from the store's catalog rows.
+// None: CatalogLoader, off the event loop.
+using CatalogSource = std::function<QCoro::Task<Catalog>(std::optional<QString> branchId)>;
+
+// Where unexpected errors go (the error reporter in production).
+using ErrorSink = std::function<void(std::exception_ptr error, const QString& what)>;
+
+// Everything the controller is built on. References must outlive it.
+struct PosControllerDeps {
+    PosApi& api;
+    PosStore& store;
+    SecretStore& secrets;
+    EInvoiceSigner& signer;
+    const Clock& clock;
+    // The machine's maker and model, sent at pairing; none when unknown.
+    std::optional<QString> model = std::nullopt;
+    QString platform = QStringLiteral("windows");
+    // One transport per job or probe, for the printer settings of that moment.
+    PrinterTransportFactory printers = {};
+    // The customer-display server; none on devices without one.
+    std::unique_ptr<DisplayHub> hub = nullptr;
+    RestaurantFactory restaurant = {};
+    // None: a QTimer.
+    std::unique_ptr<LoopTimer> timer = nullptr;
+    // None: the app's error reporter.
+    ErrorSink reportError = {};
+    CatalogSource catalogSource = {};
+    // Tests serve the logo over plain http on 127.0.0.1.
+    bool allowLoopbackHttpLogo = false;
+};
+
+// The till: owner of the paired device, the server settings, the staff list,
+// the signed-in cashier, the open shift, the catalog and cart, the online
+// flag and sync progress, the clock verdict and the device preferences.
+// Screens read its state and call its operations; every operation that
+// changes state ends with one changed() (the few exceptions say so).
+//
+// Concurrency, all on the one event loop:
+//  - a tick never overlaps the previous one (a firing during a running tick
+//    is skipped); going online runs once at a time and later callers wait for
+//    the running attempt;
+//  - syncNow joins a running push and, because the caller may have queued
+//    something after that push read its batch, makes it push once more;
+//  - an operation reads device, session and shift at entry and works from
+//    that snapshot after its first wait (an idle lock may end the session
+//    meanwhile);
+//  - background work goes through spawn() and settle() waits for all of it;
+//    shutdown() drains it before the owner closes the store, and no operation
+//    touches the controller after a wait once it is gone.
+class PosController : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kTickIntervalMs = 15000;
+    // Every 20th tick (5 minutes) also pulls and refreshes server data.
+    static constexpr int kFullTickEvery = 20;
+    static constexpr const char* kAppVersion = "1.0.4";
+
+    explicit PosController(PosControllerDeps deps, QObject* parent = nullptr);
+    ~PosController() override;
+
+    // --- state -------------------------------------------------------------
+    PosPhase phase() const { return m_phase; }
+    const std::optional<DeviceInfo>& device() const { return m_device; }
+    const Json& posSettings() const { return m_posSettings; }
+    const QList<StaffMember>& staff() const { return m_staff; }
+    const std::optional<CashierSession>& session() const { return m_session; }
+    const std::optional<LocalShift>& shift() const { return m_shift; }
+    const Catalog& catalog() const { return m_catalog; }
+    Cart& cart() { return *m_cart; }
+    bool online() const { return m_online; }
+    bool syncing() const { return m_syncing; }
+    bool pullingCatalog() const { return m_pullingCatalog; }
+    const std::optional<QDateTime>& lastSync() const { return m_lastSync; }
+    const QSet<QString>& needsSignIn() const { return m_needsSignIn; }
+    const std::map<OutboxStatus, int>& outboxCounts() const { return m_outboxCounts; }
+    int outboxCount(OutboxStatus status) const;
+    const ClockVerdict& clockVerdict() const { return m_clockVerdict; }
+    const std::optional<qint64>& serverOffsetMs() const { return m_serverOffsetMs; }
+    const PrinterConfig& printer() const { return m_printer; }
+    const std::optional<QImage>& receiptLogo() const { return m_receiptLogo; }
+    const std::optional<QString>& receiptLogoUrl() const { return m_receiptLogoUrl; }
+    PrinterHealth printerHealth() const { return m_printerHealth; }
+    TerminalVendor terminal() const { return m_terminal; }
+    const ScaleConfig& scale() const { return m_scale; }
+    const QString& layout() const { return m_layout; }
+    // Whether the customer-display hub is wanted (see hub() for the server).
+    bool displayHub() const { return m_displayHub; }
+    const std::optional<QString>& displayHost() const { return m_displayHost; }
+    int tickCount() const { return m_tickCount; }
+    const std::optional<QString>& lastQr() const { return m_lastQr; }
+    const std::optional<Json>& lastApproval() const { return m_lastApproval; }
+    EInvoiceSigner& signer() const { return m_signer; }
+    DisplayHub* hub() const { return m_hub.get(); }
+    PosApi& api() const { return m_api; }
+    PosStore& store() const { return m_store; }
+    // The restaurant side, made on first use; none when the app has none.
+    RestaurantLink* restaurant();
+    // Whether the main loop timer runs.
+    bool timerActive() const;
+
+    // The print service installs this; issuing calls it.
+    const ReceiptPrinter& printReceipt() const { return m_printReceipt; }
+    void setPrintReceipt(ReceiptPrinter printer) { m_printReceipt = std::move(printer); }
+
+    // --- start-up and main loop (pos_controller.cpp) ----------------------------
+    // Reads the stored device, token, preferences, settings, staff, catalog,
+    // open shift and counts; enters unpaired or locked. Store errors reach the
+    // caller and leave the phase at loading.
+    QCoro::Task<void> init();
+    // The local wall clock.
+    QDateTime now() const;
+    // One run of the main loop; skipped while the previous one still runs.
+    QCoro::Task<void> tick();
+    // Marks the till offline and notifies.
+    void networkDown(const t1api::T1ApiException* error = nullptr);
+    // Asks the back office for its clock offset and checks the local clock.
+    QCoro::Task<void> checkClock();
+    // Signs the cashier out; the shift and the cart stay.
+    void lock();
+    // Records user activity; no notification.
+    QDateTime touch();
+    // Locks a selling till idle for the device's screenLockMinutes.
+    bool checkIdleLock();
+    int screenLockMinutes() const;
+    // Runs work in the background; settle() waits for it.
+    void spawn(QCoro::Task<void> task, const QString& what);
+    // Completes when nothing started with spawn() is running.
+    QCoro::Task<void> settle();
+    // Stops the loop, refuses new background work and drains what runs. The
+    // owner awaits it before it closes the store.
+    QCoro::Task<void> shutdown();
+    // After a write that queued an outbox item: counts, notify, push.
+    void afterWrite();
+    // Called after the cart changed outside the controller; no notification.
+    void cartChanged();
+    // Throws PosError unless a cashier is signed in and the clock is trusted.
+    void ensureCanIssue();
+
+    // One reading of the clock in the forms documents need.
+    struct Stamp {
+        QDateTime at;
+        QString date; // Riyadh "YYYY-MM-DD"
+        QString iso;  // Riyadh ISO with "+03:00"
+        QString time; // Riyadh "HH:MM:SS"
+    };
+    Stamp stamp() const;
+
+    // --- pairing and staff (pos_controller_pairing.cpp) --------------------------
+    QCoro::Task<void> pair(QString code);
+    QCoro::Task<void> unpair();
+    QCoro::Task<void> refreshStaff();
+
+    // --- sign-in (pos_controller_sign_in.cpp) ------------------------------------
+    QCoro::Task<CashierSession> pinLogin(StaffMember member, QString pin);
+    // The supervisor's user id when the approval holds; throws PosError.
+    QCoro::Task<QString> approve(StaffMember supervisor, QString pin, QString permission, QString reason);
+
+    // --- device settings and peripherals (pos_controller_devices.cpp) -------------
+    // The "settings" map inside "device" of the server settings (empty when absent).
+    Json deviceSettings() const;
+    QCoro::Task<void> setPrinter(PrinterConfig printer);
+    QCoro::Task<PrinterHealth> probePrinter();
+    // Sends one finished ESC/POS job; PrinterException on failure.
+    QCoro::Task<void> sendToPrinter(QByteArray job);
+    void setTerminal(TerminalVendor vendor);
+    // The terminal of the set vendor: the approval-code prompt for manual,
+    // an unconfigured terminal of the vendor otherwise.
+    std::unique_ptr<PaymentTerminal> vendorTerminal(ManualTerminal::AskCode askCode) const;
+    // A reader of the configured scale; none unless it is connected by wire
+    // (serial, usb or bluetooth).
+    std::unique_ptr<ScaleDriver> scaleDriver() const;
+    void setLayout(const QString& layout);
+    void setDisplayHost(const std::optional<QString>& host);
+    QCoro::Task<void> setDisplayHub(bool on);
+
+    // --- sync control (pos_controller_sync.cpp) ------------------------------------
+    // Pushes the outbox (and pulls when asked). A call during a running push
+    // waits for it and makes it push once more.
+    QCoro::Task<void> syncNow(bool pull = false);
+    // One catalog pull at a time; a second caller waits for the running one.
+    QCoro::Task<void> pullCatalog(bool full = false);
+    std::vector<OutboxItem> rejected();
+    QCoro::Task<void> retryRejected(OutboxItem item);
+    std::optional<qint64> oldestPendingAgeMs();
+    int offlineWarningLevel();
+    QCoro::Task<void> refreshEinvoiceStatus();
+    // Local document number to e-invoice status, as stored.
+    Json einvoiceStatus();
+    // Makes this device an e-invoicing unit; needs "einvoice.manage", a
+    // connection and an empty queue. Throws PosError.
+    QCoro::Task<void> onboardEgs(QString environment, QString otp);
+    // The bearer token for a user's queued work, none when the device has none.
+    QCoro::Task<std::optional<QString>> tokenFor(QString userId);
+
+signals:
+    void changed();
+
+private:
+    // pos_controller.cpp
+    void notify() { emit changed(); }
+    void markOffline(const t1api::T1ApiException* error = nullptr);
+    void startTimer();
+    QCoro::Task<void> goOnline();
+    QCoro::Task<void> runGoOnline();
+    QCoro::Task<void> runTick();
+    QCoro::Task<void> refreshServerData();
+    void report(std::exception_ptr error, const QString& what) const;
+
+    // pos_controller_sign_in.cpp
+    void checkPinLock(const QString& userId);
+    void pinFailed(const QString& userId);
+    void rememberSecretUser(const QString& userId);
+    QStringList secretUsers();
+
+    // pos_controller_devices.cpp
+    void loadPrefs();
+    void savePrefs();
+    void applyDeviceSettings();
+    QCoro::Task<void> syncReceiptLogo();
+    QCoro::Task<void> loadReceiptLogo();
+    QCoro::Task<void> startHub();
+    std::unique_ptr<PrinterTransport> makeTransport() const;
+
+    // pos_controller_sync.cpp
+    QCoro::Task<void> runPullCatalog(bool full);
+    QCoro::Task<void> reloadCatalog();
+    std::map<OutboxStatus, int> refreshCounts();
+    void onPushed(const OutboxItem& item, const Json& result);
+
+    PosApi& m_api;
+    PosStore& m_store;
+    SecretStore& m_secrets;
+    EInvoiceSigner& m_signer;
+    const Clock& m_clock;
+    std::optional<QString> m_model;
+    QString m_platform;
+    PrinterTransportFactory m_printers;
+    std::unique_ptr<DisplayHub> m_hub;
+    RestaurantFactory m_restaurantFactory;
+    std::unique_ptr<RestaurantLink> m_restaurant;
+    std::unique_ptr<LoopTimer> m_timer;
+    ErrorSink m_reportError;
+    CatalogSource m_catalogSource;
+    // Raised by every catalog reload and reset, so a slow build that a newer
+    // one overtook does not replace it.
+    quint64 m_catalogGeneration = 0;
+    std::unique_ptr<ReceiptLogoFetcher> m_logoFetcher;
+    KvClockMemory m_clockMemory;
+    ClockGuard m_clockGuard;
+    std::unique_ptr<SyncEngine> m_sync;
+
+    PosPhase m_phase = PosPhase::loading;
+    std::optional<DeviceInfo> m_device;
+    Json m_posSettings = Json::object();
+    QList<StaffMember> m_staff;
+    std::optional<CashierSession> m_session;
+    std::optional<LocalShift> m_shift;
+    Catalog m_catalog;
+    std::unique_ptr<Cart> m_cart;
+    bool m_online = false;
+    bool m_syncing = false;
+    bool m_pullingCatalog = false;
+    std::optional<QDateTime> m_lastSync;
+    QSet<QString> m_needsSignIn;
+    std::map<OutboxStatus, int> m_outboxCounts;
+    ClockVerdict m_clockVerdict = ClockVerdict::ok();
+    std::optional<qint64> m_serverOffsetMs;
+    PrinterConfig m_printer;
+    std::optional<QImage> m_receiptLogo;
+    std::optional<QString> m_receiptLogoUrl;
+    PrinterHealth m_printerHealth = PrinterHealth::notConfigured;
+    TerminalVendor m_terminal = TerminalVendor::manual;
+    ScaleConfig m_scale;
+    // Boot-time stopwatch reading of the last user activity (immune to wall
+    // clock changes); none until the first activity or sign-in.
+    std::optional<qint64> m_lastActivityMono;
+    QString m_layout = QStringLiteral("auto");
+    bool m_displayHub = false;
+    std::optional<QString> m_displayHost;
+    int m_tickCount = 0;
+    std::optional<QString> m_lastQr;
+    std::optional<Json> m_lastApproval;
+    ReceiptPrinter m_printReceipt;
+
+    // Runs in progress.
+    SingleFlight m_tickRun;
+    SingleFlight m_goOnlineRun;
+    SingleFlight m_pushRun;
+    SingleFlight m_pullRun;
+    SingleFlight m_logoRun;
+    // A push was asked for while one ran: push again before finishing.
+    bool m_pushAgain = false;
+    bool m_pullAsked = false;
+    bool m_shuttingDown = false;
+    // Counts background tasks; shared with them so it outlives the controller.
+    struct Background;
+    std::shared_ptr<Background> m_background;
+};
+
+} // namespace pos

@@ -1,0 +1,391 @@
+// The controller's side of synchronisation: when to push and pull, the
+// counts and flags the screens show, tokens for queued work, server ids of
+// accepted items, retries of refused items, the age warning and the
+// e-invoice statuses of sent documents.
+#include "pos_controller/pos_controller.h"
+
+#include "core/clock.h"
+#include "core/ids.h"
+#include "core/pos_error.h"
+#include "core/riyadh_time.h"
+#include "invoicing/einvoice_signer.h"
+#include "core/secret_store.h"
+#include "device/pos_api.h"
+#include "store/pos_store.h"
+#include "sync/catalog_loader.h"
+#include "sync/sync_engine.h"
+
+#include "t1_api/t1_api_exception.h"
+
+#include <QPointer>
+
+namespace pos {
+namespace {
+
+// How many documents' e-invoice statuses the till remembers.
+constexpr std::size_t kEinvoiceStatusLimit = 500;
+
+bool isNetwork(const t1api::T1ApiException& e)
+{
+    return e.code() == QLatin1String("network.unreachable");
+}
+
+} // namespace
+
+QCoro::Task<void> PosController::syncNow(bool pull)
+{
+    if (!m_device)
+        co_return;
+    if (m_pushRun.running()) {
+        // The caller may have queued an item after the running push fetched
+        // its batch: have it push once more, and wait for the whole run so
+        // the caller sees its item's fate.
+        m_pushAgain = true;
+        m_pullAsked = m_pullAsked || pull;
+        co_await m_pushRun.wait();
+        co_return;
+    }
+    m_pushRun.begin();
+    m_pullAsked = pull;
+    m_syncing = true;
+    notify();
+    QPointer<PosController> alive(this);
+    std::exception_ptr failure;
+    try {
+        do {
+            m_pushAgain = false;
+            const PushReport report = co_await m_sync->push();
+            if (!alive)
+                co_return;
+            m_needsSignIn = report.needsSignIn;
+            if (report.offline) {
+                markOffline(report.error ? &*report.error : nullptr);
+            } else if (!report.error) {
+                m_lastSync = now();
+            }
+        } while (m_pushAgain && m_online);
+        if (m_pullAsked && m_online) {
+            co_await pullCatalog(false);
+            if (!alive)
+                co_return;
+            if (m_online) {
+                co_await refreshEinvoiceStatus();
+                if (!alive)
+                    co_return;
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    m_syncing = false;
+    m_pushAgain = false;
+    m_pullAsked = false;
+    refreshCounts();
+    notify();
+    m_pushRun.end();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> PosController::pullCatalog(bool full)
+{
+    if (m_pullRun.running()) {
+        co_await m_pullRun.wait();
+        co_return;
+    }
+    m_pullRun.begin();
+    QPointer<PosController> alive(this);
+    std::exception_ptr failure;
+    try {
+        co_await runPullCatalog(full);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    m_pullRun.end();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> PosController::runPullCatalog(bool full)
+{
+    QPointer<PosController> alive(this);
+    m_pullingCatalog = true;
+    notify();
+    std::exception_ptr failure;
+    try {
+        co_await m_sync->pull(full);
+        if (!alive)
+            co_return;
+        m_lastSync = now();
+    } catch (const t1api::T1ApiException& e) {
+        if (!alive)
+            co_return;
+        if (isNetwork(e))
+            markOffline(&e);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    try {
+        co_await reloadCatalog();
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    m_pullingCatalog = false;
+    notify();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> PosController::reloadCatalog()
+{
+    QPointer<PosController> alive(this);
+    const quint64 generation = ++m_catalogGeneration;
+    const std::optional<QString> branchId =
+        m_device ? std::optional<QString>(m_device->branchId) : std::nullopt;
+    // The build of a large catalog takes about a second: by default it runs
+    // off the event loop, from the store file's own snapshot.
+    Catalog catalog;
+    if (m_catalogSource)
+        catalog = co_await m_catalogSource(branchId);
+    else
+        catalog = co_await CatalogLoader::loadInBackground(m_store, branchId);
+    if (!alive)
+        co_return;
+    if (generation != m_catalogGeneration)
+        co_return;
+    m_catalog = std::move(catalog);
+    m_cart->setPromotions(m_catalog.promotions());
+    const Clock* clock = &m_clock;
+    m_cart->setPromoContext(PromoContext{branchId, [clock] { return clock->now(); }});
+}
+
+std::map<OutboxStatus, int> PosController::refreshCounts()
+{
+    m_outboxCounts = m_store.outboxCounts();
+    return m_outboxCounts;
+}
+
+QCoro::Task<std::optional<QString>> PosController::tokenFor(QString userId)
+{
+    // A copy: co_return of a member would be moved from (QCoro's
+    // return_value takes any lvalue by forwarding reference and moves it).
+    if (m_session && m_session->userId == userId)
+        co_return std::optional<QString>(m_session->token);
+    co_return co_await m_secrets.read(QStringLiteral("t1.pos.token.") + userId);
+}
+
+void PosController::onPushed(const OutboxItem& item, const Json& result)
+{
+    const Json& payload = item.payload;
+    if (item.kind == QLatin1String("sale") || item.kind == QLatin1String("refund")) {
+        const auto number = payload.find("localNumber");
+        if (number != payload.end() && number->is_string() && item.entityId)
+            m_store.setDocumentId(qstr(number->get<std::string>()), item.entityId);
+        return;
+    }
+    if (item.kind == QLatin1String("shift_open")) {
+        const auto localId = payload.find("localId");
+        if (localId == payload.end() || !item.entityId)
+            return;
+        const QString id = localId->is_string() ? qstr(localId->get<std::string>()) : qstr(localId->dump());
+        const std::optional<LocalShift> stored = m_store.shift(id);
+        if (!stored)
+            return;
+        LocalShift::Changes changes;
+        changes.serverId = item.entityId;
+        if (result.is_object()) {
+            const auto number = result.find("number");
+            if (number != result.end() && number->is_string())
+                changes.number = qstr(number->get<std::string>());
+        }
+        const LocalShift updated = stored->copyWith(changes);
+        m_store.putShift(updated);
+        if (m_shift && m_shift->localId == updated.localId)
+            m_shift = updated;
+    }
+    // The close confirmation of "shift_close" belongs to the shift
+    // operations; other kinds need nothing here.
+}
+
+std::vector<OutboxItem> PosController::rejected()
+{
+    return m_store.outbox(OutboxStatus::rejected);
+}
+
+QCoro::Task<void> PosController::retryRejected(OutboxItem item)
+{
+    if (item.status != OutboxStatus::rejected)
+        co_return;
+    QPointer<PosController> alive(this);
+    const bool totalMismatch = item.error && item.error->is_object()
+                               && item.error->value("code", Json()) == Json("sync.total_mismatch");
+    if (m_online && totalMismatch) {
+        co_await pullCatalog(false);
+        if (!alive)
+            co_return;
+    }
+    // The body is a local, not a temporary of the awaited expression (GCC 12
+    // destroys those twice).
+    auto body = [&item](PosStore& tx) -> QCoro::Task<void> {
+        OutboxItem::Changes changes;
+        changes.status = OutboxStatus::duplicate;
+        tx.updateOutbox(item.copyWith(changes));
+        NewOutboxItem copy;
+        copy.idem = uuidV4();
+        copy.kind = item.kind;
+        copy.label = item.label;
+        copy.occurredAt = item.occurredAt;
+        copy.payload = item.payload;
+        copy.userId = item.userId;
+        tx.enqueue(copy);
+        co_return;
+    };
+    co_await m_store.transaction(body);
+    if (!alive)
+        co_return;
+    refreshCounts();
+    notify();
+    if (m_online)
+        co_await syncNow(false);
+}
+
+std::optional<qint64> PosController::oldestPendingAgeMs()
+{
+    const std::vector<OutboxItem> pending = m_store.outbox(OutboxStatus::pending, 1);
+    if (pending.empty())
+        return std::nullopt;
+    const QDateTime at = QDateTime::fromString(pending.front().occurredAt, Qt::ISODateWithMs);
+    if (!at.isValid())
+        return std::nullopt;
+    return at.msecsTo(now());
+}
+
+int PosController::offlineWarningLevel()
+{
+    const qint64 hours = oldestPendingAgeMs().value_or(0) / 3'600'000;
+    if (hours >= 23)
+        return 23;
+    if (hours >= 20)
+        return 20;
+    if (hours >= 12)
+        return 12;
+    return 0;
+}
+
+QCoro::Task<void> PosController::refreshEinvoiceStatus()
+{
+    QPointer<PosController> alive(this);
+    try {
+        const std::optional<QString> since = m_store.kv(QStringLiteral("einv.since"));
+        const Json reply = co_await m_api.einvoiceStatus(since);
+        if (!alive)
+            co_return;
+        Json statuses = einvoiceStatus();
+        const Json rows = reply.value("rows", Json::array());
+        if (rows.is_array()) {
+            for (const Json& row : rows) {
+                if (!row.is_object())
+                    continue;
+                const auto number = row.find("localNumber");
+                if (number == row.end() || !number->is_string())
+                    continue;
+                Json status = row.value("einvoiceStatus", Json());
+                if (status.is_null()) {
+                    const Json last = row.value("lastSubmission", Json());
+                    if (last.is_object())
+                        status = last.value("status", Json());
+                }
+                if (status.is_null())
+                    status = "pending";
+                statuses[number->get<std::string>()] = status.is_string() ? status.get<std::string>() : status.dump();
+            }
+        }
+        if (statuses.size() > kEinvoiceStatusLimit) {
+            Json kept = Json::object();
+            std::size_t skip = statuses.size() - kEinvoiceStatusLimit;
+            for (auto it = statuses.begin(); it != statuses.end(); ++it) {
+                if (skip > 0) {
+                    --skip;
+                    continue;
+                }
+                kept[it.key()] = it.value();
+            }
+            statuses = std::move(kept);
+        }
+        m_store.setKvJson(QStringLiteral("einv.status"), statuses);
+        const auto serverTime = reply.find("serverTime");
+        if (serverTime != reply.end() && !serverTime->is_null())
+            m_store.setKv(QStringLiteral("einv.since"),
+                          serverTime->is_string() ? qstr(serverTime->get<std::string>()) : qstr(serverTime->dump()));
+        notify();
+    } catch (const t1api::T1ApiException& e) {
+        if (!alive)
+            co_return;
+        if (isNetwork(e))
+            markOffline(&e);
+    }
+}
+
+Json PosController::einvoiceStatus()
+{
+    std::optional<Json> stored;
+    try {
+        stored = m_store.kvJson(QStringLiteral("einv.status"));
+    } catch (const std::exception&) {
+        // An unreadable record is as good as none; the next refresh rewrites it.
+    }
+    Json out = Json::object();
+    if (!stored)
+        return out;
+    for (auto it = stored->begin(); it != stored->end(); ++it)
+        out[it.key()] = it.value().is_string() ? it.value().get<std::string>() : it.value().dump();
+    return out;
+}
+
+QCoro::Task<void> PosController::onboardEgs(QString environment, QString otp)
+{
+    const std::optional<CashierSession> session = m_session;
+    const std::optional<DeviceInfo> device = m_device;
+    if (!session || !device || !session->can(QStringLiteral("einvoice.manage")))
+        throw PosError::fromCode(QStringLiteral("perm.denied"));
+    if (!m_online) {
+        throw PosError(QStringLiteral("pos.offline"), QStringLiteral("ربط الوحدة بالهيئة يحتاج اتصال بالإنترنت."),
+                       QStringLiteral("Onboarding with ZATCA needs a connection."));
+    }
+    // Onboarding restarts the invoice counter and the hash chain: documents
+    // still waiting to be sent must go out on the old chain first.
+    if (outboxCount(OutboxStatus::pending) > 0) {
+        throw PosError(QStringLiteral("pos.egs_pending"), QStringLiteral("زامن العمليات المعلقة أولًا ثم اربط الوحدة."),
+                       QStringLiteral("Sync the pending operations first, then onboard the unit."));
+    }
+    QPointer<PosController> alive(this);
+    const Clock* clock = &m_clock;
+    OnboardRequest request;
+    request.bearerToken = session->token;
+    request.deviceCode = device->code;
+    request.deviceId = device->deviceId;
+    request.environment = environment;
+    request.otp = otp;
+    request.serverSettings = m_posSettings;
+    request.signingTime = [clock] { return riyadhIso(clock->now()).left(19); };
+    try {
+        co_await m_signer.onboard(m_api, std::move(request));
+    } catch (const t1api::T1ApiException& e) {
+        if (alive && isNetwork(e))
+            markOffline(&e);
+        throw PosError::fromApi(e);
+    }
+    if (alive)
+        notify();
+}
+
+} // namespace pos

@@ -1,0 +1,63 @@
+#include "pos_controller/receipt_logo_fetcher.h"
+
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+
+#include <qcoro/qcoronetworkreply.h>
+
+namespace pos {
+
+ReceiptLogoFetcher::ReceiptLogoFetcher(bool allowLoopbackHttp)
+    : m_allowLoopbackHttp(allowLoopbackHttp)
+    , m_http(std::make_unique<QNetworkAccessManager>())
+{
+}
+
+ReceiptLogoFetcher::~ReceiptLogoFetcher() = default;
+
+bool ReceiptLogoFetcher::allowed(const QUrl& url) const
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+    if (scheme != QLatin1String("http") || !m_allowLoopbackHttp)
+        return false;
+    const QHostAddress host(url.host());
+    return url.host() == QLatin1String("localhost") || (!host.isNull() && host.isLoopback());
+}
+
+QCoro::Task<std::optional<QByteArray>> ReceiptLogoFetcher::fetch(QUrl url)
+{
+    if (!allowed(url))
+        co_return std::nullopt;
+    QNetworkRequest request(url);
+    request.setTransferTimeout(kTimeoutMs);
+    // Redirects may not lead from https to plain http.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QPointer<QNetworkReply> reply = m_http->get(request);
+    bool tooBig = false;
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, &tooBig](qint64 received, qint64 total) {
+        if (received > kMaxBytes || total > kMaxBytes) {
+            tooBig = true;
+            reply->abort();
+        }
+    });
+    co_await qCoro(reply.data()).waitForFinished();
+    if (!reply)
+        co_return std::nullopt;
+    reply->deleteLater();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (tooBig || reply->error() != QNetworkReply::NoError || status != 200)
+        co_return std::nullopt;
+    const QByteArray body = reply->readAll();
+    if (body.isEmpty() || body.size() > kMaxBytes)
+        co_return std::nullopt;
+    co_return body;
+}
+
+} // namespace pos

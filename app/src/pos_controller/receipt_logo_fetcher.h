@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace pos {
+
+// Downloads the tenant's receipt logo. The address comes from the back
+// office's settings, so it is treated as outside input: only https is
+// fetched (plain http only to a loopback host, and only when allowed, which
+// tests do), the body is capped, and every failure is an empty answer.
+class ReceiptLogoFetcher {
+public:
+    static constexpr int kTimeoutMs = 20000;
+    // A receipt logo is a small monochrome-ish picture; anything bigger is
+    // not a logo and would only cost memory and store space.
+    static constexpr qint64 kMaxBytes = 1024 * 1024;
+
+    explicit ReceiptLogoFetcher(bool allowLoopbackHttp = false);
+    ~ReceiptLogoFetcher();
+
+    // Whether the address may be fetched under the rules above.
+    bool allowed(const QUrl& url) const;
+
+    // The body of a 200 answer; none for a refused address, a network
+    // failure, the time limit, another status, an empty or oversized body.
+    QCoro::Task<std::optional<QByteArray>> fetch(QUrl url);
+
+private:
+    bool m_allowLoopbackHttp;
+    std::unique_ptr<QNetworkAccessManager> m_http;
+};
+
+} // namespace pos

@@ -1,0 +1,207 @@
+#include "pos_controller/refund_document.h"
+
+#include "sell/cart_line.h"
+
+#include <QHash>
+
+#include <cmath>
+
+namespace pos {
+namespace {
+
+std::string fixed2(const Dec& amount)
+{
+    return utf8(amount.toFixed(2));
+}
+
+Json tenderList(const QList<Tender>& tenders)
+{
+    Json list = Json::array();
+    for (const Tender& tender : tenders)
+        list.push_back(tender.toPayload());
+    return list;
+}
+
+QList<RefundLineSnapshot> returned(const RefundSnapshot& refund)
+{
+    QList<RefundLineSnapshot> lines;
+    for (const RefundLineSnapshot& line : refund.lines) {
+        if (line.quantity.isPositive())
+            lines.append(line);
+    }
+    return lines;
+}
+
+bool hasText(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    return it != object.end() && !it->is_null();
+}
+
+QString textOf(const Json& value)
+{
+    return value.is_string() ? qstr(value.get<std::string>()) : qstr(value.dump());
+}
+
+// A line number sent as a number (any fraction cut off) or as digits.
+std::optional<qint64> lineNoOf(const Json& line)
+{
+    const auto it = line.find("lineNo");
+    if (it == line.end())
+        return std::nullopt;
+    if (it->is_number_integer())
+        return it->get<qint64>();
+    if (it->is_number_float()) {
+        const double value = it->get<double>();
+        return std::isfinite(value) ? std::optional<qint64>(qint64(std::trunc(value))) : std::nullopt;
+    }
+    if (it->is_string()) {
+        bool ok = false;
+        const qint64 value = qstr(it->get<std::string>()).trimmed().toLongLong(&ok);
+        return ok ? std::optional<qint64>(value) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The "lines" list; anything else reads as no lines.
+const Json& lineList(const Json& payload)
+{
+    static const Json kNone = Json::array();
+    const auto it = payload.find("lines");
+    return it != payload.end() && it->is_array() ? *it : kNone;
+}
+
+} // namespace
+
+Json refundPayload(const RefundSnapshot& refund)
+{
+    Json payload = Json::object();
+    payload["localNumber"] = utf8(refund.localNumber);
+    payload["occurredAt"] = utf8(refund.stamp.occurredAt);
+    payload["issueDate"] = utf8(refund.stamp.issueDate);
+    payload["issueTime"] = utf8(refund.stamp.issueTime);
+    payload["shiftLocalId"] = utf8(refund.shiftLocalId);
+    if (refund.shiftId)
+        payload["shiftId"] = utf8(*refund.shiftId);
+    if (refund.originalDocumentId)
+        payload["originalDocumentId"] = utf8(*refund.originalDocumentId);
+    payload["originalLocalNumber"] = utf8(refund.originalLocalNumber);
+    payload["reason"] = utf8(refund.reason.trimmed());
+    Json lines = Json::array();
+    for (const RefundLineSnapshot& line : returned(refund)) {
+        Json entry = Json::object();
+        if (line.sourceLineId)
+            entry["sourceLineId"] = utf8(*line.sourceLineId);
+        else
+            entry["lineNo"] = line.lineNo;
+        entry["quantity"] = utf8(qtyWire(line.quantity));
+        if (line.damaged)
+            entry["damaged"] = true;
+        lines.push_back(std::move(entry));
+    }
+    payload["lines"] = std::move(lines);
+    payload["refund"] = tenderList(refund.tenders);
+    if (refund.supervisor)
+        payload["supervisor"] = Json{{"userId", utf8(refund.supervisor->userId)}, {"pin", utf8(refund.supervisor->pin)}};
+    payload["expectedPayable"] = utf8(refund.doc.payable);
+    if (refund.einvoice)
+        payload["einvoice"] = refund.einvoice->toPayload();
+    return payload;
+}
+
+Json refundDocument(const RefundSnapshot& refund)
+{
+    return refundDocument(refund, refundPayload(refund));
+}
+
+Json refundDocument(const RefundSnapshot& refund, const Json& payload)
+{
+    Json kept = payload;
+    // The supervisor's PIN is proof for the back office only; the stored
+    // document keeps who approved.
+    if (auto it = kept.find("supervisor"); it != kept.end() && it->is_object())
+        *it = Json{{"userId", it->value("userId", Json())}};
+
+    const QList<RefundLineSnapshot> lines = returned(refund);
+    Json json = Json::object();
+    json["payload"] = std::move(kept);
+    json["cashier"] = utf8(refund.cashier);
+    json["original"] = utf8(refund.originalLocalNumber);
+    json["reason"] = utf8(refund.reason.trimmed());
+    Json refundLines = Json::array();
+    Dec subtotal = Dec::zero();
+    for (const RefundLineSnapshot& line : lines) {
+        refundLines.push_back(Json{{"lineNo", line.lineNo},
+                                   {"nameAr", utf8(line.nameAr)},
+                                   {"quantity", utf8(qtyWire(line.quantity))},
+                                   {"total", fixed2(line.total)},
+                                   {"damaged", line.damaged}});
+        subtotal += line.total.round(2);
+    }
+    json["refundLines"] = std::move(refundLines);
+    json["subtotal"] = fixed2(subtotal);
+    json["documentDiscount"] = utf8(refund.doc.allowanceTotal);
+    const std::optional<Dec> discount = Dec::tryParse(refund.doc.allowanceTotal);
+    if (discount && discount->isPositive()) {
+        const Dec payable = Dec::tryParse(refund.doc.payable).value_or(Dec::zero());
+        json["discountShown"] = fixed2(subtotal - payable);
+    }
+    json["payable"] = utf8(refund.doc.payable);
+    json["vat"] = utf8(refund.doc.taxTotal);
+    json["tenders"] = tenderList(refund.tenders);
+    json["settled"] = tenderList(refund.tenders);
+    json["change"] = "0.00";
+    json["qr"] = refund.einvoice && !refund.einvoice->qr.isEmpty() ? Json(utf8(refund.einvoice->qr)) : Json();
+    json["signed"] = refund.einvoice.has_value();
+    json["offline"] = refund.offline;
+    return json;
+}
+
+bool refundNeedsLineIds(const Json& payload)
+{
+    for (const Json& line : lineList(payload)) {
+        if (!line.is_object() || !hasText(line, "sourceLineId"))
+            return true;
+    }
+    return false;
+}
+
+std::optional<Json> tieRefundLines(const Json& payload, const Json& soldDocument)
+{
+    if (!refundNeedsLineIds(payload))
+        return payload;
+
+    QHash<qint64, QString> ids;
+    for (const Json& line : lineList(soldDocument)) {
+        if (!line.is_object())
+            continue;
+        const std::optional<qint64> lineNo = lineNoOf(line);
+        if (lineNo && hasText(line, "id"))
+            ids.insert(*lineNo, textOf(line["id"]));
+    }
+
+    Json lines = Json::array();
+    for (const Json& line : lineList(payload)) {
+        if (!line.is_object())
+            return std::nullopt;
+        std::optional<QString> id;
+        if (hasText(line, "sourceLineId"))
+            id = textOf(line["sourceLineId"]);
+        else if (const std::optional<qint64> lineNo = lineNoOf(line); lineNo && ids.contains(*lineNo))
+            id = ids.value(*lineNo);
+        if (!id)
+            return std::nullopt;
+        Json tied{{"sourceLineId", utf8(*id)}, {"quantity", line.value("quantity", Json())}};
+        if (line.value("damaged", Json()) == true)
+            tied["damaged"] = true;
+        lines.push_back(std::move(tied));
+    }
+    if (!hasText(soldDocument, "id"))
+        return std::nullopt;
+    Json tied = payload;
+    tied["lines"] = std::move(lines);
+    tied["originalDocumentId"] = utf8(textOf(soldDocument["id"]));
+    return tied;
+}
+
+} // namespace pos

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/dec.h"
+#include "core/json.h"
+#include "core/tax_calc.h"
+#include "core/tender.h"
+#include "invoicing/einvoice_signer.h"
+#include "pos_controller/sale_document.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace pos {
+
+// One line of the original sale being returned.
+struct RefundLineSnapshot {
+    int lineNo = 0;                       // the original line's number, from 1
+    std::optional<QString> sourceLineId{}; // the original line's server id, when known
+    QString nameAr;
+    Dec quantity = Dec::zero();
+    Dec total = Dec::zero();              // VAT-inclusive total of the returned part
+    bool damaged = false;
+};
+
+// The supervisor who approved a refund and the PIN entered at the till.
+struct RefundApproval {
+    QString userId;
+    QString pin;
+};
+
+// Everything a refund document is made of, taken when the refund is issued.
+struct RefundSnapshot {
+    QString localNumber;
+    DocStamp stamp;
+    QString shiftLocalId;
+    std::optional<QString> shiftId{};
+    std::optional<QString> originalDocumentId{};
+    QString originalLocalNumber;
+    QString reason;
+    QList<RefundLineSnapshot> lines{}; // lines with quantity zero are left out
+    QList<Tender> tenders{};
+    std::optional<RefundApproval> supervisor{};
+    DocResult doc{};                   // the refund's VAT figures
+    std::optional<SignedEInvoice> einvoice{};
+    QString cashier;
+    bool offline = false;
+};
+
+// The refund as the back office receives it. A line carries "sourceLineId"
+// when the original line's server id is known, else its "lineNo".
+Json refundPayload(const RefundSnapshot& refund);
+
+// The stored document; its "payload" is the payload as first built with the
+// supervisor's PIN left out.
+Json refundDocument(const RefundSnapshot& refund, const Json& payload);
+Json refundDocument(const RefundSnapshot& refund);
+
+// The refund payload with every line tied to a line of the sold document as
+// the back office returned it (its "id" and "lines" with "id" and "lineNo"):
+// lines become {"sourceLineId", "quantity", "damaged" only when true} and
+// "originalDocumentId" the document's id. The payload unchanged when every
+// line has its "sourceLineId" already; none when a line cannot be tied (or
+// is not an object) or the document has no id.
+std::optional<Json> tieRefundLines(const Json& payload, const Json& soldDocument);
+
+// True when some line of the refund payload lacks "sourceLineId" (a line
+// that is not an object lacks it too; a payload without a list of lines has
+// nothing to tie).
+bool refundNeedsLineIds(const Json& payload);
+
+} // namespace pos

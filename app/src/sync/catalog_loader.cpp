@@ -1,0 +1,214 @@
+#include "sync/catalog_loader.h"
+
+#include "core/json_read.h"
+#include "core/parallel_for.h"
+#include "store/sqlite_pos_store.h"
+#include "store/store_error.h"
+
+#include <QObject>
+#include <QThread>
+
+#include <sqlite3.h>
+
+#include <coroutine>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pos {
+namespace {
+
+// Rows decoded per thread at least: below that, threads cost more than they save.
+constexpr std::size_t kRowsPerThread = 4096;
+
+// A read-only connection for one load.
+class ReadConnection {
+public:
+    explicit ReadConnection(const QString& path)
+        : m_path(path)
+    {
+        const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                                       nullptr);
+        if (rc != SQLITE_OK) {
+            // A failed open still hands out a handle, and the destructor of a
+            // constructor that throws never runs.
+            const QString detail = QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
+            sqlite3_close_v2(m_db);
+            throw StoreError(QStringLiteral("%1: cannot open the catalog for reading: %2").arg(m_path, detail), rc);
+        }
+        sqlite3_busy_timeout(m_db, 5000);
+    }
+    ~ReadConnection()
+    {
+        if (m_statement)
+            sqlite3_finalize(m_statement);
+        sqlite3_close_v2(m_db);
+    }
+    ReadConnection(const ReadConnection&) = delete;
+    ReadConnection& operator=(const ReadConnection&) = delete;
+
+    void exec(const char* sql)
+    {
+        const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            fail(rc, QString::fromUtf8(sql));
+    }
+
+    // The JSON texts of one scope's rows.
+    std::vector<std::string> texts(const QString& scope)
+    {
+        if (!m_statement) {
+            const int rc = sqlite3_prepare_v2(m_db, "select json from catalog where scope = ?", -1, &m_statement, nullptr);
+            if (rc != SQLITE_OK)
+                fail(rc, QStringLiteral("read the catalog"));
+        }
+        sqlite3_reset(m_statement);
+        const QByteArray scopeText = scope.toUtf8();
+        sqlite3_bind_text(m_statement, 1, scopeText.constData(), int(scopeText.size()), SQLITE_TRANSIENT);
+        std::vector<std::string> out;
+        for (;;) {
+            const int rc = sqlite3_step(m_statement);
+            if (rc == SQLITE_DONE)
+                break;
+            if (rc != SQLITE_ROW)
+                fail(rc, QStringLiteral("read the catalog rows of %1").arg(scope));
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, 0));
+            out.emplace_back(text ? text : "", size_t(sqlite3_column_bytes(m_statement, 0)));
+        }
+        return out;
+    }
+
+private:
+    [[noreturn]] void fail(int rc, const QString& what) const
+    {
+        const QString detail = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        throw StoreError(QStringLiteral("%1: cannot %2: %3").arg(m_path, what, detail), rc);
+    }
+
+    QString m_path;
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_statement = nullptr;
+};
+
+std::vector<Json> decode(const std::vector<std::string>& texts, const QString& scope)
+{
+    std::vector<Json> rows(texts.size());
+    const QString what = QStringLiteral("a catalog row of %1").arg(scope);
+    parallelFor(texts.size(), kRowsPerThread, [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            rows[i] = parseJsonObject(texts[i], what);
+    });
+    return rows;
+}
+
+// What a background load hands back to the event loop.
+struct Outcome {
+    std::optional<Catalog> catalog;
+    std::exception_ptr error;
+    bool done = false;
+    std::coroutine_handle<> waiter;
+    // Lives on the event loop's thread: the finish is delivered there.
+    QObject context;
+
+    struct Done {
+        Outcome& outcome;
+        bool await_ready() const noexcept { return outcome.done; }
+        void await_suspend(std::coroutine_handle<> waiter) { outcome.waiter = waiter; }
+        void await_resume() const noexcept {}
+    };
+};
+
+} // namespace
+
+const QStringList& CatalogLoader::scopes()
+{
+    static const QStringList kScopes{
+        QStringLiteral("products"), QStringLiteral("categories"), QStringLiteral("customers"),
+        QStringLiteral("units"),    QStringLiteral("reasons"),    QStringLiteral("variants"),
+        QStringLiteral("batches"),  QStringLiteral("serials"),    QStringLiteral("promotions"),
+    };
+    return kScopes;
+}
+
+CatalogRows CatalogLoader::readRows(const QString& path, const std::optional<QString>& branchId)
+{
+    ReadConnection connection(path);
+    // One read transaction: every scope comes from the same snapshot, even
+    // while a pull writes pages.
+    connection.exec("begin");
+    std::vector<std::vector<std::string>> texts;
+    for (const QString& scope : scopes())
+        texts.push_back(connection.texts(scope));
+    connection.exec("commit");
+
+    CatalogRows rows;
+    rows.branchId = branchId;
+    std::vector<Json>* targets[] = {&rows.products, &rows.categories, &rows.customers,
+                                    &rows.units,    &rows.reasons,    &rows.variants,
+                                    &rows.batches,  &rows.serials,    &rows.promotions};
+    for (qsizetype i = 0; i < scopes().size(); ++i) {
+        *targets[i] = decode(texts[size_t(i)], scopes()[i]);
+        texts[size_t(i)] = {};
+    }
+    return rows;
+}
+
+Catalog CatalogLoader::load(const QString& path, const std::optional<QString>& branchId)
+{
+    return Catalog::fromRows(readRows(path, branchId));
+}
+
+QCoro::Task<Catalog> CatalogLoader::loadInBackground(QString path, std::optional<QString> branchId)
+{
+    auto outcome = std::make_shared<Outcome>();
+    QThread* worker = QThread::create([outcome, path, branchId] {
+        try {
+            outcome->catalog = load(path, branchId);
+        } catch (...) {
+            outcome->error = std::current_exception();
+        }
+    });
+    QObject::connect(worker, &QThread::finished, &outcome->context, [outcome, worker] {
+        worker->wait();
+        worker->deleteLater();
+        outcome->done = true;
+        if (const std::coroutine_handle<> waiter = std::exchange(outcome->waiter, nullptr))
+            waiter.resume();
+    });
+    worker->start();
+    Outcome::Done finished{*outcome};
+    co_await finished;
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+    co_return std::move(*outcome->catalog);
+}
+
+QCoro::Task<Catalog> CatalogLoader::loadInBackground(PosStore& store, std::optional<QString> branchId)
+{
+    if (auto* sqlite = dynamic_cast<SqlitePosStore*>(&store)) {
+        const QString path = sqlite->database().path();
+        co_return co_await loadInBackground(path, std::move(branchId));
+    }
+    co_return Catalog::fromRows(readRows(store, branchId));
+}
+
+CatalogRows CatalogLoader::readRows(PosStore& store, const std::optional<QString>& branchId)
+{
+    CatalogRows rows;
+    rows.branchId = branchId;
+    std::vector<Json>* targets[] = {&rows.products, &rows.categories, &rows.customers,
+                                    &rows.units,    &rows.reasons,    &rows.variants,
+                                    &rows.batches,  &rows.serials,    &rows.promotions};
+    for (qsizetype i = 0; i < scopes().size(); ++i)
+        *targets[i] = store.catalog(scopes()[i]);
+    return rows;
+}
+
+void CatalogLoader::release(Catalog catalog)
+{
+    QThread* worker = QThread::create([held = std::move(catalog)]() mutable { held = Catalog::empty(); });
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
+}
+
+} // namespace pos

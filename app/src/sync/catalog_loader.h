@@ -1,0 +1,53 @@
+#pragma once
+
+#include "sell/catalog.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace pos {
+
+class PosStore;
+
+// Builds the in-memory catalog from the store file's catalog rows without
+// the store's connection: it opens a read-only connection of its own (the
+// file is in WAL mode, so it reads a consistent snapshot while the till goes
+// on writing) and decodes the rows on a few threads.
+//
+// load() runs on the calling thread; loadInBackground() runs the whole build
+// on a thread of its own and resumes the caller on the event loop, which
+// stays free meanwhile: a large catalog takes about a second to build, far
+// too long to hold the screen still at start or after a pull.
+class CatalogLoader {
+public:
+    // The catalog scopes the catalog is built from (price lists are read on
+    // demand, not here).
+    static const QStringList& scopes();
+
+    // The decoded rows of those scopes. Throws StoreError when the file
+    // cannot be read, FormatError or TypeError for a row that is not a JSON
+    // object, as the store's own reading does.
+    static CatalogRows readRows(const QString& path, const std::optional<QString>& branchId);
+
+    // Catalog::fromRows of readRows.
+    static Catalog load(const QString& path, const std::optional<QString>& branchId);
+
+    // load() on a worker thread; its failure is thrown to the awaiting caller.
+    static QCoro::Task<Catalog> loadInBackground(QString path, std::optional<QString> branchId);
+    // The same for a store: from its file in the background when it is the
+    // SQLite store, else built from its rows on the calling thread.
+    static QCoro::Task<Catalog> loadInBackground(PosStore& store, std::optional<QString> branchId);
+
+    // The rows of the scopes read through the store's own calls.
+    static CatalogRows readRows(PosStore& store, const std::optional<QString>& branchId);
+
+    // Lets go of a catalog on a worker thread: freeing a large one takes
+    // longer than the event loop may stand still. Copies held elsewhere keep
+    // it alive; then the last copy frees it wherever it goes.
+    static void release(Catalog catalog);
+};
+
+} // namespace pos

@@ -1,0 +1,533 @@
+#include "sync/sync_engine.h"
+
+#include "core/errors.h"
+#include "core/refusal_messages.h"
+#include "device/pos_api.h"
+#include "pos_controller/refund_document.h"
+#include "store/pos_store.h"
+
+#include <QHash>
+#include <QMetaObject>
+#include <QObject>
+
+#include <coroutine>
+
+namespace pos {
+
+// One push, shared by the caller that started it and the callers that joined.
+struct SyncEngine::Run {
+    PushReport report;
+    // Items the back office left undecided in this push (no result, or
+    // "internal"): a further pass for a joined caller does not send them
+    // again, so a burst of writes cannot spend their retries in seconds.
+    QSet<QString> undecided;
+    std::exception_ptr error;
+    bool done = false;
+    std::vector<std::coroutine_handle<>> waiters;
+    // Context of the queued wake-ups of the joined callers.
+    QObject context;
+
+    struct Done {
+        Run& run;
+        bool await_ready() const noexcept { return run.done; }
+        void await_suspend(std::coroutine_handle<> waiter) { run.waiters.push_back(waiter); }
+        void await_resume() const noexcept {}
+    };
+
+    void finish()
+    {
+        done = true;
+        // Joined callers resume from the event loop, after the push's own
+        // caller has taken its result.
+        for (const std::coroutine_handle<> waiter : std::exchange(waiters, {}))
+            QMetaObject::invokeMethod(&context, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+    }
+};
+
+// One read-send-record cycle over the queue: what it set aside and when it
+// last read the queue.
+struct SyncEngine::Pass {
+    QSet<QString> needsSignIn;
+    // Refunds that wait for their original sale; they stay pending.
+    QSet<QString> waiting;
+    // Every pending item the last fetch read, set-aside ones included.
+    std::vector<OutboxItem> seen;
+    quint64 requestsAtFetch = 0;
+};
+
+namespace {
+
+const QString kPullPath = QStringLiteral("/v1/sync/pull");
+const QString kPushPath = QStringLiteral("/v1/sync/push");
+
+// A JSON value as text: a string as is, anything else as its JSON text.
+QString textOf(const Json& value)
+{
+    return value.is_string() ? qstr(value.get<std::string>()) : qstr(value.dump());
+}
+
+std::optional<QString> optionalText(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return std::nullopt;
+    return textOf(*it);
+}
+
+// The reply's cursor: text or none; anything else is a malformed reply.
+std::optional<QString> cursorOf(const Json& reply)
+{
+    const auto it = reply.find("cursor");
+    if (it == reply.end() || it->is_null())
+        return std::nullopt;
+    if (!it->is_string())
+        throw TypeError(QStringLiteral("sync pull: \"cursor\" is neither text nor null"));
+    return qstr(it->get<std::string>());
+}
+
+std::vector<Json> rowsOf(const Json& reply)
+{
+    std::vector<Json> rows;
+    const auto it = reply.find("rows");
+    if (it == reply.end() || it->is_null())
+        return rows;
+    if (!it->is_array())
+        throw TypeError(QStringLiteral("sync pull: \"rows\" is not a list"));
+    rows.reserve(it->size());
+    for (const Json& row : *it) {
+        if (!row.is_object())
+            throw TypeError(QStringLiteral("sync pull: a row is not an object"));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+bool isTrue(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    return it != object.end() && it->is_boolean() && it->get<bool>();
+}
+
+// The error object stored on a refused item: a copy of the source with its
+// code as text and both texts filled from the refusal table when missing.
+Json itemError(const Json& source)
+{
+    Json error = source.is_object() ? source : Json::object();
+    const QString code = error.contains("code") && !error["code"].is_null() ? textOf(error["code"]) : QStringLiteral("unknown");
+    error["code"] = utf8(code);
+    const auto ar = error.find("messageAr");
+    if (ar == error.end() || ar->is_null())
+        error["messageAr"] = utf8(errorAr(code));
+    const auto en = error.find("messageEn");
+    if (en == error.end() || en->is_null())
+        error["messageEn"] = utf8(errorEn(code));
+    return error;
+}
+
+Json itemError(const t1api::T1ApiException& e)
+{
+    return Json{{"code", utf8(e.code())},
+                {"messageAr", utf8(e.messageAr().value_or(errorAr(e.code())))},
+                {"messageEn", utf8(e.messageEn().value_or(errorEn(e.code())))}};
+}
+
+// A refund whose lines cannot be tied to the lines of its sold document.
+Json unresolvedRefundError()
+{
+    return Json{{"code", "refund.unresolved"},
+                {"messageAr", "تعذّر ربط أصناف المرتجع بأصناف الفاتورة الأصلية."},
+                {"messageEn", "The refund's lines could not be matched to the original sale."}};
+}
+
+Json wireItem(const OutboxItem& item)
+{
+    return Json{{"idempotencyKey", utf8(item.idem)},
+                {"kind", utf8(item.kind)},
+                {"occurredAt", utf8(item.occurredAt)},
+                {"payload", item.payload}};
+}
+
+} // namespace
+
+const QStringList& SyncEngine::scopes()
+{
+    static const QStringList kScopes{
+        QStringLiteral("units"),     QStringLiteral("categories"), QStringLiteral("reasons"),
+        QStringLiteral("products"),  QStringLiteral("customers"),  QStringLiteral("variants"),
+        QStringLiteral("batches"),   QStringLiteral("serials"),    QStringLiteral("promotions"),
+        QStringLiteral("price_lists"),
+    };
+    return kScopes;
+}
+
+SyncEngine::SyncEngine(PosStore& store, PosApi& api, TokenFor tokenFor, ItemCallback onPushed,
+                       ItemCallback onRejected)
+    : m_store(store)
+    , m_api(api)
+    , m_tokenFor(std::move(tokenFor))
+    , m_onPushed(std::move(onPushed))
+    , m_onRejected(std::move(onRejected))
+{
+}
+
+SyncEngine::~SyncEngine() = default;
+
+bool SyncEngine::isPushing() const
+{
+    return m_running != nullptr;
+}
+
+// --- pull ---------------------------------------------------------------------
+
+QCoro::Task<int> SyncEngine::pull(bool full)
+{
+    int total = 0;
+    std::optional<t1api::T1ApiException> remembered;
+    for (const QString& scope : scopes()) {
+        std::optional<t1api::T1ApiException> failure;
+        try {
+            total += co_await pullScope(scope, full);
+        } catch (const t1api::T1ApiException& e) {
+            if (e.isNetwork())
+                throw;
+            failure = e;
+        }
+        // A refusal ends only its scope; the first one is reported at the end.
+        if (failure && !remembered)
+            remembered = failure;
+    }
+    if (remembered)
+        throw *remembered;
+    co_return total;
+}
+
+QCoro::Task<int> SyncEngine::pullScope(const QString& scope, bool full)
+{
+    const QString cursorKey = QStringLiteral("cursor.") + scope;
+    // Set while a complete listing of the scope arrives over several pages
+    // (possibly over several pulls): only its first page replaces the scope,
+    // the pages after it add to it.
+    const QString partialKey = QStringLiteral("pull.partial.") + scope;
+    std::optional<QString> cursor = full ? std::nullopt : m_store.kv(cursorKey);
+    const bool markedOpen = m_store.kv(partialKey).has_value();
+    // A full pull starts every listing afresh.
+    if (full && markedOpen)
+        m_store.setKv(partialKey, std::nullopt);
+    bool listingOpen = !full && markedOpen;
+    int received = 0;
+
+    for (int page = 1; page <= kPageLimit; ++page) {
+        Json query{{"scope", utf8(scope)},
+                   {"cursor", cursor ? Json(utf8(*cursor)) : Json()},
+                   {"limit", kPageSize}};
+        PosApiCall call{.query = std::move(query)};
+        const Json reply = co_await m_api.map(QByteArrayLiteral("GET"), kPullPath, std::move(call));
+
+        const std::vector<Json> rows = rowsOf(reply);
+        const std::optional<QString> next = cursorOf(reply);
+        const bool more = isTrue(reply, "more");
+        if (isTrue(reply, "full")) {
+            const bool unchanged = rows.empty() && next == cursor;
+            if (!unchanged) {
+                if (listingOpen)
+                    m_store.upsertCatalog(scope, rows);
+                else
+                    m_store.replaceCatalog(scope, rows);
+            }
+            // The listing goes on while the back office says more follows.
+            const bool open = more && next && next != cursor;
+            if (open != listingOpen)
+                m_store.setKv(partialKey, open ? std::optional<QString>(QStringLiteral("1")) : std::nullopt);
+            listingOpen = open;
+        } else {
+            m_store.upsertCatalog(scope, rows);
+            if (listingOpen) {
+                listingOpen = false;
+                m_store.setKv(partialKey, std::nullopt);
+            }
+        }
+        received += int(rows.size());
+        if (next)
+            m_store.setKv(cursorKey, *next);
+
+        if (!more || !next || next == cursor)
+            break;
+        cursor = next;
+    }
+    co_return received;
+}
+
+// --- push ---------------------------------------------------------------------
+
+QCoro::Task<PushReport> SyncEngine::push()
+{
+    ++m_pushRequests;
+    if (m_running) {
+        const std::shared_ptr<Run> run = m_running;
+        Run::Done finished{*run};
+        co_await finished;
+        if (run->error)
+            std::rethrow_exception(run->error);
+        co_return run->report;
+    }
+    auto run = std::make_shared<Run>();
+    m_running = run;
+    co_await drive(run);
+    if (run->error)
+        std::rethrow_exception(run->error);
+    co_return run->report;
+}
+
+QCoro::Task<void> SyncEngine::drive(std::shared_ptr<Run> run)
+{
+    try {
+        for (bool first = true;; first = false) {
+            Pass pass;
+            if (!first)
+                pass.waiting = run->undecided;
+            co_await runPass(*run, pass);
+            run->report.needsSignIn = pass.needsSignIn;
+            if (run->report.offline || run->report.error)
+                break;
+            // Someone asked for a push after this pass last read the queue:
+            // what they queued may not have been seen yet.
+            if (m_pushRequests == pass.requestsAtFetch)
+                break;
+        }
+    } catch (...) {
+        run->error = std::current_exception();
+    }
+    m_running.reset();
+    run->finish();
+}
+
+std::vector<OutboxItem> SyncEngine::fetchPending(Pass& pass)
+{
+    // The limit counts the items that may go, not the ones set aside, so a
+    // long queue of a user without a token cannot hide the others' items.
+    int limit = kFetchLimit;
+    for (;;) {
+        std::vector<OutboxItem> raw = m_store.outbox(OutboxStatus::pending, limit);
+        std::vector<OutboxItem> out;
+        std::size_t read = 0;
+        for (; read < raw.size() && int(out.size()) < kFetchLimit; ++read) {
+            const OutboxItem& item = raw[read];
+            if (!pass.needsSignIn.contains(item.userId) && !pass.waiting.contains(item.idem))
+                out.push_back(item);
+        }
+        if (int(out.size()) == kFetchLimit || int(raw.size()) < limit) {
+            raw.resize(read);
+            pass.seen = std::move(raw);
+            return out;
+        }
+        limit *= 2;
+    }
+}
+
+bool SyncEngine::originalQueued(const Pass& pass, const OutboxItem& refund) const
+{
+    const std::optional<QString> original = optionalText(refund.payload, "originalLocalNumber");
+    if (!original)
+        return false;
+    for (const OutboxItem& item : pass.seen) {
+        if (item.seq >= refund.seq)
+            break;
+        if (item.kind == QLatin1String("sale") && optionalText(item.payload, "localNumber") == original)
+            return true;
+    }
+    return false;
+}
+
+QCoro::Task<void> SyncEngine::runPass(Run& run, Pass& pass)
+{
+    PushReport& report = run.report;
+    for (;;) {
+        pass.requestsAtFetch = m_pushRequests;
+        const std::vector<OutboxItem> items = fetchPending(pass);
+        if (items.empty())
+            co_return;
+
+        const QString user = items.front().userId;
+        const std::optional<QString> token = co_await m_tokenFor(user);
+        if (!token) {
+            pass.needsSignIn.insert(user);
+            continue;
+        }
+
+        std::vector<OutboxItem> batch;
+        // Items decided or set aside while walking: the queue is read again
+        // even when nothing is left to send now.
+        bool decided = false;
+        bool setAside = false;
+        for (const OutboxItem& listed : items) {
+            if (listed.userId != user || int(batch.size()) >= kBatchLimit)
+                break;
+            if (listed.kind != QLatin1String("refund") || !refundNeedsLineIds(listed.payload)) {
+                batch.push_back(listed);
+                continue;
+            }
+            // A refund whose lines still need the sold document's line ids
+            // travels alone, after what came before it.
+            if (!batch.empty())
+                break;
+            // Its sale has not reached the back office yet: the refund waits,
+            // the rest of the queue goes on.
+            if (originalQueued(pass, listed)) {
+                pass.waiting.insert(listed.idem);
+                setAside = true;
+                continue;
+            }
+            std::optional<Json> resolved;
+            std::optional<t1api::T1ApiException> failure;
+            try {
+                resolved = co_await resolveRefund(listed, *token);
+            } catch (const t1api::T1ApiException& e) {
+                failure = e;
+            }
+            if (failure) {
+                if (failure->isNetwork()) {
+                    report.offline = true;
+                    report.error = failure;
+                    co_return;
+                }
+                if (failure->status() == 404) {
+                    reject(listed, itemError(*failure), Json(), report);
+                    decided = true;
+                    continue;
+                }
+                // Any other refusal of the look-up: this refund waits for the
+                // next push, and the items behind it still go.
+                if (!report.error)
+                    report.error = failure;
+                pass.waiting.insert(listed.idem);
+                setAside = true;
+                continue;
+            }
+            if (!resolved) {
+                reject(listed, unresolvedRefundError(), Json(), report);
+                decided = true;
+                continue;
+            }
+            const OutboxItem tied = listed.copyWith({.payload = *resolved});
+            m_store.updateOutbox(tied);
+            batch.push_back(tied);
+            break;
+        }
+        if (batch.empty()) {
+            if (decided || setAside)
+                continue;
+            co_return;
+        }
+
+        Json wire = Json::array();
+        for (const OutboxItem& item : batch)
+            wire.push_back(wireItem(item));
+        Json body{{"items", std::move(wire)}};
+        PosApiCall call{.bearer = token, .body = std::move(body)};
+        Json reply;
+        std::optional<t1api::T1ApiException> failure;
+        try {
+            reply = co_await m_api.map(QByteArrayLiteral("POST"), kPushPath, std::move(call));
+        } catch (const t1api::T1ApiException& e) {
+            failure = e;
+        }
+        if (failure) {
+            if (failure->isNetwork()) {
+                report.offline = true;
+                report.error = failure;
+                co_return;
+            }
+            if (failure->status() == 401) {
+                pass.needsSignIn.insert(user);
+                continue;
+            }
+            report.error = failure;
+            co_return;
+        }
+
+        if (record(batch, reply, run) || decided)
+            continue;
+        co_return;
+    }
+}
+
+bool SyncEngine::record(const std::vector<OutboxItem>& batch, const Json& reply, Run& run)
+{
+    PushReport& report = run.report;
+    QHash<QString, Json> results;
+    const auto listed = reply.find("results");
+    if (listed != reply.end() && !listed->is_null()) {
+        if (!listed->is_array())
+            throw TypeError(QStringLiteral("sync push: \"results\" is not a list"));
+        for (const Json& result : *listed) {
+            if (!result.is_object())
+                throw TypeError(QStringLiteral("sync push: a result is not an object"));
+            results.insert(textOf(result.value("idempotencyKey", Json())), result);
+        }
+    }
+
+    bool decided = false;
+    for (const OutboxItem& item : batch) {
+        const auto found = results.constFind(item.idem);
+        if (found == results.constEnd()) {
+            run.undecided.insert(item.idem);
+            continue;
+        }
+        const Json& result = *found;
+        const OutboxStatus status = parseOutboxStatus(optionalText(result, "status").value_or(QString()));
+        const auto resultIt = result.find("result");
+        const Json data = resultIt != result.end() && resultIt->is_object() ? *resultIt : Json();
+
+        if (status == OutboxStatus::applied || status == OutboxStatus::duplicate) {
+            OutboxItem::Changes changes{.attempts = item.attempts + 1, .clearError = true, .status = status};
+            changes.entityId = optionalText(result, "entityId");
+            const OutboxItem done = item.copyWith(changes);
+            m_store.updateOutbox(done);
+            (status == OutboxStatus::applied ? report.applied : report.duplicate) += 1;
+            decided = true;
+            if (m_onPushed)
+                m_onPushed(done, data);
+            continue;
+        }
+
+        const auto errorIt = result.find("error");
+        const Json source = errorIt != result.end() && errorIt->is_object() ? *errorIt
+            : data.is_object()                                             ? data
+                                                                           : Json{{"code", "unknown"}};
+        const Json error = itemError(source);
+        if (error["code"] == "internal" && item.attempts < kInternalRetries) {
+            // The back office failed on its side: the item stays queued.
+            m_store.updateOutbox(item.copyWith({.attempts = item.attempts + 1, .error = error}));
+            run.undecided.insert(item.idem);
+            continue;
+        }
+        reject(item, error, data, report);
+        decided = true;
+    }
+    return decided;
+}
+
+void SyncEngine::reject(const OutboxItem& item, const Json& error, const Json& result, PushReport& report)
+{
+    const OutboxItem refused =
+        item.copyWith({.attempts = item.attempts + 1, .error = error, .status = OutboxStatus::rejected});
+    m_store.updateOutbox(refused);
+    ++report.rejected;
+    if (m_onRejected)
+        m_onRejected(refused, result);
+}
+
+QCoro::Task<std::optional<Json>> SyncEngine::resolveRefund(OutboxItem item, QString token)
+{
+    if (!refundNeedsLineIds(item.payload))
+        co_return item.payload;
+    std::optional<QString> reference = optionalText(item.payload, "originalLocalNumber");
+    if (!reference || reference->isEmpty())
+        reference = optionalText(item.payload, "originalDocumentId");
+    if (!reference || reference->isEmpty())
+        co_return std::nullopt;
+    const Json sold = co_await m_api.lookupDocument(*reference, token);
+    co_return tieRefundLines(item.payload, sold);
+}
+
+} // namespace pos

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "core/json.h"
+#include "store/outbox_item.h"
+#include "sync/push_report.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace pos {
+
+class PosApi;
+class PosStore;
+
+// Both directions of synchronisation with the back office:
+//
+// - pull() brings the local catalog rows up to date, scope by scope and page
+//   by page, resuming each scope from the cursor stored under
+//   "cursor." + scope. It writes rows and cursors only; building the
+//   in-memory catalog from them is the caller's next step.
+// - push() sends the pending outbox items in batches (one staff member per
+//   batch, with that member's bearer token) and records the back office's
+//   verdict on every item. Sending is idempotent by the items' keys.
+//
+// Everything runs on the event loop. No store transaction is held across a
+// network wait: every page and every verdict is written on its own.
+//
+// A push never overlaps another: a push() called while one runs joins it and
+// gets the same report. When the call comes after the running push last read
+// the queue, that push reads the queue once more before it ends, so an item
+// queued just before the call is sent by the push the caller awaits (items
+// the back office left undecided earlier in that push wait for the next one).
+//
+// The engine must outlive its running pull and push (its owner drains them
+// before it goes).
+class SyncEngine {
+public:
+    // The bearer token of a staff member, none when the device holds none.
+    using TokenFor = std::function<QCoro::Task<std::optional<QString>>(QString userId)>;
+    // Called synchronously with the stored item after its verdict and the
+    // back office's result object (null when none).
+    using ItemCallback = std::function<void(const OutboxItem& item, const Json& result)>;
+
+    // The catalog scopes, in the order they are pulled. The same names key
+    // the catalog rows and the cursors.
+    static const QStringList& scopes();
+    static constexpr int kPageSize = 500;
+    static constexpr int kPageLimit = 400;
+    static constexpr int kBatchLimit = 200;
+    static constexpr int kFetchLimit = 400;
+    // An item refused with "internal" stays pending through this many answers.
+    static constexpr int kInternalRetries = 5;
+
+    // onPushed is called for items that became applied or duplicate,
+    // onRejected for items that became rejected; either may be empty.
+    SyncEngine(PosStore& store, PosApi& api, TokenFor tokenFor, ItemCallback onPushed = {},
+               ItemCallback onRejected = {});
+    ~SyncEngine();
+    SyncEngine(const SyncEngine&) = delete;
+    SyncEngine& operator=(const SyncEngine&) = delete;
+
+    // Pulls every scope; full ignores the stored cursors and starts each
+    // scope from the beginning. Returns the number of rows received.
+    // "network.unreachable" ends the pull at once; any other back-office
+    // refusal ends only its scope and is thrown after the last scope; any
+    // other failure (a malformed reply, a database error) ends the pull at
+    // once. Pages written before a failure stay. The caller runs one pull at
+    // a time.
+    QCoro::Task<int> pull(bool full = false);
+
+    // Pushes the pending outbox (or joins the push that runs). Back-office
+    // failures are reported in the PushReport, never thrown; other failures
+    // (database, a reply of the wrong shape) are thrown, and verdicts stored
+    // before them stay.
+    QCoro::Task<PushReport> push();
+
+    bool isPushing() const;
+
+private:
+    struct Run;
+    struct Pass;
+
+    QCoro::Task<void> drive(std::shared_ptr<Run> run);
+    QCoro::Task<void> runPass(Run& run, Pass& pass);
+    QCoro::Task<int> pullScope(const QString& scope, bool full);
+    // Pending items in queue order, at most kFetchLimit of them after leaving
+    // out the users and items set aside in this pass.
+    std::vector<OutboxItem> fetchPending(Pass& pass);
+    // A sale queued before the refund, not yet sent, is the refund's original.
+    bool originalQueued(const Pass& pass, const OutboxItem& refund) const;
+    // Stores the verdicts of the reply; true when an item was decided.
+    bool record(const std::vector<OutboxItem>& batch, const Json& reply, Run& run);
+    // The refund's payload with every line tied to a line of the sold
+    // document, or none when that cannot be done.
+    QCoro::Task<std::optional<Json>> resolveRefund(OutboxItem item, QString token);
+    void reject(const OutboxItem& item, const Json& error, const Json& result, PushReport& report);
+
+    PosStore& m_store;
+    PosApi& m_api;
+    TokenFor m_tokenFor;
+    ItemCallback m_onPushed;
+    ItemCallback m_onRejected;
+    // The push that runs, shared with the callers that joined it.
+    std::shared_ptr<Run> m_running;
+    // Raised by every push() call; a running push compares it with the value
+    // it saw when it last read the queue.
+    quint64 m_pushRequests = 0;
+};
+
+} // namespace pos

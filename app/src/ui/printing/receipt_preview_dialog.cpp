@@ -1,0 +1,121 @@
+#include "ui/printing/receipt_preview_dialog.h"
+
+#include "core/spawn.h"
+#include "print/receipt_builders.h"
+#include "t1_ui/t1_context.h"
+#include "ui/printing/print_service.h"
+#include "ui/printing/printer_error_notice.h"
+#include "ui/printing/receipt_view.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorosignal.h>
+
+namespace pos {
+
+ReceiptPreviewDialog::ReceiptPreviewDialog(PrintHost& host, PrintService& printer, LocalDoc doc, bool gift, QWidget* parent)
+    : QDialog(parent)
+    , m_host(host)
+    , m_printer(printer)
+    , m_doc(std::move(doc))
+    , m_gift(gift)
+    , m_panel(new QScrollArea(this))
+    , m_printButton(new QPushButton(this))
+{
+    setObjectName(QStringLiteral("receipt-preview-dialog"));
+    setWindowTitle(t1ui::t1Tr(this, QStringLiteral("معاينة الإيصال · "), QStringLiteral("Receipt preview · ")) + m_doc.localNumber);
+    auto* layout = new QVBoxLayout(this);
+    m_panel->setWidgetResizable(true);
+    layout->addWidget(m_panel, 1);
+
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    if (m_doc.kind == QLatin1String("sale")) {
+        m_giftButton = new QPushButton(this);
+        m_giftButton->setObjectName(QStringLiteral("preview-gift"));
+        connect(m_giftButton, &QPushButton::clicked, this, [this] {
+            m_gift = !m_gift;
+            rebuildPage();
+            updateButtons();
+        });
+        actions->addWidget(m_giftButton);
+    }
+    m_printButton->setObjectName(QStringLiteral("preview-print"));
+    connect(m_printButton, &QPushButton::clicked, this, [this] {
+        if (!m_busy)
+            spawn(print(), QStringLiteral("receipt preview print"));
+    });
+    actions->addWidget(m_printButton);
+    layout->addLayout(actions);
+
+    rebuildPage();
+    updateButtons();
+}
+
+void ReceiptPreviewDialog::rebuildPage()
+{
+    const ReceiptSource source = m_host.receiptSource();
+    auto* page = new ReceiptView(receiptFromDoc(source, m_doc, true, m_gift), parsePaperWidth(source.printer.paper), true);
+    page->setObjectName(QStringLiteral("receipt-preview"));
+    // The page sits centred on a sunken panel with 16 px around it.
+    auto* panel = new QWidget;
+    panel->setAutoFillBackground(true);
+    QPalette sunken = panel->palette();
+    sunken.setColor(QPalette::Window, t1ui::t1c(this).surfaceSunken);
+    panel->setPalette(sunken);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->addWidget(page, 0, Qt::AlignHCenter | Qt::AlignTop);
+    layout->addStretch(1);
+    delete m_panel->takeWidget();
+    m_panel->setWidget(panel);
+}
+
+void ReceiptPreviewDialog::updateButtons()
+{
+    if (m_giftButton) {
+        m_giftButton->setText(m_gift ? t1ui::t1Tr(this, QStringLiteral("إيصال عادي"), QStringLiteral("Normal receipt"))
+                                     : t1ui::t1Tr(this, QStringLiteral("إيصال هدية"), QStringLiteral("Gift receipt")));
+    }
+    m_printButton->setText(t1ui::t1Tr(this, QStringLiteral("اطبع"), QStringLiteral("Print")));
+    m_printButton->setEnabled(!m_busy && m_host.receiptSource().printer.kind != PrinterKind::none);
+}
+
+QCoro::Task<void> ReceiptPreviewDialog::print()
+{
+    QPointer<ReceiptPreviewDialog> self(this);
+    m_busy = true;
+    updateButtons();
+    std::optional<PrinterException> failure;
+    std::exception_ptr unexpected;
+    try {
+        co_await m_printer.printDoc(m_doc, PrintFlags{true, m_gift, false});
+    } catch (const PrinterException& e) {
+        failure = e;
+    } catch (...) {
+        unexpected = std::current_exception();
+    }
+    if (self) {
+        if (failure)
+            showPrinterError(this, *failure);
+        m_busy = false;
+        updateButtons();
+    }
+    // Anything else is a fault for the error reporter (through spawn).
+    if (unexpected)
+        std::rethrow_exception(unexpected);
+}
+
+QCoro::Task<void> showReceiptPreview(QWidget* context, PrintHost& host, PrintService& printer, LocalDoc doc, bool gift)
+{
+    QPointer<ReceiptPreviewDialog> dialog = new ReceiptPreviewDialog(host, printer, std::move(doc), gift, context);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    co_await qCoro(dialog.data(), &QDialog::finished);
+}
+
+} // namespace pos

@@ -1,0 +1,442 @@
+#include "t1_ui/pos/t1_order_panel.h"
+
+#include "t1_ui/core/t1_errors.h"
+#include "t1_ui/foundation/t1_accessible.h"
+#include "t1_ui/foundation/t1_amount_paint.h"
+#include "t1_ui/foundation/t1_paint.h"
+#include "t1_ui/foundation/t1_text.h"
+#include "t1_ui/pos/t1_pos_pressable.h"
+#include "t1_ui/t1_context.h"
+#include "t1_ui/t1_keys.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace t1ui {
+
+namespace {
+
+// Old parts leave later, not now: the rebuild may run inside one of their own
+// click handlers (a caller that rebuilds from its callback).
+template <class T>
+void retire(QList<T*>& parts)
+{
+    for (T* w : std::as_const(parts)) {
+        w->hide();
+        w->setParent(nullptr);
+        w->deleteLater();
+    }
+    parts.clear();
+}
+
+} // namespace
+
+namespace {
+
+QString money(const QWidget* w, const QString& amount)
+{
+    try {
+        return t1Format(w).money(amount);
+    } catch (const T1FormatError&) {
+        return amount;
+    }
+}
+
+// A header chip: icon and caption, or the icon alone when compact.
+class HeaderChip : public T1PosPressable {
+public:
+    using T1PosPressable::T1PosPressable;
+    char16_t glyph = 0;
+    QString caption;
+    bool compact = false;
+
+    QSize sizeHint() const override
+    {
+        if (compact)
+            return QSize(40, 40);
+        const QFont f = T1Paint::font(t1Type(this).label, 13, 500);
+        return QSize(std::min(132, int(std::ceil(12 + 18 + 6 + T1Paint::width(caption, f) + 12))), 40);
+    }
+
+protected:
+    void paintContent(QPainter& p, const T1PressState& s) override
+    {
+        const T1Palette c = t1c(this);
+        const bool on = s.enabled;
+        const QColor fill = s.pressed ? c.surfaceSunken : s.hovered ? c.surfaceHover : c.surface;
+        const QRectF r = rect();
+        T1Paint::box(p, r, 10, transition(0, fill), transition(1, on ? c.borderStrong : c.border), 1);
+        const QColor ink = on ? c.text : c.textDisabled;
+        if (compact) {
+            T1Paint::icon(p, r, glyph, 20, ink);
+        } else {
+            const bool rtl = layoutDirection() == Qt::RightToLeft;
+            const QRectF iconBox(rtl ? r.right() - 12 - 18 : 12, 0, 18, r.height());
+            T1Paint::icon(p, iconBox, glyph, 18, ink);
+            const QRectF textBox(rtl ? 12 : 12 + 18 + 6, 0, r.width() - 12 - 18 - 6 - 12, r.height());
+            T1Paint::line(p, textBox, caption, T1Paint::font(t1Type(this).label, 13, 500), ink);
+        }
+        if (s.focused)
+            T1Paint::focusRing(p, r, 10, t1(this));
+    }
+};
+
+// The empty state of the lines area.
+class EmptyLines : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return QSize(280, 180); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const T1Palette c = t1c(this);
+        const T1Typography type = t1Type(this);
+        QPainter p(this);
+        p.setLayoutDirection(layoutDirection());
+        const qreal top = (height() - 140) / 2;
+        const QRectF circle((width() - 56) / 2, top, 56, 56);
+        T1Paint::pill(p, circle, c.surfaceSunken);
+        T1Paint::icon(p, circle, 0xE854, 28, c.textSecondary);
+        T1Paint::line(p, QRectF(12, top + 66, width() - 24, 24),
+                      t1Tr(this, QStringLiteral("ابدأ بإضافة منتجات"), QStringLiteral("Start by adding products")),
+                      T1Paint::font(type.heading3), c.text, int(Qt::AlignCenter));
+        p.save();
+        p.setFont(type.bodySm.font());
+        p.setPen(c.textSecondary);
+        p.drawText(QRectF(20, top + 92, width() - 40, 48), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                   t1Tr(this, QStringLiteral("اختر منتجًا من القائمة أو امسح الباركود."),
+                        QStringLiteral("Pick a product from the menu or scan a barcode.")));
+        p.restore();
+    }
+};
+
+// The 1 px rule between lines.
+class Divider : public QWidget {
+public:
+    explicit Divider(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setLayoutDirection(layoutDirection());
+        p.fillRect(rect(), t1c(this).border);
+    }
+};
+
+// The totals rows.
+class Totals : public QWidget {
+public:
+    explicit Totals(T1OrderPanel* panel)
+        : QWidget(panel)
+        , m_panel(panel)
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override
+    {
+        return QSize(280, 12 + 26 + (m_panel->args().totals.discount ? 26 : 0) + 44 + 22 + 10);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const T1OrderTotals& t = m_panel->args().totals;
+        const T1Palette c = t1c(this);
+        const T1Typography type = t1Type(this);
+        const QColor okInk = t1Status(this).ok.ink;
+        const QStringList captions = m_panel->totalsCaptions();
+        QPainter p(this);
+        p.setLayoutDirection(layoutDirection());
+        p.fillRect(QRectF(0, 0, width(), 1), c.border);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const Qt::Alignment end = rtl ? Qt::AlignLeft : Qt::AlignRight;
+        const qreal pad = 16;
+        const qreal w = width() - 2 * pad;
+        qreal y = 12;
+        int row = 0;
+        auto plainRow = [&](const QString& caption, const QString& amount, const QColor& ink, const QFont& f, qreal h) {
+            const QFont af = T1Paint::font(T1Typography::numeric(type.label), f.pixelSize() > 0 ? f.pixelSize() : 13, f.weight());
+            const qreal aw = T1AmountPaint::width(amount, af) + 2;
+            T1Paint::line(p, QRectF(rtl ? pad + aw + 8 : pad, y, w - aw - 8, h), caption, f, ink);
+            T1AmountPaint::draw(p, QRectF(pad, y, w, h), amount, af, ink, end);
+            y += h;
+        };
+        plainRow(captions[row++], money(this, t.subtotal), c.textSecondary, T1Paint::font(type.bodySm, 13), 26);
+        if (t.discount)
+            plainRow(captions[row++], money(this, *t.discount), okInk, T1Paint::font(type.bodySm, 13), 26);
+        // The total: caption on up to two lines, the amount large and scaled to fit.
+        {
+            const QString caption = captions[row++];
+            QFont amountFont = T1Paint::font(T1Typography::numeric(type.titleLg), 24, 600);
+            const QString amount = money(this, t.total);
+            const qreal maxAmountW = w * 0.6;
+            const qreal natural = T1AmountPaint::width(amount, amountFont);
+            if (natural > maxAmountW)
+                amountFont.setPixelSize(std::max(12, int(24 * maxAmountW / natural)));
+            const qreal aw = T1AmountPaint::width(amount, amountFont) + 2;
+            p.save();
+            p.setFont(T1Paint::font(type.label, 14, 600));
+            p.setPen(c.text);
+            p.drawText(QRectF(rtl ? pad + aw + 8 : pad, y, w - aw - 8, 44),
+                       int(Qt::AlignLeading | Qt::AlignVCenter) | Qt::TextWordWrap, caption);
+            p.restore();
+            T1AmountPaint::draw(p, QRectF(pad, y, w, 44), amount, amountFont, c.text, end);
+            y += 44;
+        }
+        plainRow(captions[row++], money(this, t.vat), c.textMuted, T1Paint::font(type.caption, 12), 22);
+    }
+
+private:
+    T1OrderPanel* m_panel;
+};
+
+} // namespace
+
+T1OrderPanel::T1OrderPanel(const T1OrderPanelArgs& args, QWidget* parent)
+    : QWidget(parent)
+{
+    T1A11y::set(this, QAccessible::Grouping, QString());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+
+    auto* header = new QWidget(this);
+    auto* hl = new QHBoxLayout(header);
+    hl->setContentsMargins(16, 12, 12, 12);
+    hl->setSpacing(8);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    m_title = new T1Text(QString(), [](const QWidget* w) { return t1Type(w).heading3; },
+                         [](const QWidget* w) { return t1c(w).text; }, header);
+    m_title->setHeading(true);
+    m_subtitle = new T1Text(QString(), [](const QWidget* w) { return t1Type(w).caption; },
+                            [](const QWidget* w) { return t1c(w).textSecondary; }, header);
+    texts->addWidget(m_title);
+    texts->addWidget(m_subtitle);
+    hl->addLayout(texts, 1);
+    auto* table = new HeaderChip(header);
+    table->setObjectName(QLatin1String(keys::OrderTable));
+    table->setFocusable(true);
+    table->glyph = 0xEAC6;
+    m_table = table;
+    auto* customer = new HeaderChip(header);
+    customer->setObjectName(QLatin1String(keys::OrderCustomer));
+    customer->setFocusable(true);
+    m_customer = customer;
+    hl->addWidget(m_table, 0, Qt::AlignVCenter);
+    hl->addWidget(m_customer, 0, Qt::AlignVCenter);
+    layout->addWidget(header);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setAutoFillBackground(false);
+    m_list = new QWidget;
+    m_list->setAutoFillBackground(false);
+    m_listLayout = new QVBoxLayout(m_list);
+    m_listLayout->setContentsMargins(0, 0, 0, 0);
+    m_listLayout->setSpacing(0);
+    m_scroll->setWidget(m_list);
+    m_list->setAutoFillBackground(false); // setWidget turned it on; the panel paints the surface
+    layout->addWidget(m_scroll, 1);
+
+    m_empty = new EmptyLines(this);
+    m_empty->setObjectName(QLatin1String(keys::OrderEmpty));
+    layout->addWidget(m_empty, 1);
+
+    m_totals = new Totals(this);
+    layout->addWidget(m_totals);
+
+    m_pay = new T1PosPressable(this);
+    m_pay->setObjectName(QLatin1String(keys::OrderPay));
+    m_pay->setFocusable(true);
+    m_pay->setFixedHeight(60);
+    m_pay->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_pay->setPainter([this](QPainter& p, const T1PosPressable& w, const T1PressState& s) {
+        const T1Palette c = t1c(&w);
+        const QColor fill = !s.enabled ? c.surfaceSunken : s.pressed ? c.primaryPressed : s.hovered ? c.primaryHover : c.primary;
+        const QColor ink = s.enabled ? c.onPrimary : c.textDisabled;
+        const QRectF r = QRectF(w.rect());
+        T1Paint::box(p, r, 12, w.transition(0, fill));
+        const QFont f = T1Paint::font(t1Type(&w).label, 18, 600);
+        const QFont af = T1Paint::font(T1Typography::numeric(t1Type(&w).label), 18, 600);
+        const QString label = m_args.payLabel;
+        if (m_args.lines.isEmpty()) {
+            T1Paint::line(p, r, label, f, ink, int(Qt::AlignCenter));
+        } else {
+            const QString lead = label + QStringLiteral(" · ");
+            const QString amount = money(&w, m_args.totals.total);
+            const qreal lw = T1Paint::width(lead, f);
+            const qreal aw = T1AmountPaint::width(amount, af);
+            const qreal x0 = (r.width() - lw - aw) / 2;
+            const bool rtl = w.layoutDirection() == Qt::RightToLeft;
+            T1Paint::line(p, QRectF(rtl ? x0 + aw : x0, 0, lw + 1, r.height()), lead, f, ink);
+            T1AmountPaint::draw(p, QRectF(rtl ? x0 : x0 + lw, 0, aw + 1, r.height()), amount, af, ink, Qt::AlignLeft);
+        }
+        if (s.focused)
+            T1Paint::focusRing(p, r, 12, t1(&w));
+    });
+    auto* payBox = new QWidget(this);
+    auto* pl = new QVBoxLayout(payBox);
+    pl->setContentsMargins(12, 8, 12, 12);
+    pl->addWidget(m_pay);
+    layout->addWidget(payBox);
+
+    setArgs(args);
+}
+
+void T1OrderPanel::setArgs(const T1OrderPanelArgs& args)
+{
+    for (QWidget* old : std::as_const(m_args.lines)) {
+        if (!args.lines.contains(old))
+            old->deleteLater();
+    }
+    m_args = args;
+    placeLines();
+    sync();
+}
+
+void T1OrderPanel::placeLines()
+{
+    retire(m_dividers);
+    m_dividers.clear();
+    while (m_listLayout->count() > 0)
+        delete m_listLayout->takeAt(0);
+    for (int i = 0; i < m_args.lines.size(); ++i) {
+        if (i > 0) {
+            auto* d = new Divider(m_list);
+            m_listLayout->addWidget(d);
+            m_dividers.append(d);
+        }
+        QWidget* line = m_args.lines[i];
+        line->setParent(m_list);
+        m_listLayout->addWidget(line);
+        line->show();
+    }
+    m_listLayout->addStretch(1);
+}
+
+QString T1OrderPanel::title() const
+{
+    if (!m_args.orderNumber)
+        return t1Tr(this, QStringLiteral("طلب جديد"), QStringLiteral("New order"));
+    return t1Tr(this, QStringLiteral("طلب"), QStringLiteral("Order")) + QStringLiteral(" #") + *m_args.orderNumber;
+}
+
+T1PosPressable* T1OrderPanel::tableChip() const
+{
+    return m_table->isHidden() ? nullptr : m_table;
+}
+
+bool T1OrderPanel::customerCompact() const
+{
+    return static_cast<HeaderChip*>(m_customer)->compact;
+}
+
+QString T1OrderPanel::vatCaption() const
+{
+    return t1Tr(this, QStringLiteral("ضريبة القيمة المضافة "), QStringLiteral("VAT "))
+           + t1Format(this).percent(m_args.totals.vatRate);
+}
+
+QStringList T1OrderPanel::totalsCaptions() const
+{
+    const T1OrderTotals& t = m_args.totals;
+    QStringList out;
+    if (t.itemCount) {
+        const QString n = t1Format(this).number(std::int64_t(*t.itemCount));
+        out << t1Tr(this, QStringLiteral("المجموع · ") + n + QStringLiteral(" قطعة"),
+                    QStringLiteral("Subtotal · ") + n + QStringLiteral(" items"));
+    } else {
+        out << t1Tr(this, QStringLiteral("المجموع"), QStringLiteral("Subtotal"));
+    }
+    if (t.discount) {
+        QString caption = t1Tr(this, QStringLiteral("خصم"), QStringLiteral("Discount"));
+        if (!t.discountNote.isEmpty())
+            caption += QStringLiteral(" · ") + t.discountNote;
+        out << caption;
+    }
+    out << t1Tr(this, QStringLiteral("الإجمالي شامل الضريبة"), QStringLiteral("Total incl. VAT"));
+    out << t1Tr(this, QStringLiteral("منها ") + vatCaption() + QLatin1Char(':'),
+                QStringLiteral("Includes ") + vatCaption() + QLatin1Char(':'));
+    return out;
+}
+
+QString T1OrderPanel::payCaption() const
+{
+    if (m_args.lines.isEmpty())
+        return m_args.payLabel;
+    return m_args.payLabel + QStringLiteral(" · ") + money(this, m_args.totals.total);
+}
+
+void T1OrderPanel::sync()
+{
+    const bool hasLines = !m_args.lines.isEmpty();
+    m_title->setText(title());
+    m_subtitle->setText(m_args.subtitle);
+    m_subtitle->setVisible(!m_args.subtitle.isEmpty());
+
+    auto* table = static_cast<HeaderChip*>(m_table);
+    const bool showTable = m_args.tableLabel || bool(m_args.onTable);
+    table->setVisible(showTable);
+    table->caption = m_args.tableLabel.value_or(t1Tr(this, QStringLiteral("طاولة"), QStringLiteral("Table")));
+    table->setLabel(m_args.tableLabel.value_or(t1Tr(this, QStringLiteral("اختيار طاولة"), QStringLiteral("Choose table"))));
+    table->setOnTap(m_args.onTable);
+    table->updateGeometry();
+
+    auto* customer = static_cast<HeaderChip*>(m_customer);
+    const bool named = m_args.customerName.has_value() && !m_args.customerName->isEmpty();
+    customer->glyph = named ? 0xF0D3 : 0xEA4D;
+    customer->caption = named ? *m_args.customerName : t1Tr(this, QStringLiteral("عميل"), QStringLiteral("Customer"));
+    customer->setLabel(named ? t1Tr(this, QStringLiteral("العميل"), QStringLiteral("Customer")) + QLatin1Char(' ')
+                                   + *m_args.customerName
+                             : t1Tr(this, QStringLiteral("إضافة عميل"), QStringLiteral("Add customer")));
+    customer->compact = !named && showTable;
+    customer->setTip(customer->compact ? customer->label() : QString());
+    customer->setOnTap(m_args.onCustomer);
+    customer->updateGeometry();
+
+    m_scroll->setVisible(hasLines);
+    m_empty->setVisible(!hasLines);
+    m_totals->setVisible(hasLines);
+    m_totals->updateGeometry();
+    m_totals->update();
+
+    m_pay->setOnTap(hasLines ? m_args.onPay : std::function<void()>());
+    m_pay->setLabel(m_args.payLabel + QLatin1Char(' ') + money(this, m_args.totals.total) + QLatin1Char(' ')
+                    + t1Tr(this, QStringLiteral("ريال"), QStringLiteral("SAR")));
+    m_pay->update();
+    T1A11y::setName(this, title());
+    update();
+}
+
+void T1OrderPanel::paintEvent(QPaintEvent*)
+{
+    const T1Palette c = t1c(this);
+    QPainter p(this);
+    p.setLayoutDirection(layoutDirection());
+    T1Paint::box(p, rect(), 16, c.surface, c.border, 1);
+}
+
+void T1OrderPanel::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LocaleChange || event->type() == QEvent::ParentChange)
+        sync();
+}
+
+} // namespace t1ui

@@ -1,0 +1,311 @@
+#include "controller_fixture.h"
+
+#include "t1_api/t1_api_exception.h"
+
+using namespace pos;
+using namespace pos::test;
+
+namespace {
+
+class SyncControlTest : public ControllerFixture {
+protected:
+    void SetUp() override
+    {
+        ControllerFixture::SetUp();
+        await(controller->init());
+        pairDemo();
+    }
+
+    OutboxItem queue(const QString& kind, const Json& payload, const QString& userId = QStringLiteral("u-cashier"),
+                     const QString& occurredAt = QStringLiteral("2026-01-01T03:00:00.000+03:00"))
+    {
+        NewOutboxItem item;
+        item.idem = QStringLiteral("idem-%1").arg(++m_items);
+        item.kind = kind;
+        item.occurredAt = occurredAt;
+        item.payload = payload;
+        item.userId = userId;
+        return store->enqueue(item);
+    }
+
+    void signIn() { await(controller->pinLogin(member(QStringLiteral("u-cashier")), QStringLiteral("1111"))); }
+
+    int m_items = 0;
+};
+
+TEST_F(SyncControlTest, SyncNowJoinsTheRunningPushAndPushesOnceMore)
+{
+    signIn();
+    await(controller->settle());
+    queue(QStringLiteral("drawer_op"), Json{{"n", 1}});
+    office.scriptOnce(QStringLiteral("/v1/sync/push"), FakeReply::json(Json{{"results", Json::array()}}).withDelay(300));
+    controller->spawn(controller->syncNow(), QStringLiteral("first push"));
+    ASSERT_TRUE(controller->syncing());
+    const OutboxItem late = queue(QStringLiteral("drawer_op"), Json{{"n", 2}});
+    await(controller->syncNow()); // joins and returns only when the item has gone
+    EXPECT_FALSE(controller->syncing());
+    EXPECT_EQ(office.state().sync.timesApplied(late.idem), 1);
+    EXPECT_EQ(store->outboxItem(late.idem)->status, OutboxStatus::applied);
+    EXPECT_EQ(controller->outboxCount(OutboxStatus::pending), 0);
+    EXPECT_TRUE(controller->lastSync().has_value());
+}
+
+TEST_F(SyncControlTest, PullCatalogJoinsTheRunningPull)
+{
+    office.state().sync.putRow(QStringLiteral("products"), Json{{"id", "p1"}, {"nameAr", "قهوة"}, {"price", "5"}});
+    office.clearRequests();
+    office.scriptOnce(QStringLiteral("/v1/sync/pull"),
+                      FakeReply::json(Json{{"rows", Json::array()}, {"cursor", nullptr}}).withDelay(200));
+    controller->spawn(controller->pullCatalog(), QStringLiteral("pull"));
+    EXPECT_TRUE(controller->pullingCatalog());
+    await(controller->pullCatalog(true));
+    EXPECT_FALSE(controller->pullingCatalog());
+    EXPECT_EQ(office.requestsTo(QStringLiteral("/v1/sync/pull")).size(), 10) << "one pull over the ten scopes";
+    office.clearRequests();
+    await(controller->pullCatalog());
+    EXPECT_EQ(office.requestsTo(QStringLiteral("/v1/sync/pull")).size(), 10) << "a later call starts a new pull";
+}
+
+TEST_F(SyncControlTest, FailedPullStillReloadsTheCatalog)
+{
+    store->upsertCatalog(QStringLiteral("products"),
+                         {Json{{"id", "p9"}, {"nameAr", "شاي"}, {"price", "3"}, {"active", true}}});
+    office.state().sync.pullHook = [](const QString& scope, const std::optional<QString>&) -> std::optional<FakeReply> {
+        if (scope == QLatin1String("customers"))
+            return FakeReply::error(403, QStringLiteral("perm.denied"));
+        return std::nullopt;
+    };
+    await(controller->pullCatalog());
+    EXPECT_FALSE(controller->pullingCatalog());
+    EXPECT_TRUE(controller->online());
+    EXPECT_NE(controller->catalog().productById(QStringLiteral("p9")), nullptr);
+
+    office.script(QStringLiteral("/v1/sync/pull"), FakeReply::dropped());
+    await(controller->pullCatalog());
+    EXPECT_FALSE(controller->online());
+    EXPECT_FALSE(controller->pullingCatalog());
+}
+
+TEST_F(SyncControlTest, OfflineWarningLevels)
+{
+    struct Case {
+        const char* name;
+        qint64 ageMs;
+        int level;
+    };
+    const qint64 hour = 3'600'000;
+    const Case cases[] = {
+        {"11h59", 12 * hour - 60'000, 0}, {"12h", 12 * hour, 12},  {"19h59", 20 * hour - 60'000, 12},
+        {"20h", 20 * hour, 20},           {"23h", 23 * hour, 23}, {"30h", 30 * hour, 23},
+    };
+    EXPECT_EQ(controller->offlineWarningLevel(), 0);
+    EXPECT_FALSE(controller->oldestPendingAgeMs().has_value());
+    offline();
+    const QDateTime at = clock.now();
+    queue(QStringLiteral("drawer_op"), Json::object(), QStringLiteral("u-cashier"),
+          at.toOffsetFromUtc(3 * 3600).toString(Qt::ISODateWithMs));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.setWallMs(at.toMSecsSinceEpoch() + c.ageMs);
+        EXPECT_EQ(controller->offlineWarningLevel(), c.level);
+    }
+}
+
+TEST_F(SyncControlTest, EinvoiceStatuses)
+{
+    office.state().till.einvoiceServerTime = QStringLiteral("2026-01-01T00:05:00Z");
+    office.state().till.einvoiceRows = Json::array({
+        Json{{"localNumber", "T01-000001"}, {"einvoiceStatus", "reported"}},
+        Json{{"localNumber", "T01-000002"}, {"lastSubmission", {{"status", "rejected"}}}},
+        Json{{"localNumber", "T01-000003"}},
+        Json{{"localNumber", "T01-000004"}, {"einvoiceStatus", 7}},
+        Json{{"localNumber", 5}, {"einvoiceStatus", "reported"}},
+        Json("not a row"),
+    });
+    await(controller->refreshEinvoiceStatus());
+    EXPECT_EQ(controller->einvoiceStatus().dump(),
+              Json({{"T01-000001", "reported"}, {"T01-000002", "rejected"}, {"T01-000003", "pending"},
+                    {"T01-000004", "7"}})
+                  .dump());
+    await(controller->refreshEinvoiceStatus());
+    EXPECT_EQ(office.state().till.einvoiceSince.last(), QStringLiteral("2026-01-01T00:05:00Z"));
+
+    // A known number keeps its place; the map keeps the 500 reported last.
+    Json rows = Json::array();
+    for (int i = 1; i <= 600; ++i)
+        rows.push_back(Json{{"localNumber", QStringLiteral("D-%1").arg(i).toStdString()}, {"einvoiceStatus", "cleared"}});
+    office.state().till.einvoiceRows = rows;
+    await(controller->refreshEinvoiceStatus());
+    const Json statuses = controller->einvoiceStatus();
+    EXPECT_EQ(statuses.size(), 500u);
+    EXPECT_EQ(statuses.begin().key(), "D-101");
+    EXPECT_FALSE(statuses.contains("T01-000001"));
+
+    // A failed refresh keeps what was there.
+    office.script(QStringLiteral("/v1/pos/einvoice-status"), FakeReply::error(500, QStringLiteral("internal")));
+    await(controller->refreshEinvoiceStatus());
+    EXPECT_EQ(controller->einvoiceStatus().size(), 500u);
+    EXPECT_TRUE(controller->online());
+}
+
+TEST_F(SyncControlTest, RetryOfARefusedItem)
+{
+    signIn();
+    await(controller->settle());
+    office.state().sync.decide = [](const Json&) -> std::optional<Json> {
+        return Json{{"status", "rejected"},
+                    {"error", {{"code", "sync.total_mismatch"}, {"messageAr", "ع"}, {"messageEn", "e"}}}};
+    };
+    const OutboxItem item = queue(QStringLiteral("sale"), Json{{"localNumber", "T01-000001"}});
+    await(controller->syncNow());
+    ASSERT_EQ(controller->rejected().size(), 1u);
+    office.state().sync.decide = nullptr;
+    office.clearRequests();
+    await(controller->retryRejected(controller->rejected().front()));
+    EXPECT_GE(office.requestsTo(QStringLiteral("/v1/sync/pull")).size(), 1) << "prices are refreshed first";
+    EXPECT_EQ(store->outboxItem(item.idem)->status, OutboxStatus::duplicate);
+    EXPECT_TRUE(controller->rejected().empty());
+    ASSERT_EQ(office.state().sync.applied.size(), 1);
+    const FakePushedItem& sent = office.state().sync.applied.first();
+    EXPECT_NE(sent.idem, item.idem);
+    EXPECT_EQ(sent.payload, item.payload);
+    EXPECT_EQ(controller->outboxCount(OutboxStatus::applied), 1);
+    // Retrying an item that is not refused does nothing.
+    const std::size_t outboxSize = store->outbox().size();
+    await(controller->retryRejected(*store->outboxItem(item.idem)));
+    EXPECT_EQ(store->outbox().size(), outboxSize);
+}
+
+TEST_F(SyncControlTest, TokensForQueuedWork)
+{
+    await(secrets.write(QStringLiteral("t1.pos.token.u-cashier"), QStringLiteral("old-token")));
+    EXPECT_EQ(await(controller->tokenFor(QStringLiteral("u-cashier"))), QStringLiteral("old-token"));
+    EXPECT_FALSE(await(controller->tokenFor(QStringLiteral("u-nobody"))).has_value());
+    signIn();
+    await(secrets.write(QStringLiteral("t1.pos.token.u-cashier"), QStringLiteral("older-token")));
+    EXPECT_EQ(await(controller->tokenFor(QStringLiteral("u-cashier"))), controller->session()->token);
+}
+
+TEST_F(SyncControlTest, AcceptedItemsMapServerIdsBack)
+{
+    signIn();
+    await(controller->settle());
+    LocalShift current;
+    current.localId = QStringLiteral("sh-1");
+    current.userId = QStringLiteral("u-cashier");
+    current.openedAt = QStringLiteral("2026-01-01T03:00:00.000+03:00");
+    store->putShift(current);
+    LocalShift other = current;
+    other.localId = QStringLiteral("sh-0");
+    other.status = QStringLiteral("closed");
+    store->putShift(other);
+    await(controller->pinLogin(member(QStringLiteral("u-cashier")), QStringLiteral("1111"))); // picks up the open shift
+    ASSERT_EQ(controller->shift()->localId, QStringLiteral("sh-1"));
+    LocalDoc doc;
+    doc.localNumber = QStringLiteral("T01-000001");
+    doc.kind = QStringLiteral("sale");
+    doc.shiftLocalId = QStringLiteral("sh-1");
+    doc.createdAt = current.openedAt;
+    store->putDoc(doc);
+    queue(QStringLiteral("shift_open"), Json{{"localId", "sh-0"}});
+    queue(QStringLiteral("shift_open"), Json{{"localId", "sh-1"}});
+    queue(QStringLiteral("sale"), Json{{"localNumber", "T01-000001"}});
+    await(controller->syncNow());
+    EXPECT_EQ(store->shift(QStringLiteral("sh-0"))->serverId, QStringLiteral("shift_open-1"));
+    EXPECT_EQ(controller->shift()->serverId, QStringLiteral("shift_open-2"));
+    EXPECT_EQ(controller->shift()->number, QStringLiteral("SH-2"));
+    EXPECT_EQ(store->doc(QStringLiteral("T01-000001"))->documentId, QStringLiteral("sale-3"));
+}
+
+} // namespace
+
+namespace {
+
+class OnboardingTest : public SyncControlTest {};
+
+TEST_F(OnboardingTest, NeedsPermissionConnectionAndAnEmptyQueue)
+{
+    EXPECT_EQ(refusal(controller->onboardEgs(QStringLiteral("simulation"), QStringLiteral("123456"))).code(),
+              QStringLiteral("perm.denied"));
+    await(controller->pinLogin(member(QStringLiteral("u-owner")), QStringLiteral("1234")));
+    await(controller->settle());
+    offline();
+    queue(QStringLiteral("drawer_op"), Json::object(), QStringLiteral("u-owner"));
+    controller->afterWrite();
+    await(controller->tick());
+    EXPECT_EQ(refusal(controller->onboardEgs(QStringLiteral("simulation"), QStringLiteral("123456"))).code(),
+              QStringLiteral("pos.offline")) << "offline is named before the pending items";
+    online();
+    office.script(QStringLiteral("/v1/sync/push"), FakeReply::error(500, QStringLiteral("internal")));
+    await(controller->tick());
+    ASSERT_TRUE(controller->online());
+    EXPECT_EQ(refusal(controller->onboardEgs(QStringLiteral("simulation"), QStringLiteral("123456"))).code(),
+              QStringLiteral("pos.egs_pending"));
+    EXPECT_TRUE(signer.onboardCalls().isEmpty());
+}
+
+TEST_F(OnboardingTest, HandsTheUnitWhatItNeedsAndShowsRefusals)
+{
+    await(controller->pinLogin(member(QStringLiteral("u-owner")), QStringLiteral("1234")));
+    await(controller->settle());
+    await(controller->onboardEgs(QStringLiteral("simulation"), QStringLiteral("123456")));
+    ASSERT_EQ(signer.onboardCalls().size(), 1);
+    const OnboardRequest& sent = signer.onboardCalls().first();
+    EXPECT_EQ(sent.bearerToken, controller->session()->token);
+    EXPECT_EQ(sent.deviceCode, QStringLiteral("T01"));
+    EXPECT_EQ(sent.deviceId, controller->device()->deviceId);
+    EXPECT_EQ(sent.otp, QStringLiteral("123456"));
+    EXPECT_EQ(sent.signingTime(), QStringLiteral("2026-01-01T03:00:00"));
+    EXPECT_EQ(signer.state(), EgsState::ready);
+
+    signer.setOnboard([](const OnboardRequest&) -> EgsCredentials {
+        throw t1api::T1ApiException(409, QStringLiteral("einvoice.compliance_failed"),
+                                    {.messageAr = QStringLiteral("رفضت"), .messageEn = QStringLiteral("rejected")});
+    });
+    const PosError e = refusal(controller->onboardEgs(QStringLiteral("simulation"), QStringLiteral("654321")));
+    EXPECT_EQ(e.code(), QStringLiteral("einvoice.compliance_failed"));
+    EXPECT_EQ(e.messageEn(), QStringLiteral("rejected"));
+    EXPECT_TRUE(controller->online());
+}
+
+} // namespace
+
+namespace {
+
+class CatalogReloadTest : public ControllerFixture {};
+
+TEST_F(CatalogReloadTest, ASlowBuildOvertakenByANewerOneIsDropped)
+{
+    await(controller->init());
+    pairDemo();
+    Gate firstBuild;
+    int calls = 0;
+    catalogSource = [&firstBuild, &calls](std::optional<QString> branchId) -> QCoro::Task<Catalog> {
+        const int call = ++calls;
+        if (call == 1)
+            co_await firstBuild.wait();
+        CatalogRows rows;
+        rows.products = {Json{{"id", call == 1 ? "old" : "new"}, {"name_ar", "منتج"}, {"sale_price", "1"}}};
+        rows.branchId = branchId;
+        co_return Catalog::fromRows(rows);
+    };
+    make();
+    bool started = false;
+    auto start = [](PosController& c, bool& flag) -> QCoro::Task<void> {
+        co_await c.init();
+        flag = true;
+    };
+    auto init = start(*controller, started);
+    ASSERT_TRUE(firstBuild.waiting());
+    EXPECT_EQ(controller->phase(), PosPhase::loading) << "the PIN screen waits for the catalog";
+    await(controller->pullCatalog()); // builds again and finishes first
+    EXPECT_NE(controller->catalog().productById(QStringLiteral("new")), nullptr);
+    firstBuild.open();
+    await(std::move(init));
+    EXPECT_TRUE(started);
+    EXPECT_EQ(controller->phase(), PosPhase::locked);
+    EXPECT_NE(controller->catalog().productById(QStringLiteral("new")), nullptr);
+    EXPECT_EQ(controller->catalog().productById(QStringLiteral("old")), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,256 @@
+#include "sync/sync_engine.h"
+
+#include "core/errors.h"
+#include "sync_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace pos;
+using namespace pos::test;
+using t1api::T1ApiException;
+
+namespace {
+
+Json row(int id, const char* name = "x")
+{
+    return Json{{"id", std::to_string(id)}, {"name", name}};
+}
+
+std::optional<QString> cursorOf(const FakeRequest& request)
+{
+    return request.queryValue(QStringLiteral("cursor"));
+}
+
+class SyncPullTest : public SyncFixture {
+protected:
+    QList<FakeRequest> pulls() const { return office.requestsTo(QStringLiteral("/v1/sync/pull")); }
+
+    QList<FakeRequest> pullsOf(const QString& scope) const
+    {
+        QList<FakeRequest> out;
+        for (const FakeRequest& request : pulls()) {
+            if (request.queryValue(QStringLiteral("scope")) == scope)
+                out.append(request);
+        }
+        return out;
+    }
+
+    QStringList idsOf(const QString& scope)
+    {
+        QStringList ids;
+        for (const Json& stored : store().catalog(scope))
+            ids.append(qstr(stored.value("id", Json()).is_string() ? stored["id"].get<std::string>() : stored["id"].dump()));
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+
+    // The pull hook answers one scope from a script of pages and leaves the
+    // other scopes to the fake's catalog.
+    void scriptScope(const QString& scope, std::function<FakeReply(const std::optional<QString>& cursor)> reply)
+    {
+        fake().pullHook = [scope, reply](const QString& asked, const std::optional<QString>& cursor)
+            -> std::optional<FakeReply> {
+            if (asked != scope)
+                return std::nullopt;
+            return reply(cursor);
+        };
+    }
+};
+
+TEST_F(SyncPullTest, FirstPullSendsNoCursorAndStoresEveryScopeInOrder)
+{
+    for (int i = 1; i <= 3; ++i)
+        fake().putRow("products", row(i));
+    fake().putRow("units", row(1, "piece"));
+
+    EXPECT_EQ(pull(), 4);
+
+    QStringList scopes;
+    for (const FakeRequest& request : pulls()) {
+        scopes.append(request.queryValue("scope").value_or(QString()));
+        EXPECT_FALSE(cursorOf(request)) << "a first pull sends no cursor";
+        EXPECT_EQ(request.queryValue("limit"), "500");
+        EXPECT_TRUE(request.hasHeader("x-t1-device"));
+        EXPECT_FALSE(request.hasHeader("authorization"));
+    }
+    EXPECT_EQ(scopes, SyncEngine::scopes());
+    EXPECT_EQ(idsOf("products"), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(store().kv("cursor.products"), QStringLiteral("r4"));
+    EXPECT_EQ(store().kv("cursor.price_lists"), QStringLiteral("r4"));
+}
+
+TEST_F(SyncPullTest, NextPullAsksOnlyForChangesAndFullPullStartsOver)
+{
+    fake().putRow("products", row(1));
+    fake().putRow("products", row(2));
+    pull();
+    fake().putRow("products", row(2, "renamed"));
+    office.clearRequests();
+
+    EXPECT_EQ(pull(), 1);
+    EXPECT_EQ(cursorOf(pullsOf("products").first()), QStringLiteral("r2"));
+    EXPECT_EQ(idsOf("products"), (QStringList{"1", "2"}));
+
+    office.clearRequests();
+    EXPECT_EQ(pull(/*full=*/true), 2);
+    for (const FakeRequest& request : pulls())
+        EXPECT_FALSE(cursorOf(request));
+    EXPECT_EQ(store().kv("cursor.products"), QStringLiteral("r3"));
+}
+
+TEST_F(SyncPullTest, FullListingOfSeveralPagesKeepsEveryPage)
+{
+    for (int i = 1; i <= 1200; ++i)
+        fake().putRow("products", row(i));
+    store().upsertCatalog("products", {row(99999, "gone from the back office")});
+
+    EXPECT_EQ(pull(), 1200);
+
+    EXPECT_EQ(pullsOf("products").size(), 3);
+    EXPECT_EQ(store().catalog("products").size(), 1200u) << "the first page replaces, the others add";
+    EXPECT_FALSE(store().kv("pull.partial.products"));
+}
+
+TEST_F(SyncPullTest, InterruptedFullListingResumesWithoutLosingItsFirstPage)
+{
+    for (int i = 1; i <= 1200; ++i)
+        fake().putRow("products", row(i));
+    // The connection is lost before the third page.
+    fake().pullHook = [](const QString& scope, const std::optional<QString>& cursor) -> std::optional<FakeReply> {
+        if (scope == "products" && cursor == QStringLiteral("f:1000"))
+            return FakeReply::dropped();
+        return std::nullopt;
+    };
+
+    EXPECT_THROW(pull(), T1ApiException);
+    EXPECT_EQ(store().kv("cursor.products"), QStringLiteral("f:1000"));
+    EXPECT_EQ(store().catalog("products").size(), 1000u);
+
+    fake().pullHook = nullptr;
+    pull();
+    EXPECT_EQ(store().catalog("products").size(), 1200u);
+}
+
+TEST_F(SyncPullTest, ScopeEndsWhenTheCursorStopsMoving)
+{
+    struct Case {
+        const char* name;
+        Json secondReply;
+        int expectedRequests;
+    };
+    const Case cases[] = {
+        {"same_cursor_with_more", Json{{"rows", {row(2)}}, {"cursor", "c1"}, {"more", true}}, 2},
+        {"no_cursor_with_more", Json{{"rows", {row(2)}}, {"cursor", nullptr}, {"more", true}}, 2},
+        {"no_more", Json{{"rows", {row(2)}}, {"cursor", "c2"}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        office.clearRequests();
+        store().setKv("cursor.units", std::nullopt);
+        scriptScope("units", [&c](const std::optional<QString>& cursor) {
+            if (!cursor)
+                return FakeReply::json(Json{{"rows", {row(1)}}, {"cursor", "c1"}, {"more", true}});
+            return FakeReply::json(c.secondReply);
+        });
+        EXPECT_EQ(pull(), 2);
+        EXPECT_EQ(pullsOf("units").size(), c.expectedRequests);
+    }
+}
+
+TEST_F(SyncPullTest, EndlessScopeIsLeftAfterFourHundredPagesWithItsCursorKept)
+{
+    scriptScope("reasons", [](const std::optional<QString>& cursor) {
+        const int n = cursor ? cursor->mid(1).toInt() : 0;
+        return FakeReply::json(Json{{"rows", Json::array()}, {"cursor", "p" + std::to_string(n + 1)}, {"more", true}});
+    });
+
+    pull();
+
+    EXPECT_EQ(pullsOf("reasons").size(), SyncEngine::kPageLimit);
+    EXPECT_EQ(store().kv("cursor.reasons"), QStringLiteral("p400"));
+    EXPECT_EQ(pullsOf("products").size(), 1) << "the scopes after it are still pulled";
+}
+
+TEST_F(SyncPullTest, EmptyFullReplyEmptiesTheScopeUnlessTheCursorIsUnchanged)
+{
+    store().upsertCatalog("categories", {row(1), row(2)});
+    store().setKv("cursor.categories", QStringLiteral("k1"));
+    scriptScope("categories", [](const std::optional<QString>&) {
+        return FakeReply::json(Json{{"rows", Json::array()}, {"full", true}, {"cursor", "k1"}});
+    });
+    pull();
+    EXPECT_EQ(idsOf("categories"), (QStringList{"1", "2"}));
+
+    scriptScope("categories", [](const std::optional<QString>&) {
+        return FakeReply::json(Json{{"rows", Json::array()}, {"full", true}, {"cursor", "k2"}});
+    });
+    pull();
+    EXPECT_TRUE(idsOf("categories").isEmpty());
+    EXPECT_EQ(store().kv("cursor.categories"), QStringLiteral("k2"));
+}
+
+TEST_F(SyncPullTest, RefusedScopeDoesNotStopTheOthersButFailsThePull)
+{
+    fake().putRow("variants", row(7));
+    scriptScope("customers", [](const std::optional<QString>&) {
+        return FakeReply::error(403, "perm.denied", "لا تملك الصلاحية.", "No permission.");
+    });
+
+    try {
+        pull();
+        FAIL() << "the pull did not fail";
+    } catch (const T1ApiException& e) {
+        EXPECT_EQ(e.code(), "perm.denied");
+    }
+    EXPECT_EQ(idsOf("variants"), QStringList{"7"});
+    EXPECT_EQ(pullsOf("price_lists").size(), 1);
+}
+
+TEST_F(SyncPullTest, NetworkFailureOrMalformedReplyEndsThePullAtOnce)
+{
+    struct Case {
+        const char* name;
+        FakeReply reply;
+        bool network;
+    };
+    const Case cases[] = {
+        {"unreachable", FakeReply::dropped(), true},
+        {"row_not_an_object", FakeReply::json(Json{{"rows", {1, 2}}, {"cursor", "z"}}), false},
+        {"cursor_not_text", FakeReply::json(Json{{"rows", Json::array()}, {"cursor", 5}}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        office.clearRequests();
+        scriptScope("reasons", [&c](const std::optional<QString>&) { return c.reply; });
+        if (c.network) {
+            try {
+                pull();
+                ADD_FAILURE() << "no failure";
+            } catch (const T1ApiException& e) {
+                EXPECT_TRUE(e.isNetwork());
+            }
+        } else {
+            EXPECT_THROW(pull(), TypeError);
+        }
+        EXPECT_TRUE(pullsOf("products").isEmpty()) << "no scope after the failing one";
+        EXPECT_EQ(pullsOf("units").size(), 1) << "the scopes before it were pulled";
+    }
+}
+
+TEST_F(SyncPullTest, NumericIdsAreStoredAsTheirText)
+{
+    scriptScope("units", [](const std::optional<QString>& cursor) {
+        if (!cursor)
+            return FakeReply::json(Json{{"rows", {Json{{"id", 12}, {"v", 1}}}}, {"cursor", "a"}});
+        return FakeReply::json(Json{{"rows", {Json{{"id", "12"}, {"v", 2}}}}, {"cursor", "b"}});
+    });
+    pull();
+    pull();
+    const std::vector<Json> units = store().catalog("units");
+    ASSERT_EQ(units.size(), 1u) << "the number 12 and the text \"12\" are one row";
+    EXPECT_EQ(units[0]["v"], 2);
+}
+
+} // namespace

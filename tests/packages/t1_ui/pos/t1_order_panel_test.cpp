@@ -1,0 +1,171 @@
+#include "t1_ui/pos/t1_order_panel.h"
+
+#include "support/ui_test_support.h"
+#include "t1_ui/pos/t1_order_line.h"
+#include "t1_ui/pos/t1_pos_pressable.h"
+#include "t1_ui/t1_keys.h"
+
+#include <QTest>
+
+using namespace t1ui;
+using namespace t1ui::test;
+
+namespace {
+
+T1OrderTotals totals()
+{
+    return {QStringLiteral("100.00"), std::nullopt, QString(), QStringLiteral("13.04"), QStringLiteral("100.00"),
+            QStringLiteral("15"), true, std::nullopt};
+}
+
+T1OrderLineArgs lineArgs(int qty, bool remove, std::optional<QString> qtyText = std::nullopt)
+{
+    T1OrderLineArgs a;
+    a.name = QStringLiteral("Tea");
+    a.quantity = qty;
+    a.lineTotal = QStringLiteral("5");
+    a.onIncrease = [] {};
+    a.onDecrease = [] {};
+    if (remove)
+        a.onRemove = [] {};
+    a.quantityText = qtyText;
+    return a;
+}
+
+TEST(OrderPanel, EmptyOrderShowsEmptyStateAndDisabledPay)
+{
+    Host host(T1Mode::light, false);
+    T1OrderPanelArgs a;
+    a.totals = totals();
+    a.payLabel = QStringLiteral("Pay");
+    a.onPay = [] {};
+    auto* panel = host.add(new T1OrderPanel(a));
+    EXPECT_TRUE(panel->emptyState()->isVisible());
+    EXPECT_FALSE(panel->totalsBlock()->isVisible());
+    auto* pay = find<T1PosPressable>(panel, QLatin1String(keys::OrderPay));
+    EXPECT_FALSE(pay->isEnabled());
+    EXPECT_EQ(panel->payCaption(), QStringLiteral("Pay"));
+    EXPECT_EQ(panel->title(), QStringLiteral("New order"));
+}
+
+TEST(OrderPanel, PayWithLines)
+{
+    Host host(T1Mode::light, false);
+    int paid = 0;
+    T1OrderPanelArgs a;
+    a.lines = {new T1OrderLine(lineArgs(2, true))};
+    a.lines[0]->setObjectName(QStringLiteral("order-line-TEA"));
+    a.totals = totals();
+    a.totals.total = QStringLiteral("1234.5");
+    a.payLabel = QStringLiteral("Pay");
+    a.onPay = [&] { ++paid; };
+    a.orderNumber = QStringLiteral("42");
+    auto* panel = host.add(new T1OrderPanel(a));
+    auto* pay = find<T1PosPressable>(panel, QLatin1String(keys::OrderPay));
+    EXPECT_EQ(panel->payCaption(), QStringLiteral("Pay · 1,234.50"));
+    EXPECT_EQ(pay->accessibleName(), QStringLiteral("Pay 1,234.50 SAR"));
+    QTest::mouseClick(pay, Qt::LeftButton);
+    key(pay, Qt::Key_Enter, QString(), Qt::KeypadModifier);
+    EXPECT_EQ(paid, 2);
+    EXPECT_EQ(panel->title(), QStringLiteral("Order #42"));
+    EXPECT_NE(find<T1OrderLine>(panel, QStringLiteral("order-line-TEA")), nullptr);
+    EXPECT_FALSE(panel->emptyState()->isVisible());
+    EXPECT_EQ(pay->height(), 60);
+}
+
+TEST(OrderPanel, CustomerChipCompactWithTableAndNoCustomer)
+{
+    Host host(T1Mode::light, false);
+    T1OrderPanelArgs a;
+    a.totals = totals();
+    a.tableLabel = QStringLiteral("T4");
+    a.onCustomer = [] {};
+    auto* panel = host.add(new T1OrderPanel(a));
+    EXPECT_TRUE(panel->customerCompact());
+    EXPECT_EQ(panel->customerChip()->toolTip(), QStringLiteral("Add customer"));
+    EXPECT_EQ(panel->customerChip()->sizeHint(), QSize(40, 40));
+    ASSERT_NE(panel->tableChip(), nullptr);
+    EXPECT_FALSE(panel->tableChip()->isEnabled()); // a label without an action
+    a.customerName = QStringLiteral("Sara");
+    panel->setArgs(a);
+    EXPECT_FALSE(panel->customerCompact());
+    EXPECT_EQ(panel->customerChip()->accessibleName(), QStringLiteral("Customer Sara"));
+    a.tableLabel.reset();
+    panel->setArgs(a);
+    EXPECT_EQ(panel->tableChip(), nullptr);
+}
+
+TEST(OrderPanel, TotalsCaptions)
+{
+    Host host(T1Mode::light, true, T1Digits::arabicIndic);
+    T1OrderPanelArgs a;
+    a.lines = {new T1OrderLine(lineArgs(1, true))};
+    a.totals = totals();
+    a.totals.discount = QStringLiteral("-5.00");
+    a.totals.discountNote = QStringLiteral("VIP");
+    a.totals.itemCount = 3;
+    auto* panel = host.add(new T1OrderPanel(a));
+    const QStringList captions = panel->totalsCaptions();
+    ASSERT_EQ(captions.size(), 4);
+    EXPECT_EQ(captions[0], QStringLiteral("المجموع · ٣ قطعة"));
+    EXPECT_EQ(captions[1], QStringLiteral("خصم · VIP"));
+    EXPECT_EQ(captions[2], QStringLiteral("الإجمالي شامل الضريبة"));
+    EXPECT_EQ(captions[3], QStringLiteral("منها ضريبة القيمة المضافة ١٥%:"));
+    Host en(T1Mode::light, false);
+    auto* p2 = en.add(new T1OrderPanel(a.totals.discount ? T1OrderPanelArgs{{}, a.totals} : a));
+    EXPECT_EQ(p2->vatCaption(), QStringLiteral("VAT 15%"));
+}
+
+TEST(OrderLine, FirstKeyAndTrailingBinFollowTheMinimum)
+{
+    struct Case {
+        const char* name;
+        int qty;
+        bool remove;
+        std::optional<QString> qtyText;
+        char16_t first;
+        bool firstEnabled;
+        bool trailing;
+    };
+    const Case cases[] = {
+        {"one_with_remove_shows_bin_first", 1, true, std::nullopt, 0xE92E, true, false},
+        {"two_with_remove_shows_minus_and_bin", 2, true, std::nullopt, 0xE15B, true, true},
+        {"one_without_remove_has_disabled_minus", 1, false, std::nullopt, 0xE15B, false, false},
+        {"weighed_is_never_at_minimum", 1, true, QStringLiteral("1.250 kg"), 0xE15B, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host host(T1Mode::light, false);
+        auto* line = host.add(new T1OrderLine(lineArgs(c.qty, c.remove, c.qtyText)));
+        EXPECT_EQ(line->firstGlyph(), c.first);
+        EXPECT_EQ(find<T1PosPressable>(line, QLatin1String(keys::LineFirstKey))->isEnabled(), c.firstEnabled);
+        EXPECT_EQ(line->trailingRemove() != nullptr, c.trailing);
+    }
+}
+
+TEST(OrderLine, KeysReportAndSpeak)
+{
+    Host host(T1Mode::light, false);
+    QStringList calls;
+    T1OrderLineArgs a = lineArgs(2, true);
+    a.onIncrease = [&] { calls << QStringLiteral("inc"); };
+    a.onDecrease = [&] { calls << QStringLiteral("dec"); };
+    a.onRemove = [&] { calls << QStringLiteral("rm"); };
+    a.onEdit = [&] { calls << QStringLiteral("edit"); };
+    auto* line = host.add(new T1OrderLine(a));
+    QTest::mouseClick(find<T1PosPressable>(line, QLatin1String(keys::LinePlus)), Qt::LeftButton);
+    QTest::mouseClick(find<T1PosPressable>(line, QLatin1String(keys::LineFirstKey)), Qt::LeftButton);
+    QTest::mouseClick(find<T1PosPressable>(line, QLatin1String(keys::LineRemove)), Qt::LeftButton);
+    key(find<T1PosPressable>(line, QLatin1String(keys::LineBody)), Qt::Key_Space);
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("inc"), QStringLiteral("dec"), QStringLiteral("rm"), QStringLiteral("edit")}));
+    EXPECT_EQ(line->accessibleName(), QStringLiteral("Tea, quantity 2"));
+    EXPECT_EQ(line->body()->accessibleName(), QStringLiteral("Edit Tea"));
+    EXPECT_EQ(line->plusKey()->toolTip(), QStringLiteral("Increase quantity"));
+    EXPECT_EQ(line->trailingRemove()->accessibleName(), QStringLiteral("Remove Tea"));
+    EXPECT_EQ(line->plusKey()->width(), 56); // touch theme
+    a.onIncrease = {};
+    line->setArgs(a);
+    EXPECT_FALSE(line->plusKey()->isEnabled());
+}
+
+} // namespace

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "hardware/display_hub.h"
+
+#include <QList>
+
+namespace pos::test {
+
+// A customer-display server without a socket: records what is published,
+// and fails to start when told to (as a port in use does).
+class FakeDisplayHub final : public DisplayHub {
+    Q_OBJECT
+public:
+    using DisplayHub::DisplayHub;
+
+    bool running() const override { return m_running; }
+    QCoro::Task<void> start() override;
+    QCoro::Task<void> stop() override;
+    void publish(const Json& state) override { m_published.append(state); }
+    bool terminalReady() const override { return m_terminalReady; }
+
+    void setFailStart(bool fail) { m_failStart = fail; }
+    void setTerminalReady(bool ready) { m_terminalReady = ready; }
+    // A display sends a frame.
+    void receive(const Json& frame) { emit received(frame); }
+
+    const QList<Json>& published() const { return m_published; }
+    int starts() const { return m_starts; }
+    int stops() const { return m_stops; }
+
+private:
+    bool m_running = false;
+    bool m_failStart = false;
+    bool m_terminalReady = false;
+    int m_starts = 0;
+    int m_stops = 0;
+    QList<Json> m_published;
+};
+
+} // namespace pos::test
