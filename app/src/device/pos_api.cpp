@@ -52,6 +52,8 @@ QCoro::Task<Json> PosApi::map(QByteArray method, QString path, PosApiCall call)
     options.replyLimit = call.bulk ? t1api::kBulkReplyLimit : t1api::kReplyLimit;
     if (call.device)
         options.headers = headers(call.bearer);
+    if (call.idempotencyKey)
+        options.headers.append({QStringLiteral("idempotency-key"), call.idempotencyKey});
     Json reply = co_await m_client.request(method, path, std::move(options));
     if (!reply.is_object())
         throw unexpected(reply);
@@ -144,15 +146,15 @@ QCoro::Task<Json> PosApi::einvoiceStatus(std::optional<QString> since)
     co_return co_await map(QByteArrayLiteral("GET"), QStringLiteral("/v1/pos/einvoice-status"), std::move(call));
 }
 
-QCoro::Task<Json> PosApi::sale(Json body, QString token)
+QCoro::Task<Json> PosApi::sale(Json body, QString token, std::optional<QString> idempotencyKey)
 {
-    PosApiCall call{.bearer = token, .body = std::move(body)};
+    PosApiCall call{.bearer = token, .body = std::move(body), .idempotencyKey = std::move(idempotencyKey)};
     co_return co_await map(QByteArrayLiteral("POST"), QStringLiteral("/v1/pos/sales"), std::move(call));
 }
 
-QCoro::Task<Json> PosApi::refund(Json body, QString token)
+QCoro::Task<Json> PosApi::refund(Json body, QString token, std::optional<QString> idempotencyKey)
 {
-    PosApiCall call{.bearer = token, .body = std::move(body)};
+    PosApiCall call{.bearer = token, .body = std::move(body), .idempotencyKey = std::move(idempotencyKey)};
     co_return co_await map(QByteArrayLiteral("POST"), QStringLiteral("/v1/pos/refunds"), std::move(call));
 }
 

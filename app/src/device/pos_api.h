@@ -21,6 +21,8 @@ struct PosApiCall {
     bool device = true;                           // send the device header and bearer
     Json query = nullptr;                         // object; null values are left out
     bool bulk = false;                            // a catalog page or sync pull: the generous reply limit
+    // Sent as "idempotency-key": the back office applies a repeat once.
+    std::optional<QString> idempotencyKey = std::nullopt;
 };
 
 // The device request of POST /v1/devices/pair.
@@ -77,8 +79,10 @@ public:
     QCoro::Task<Json> shiftX(QString shiftId, QString token);
     QCoro::Task<Json> lookupDocument(QString number, QString token);
     QCoro::Task<Json> einvoiceStatus(std::optional<QString> since);
-    QCoro::Task<Json> sale(Json body, QString token);
-    QCoro::Task<Json> refund(Json body, QString token);
+    // With the key of the outbox item the document would be queued under, so
+    // a post that timed out and the later push of that item apply it once.
+    QCoro::Task<Json> sale(Json body, QString token, std::optional<QString> idempotencyKey = std::nullopt);
+    QCoro::Task<Json> refund(Json body, QString token, std::optional<QString> idempotencyKey = std::nullopt);
     QCoro::Task<Json> sellGiftCards(Json body, QString token);
     QCoro::Task<Json> topupWallet(Json body, QString token);
     QCoro::Task<Json> loyaltyLookup(QString phone, QString token);

@@ -139,7 +139,7 @@ QCoro::Task<void> PosController::init()
     co_await reloadCatalog();
     if (!alive)
         co_return;
-    m_shift = m_store.openShift();
+    m_shift = currentShiftFromStore();
     refreshCounts();
     m_clockVerdict = m_clockGuard.check();
     m_phase = PosPhase::locked;
@@ -197,6 +197,9 @@ QCoro::Task<void> PosController::runTick()
             if (!alive)
                 co_return;
             co_await syncNow(full);
+            if (!alive)
+                co_return;
+            co_await flushPunches();
             if (!alive)
                 co_return;
             if (full) {
@@ -268,6 +271,9 @@ QCoro::Task<void> PosController::runGoOnline()
     if (!alive)
         co_return;
     co_await syncNow(true);
+    if (!alive)
+        co_return;
+    co_await flushPunches();
     if (!alive)
         co_return;
     if (RestaurantLink* link = restaurant())
@@ -430,6 +436,7 @@ void PosController::cartChanged()
 {
     if (!m_cart->isEmpty())
         m_lastQr.reset();
+    publishDisplay();
 }
 
 void PosController::ensureCanIssue()

@@ -3,7 +3,10 @@
 #include "core/cashier_session.h"
 #include "core/clock_guard.h"
 #include "core/clock_verdict.h"
+#include "core/cash_count.h"
+#include "core/shift_records.h"
 #include "core/device_info.h"
+#include "core/pos_error.h"
 #include "core/json.h"
 #include "core/staff_member.h"
 #include "hardware/display_hub.h"
@@ -13,14 +16,20 @@
 #include "hardware/printer_transport.h"
 #include "hardware/scale_config.h"
 #include "hardware/scale_driver.h"
+#include "pos_controller/issued_doc.h"
 #include "pos_controller/loop_timer.h"
+#include "pos_controller/original_doc.h"
 #include "pos_controller/pos_phase.h"
+#include "pos_controller/refund_document.h"
 #include "pos_controller/restaurant_link.h"
 #include "pos_controller/single_flight.h"
+#include "pos_controller/till_records.h"
 #include "sell/cart.h"
 #include "sell/catalog.h"
+#include "sell/product.h"
 #include "store/kv_clock_memory.h"
 #include "store/local_doc.h"
+#include "store/held_cart.h"
 #include "store/local_shift.h"
 #include "store/outbox_item.h"
 
@@ -32,6 +41,9 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "t1_api/t1_api_client_base.h"
+
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <map>
@@ -46,12 +58,16 @@ namespace pos {
 
 class Clock;
 class EInvoiceSigner;
+class PaymentTerminal;
+class PosError;
 class PosApi;
 class PosStore;
 class ReceiptLogoFetcher;
 class SecretStore;
 class SyncEngine;
 struct PushReport;
+struct EInvoiceDraft;
+struct SignedEInvoice;
 
 class PosController;
 
@@ -160,6 +176,9 @@ public:
     EInvoiceSigner& signer() const { return m_signer; }
     DisplayHub* hub() const { return m_hub.get(); }
     PosApi& api() const { return m_api; }
+    // The machine's model and platform as sent at pairing (they name new devices).
+    const std::optional<QString>& model() const { return m_model; }
+    const QString& platform() const { return m_platform; }
     PosStore& store() const { return m_store; }
     // The restaurant side, made on first use; none when the app has none.
     RestaurantLink* restaurant();
@@ -260,6 +279,114 @@ public:
     // The bearer token for a user's queued work, none when the device has none.
     QCoro::Task<std::optional<QString>> tokenFor(QString userId);
 
+    // ==== customer display, issuing sales and refunds ====================
+    // (pos_controller_display.cpp, pos_controller_issue.cpp, pos_controller_refund.cpp)
+
+    // What the customer display shows now: the retail form (cart lines and
+    // totals, the last invoice QR while the cart is empty) or, with an empty
+    // cart, the restaurant order shown.
+    Json displayState();
+    // None withdraws it. Publishes; notifies nobody.
+    void showOrderOnDisplay(std::optional<Json> order);
+    void showPayOnDisplay(std::optional<Json> payRequest);
+    const std::optional<Json>& displayOrder() const { return m_displayOrder; }
+    const std::optional<Json>& displayPay() const { return m_displayPay; }
+    // The hub runs and a display announced a card terminal.
+    bool displayTerminalReady() const;
+    // A terminal on the customer display when it is ready, else none.
+    std::unique_ptr<PaymentTerminal> displayTerminal();
+
+    // Issues the cart as a sale paid by the tenders: checks, settles,
+    // numbers, signs, sends or queues and stores it in one transaction, then
+    // clears the cart and prints. Throws PosError on every refusal, the cart
+    // and the store then as they were; a second call while one runs gets
+    // "pos.busy", and so does any change to the cart meanwhile.
+    QCoro::Task<IssuedDoc> issueSale(QList<Tender> tenders, SaleExtras extras = {});
+    // Whether a sale or refund is being issued.
+    bool issuing() const { return m_issuing; }
+    // The order number the next sale without one will take today.
+    qint64 nextOrderNo();
+    // "<product id>|<serial>" of every serial sold on this till (latest 3000).
+    QSet<QString> soldSerials();
+
+    // The sold document of that number: from this till's store (with what its
+    // refunds, and when online the back office, say was returned), else from
+    // the back office. Throws PosError.
+    QCoro::Task<OriginalDoc> lookupOriginal(QString number);
+    // Asks a supervisor's approval of a refund (see approve()); the result is
+    // what issueRefund accepts, once, from the cashier who asked for it.
+    QCoro::Task<RefundApproval> approveRefund(StaffMember supervisor, QString pin, QString reason);
+    // Issues a credit note for the lines. Throws PosError on every refusal,
+    // leaving nothing behind.
+    QCoro::Task<IssuedDoc> issueRefund(OriginalDoc original, QList<RefundLine> lines, QString reason,
+                                       QList<Tender> refunds, std::optional<RefundApproval> supervisor = std::nullopt);
+    // ===== Operations around a sale: lookups, held carts, shifts, drawer,
+    // ===== punches, cards and stored value (pos_controller_online.cpp,
+    // ===== _held, _shifts, _drawer, _punches, _cards, _stored_value) =====
+
+    // --- online lookups and receipt sending --------------------------------
+    // Creates a catalog product from the counter; needs "products.manage".
+    QCoro::Task<Product> quickAddProduct(std::optional<QString> barcode, QString description, Dec price);
+    QCoro::Task<QList<BranchStock>> stockElsewhere(QString productId);
+    // Sends the receipt link; returns the link. Needs the customer's consent.
+    QCoro::Task<QString> sendReceipt(LocalDoc doc, QString channel, bool consent, QString recipient);
+
+    // --- held carts and quotes -----------------------------------------------
+    void holdCart(const std::optional<QString>& label = std::nullopt);
+    std::vector<HeldCart> held();
+    void recallHeld(const QString& id);
+    void deleteHeld(const QString& id);
+    QCoro::Task<void> loadQuote(QString number);
+
+    // --- shifts ------------------------------------------------------------------
+    QCoro::Task<LocalShift> openShift(CashCount counts);
+    QCoro::Task<CloseResult> closeShift(CashCount counts);
+    QCoro::Task<XFigures> xFigures();
+    // The shift's figures from the documents and drawer movements stored here.
+    ShiftFigures localFigures(const LocalShift& shift);
+
+    // --- drawer --------------------------------------------------------------------
+    QCoro::Task<void> drawerOp(QString kind, DrawerOpOptions options = {});
+    // Kicks the drawer through the receipt printer; PrinterException on failure.
+    QCoro::Task<void> openDrawer();
+
+    // --- attendance ------------------------------------------------------------------
+    QCoro::Task<PunchResult> punch(StaffMember member, QString pin, QString kind);
+    QCoro::Task<PunchResult> punchSelf(QString kind);
+    std::optional<QString> nextPunchKind(const QString& userId);
+    // The punches kept on the device, oldest first.
+    Json pendingPunches();
+    QCoro::Task<void> flushPunches();
+
+    // --- card payments -------------------------------------------------------------------
+    // The customer display's terminal when one is connected, else the
+    // device's vendor terminal (manual: asks the cashier for the code).
+    std::shared_ptr<PaymentTerminal> terminalFor(ManualTerminal::AskCode prompt);
+    // Charges under the card time limit. PosError "pos.card_busy" while
+    // another charge is waiting for its terminal.
+    QCoro::Task<TerminalCharge> chargeCard(std::shared_ptr<PaymentTerminal> terminal, Dec amount, QString method);
+    QCoro::Task<TerminalCharge> recheckCard(TerminalCharge charge, std::shared_ptr<PaymentTerminal> terminal);
+    QCoro::Task<std::optional<Tender>> confirmCardManually(TerminalCharge charge, QString code);
+    QCoro::Task<void> voidCardTender(Tender tender);
+    std::optional<QString> terminalId() const;
+    bool cardBusy() const { return m_cardBusy; }
+    // Approvals that came after the till gave up on their charge, oldest first.
+    const QList<LateCardApproval>& lateCardApprovals() const { return m_lateCardApprovals; }
+    // The cashier dealt with the late approval (took it or refunded it).
+    void resolveLateCardApproval(const QString& localId);
+    static constexpr std::chrono::milliseconds kCardTimeLimit{120000};
+    void setCardTimeLimit(std::chrono::milliseconds limit) { m_cardTimeLimit = limit; }
+
+    // --- stored value ------------------------------------------------------------------------
+    QCoro::Task<PrepaidResult> sellGiftCards(GiftCardSale sale);
+    QCoro::Task<PrepaidResult> topupWallet(WalletTopup topup);
+    QCoro::Task<StoredBalance> giftCardBalance(QString code);
+    QCoro::Task<StoredBalance> walletBalance(Customer customer);
+    QCoro::Task<StoredBalance> pointsBalance(Customer customer);
+    // Online and nothing waiting to sync (pushes first when something waits).
+    QCoro::Task<void> readyForStored(bool needCustomer = false);
+    // ===== end of the operations around a sale =====
+
 signals:
     void changed();
 
@@ -294,6 +421,78 @@ private:
     QCoro::Task<void> reloadCatalog();
     std::map<OutboxStatus, int> refreshCounts();
     void onPushed(const OutboxItem& item, const Json& result);
+
+    // ==== customer display, issuing sales and refunds (private) ===========
+    void publishDisplay();
+    void checkStandard() const;
+    // Whether documents are signed now: the unit is ready and the tenant has
+    // a VAT number. Asked before the transaction, whose staged writes any
+    // other read of the store would have to set aside and apply again.
+    bool canSign();
+    // Signs inside the document's transaction when signable; a ready unit
+    // that signs nothing fails it.
+    QCoro::Task<std::optional<SignedEInvoice>> signDocument(PosStore& tx, std::function<EInvoiceDraft()> draft,
+                                                            QDateTime at, bool signable);
+    PosError onlineFail(const t1api::T1ApiException& e);
+    // Writes "serials.sold" and the catalog rows; true when rows changed.
+    bool markSerialsSold(PosStore& tx, const QList<CartLine>& lines);
+    // Prints an issued document when auto-print is on; a printer failure is
+    // returned, anything else reported and returned as a printer failure.
+    QCoro::Task<std::optional<PrinterException>> printIssued(LocalDoc doc, bool openDrawer);
+    // The drawer kick of a cash sale printed without a receipt; failures are
+    // nobody's business at that point.
+    QCoro::Task<void> kickDrawer();
+    // Quantities of the sale's lines refunded on this till, by line number,
+    // and the document discount they took back.
+    std::map<int, Dec> returnedHere(PosStore& store, const QString& number, Dec* discountReturned);
+
+    std::optional<Json> m_displayOrder;
+    std::optional<Json> m_displayPay;
+    bool m_issuing = false;
+    // Approvals this controller obtained and not yet used, with the cashier
+    // who asked for each.
+    struct HeldApproval {
+        RefundApproval approval;
+        QString requester;
+    };
+    QList<HeldApproval> m_refundApprovals;
+    // ==== end of customer display, issuing sales and refunds =====================
+    // ===== Operations around a sale (private) =====
+    using TokenCall = std::function<QCoro::Task<Json>(QString token)>;
+    CashierSession sessionOrThrow() const;
+    static PosError needsOnline(const QString& actionAr, const QString& actionEn);
+    QCoro::Task<Json> callOnline(QString actionAr, QString actionEn, TokenCall call);
+    t1api::T1Headers staffHeaders(const QString& token) const;
+    QCoro::Task<Json> call(QByteArray method, QString path, QString token, Json body = nullptr, Json query = nullptr);
+    QCoro::Task<Json> callMap(QByteArray method, QString path, QString token, Json body = nullptr, Json query = nullptr);
+    // The store's unfinished shift when it is an open one: a "closing" shift
+    // waits for its confirmation and never stands in the way.
+    std::optional<LocalShift> currentShiftFromStore();
+    QList<ShiftDrawerOp> drawerOpsOf(const QString& shiftLocalId);
+    static Json shiftRef(const LocalShift& shift);
+    QCoro::Task<std::optional<LocalShift>> recoverShift(CashierSession session);
+    QCoro::Task<void> confirmClosed(LocalShift shift);
+    QCoro::Task<PunchResult> sendPunch(QString userId, QString name, QString token, QString kind);
+    void queuePunch(const Json& punch);
+    QCoro::Task<void> recordTxn(QString localId, QString provider, Dec amount, QString status,
+                                std::optional<QString> error = std::nullopt,
+                                std::optional<TerminalResult> result = std::nullopt);
+    void onLateCardAnswer(const TerminalCharge& charge, const TerminalResult& result);
+    using PrepaidCall = std::function<QCoro::Task<Json>(QString token, Json shiftRef)>;
+    QCoro::Task<PrepaidResult> prepaid(QString kind, Tender payment, std::optional<Customer> customer, PrepaidCall request);
+    QCoro::Task<Json> stored(TokenCall request);
+
+    bool m_cardBusy = false;
+    std::chrono::milliseconds m_cardTimeLimit = kCardTimeLimit;
+    QList<LateCardApproval> m_lateCardApprovals;
+    // Charges whose late answer was taken: the display's terminal and the
+    // till's own listener may both hear the same answer.
+    QSet<QString> m_lateAnswered;
+    // Punches queued while a flush waits for the back office; the flush
+    // keeps them when it stores what it could not send.
+    bool m_flushingPunches = false;
+    QList<Json> m_punchesDuringFlush;
+    // ===== end of the operations around a sale (private) =====
 
     PosApi& m_api;
     PosStore& m_store;

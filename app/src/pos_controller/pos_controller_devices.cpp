@@ -348,6 +348,8 @@ QCoro::Task<void> PosController::startHub()
     }
     if (alive && !started)
         m_displayHub = false;
+    if (alive && started)
+        publishDisplay();
 }
 
 } // namespace pos

@@ -147,7 +147,15 @@ QCoro::Task<CashierSession> PosController::pinLogin(StaffMember member, QString 
         throw PosError::fromCode(QStringLiteral("perm.denied"));
     m_session = session;
     touch();
-    m_shift = m_store.openShift();
+    m_shift = currentShiftFromStore();
+    if (!m_shift && m_online && !m_store.openShift()) {
+        // The back office may hold a shift open for this device (opened
+        // before a reinstall); take it over rather than open a second one.
+        std::optional<LocalShift> recovered = co_await recoverShift(*session);
+        if (!alive)
+            throw StateError(QStringLiteral("the till closed during sign-in"));
+        m_shift = recovered;
+    }
     m_phase = PosPhase::selling;
     notify();
     if (m_online)

@@ -212,8 +212,18 @@ void PosController::onPushed(const OutboxItem& item, const Json& result)
         if (m_shift && m_shift->localId == updated.localId)
             m_shift = updated;
     }
-    // The close confirmation of "shift_close" belongs to the shift
-    // operations; other kinds need nothing here.
+    if (item.kind == QLatin1String("shift_close")) {
+        const auto localId = payload.find("shiftLocalId");
+        if (localId == payload.end() || !localId->is_string() || !item.entityId)
+            return;
+        const std::optional<LocalShift> stored = m_store.shift(qstr(localId->get<std::string>()));
+        if (!stored)
+            return;
+        LocalShift::Changes changes;
+        changes.serverId = item.entityId;
+        spawn(confirmClosed(stored->copyWith(changes)), QStringLiteral("shift close confirmation"));
+    }
+    // Other kinds need nothing here.
 }
 
 std::vector<OutboxItem> PosController::rejected()

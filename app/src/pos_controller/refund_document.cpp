@@ -73,6 +73,17 @@ const Json& lineList(const Json& payload)
 
 } // namespace
 
+Json RefundApproval::toPayload() const
+{
+    Json json{{"userId", utf8(userId)}};
+    if (approvalId)
+        json["approvalId"] = utf8(*approvalId);
+    json["approvedAt"] = utf8(approvedAt);
+    if (offline)
+        json["offline"] = true;
+    return json;
+}
+
 Json refundPayload(const RefundSnapshot& refund)
 {
     Json payload = Json::object();
@@ -102,7 +113,7 @@ Json refundPayload(const RefundSnapshot& refund)
     payload["lines"] = std::move(lines);
     payload["refund"] = tenderList(refund.tenders);
     if (refund.supervisor)
-        payload["supervisor"] = Json{{"userId", utf8(refund.supervisor->userId)}, {"pin", utf8(refund.supervisor->pin)}};
+        payload["supervisor"] = refund.supervisor->toPayload();
     payload["expectedPayable"] = utf8(refund.doc.payable);
     if (refund.einvoice)
         payload["einvoice"] = refund.einvoice->toPayload();
@@ -117,10 +128,6 @@ Json refundDocument(const RefundSnapshot& refund)
 Json refundDocument(const RefundSnapshot& refund, const Json& payload)
 {
     Json kept = payload;
-    // The supervisor's PIN is proof for the back office only; the stored
-    // document keeps who approved.
-    if (auto it = kept.find("supervisor"); it != kept.end() && it->is_object())
-        *it = Json{{"userId", it->value("userId", Json())}};
 
     const QList<RefundLineSnapshot> lines = returned(refund);
     Json json = Json::object();

@@ -24,10 +24,21 @@ struct RefundLineSnapshot {
     bool damaged = false;
 };
 
-// The supervisor who approved a refund and the PIN entered at the till.
+// The supervisor's approval of a refund as the till obtained it: the back
+// office's approval id when it approved online, else the supervisor and the
+// time the till checked the PIN offline. The PIN itself never leaves the
+// approval call.
 struct RefundApproval {
     QString userId;
-    QString pin;
+    std::optional<QString> approvalId = std::nullopt;
+    QString approvedAt = {}; // UTC ISO text
+    bool offline = false;
+
+    // {"userId", "approvalId" when known, "approvedAt", "offline": true only
+    // when checked offline}
+    Json toPayload() const;
+
+    bool operator==(const RefundApproval& other) const = default;
 };
 
 // Everything a refund document is made of, taken when the refund is issued.
@@ -52,8 +63,7 @@ struct RefundSnapshot {
 // when the original line's server id is known, else its "lineNo".
 Json refundPayload(const RefundSnapshot& refund);
 
-// The stored document; its "payload" is the payload as first built with the
-// supervisor's PIN left out.
+// The stored document; its "payload" is the payload as first built.
 Json refundDocument(const RefundSnapshot& refund, const Json& payload);
 Json refundDocument(const RefundSnapshot& refund);
 

@@ -56,6 +56,7 @@ std::optional<CartLine> Cart::line(const QString& key) const
 
 CartLine Cart::add(const Product& product, const AddOptions& o)
 {
+    refuseWhileFrozen();
     const Dec quantity = o.quantity.value_or(Dec::one());
     refuseHugeQuantity(quantity);
     const std::optional<QString> variantId = o.variant ? std::optional(o.variant->id) : std::nullopt;
@@ -131,6 +132,7 @@ CartLine Cart::add(const Product& product, const AddOptions& o)
 
 CartLine Cart::addCustom(const QString& name, const Dec& price)
 {
+    refuseWhileFrozen();
     CartLine l;
     l.key = uuidV4();
     l.nameAr = name;
@@ -147,6 +149,7 @@ CartLine Cart::addCustom(const QString& name, const Dec& price)
 
 CartLine Cart::addLine(const CartLine& line)
 {
+    refuseWhileFrozen();
     refuseHugeQuantity(line.quantity);
     m_lines.append(line);
     notifyListeners();
@@ -155,6 +158,7 @@ CartLine Cart::addLine(const CartLine& line)
 
 void Cart::setQuantity(const QString& key, const Dec& quantity)
 {
+    refuseWhileFrozen();
     const qsizetype i = indexOf(key);
     if (i < 0)
         return;
@@ -176,6 +180,7 @@ void Cart::setQuantity(const QString& key, const Dec& quantity)
 
 void Cart::increment(const QString& key, qint64 by)
 {
+    refuseWhileFrozen();
     const qsizetype i = indexOf(key);
     if (i < 0)
         return;
@@ -184,6 +189,7 @@ void Cart::increment(const QString& key, qint64 by)
 
 void Cart::setLineDiscount(const QString& key, const Dec& amount)
 {
+    refuseWhileFrozen();
     const qsizetype i = indexOf(key);
     if (i < 0)
         return;
@@ -198,6 +204,7 @@ void Cart::setLineDiscount(const QString& key, const Dec& amount)
 void Cart::setCartDiscount(const Dec& amount, const std::optional<QString>& approvedBy,
                            const std::optional<QString>& label)
 {
+    refuseWhileFrozen();
     if (amount.isZero()) {
         m_cartDiscount.reset();
         m_cartDiscountLabel.reset();
@@ -213,12 +220,14 @@ void Cart::setCartDiscount(const Dec& amount, const std::optional<QString>& appr
 
 void Cart::remove(const QString& key)
 {
+    refuseWhileFrozen();
     m_lines.removeIf([&](const CartLine& l) { return l.key == key; });
     notifyListeners();
 }
 
 void Cart::replace(const CartLine& line)
 {
+    refuseWhileFrozen();
     const qsizetype i = indexOf(line.key);
     if (i < 0)
         return;
@@ -228,6 +237,7 @@ void Cart::replace(const CartLine& line)
 
 void Cart::clear(bool notify)
 {
+    refuseWhileFrozen();
     m_lines.clear();
     m_customer.reset();
     m_cartDiscount.reset();
@@ -248,6 +258,7 @@ void Cart::clear(bool notify)
 
 void Cart::setCustomer(const std::optional<Customer>& customer)
 {
+    refuseWhileFrozen();
     m_customer = customer;
     if (!customer || !customer->canTakeStandardInvoice())
         m_invoiceSubtype = QStringLiteral("simplified");
@@ -256,6 +267,7 @@ void Cart::setCustomer(const std::optional<Customer>& customer)
 
 void Cart::setSalesperson(const std::optional<QString>& userId, const std::optional<QString>& name)
 {
+    refuseWhileFrozen();
     m_salespersonUserId = userId;
     m_salespersonName = userId ? name : std::nullopt;
     notifyListeners();
@@ -263,6 +275,7 @@ void Cart::setSalesperson(const std::optional<QString>& userId, const std::optio
 
 void Cart::setInvoiceSubtype(const QString& subtype)
 {
+    refuseWhileFrozen();
     m_invoiceSubtype = subtype == QLatin1String("standard") ? QStringLiteral("standard") : QStringLiteral("simplified");
     notifyListeners();
 }
@@ -292,6 +305,7 @@ Json Cart::toJson() const
 
 void Cart::loadJson(const Json& json)
 {
+    refuseWhileFrozen();
     m_lines.clear();
     if (!json.is_object())
         throw TypeError(QStringLiteral("stored cart must be a map"));
@@ -381,6 +395,7 @@ void Cart::loadQuote(const std::optional<Customer>& customer, const std::optiona
                      const QString& sourceDocumentId, const QList<CartLine>& lines, const QString& quoteNumber,
                      bool pricesIncludeTax)
 {
+    refuseWhileFrozen();
     clear(false);
     m_pricesIncludeTax = pricesIncludeTax;
     m_sourceDocumentId = sourceDocumentId;
@@ -421,6 +436,20 @@ Dec Cart::documentDiscountNet() const
 CartTotals Cart::totals() const
 {
     return CartTotals::of(m_lines, m_cartDiscount, m_fixedDocDiscountNet, m_pricesIncludeTax);
+}
+
+void Cart::setFrozen(bool frozen)
+{
+    m_frozen = frozen;
+}
+
+void Cart::refuseWhileFrozen() const
+{
+    if (m_frozen) {
+        throw PosError(QStringLiteral("pos.busy"),
+                       QStringLiteral("الجهاز لسه يصدر المستند السابق. انتظر لحظة ثم أعد المحاولة."),
+                       QStringLiteral("The till is still issuing the previous document. Wait a moment, then retry."));
+    }
 }
 
 } // namespace pos

@@ -132,11 +132,18 @@ public:
     // The notification pass: list prices, promotions, then changed().
     void notifyListeners();
 
+    // While a document is being issued from the cart, every changing
+    // operation above throws PosError "pos.busy" and leaves the cart as it
+    // is: what the cashier scans then cannot slip past the issued totals.
+    void setFrozen(bool frozen);
+    bool frozen() const { return m_frozen; }
+
 signals:
     void changed();
 
 private:
     TaxSpec discountTax() const;
+    void refuseWhileFrozen() const;
     qsizetype indexOf(const QString& key) const;
 
     bool m_pricesIncludeTax = true;
@@ -157,6 +164,7 @@ private:
     std::optional<PromoContext> m_promoContext;
     PromotionsResult m_promotionsResult;
     ListPriceHook m_listPriceHook;
+    bool m_frozen = false;
 };
 
 } // namespace pos

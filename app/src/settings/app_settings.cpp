@@ -1,5 +1,6 @@
 #include "settings/app_settings.h"
 
+#include <QHostAddress>
 #include <QSettings>
 
 #include <algorithm>
@@ -40,6 +41,18 @@ const QStringList& AppSettings::supportedLocales()
 
 QUrl AppSettings::resolveApiUrl()
 {
+    // A demo or staging back office can be named by the environment; plain
+    // http is accepted only for an address on this machine.
+    const QString override = qEnvironmentVariable("T1_API_URL");
+    if (!override.isEmpty()) {
+        const QUrl url(override, QUrl::StrictMode);
+        const QString host = url.host();
+        const bool loopback = host == u"localhost" || QHostAddress(host).isLoopback();
+        if (url.isValid() && !host.isEmpty() && url.path().isEmpty() && url.query().isEmpty()
+            && (url.scheme() == u"https" || (url.scheme() == u"http" && loopback)))
+            return url;
+        qWarning("T1_API_URL is not an https address (or http on this machine); using the built-in back office");
+    }
     QUrl url;
     url.setScheme(QStringLiteral("https"));
     url.setHost(kApiHost);

@@ -38,7 +38,9 @@ public:
     static const QStringList& supportedLocales();
 
     // The back office's base address ("https://" and its host, no path);
-    // API paths, which all begin with "/v1/", are appended to it.
+    // API paths, which all begin with "/v1/", are appended to it. The
+    // environment variable T1_API_URL may name another one (a demo or staging
+    // back office): https, or http to this machine only.
     static QUrl resolveApiUrl();
 
     // Opens the preferences store and reads the settings. Stored values that

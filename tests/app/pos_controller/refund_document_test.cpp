@@ -18,7 +18,7 @@ RefundSnapshot refund()
                RefundLineSnapshot{2, QString("L-77"), "خبز", Dec::parse("0.5"), Dec::parse("1.5"), false},
                RefundLineSnapshot{3, std::nullopt, "حليب", Dec::zero(), Dec::zero(), false}};
     r.tenders = {Tender{"cash", Dec::parse("7.25")}};
-    r.supervisor = RefundApproval{"sup-1", "4321"};
+    r.supervisor = RefundApproval{"sup-1", QString("apr-9"), "2026-03-02T06:00:00.000Z"};
     r.doc.payable = "7.25";
     r.doc.taxTotal = "0.95";
     r.doc.allowanceTotal = "0.00";
@@ -32,14 +32,15 @@ TEST(RefundDocumentTest, PayloadGolden)
               R"({"localNumber":"POS1-R00003","occurredAt":"2026-03-02T09:00:00+03:00","issueDate":"2026-03-02",)"
               R"("issueTime":"09:00:00","shiftLocalId":"shift-2","originalLocalNumber":"POS1-000042","reason":"تالف",)"
               R"("lines":[{"lineNo":1,"quantity":"1","damaged":true},{"sourceLineId":"L-77","quantity":"0.5"}],)"
-              R"("refund":[{"method":"cash","amount":"7.25"}],"supervisor":{"userId":"sup-1","pin":"4321"},)"
+              R"("refund":[{"method":"cash","amount":"7.25"}],"supervisor":{"userId":"sup-1","approvalId":"apr-9","approvedAt":"2026-03-02T06:00:00.000Z"},)"
               R"("expectedPayable":"7.25"})");
 }
 
-TEST(RefundDocumentTest, DocumentGoldenKeepsOnlyTheSupervisorsId)
+TEST(RefundDocumentTest, DocumentGoldenKeepsTheApprovalAndNoPin)
 {
     const Json doc = refundDocument(refund());
-    EXPECT_EQ(doc["payload"]["supervisor"].dump(), R"({"userId":"sup-1"})");
+    EXPECT_EQ(doc["payload"]["supervisor"].dump(),
+              R"({"userId":"sup-1","approvalId":"apr-9","approvedAt":"2026-03-02T06:00:00.000Z"})");
     Json rest = doc;
     rest.erase("payload");
     EXPECT_EQ(rest.dump(),

@@ -176,4 +176,31 @@ TEST(AppSettings, ApiUrl)
     EXPECT_EQ(url.port(), -1);
 }
 
+TEST(AppSettings, ApiUrlFromTheEnvironmentOnlyWhenSafe)
+{
+    const QUrl builtIn = AppSettings::resolveApiUrl();
+    struct Case {
+        const char* value;
+        const char* expected;  // nullptr: the built-in address
+    };
+    const Case cases[] = {
+        {"https://staging.example.test", "https://staging.example.test"},
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+        {"http://localhost:9", "http://localhost:9"},
+        {"http://[::1]:8080", "http://[::1]:8080"},
+        {"http://staging.example.test", nullptr},
+        {"http://192.168.1.5:8080", nullptr},
+        {"ftp://127.0.0.1", nullptr},
+        {"https://x.test/v1", nullptr},
+        {"not a url", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        qputenv("T1_API_URL", c.value);
+        EXPECT_EQ(AppSettings::resolveApiUrl(), c.expected ? QUrl(c.expected) : builtIn);
+    }
+    qunsetenv("T1_API_URL");
+    EXPECT_EQ(AppSettings::resolveApiUrl(), builtIn);
+}
+
 } // namespace

@@ -14,6 +14,9 @@ FakeBackOffice::FakeBackOffice(quint16 port, QObject* parent)
     installTillRoutes(*this);
     installSyncRoutes(*this);
     installEInvoiceRoutes(*this);
+    installPosDocRoutes(*this);
+    installTillOpsRoutes(*this);
+    installAccountPairRoutes(*this);
 }
 
 FakeBackOffice::~FakeBackOffice() = default;

@@ -108,6 +108,9 @@ void FakeBackOfficeState::seedDemo()
                          QStringLiteral("Till 1"), QStringLiteral("cashier"), false});
     pairingCodes.append({QStringLiteral("DEMO-5678"), QStringLiteral("b-main"), QStringLiteral("W01"),
                          QStringLiteral("Waiter 1"), QStringLiteral("waiter"), false});
+    // The pairing screen takes six digits only: the code a person types there.
+    pairingCodes.append({QStringLiteral("246810"), QStringLiteral("b-main"), QStringLiteral("T02"),
+                         QStringLiteral("Till 2"), QStringLiteral("cashier"), false});
 }
 
 } // namespace pos::test

@@ -1,7 +1,10 @@
 #pragma once
 
-#include "fake_back_office/fake_sync_state.h"
+#include "fake_back_office/fake_account_pair_state.h"
 #include "fake_back_office/fake_einvoice_state.h"
+#include "fake_back_office/fake_pos_docs_state.h"
+#include "fake_back_office/fake_sync_state.h"
+#include "fake_back_office/fake_till_ops_state.h"
 #include "fake_back_office/fake_till_state.h"
 
 #include <QList>
@@ -98,9 +101,15 @@ struct FakeBackOfficeState {
     QList<nlohmann::ordered_json> approvals;
     // The till controller's other paths.
     FakeTillState till;
+    // The cashier's work around a sale (shifts, cards, stored value, ...).
+    FakeTillOpsState tillOps;
     // Catalog pull and outbox push.
     FakeSyncState sync;
     FakeEInvoiceState einvoice;
+    // Account pairing and the account's own PIN.
+    FakeAccountPairState accountPair;
+    // Immediate posts of sales and refunds.
+    FakePosDocsState posDocs;
 
     // Merged over the settings object that /v1/pos/settings builds.
     nlohmann::ordered_json extraSettings = nlohmann::ordered_json::object();
@@ -118,8 +127,9 @@ struct FakeBackOfficeState {
     // A fresh, unguessable token with the given prefix.
     QString issueToken(const QString& prefix);
 
-    // A small tenant to try the till with: one branch, two pairing codes
-    // ("DEMO-1234" for a cashier till, "DEMO-5678" for a waiter handheld),
+    // A small tenant to try the till with: one branch, three pairing codes
+    // ("DEMO-1234" for a cashier till, "DEMO-5678" for a waiter handheld,
+    // "246810" for a cashier till paired on the pairing screen),
     // three staff (PINs 1234 owner, 1111 cashier, 2222 supervisor) and two
     // accounts (owner@demo.test, and mfa@demo.test with the code 123456),
     // both with the password "demo-password".

@@ -49,7 +49,7 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     out << "fake back office on " << office.baseUrl().toString() << " (seed " << seed << ")" << Qt::endl;
     if (seed == QLatin1String("demo")) {
-        out << "  pairing codes: DEMO-1234 (cashier), DEMO-5678 (waiter)\n"
+        out << "  pairing codes: 246810 (cashier, typed on the pairing screen), DEMO-1234 (cashier), DEMO-5678 (waiter)\n"
             << "  staff PINs: 1234 owner, 1111 cashier, 2222 supervisor\n"
             << "  accounts: owner@demo.test, mfa@demo.test (code 123456), password demo-password" << Qt::endl;
     }

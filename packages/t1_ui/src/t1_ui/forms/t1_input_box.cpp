@@ -61,7 +61,8 @@ void T1InputBox::place()
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const int h = height();
     const int trailW = m_trailing ? m_trailing->sizeHint().width() : 0;
-    const int start = kInset + kGlyph + kGap;
+    // No leading glyph (0): the input starts at the inset.
+    const int start = kInset + (m_glyph ? kGlyph + kGap : 0);
     const int end = kInset + (m_trailing ? trailW + kGap : 0);
     const int inputW = std::max(0, width() - start - end);
     const int inputH = std::min(h - 4, m_input->sizeHint().height());
@@ -126,6 +127,8 @@ void T1InputBox::paintEvent(QPaintEvent*)
     T1Paint::box(p, r, 8, QColor(), glow, 3 + bw);
     T1Paint::box(p, r, 8, QColor(), border, bw);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
+    if (!m_glyph)
+        return;
     const QRectF glyphBox(rtl ? width() - kInset - kGlyph : kInset, 0, kGlyph, height());
     T1Paint::icon(p, glyphBox, m_glyph, kGlyph, c.textMuted);
 }

@@ -15,6 +15,7 @@ class T1Fade;
 class T1InputBox : public QWidget {
     Q_OBJECT
 public:
+    // leadingGlyph 0: no glyph, the input starts at the inset.
     T1InputBox(QWidget* input, char16_t leadingGlyph, QWidget* parent = nullptr);
 
     // Replaces the trailing control (null: none); takes ownership.

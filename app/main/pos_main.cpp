@@ -1,0 +1,94 @@
+#include "pos_main.h"
+
+#include "app/single_instance.h"
+#include "core/spawn.h"
+#include "device/pos_api.h"
+#include "diagnostics/error_reporting.h"
+#include "pos_shell.h"
+
+#include "t1_api/trusted_roots.h"
+#include "t1_ui/foundation/t1_fonts.h"
+#include "t1_ui/foundation/t1_theme.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QScreen>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace pos {
+
+namespace {
+
+// Qt ends the process when it cannot reach a display; say so and exit 1
+// instead, as a window that cannot be made should.
+bool displayAvailable()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+} // namespace
+
+int runPos(int argc, char** argv)
+{
+    if (!displayAvailable()) {
+        std::fputs("pos: no display to open the window on (run it in a desktop session, or under Xvfb: "
+                   "xvfb-run -a pos)\n",
+                   stderr);
+        return 1;
+    }
+    QApplication::setOrganizationName(QStringLiteral("Tavlo Hub"));
+    QApplication::setApplicationName(QStringLiteral("Tavlo One POS"));
+    QApplication::setApplicationVersion(QString::fromLatin1(PosApi::kAppVersion));
+    QApplication::setDesktopFileName(QStringLiteral("one.tavlo.pos"));
+    QApplication app(argc, argv);
+
+    const QStringList arguments = app.arguments().mid(1);
+    SingleInstance instance(SingleInstance::defaultFolder());
+    if (instance.claim(arguments) == SingleInstance::Outcome::handedOver)
+        return 0;
+
+    t1api::installTrustedRoots();
+    t1ui::registerFonts();
+    t1ui::T1Theme::installApp(t1ui::T1Mode::light);
+
+    QMainWindow window;
+    window.setObjectName(QStringLiteral("pos.window"));
+    window.setWindowTitle(QStringLiteral("تافلو ون – نقاط البيع"));
+    window.resize(1280, 720);
+    window.move(10, 10);
+    QObject::connect(&instance, &SingleInstance::activationRequested, &window, [&window](const QStringList&) {
+        window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        window.show();
+        window.raise();
+        window.activateWindow();
+    });
+
+    PosShell shell(window);
+    // The window shows once the first screen is in it.
+    QObject::connect(&shell, &PosShell::started, &window, [&window] {
+        if (!window.isVisible())
+            window.show();
+    });
+    spawn(runWithErrorReporting([&shell]() -> QCoro::Task<void> { co_await shell.start(); }),
+          QStringLiteral("start"));
+
+    const int code = app.exec();
+
+    // Let the till finish what it started before its store closes.
+    bool drained = false;
+    spawn([](PosShell& s, bool& done) -> QCoro::Task<void> {
+        co_await s.shutdown();
+        done = true;
+    }(shell, drained), QStringLiteral("shutdown"));
+    QElapsedTimer timer;
+    timer.start();
+    while (!drained && timer.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return code;
+}
+
+} // namespace pos

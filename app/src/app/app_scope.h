@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+namespace pos {
+
+class AppSettings;
+class SessionController;
+
+// What every screen reaches of the account session and the UI settings: a
+// small object attached to the root widget, found by walking up the parents
+// (the same way the design system finds its T1Scope). The root view installs
+// one above every routed page.
+//
+// Navigation also leaves a screen through here: screens ask for a path
+// (navigationRequested) and the root view's router decides where they land.
+class AppScope : public QObject {
+    Q_OBJECT
+public:
+    // Places (or replaces the values of) the scope on root.
+    static AppScope* installOn(QWidget* root, SessionController& session, AppSettings& settings);
+    // The nearest scope on the widget or its ancestors, or null.
+    static AppScope* maybeOf(const QWidget* widget);
+    // The same; throws StateError when the widget lies under no scope.
+    static AppScope& of(const QWidget* widget);
+
+    SessionController& session() const { return *m_session; }
+    AppSettings& settings() const { return *m_settings; }
+
+    // Replaces the current page with the one of path ("/pin").
+    void go(const QString& path);
+    // Opens path on top of the current page (a back step returns to it).
+    void push(const QString& path);
+
+signals:
+    // replace: go() (true) or push() (false).
+    void navigationRequested(const QString& path, bool replace);
+
+private:
+    AppScope(QWidget* root, SessionController& session, AppSettings& settings);
+
+    SessionController* m_session;
+    AppSettings* m_settings;
+};
+
+} // namespace pos

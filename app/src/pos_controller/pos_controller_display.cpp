@@ -1,0 +1,109 @@
+// The customer display: the state the till publishes to it, and the
+// restaurant order and card payment requests shown on it.
+#include "pos_controller/pos_controller.h"
+
+#include "hardware/display_hub.h"
+#include "hardware/display_payment_terminal.h"
+#include "sell/cart_totals.h"
+
+#include <QPointer>
+
+namespace pos {
+namespace {
+
+Json sellerName(const Json& settings)
+{
+    const auto tenant = settings.find("tenant");
+    if (tenant == settings.end() || !tenant->is_object())
+        return Json();
+    const auto name = tenant->find("nameAr");
+    return name == tenant->end() ? Json() : *name;
+}
+
+} // namespace
+
+Json PosController::displayState()
+{
+    const CartTotals totals = m_cart->totals();
+    const Json settings = deviceSettings();
+
+    Json base = Json::object();
+    Json ads = Json::array();
+    if (const auto it = settings.find("displayAds"); it != settings.end() && it->is_array()) {
+        for (const Json& ad : *it) {
+            if (ad.is_string() && ad.get<std::string>().starts_with("https://"))
+                ads.push_back(ad);
+        }
+    }
+    base["ads"] = std::move(ads);
+    const auto loyalty = settings.find("loyaltyJoinUrl");
+    base["loyaltyUrl"] = loyalty == settings.end() ? Json() : *loyalty;
+    if (m_displayPay)
+        base["pay"] = *m_displayPay;
+
+    if (!m_cart->isEmpty() || !m_displayOrder) {
+        Json state = base;
+        state["seller"] = sellerName(m_posSettings);
+        Json lines = Json::array();
+        for (const CartLine& line : m_cart->lines()) {
+            lines.push_back(Json{{"name", utf8(line.nameAr)},
+                                 {"qty", utf8(qtyWire(line.quantity))},
+                                 {"total", utf8(line.lineTotal().toFixed(2))}});
+        }
+        state["lines"] = std::move(lines);
+        const Dec shown = totals.discountsShown();
+        state["discount"] = shown.isZero() ? Json() : Json(utf8(shown.toFixed(2)));
+        state["total"] = utf8(totals.doc.payable);
+        state["vat"] = utf8(totals.doc.taxTotal);
+        if (m_cart->isEmpty() && m_lastQr)
+            state["qr"] = utf8(*m_lastQr);
+        return state;
+    }
+
+    Json state = Json::object();
+    state["seller"] = sellerName(m_posSettings);
+    if (m_displayOrder->is_object()) {
+        for (auto it = m_displayOrder->begin(); it != m_displayOrder->end(); ++it)
+            state[it.key()] = it.value();
+    }
+    for (auto it = base.begin(); it != base.end(); ++it)
+        state[it.key()] = it.value();
+    return state;
+}
+
+void PosController::publishDisplay()
+{
+    if (m_hub && m_hub->running())
+        m_hub->publish(displayState());
+}
+
+void PosController::showOrderOnDisplay(std::optional<Json> order)
+{
+    m_displayOrder = std::move(order);
+    publishDisplay();
+}
+
+void PosController::showPayOnDisplay(std::optional<Json> payRequest)
+{
+    m_displayPay = std::move(payRequest);
+    publishDisplay();
+}
+
+bool PosController::displayTerminalReady() const
+{
+    return m_hub && m_hub->running() && m_hub->terminalReady();
+}
+
+std::unique_ptr<PaymentTerminal> PosController::displayTerminal()
+{
+    if (!displayTerminalReady())
+        return nullptr;
+    QPointer<PosController> alive(this);
+    DisplayPaymentTerminal::Show show = [alive](std::optional<Json> payRequest) {
+        if (alive)
+            alive->showPayOnDisplay(std::move(payRequest));
+    };
+    return std::make_unique<DisplayPaymentTerminal>(std::move(show), m_hub.get());
+}
+
+} // namespace pos

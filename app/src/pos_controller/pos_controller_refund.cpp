@@ -1,0 +1,450 @@
+// Refunds: finding the original sale, the supervisor's approval the refund
+// carries, and issuing the credit note.
+#include "pos_controller/pos_controller.h"
+
+#include "core/dec_json.h"
+#include "core/errors.h"
+#include "core/ids.h"
+#include "core/json_read.h"
+#include "core/pos_error.h"
+#include "device/pos_api.h"
+#include "invoicing/einvoice_signer.h"
+#include "invoicing/input_builder.h"
+#include "pos_controller/issue_guard.h"
+#include "pos_controller/refund_document.h"
+#include "pos_controller/sale_document.h"
+#include "sell/cart_line.h"
+#include "store/pos_store.h"
+
+#include "t1_api/t1_api_exception.h"
+
+#include <QPointer>
+
+namespace pos {
+namespace {
+
+constexpr int kApprovalsHeld = 8;
+
+bool isStoredValue(const QString& method)
+{
+    return method == u"gift_card" || method == u"wallet" || method == u"loyalty";
+}
+
+PosError busy()
+{
+    return PosError(QStringLiteral("pos.busy"),
+                    QStringLiteral("الجهاز لسه يصدر المستند السابق. انتظر لحظة ثم أعد المحاولة."),
+                    QStringLiteral("The till is still issuing the previous document. Wait a moment, then retry."));
+}
+
+PosError originalOffline()
+{
+    return PosError(QStringLiteral("pos.original_offline"),
+                    QStringLiteral("الفاتورة ليست من هذا الجهاز ونحتاج الإنترنت للبحث عنها. اتصل ثم أعد المحاولة."),
+                    QStringLiteral("This receipt is not from this device and finding it needs the internet. Connect and retry."));
+}
+
+// A decimal of a stored or received document; unreadable values count as 0
+// rather than stopping the refund screen.
+Dec decOf(const Json& value)
+{
+    if (value.is_null())
+        return Dec::zero();
+    try {
+        return value.is_string() ? Dec::of(qstr(value.get<std::string>())) : decFromJson(value);
+    } catch (const T1Error&) {
+        return Dec::zero();
+    }
+}
+
+int intOf(const Json& value)
+{
+    return int(rows::optInt(value).value_or(0));
+}
+
+// The back office's view of a sold document: its lines' returned quantities
+// by line number, and its returned document discount.
+struct RemoteReturns {
+    std::map<int, Dec> lines;
+    Dec discount = Dec::zero();
+};
+
+RemoteReturns remoteReturns(const Json& reply)
+{
+    RemoteReturns returns;
+    returns.discount = decOf(rows::field(reply, "documentDiscountReturned"));
+    const Json& lines = rows::field(reply, "lines");
+    if (lines.is_array()) {
+        for (const Json& line : lines)
+            returns.lines[intOf(rows::field(line, "lineNo"))] = decOf(rows::field(line, "returnedQty"));
+    }
+    return returns;
+}
+
+OriginalDoc remoteOriginal(const Json& reply)
+{
+    OriginalDoc original;
+    const Json& local = rows::field(reply, "localNumber");
+    original.number = rows::text(local.is_null() ? rows::field(reply, "number") : local);
+    if (const Json& id = rows::field(reply, "id"); !id.is_null())
+        original.originalDocumentId = rows::text(id);
+    original.issueDate = rows::textAt(reply, "issueDate");
+    original.pricesIncludeTax = !rows::isFalse(rows::field(reply, "pricesIncludeTax"));
+    original.documentDiscount = decOf(rows::field(reply, "documentDiscount"));
+    original.documentDiscountReturned = decOf(rows::field(reply, "documentDiscountReturned"));
+    if (const Json& payments = rows::field(reply, "payments"); payments.is_array()) {
+        for (const Json& payment : payments)
+            original.tenders.append({rows::textAt(payment, "amount"), rows::textAt(payment, "method")});
+    }
+    if (const Json& lines = rows::field(reply, "lines"); lines.is_array()) {
+        for (const Json& entry : lines) {
+            OriginalLine line;
+            line.lineNo = intOf(rows::field(entry, "lineNo"));
+            if (const Json& id = rows::field(entry, "id"); !id.is_null())
+                line.lineId = rows::text(id);
+            line.name = rows::textAt(entry, "description");
+            line.quantity = decOf(rows::field(entry, "quantity"));
+            line.returnedQty = decOf(rows::field(entry, "returnedQty"));
+            line.unitPrice = decOf(rows::field(entry, "unitPrice"));
+            line.discount = decOf(rows::field(entry, "discount"));
+            line.net = decOf(rows::field(entry, "net"));
+            line.tax = TaxSpec::forProduct(rows::optionalTextAt(entry, "taxCategory"), rows::optionalTextAt(entry, "taxRate"),
+                                           rows::optionalTextAt(entry, "exemptionCode"));
+            original.lines.append(line);
+        }
+    }
+    return original;
+}
+
+} // namespace
+
+std::map<int, Dec> PosController::returnedHere(PosStore& store, const QString& number, Dec* discountReturned)
+{
+    std::map<int, Dec> returned;
+    DocQuery query;
+    query.kind = QStringLiteral("refund");
+    for (const LocalDoc& refund : store.docs(100000, query)) {
+        if (rows::textAt(refund.json, "original") != number)
+            continue;
+        if (discountReturned)
+            *discountReturned += decOf(rows::field(refund.json, "documentDiscount"));
+        if (const Json& lines = rows::field(refund.json, "refundLines"); lines.is_array()) {
+            for (const Json& line : lines)
+                returned[intOf(rows::field(line, "lineNo"))] += decOf(rows::field(line, "quantity"));
+        }
+    }
+    return returned;
+}
+
+QCoro::Task<OriginalDoc> PosController::lookupOriginal(QString number)
+{
+    const QString trimmed = number.trimmed();
+    const std::optional<LocalDoc> local = m_store.doc(trimmed);
+    const std::optional<CashierSession> session = m_session;
+    QPointer<PosController> alive(this);
+
+    if (local && local->kind == u"sale") {
+        const Json& json = local->json;
+        OriginalDoc original;
+        original.number = trimmed;
+        original.originalDocumentId = local->documentId;
+        original.issueDate = rows::textAt(rows::field(json, "payload"), "issueDate");
+        original.pricesIncludeTax = !rows::isFalse(rows::field(json, "pricesIncludeTax"));
+        original.documentDiscount = decOf(rows::field(json, "documentDiscount"));
+        std::map<int, Dec> returned = returnedHere(m_store, trimmed, &original.documentDiscountReturned);
+        if (const Json& settled = rows::field(json, "settled"); settled.is_array()) {
+            for (const Json& tender : settled)
+                original.tenders.append({rows::textAt(tender, "amount"), rows::textAt(tender, "method")});
+        }
+        if (const Json& lines = rows::field(json, "lines"); lines.is_array()) {
+            for (const Json& entry : lines) {
+                const CartLine cartLine = CartLine::fromJson(entry);
+                OriginalLine line;
+                line.lineNo = intOf(rows::field(entry, "lineNo"));
+                line.name = cartLine.nameAr;
+                line.quantity = cartLine.quantity;
+                line.unitPrice = cartLine.unitPrice;
+                line.discount = cartLine.discount.value_or(Dec::zero()) + cartLine.promo.value_or(Dec::zero());
+                line.tax = cartLine.tax;
+                line.net = Dec::parse(calcLine(cartLine.input(), original.pricesIncludeTax).net);
+                const auto it = returned.find(line.lineNo);
+                line.returnedQty = it == returned.end() ? Dec::zero() : it->second;
+                original.lines.append(line);
+            }
+        }
+
+        // Other tills may have refunded this sale once it reached the back
+        // office; what it has seen returned counts when it is more.
+        if (m_online && session) {
+            try {
+                const Json reply = co_await m_api.lookupDocument(trimmed, session->token);
+                if (!alive)
+                    co_return OriginalDoc(original);
+                const RemoteReturns remote = remoteReturns(reply);
+                for (OriginalLine& line : original.lines) {
+                    const auto it = remote.lines.find(line.lineNo);
+                    if (it != remote.lines.end() && it->second > line.returnedQty)
+                        line.returnedQty = it->second;
+                }
+                if (remote.discount > original.documentDiscountReturned)
+                    original.documentDiscountReturned = remote.discount;
+                if (!original.originalDocumentId) {
+                    if (const Json& id = rows::field(reply, "id"); !id.is_null())
+                        original.originalDocumentId = rows::text(id);
+                }
+            } catch (const t1api::T1ApiException& e) {
+                // Not pushed yet, or no connection: this till's own count
+                // is all there is.
+                if (alive && e.code() == QLatin1String("network.unreachable"))
+                    markOffline(&e);
+            }
+        }
+        co_return OriginalDoc(original);
+    }
+
+    if (!session)
+        throw PosError::fromCode(QStringLiteral("auth.session_expired"));
+    try {
+        const Json reply = co_await m_api.lookupDocument(trimmed, session->token);
+        co_return remoteOriginal(reply);
+    } catch (const t1api::T1ApiException& e) {
+        if (e.code() == QLatin1String("network.unreachable")) {
+            if (alive)
+                markOffline(&e);
+            throw originalOffline();
+        }
+        throw PosError::fromApi(e);
+    }
+}
+
+QCoro::Task<RefundApproval> PosController::approveRefund(StaffMember supervisor, QString pin, QString reason)
+{
+    const QString requester = m_session ? m_session->userId : QString();
+    QPointer<PosController> alive(this);
+    const QString userId = co_await approve(std::move(supervisor), std::move(pin), QStringLiteral("pos.refund.approve"),
+                                            std::move(reason));
+    if (!alive)
+        throw StateError(QStringLiteral("the till closed during approval"));
+    const Json record = m_lastApproval.value_or(Json::object());
+    RefundApproval approval;
+    approval.userId = userId;
+    if (const Json& id = rows::field(record, "approvalId"); !id.is_null())
+        approval.approvalId = rows::text(id);
+    approval.approvedAt = rows::textAt(record, "approvedAt");
+    approval.offline = rows::isTrue(rows::field(record, "offline"));
+    m_refundApprovals.append(HeldApproval{approval, requester});
+    while (m_refundApprovals.size() > kApprovalsHeld)
+        m_refundApprovals.removeFirst();
+    co_return RefundApproval(approval);
+}
+
+QCoro::Task<IssuedDoc> PosController::issueRefund(OriginalDoc original, QList<RefundLine> lines, QString reason,
+                                                  QList<Tender> refunds, std::optional<RefundApproval> supervisor)
+{
+    if (m_issuing)
+        throw busy();
+    if (!m_device)
+        throw PosError::fromCode(QStringLiteral("device.invalid"));
+    if (!m_session)
+        throw PosError::fromCode(QStringLiteral("auth.session_expired"));
+    if (!m_session->can(QStringLiteral("pos.refund")))
+        throw PosError::fromCode(QStringLiteral("perm.denied"));
+    if (!m_shift || m_shift->status != QLatin1String("open"))
+        throw PosError::fromCode(QStringLiteral("shift.not_found"));
+    QList<RefundLine> kept;
+    for (const RefundLine& line : lines) {
+        if (line.quantity.isPositive())
+            kept.append(line);
+    }
+    if (kept.isEmpty())
+        throw PosError(QStringLiteral("document.lines_required"), QStringLiteral("اختر الأصناف المرتجعة."),
+                       QStringLiteral("Choose the items to return."));
+    for (const RefundLine& line : kept) {
+        if (line.quantity > line.line.quantity - line.line.returnedQty)
+            throw PosError::fromCode(QStringLiteral("document.return_exceeds"));
+    }
+    const QString trimmedReason = reason.trimmed();
+    if (trimmedReason.size() < 3)
+        throw PosError(QStringLiteral("pos.reason_required"), QStringLiteral("اكتب سبب المرتجع."),
+                       QStringLiteral("Enter the refund reason."));
+    // Only an approval this controller obtained for the cashier now signed
+    // in counts, and only once: the record alone proves nothing.
+    qsizetype held = -1;
+    if (supervisor) {
+        for (qsizetype i = 0; i < m_refundApprovals.size(); ++i) {
+            if (m_refundApprovals[i].approval == *supervisor && m_refundApprovals[i].requester == m_session->userId)
+                held = i;
+        }
+        if (held < 0)
+            throw PosError::fromCode(QStringLiteral("pos.supervisor_required"));
+    } else if (!m_session->can(QStringLiteral("pos.refund.approve"))) {
+        throw PosError::fromCode(QStringLiteral("pos.supervisor_required"));
+    }
+    ensureCanIssue();
+    const DocResult totals = refundTotals(original, kept);
+    Dec refunded = Dec::zero();
+    bool storedValue = false;
+    bool hasCash = false;
+    for (const Tender& tender : refunds) {
+        refunded += tender.amount;
+        storedValue = storedValue || isStoredValue(tender.method);
+        hasCash = hasCash || tender.method == u"cash";
+    }
+    if (refunded != Dec::parse(totals.payable))
+        throw PosError::fromCode(QStringLiteral("pos.refund_amount_mismatch"));
+
+    IssueGuard guard(this, &m_issuing, nullptr);
+    QPointer<PosController> alive(this);
+    if (storedValue) {
+        co_await readyForStored();
+        if (!alive)
+            throw StateError(QStringLiteral("the till closed while issuing"));
+    }
+    for (const Tender& tender : refunds) {
+        if (tender.method == u"gift_card" && (!tender.ref || tender.ref->trimmed().isEmpty()))
+            throw PosError::fromCode(QStringLiteral("gift_card.code_required"));
+    }
+
+    const Stamp at = stamp();
+    const DeviceInfo device = *m_device;
+    const CashierSession session = *m_session;
+    const LocalShift shift = *m_shift;
+    const bool localOriginal = [&] {
+        const std::optional<LocalDoc> doc = m_store.doc(original.number);
+        return doc && doc->kind == u"sale";
+    }();
+    RefundSnapshot refund;
+    refund.stamp = DocStamp::of(at.at);
+    refund.shiftLocalId = shift.localId;
+    refund.shiftId = shift.serverId;
+    refund.originalDocumentId = original.originalDocumentId;
+    refund.originalLocalNumber = original.number;
+    refund.reason = trimmedReason;
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        const RefundLine& line = kept[i];
+        refund.lines.append(RefundLineSnapshot{line.line.lineNo, line.line.lineId, line.line.name, line.quantity,
+                                               Dec::parse(totals.lines.value(i).total), line.damaged});
+    }
+    refund.tenders = refunds;
+    refund.supervisor = supervisor;
+    refund.doc = totals;
+    refund.cashier = session.name;
+    refund.offline = !m_online;
+    const QString idem = uuidV4();
+    const bool signable = canSign();
+
+    auto body = [&](PosStore& tx) -> QCoro::Task<LocalDoc> {
+        // Refunds issued since the original was looked up count too, so two
+        // refunds from one look-up cannot together return more than was sold.
+        if (localOriginal) {
+            const std::map<int, Dec> now = returnedHere(tx, original.number, nullptr);
+            for (const RefundLine& line : kept) {
+                const auto it = now.find(line.line.lineNo);
+                const Dec returned = it == now.end() ? line.line.returnedQty : Dec::max(it->second, line.line.returnedQty);
+                if (line.quantity > line.line.quantity - returned)
+                    throw PosError::fromCode(QStringLiteral("document.return_exceeds"));
+            }
+        }
+        RefundSnapshot doc = refund;
+        doc.localNumber = refundNumber(device.code, tx.nextSeq(QStringLiteral("refund")));
+        std::function<EInvoiceDraft()> draft = [&doc, &kept, &original, &totals, this] {
+            QList<EInvoiceLine> lines;
+            for (qsizetype i = 0; i < kept.size(); ++i) {
+                const RefundLine& line = kept[i];
+                std::optional<Dec> discount;
+                if (!line.line.discount.isZero())
+                    discount = (line.line.discount * line.quantity / line.line.quantity).round(2);
+                lines.append(EInvoiceLine{int(i) + 1, line.line.name, line.quantity, totals.lines.value(i), line.line.tax,
+                                          discount});
+            }
+            QStringList methods;
+            for (const Tender& t : doc.tenders)
+                methods.append(t.method);
+            const EInvoiceBillingReference reference{original.number, original.issueDate};
+            return EInvoiceDraft{buildEInvoiceInput(Dec::parse(totals.allowanceTotal), doc.stamp.issueDate,
+                                                    doc.stamp.issueTime, lines, doc.localNumber, methods,
+                                                    sellerFromSettings(m_posSettings), totals, QStringLiteral("381"),
+                                                    reference, doc.reason)};
+        };
+        doc.einvoice = co_await signDocument(tx, std::move(draft), at.at, signable);
+        if (!alive)
+            throw StateError(QStringLiteral("the till closed while issuing"));
+        const Json payload = refundPayload(doc);
+        std::optional<QString> documentId;
+        bool queue = true;
+        Json queued = payload;
+        if (storedValue) {
+            Json sent = payload;
+            if (refundNeedsLineIds(sent)) {
+                try {
+                    const Json sold = co_await m_api.lookupDocument(original.number, session.token);
+                    if (!alive)
+                        throw StateError(QStringLiteral("the till closed while issuing"));
+                    std::optional<Json> tied = tieRefundLines(sent, sold);
+                    if (!tied)
+                        throw PosError::fromCode(QStringLiteral("pos.original_not_found"));
+                    sent = std::move(*tied);
+                } catch (const t1api::T1ApiException& e) {
+                    if (!alive)
+                        throw StateError(QStringLiteral("the till closed while issuing"));
+                    throw onlineFail(e);
+                }
+            }
+            try {
+                const Json reply = co_await m_api.refund(sent, session.token, idem);
+                if (!alive)
+                    throw StateError(QStringLiteral("the till closed while issuing"));
+                if (const Json& id = rows::field(reply, "id"); !id.is_null())
+                    documentId = rows::text(id);
+                queue = false;
+            } catch (const t1api::T1ApiException& e) {
+                if (!alive)
+                    throw StateError(QStringLiteral("the till closed while issuing"));
+                if (e.code() != QLatin1String("network.unreachable"))
+                    throw onlineFail(e);
+                markOffline(&e);
+                doc.offline = true;
+                queued = sent;
+            }
+        }
+        if (queue) {
+            NewOutboxItem item;
+            item.idem = idem;
+            item.kind = QStringLiteral("refund");
+            item.label = doc.localNumber;
+            item.occurredAt = doc.stamp.occurredAt;
+            item.payload = queued;
+            item.userId = session.userId;
+            tx.enqueue(item);
+        }
+        LocalDoc stored;
+        stored.localNumber = doc.localNumber;
+        stored.kind = QStringLiteral("refund");
+        stored.shiftLocalId = shift.localId;
+        stored.createdAt = doc.stamp.occurredAt;
+        stored.json = refundDocument(doc, payload);
+        stored.documentId = documentId;
+        tx.putDoc(stored);
+        co_return stored;
+    };
+    const LocalDoc stored = co_await m_store.transaction(body);
+    if (!alive) {
+        IssuedDoc gone;
+        gone.doc = stored;
+        gone.change = Dec::zero();
+        co_return gone;
+    }
+    guard.release();
+    if (supervisor) {
+        m_refundApprovals.removeIf([&](const HeldApproval& h) { return h.approval == *supervisor; });
+    }
+    afterWrite();
+    std::optional<PrinterException> printError = co_await printIssued(stored, hasCash);
+    IssuedDoc result;
+    result.doc = stored;
+    result.change = Dec::zero();
+    result.printError = std::move(printError);
+    co_return result;
+}
+
+} // namespace pos

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace t1ui {
+class T1PosPressable;
+}
+
+namespace pos {
+
+// The PIN keypad: 1 2 3 / 4 5 6 / 7 8 9 / (blank) 0 ⌫, always left to right.
+// Keys are "pin-key-" + their label. The pad keeps no digits: the screen
+// that owns it holds the PIN, its length limit and its submission rules.
+// Disabled, the keys do not react.
+class PinPad : public QWidget {
+    Q_OBJECT
+public:
+    PinPad(std::function<void(const QString& digit)> onDigit, std::function<void()> onDelete, QSize keySize,
+           bool enabled = true, QWidget* parent = nullptr);
+
+    void setPadEnabled(bool enabled);
+    bool padEnabled() const { return m_enabled; }
+    t1ui::T1PosPressable* key(const QString& label) const;
+
+private:
+    void sync();
+
+    std::function<void(const QString&)> m_onDigit;
+    std::function<void()> m_onDelete;
+    bool m_enabled;
+    QList<t1ui::T1PosPressable*> m_keys;
+};
+
+} // namespace pos

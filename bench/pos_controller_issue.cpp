@@ -1,0 +1,250 @@
+// Issuing a 20-line cash sale end to end with the device's real e-invoice
+// unit: checks, totals, settlement, the signed invoice, the store
+// transaction (synchronous FULL) with its document and outbox item, and the
+// cart cleared. The till is offline, so no push follows.
+//
+// Where the time goes, in the same binary: the cart totals, the payload and
+// document JSON, writing and signing the invoice, and the store transaction
+// alone with the same writes. Their sum beside the whole shows what is left
+// for the controller itself.
+
+#include "core/clock.h"
+#include "core/in_memory_secret_store.h"
+#include "core/riyadh_time.h"
+#include "core/spawn.h"
+#include "device/pos_api.h"
+#include "fake_back_office/fake_back_office.h"
+#include "invoicing/input_builder.h"
+#include "invoicing/key_vault.h"
+#include "invoicing/zatca_device.h"
+#include "pos_controller/pos_controller.h"
+#include "pos_controller/sale_document.h"
+#include "store/sqlite_pos_store.h"
+#include "t1_api/t1_api_client.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+using pos::Json;
+
+constexpr int kLines = 20;
+
+template <typename T>
+T run(QCoro::Task<T> task)
+{
+    std::optional<T> out;
+    bool done = false;
+    std::exception_ptr failure;
+    auto wrapper = [&]() -> QCoro::Task<void> {
+        try {
+            out = co_await std::move(task);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+    };
+    pos::spawn(wrapper(), QStringLiteral("bench"));
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    if (failure)
+        std::rethrow_exception(failure);
+    return std::move(*out);
+}
+
+void runVoid(QCoro::Task<void> task)
+{
+    auto wrapped = [](QCoro::Task<void> t) -> QCoro::Task<int> {
+        co_await std::move(t);
+        co_return 0;
+    };
+    run(wrapped(std::move(task)));
+}
+
+Json tenantSettings()
+{
+    return Json{{"tenant",
+                 {{"id", "t-demo"},
+                  {"nameAr", "مقهى تافلو التجريبي"},
+                  {"legalName", "مؤسسة تافلو للتجارة"},
+                  {"vatNumber", "300000000000003"},
+                  {"crNumber", "1010000000"},
+                  {"nationalAddress",
+                   {{"street", "King Fahd Road"}, {"buildingNumber", "1234"}, {"postalCode", "12211"},
+                    {"district", "Al Olaya"}, {"city", "Riyadh"}, {"additionalNumber", "5678"}}}}},
+                {"branch", {{"id", "b-main"}, {"nameAr", "الفرع الرئيسي"}}}};
+}
+
+// A paired, onboarded till with an open shift and a signed-in cashier,
+// offline after onboarding.
+struct Till {
+    QTemporaryDir dir;
+    pos::test::FakeBackOffice office;
+    t1api::T1ApiClient client{office.baseUrl(), QStringLiteral("ar"), std::chrono::seconds(20), false};
+    pos::PosApi api{client};
+    pos::InMemorySecretStore secrets;
+    pos::KeyVault vault{secrets};
+    pos::SystemClock clock;
+    std::unique_ptr<pos::SqlitePosStore> store;
+    std::unique_ptr<pos::ZatcaDeviceSigner> signer;
+    std::unique_ptr<pos::PosController> controller;
+
+    Till()
+    {
+        office.state().seedDemo();
+        office.state().extraSettings = tenantSettings();
+        store = pos::SqlitePosStore::open(dir.filePath(QStringLiteral("tavlo_one_pos.db")));
+        signer = std::make_unique<pos::ZatcaDeviceSigner>(*store, vault, clock);
+        pos::PosControllerDeps deps{.api = api, .store = *store, .secrets = secrets, .signer = *signer, .clock = clock};
+        deps.reportError = [](std::exception_ptr, const QString&) {};
+        controller = std::make_unique<pos::PosController>(std::move(deps));
+        runVoid(controller->init());
+        runVoid(controller->pair(QStringLiteral("DEMO-1234")));
+        runVoid(controller->settle());
+        pos::LocalShift shift;
+        shift.localId = QStringLiteral("shift-1");
+        shift.userId = QStringLiteral("u-owner");
+        shift.openedAt = pos::riyadhIso(clock.now());
+        store->putShift(shift);
+        pos::StaffMember owner;
+        owner.id = QStringLiteral("u-owner");
+        owner.name = QStringLiteral("نورة");
+        run(controller->pinLogin(owner, QStringLiteral("1234")));
+        runVoid(controller->settle());
+        runVoid(controller->onboardEgs(QStringLiteral("simulation"), QStringLiteral("123456")));
+        runVoid(controller->settle());
+        controller->networkDown();
+        for (const char* path : {"/v1/time", "/v1/sync/push", "/v1/pos/settings", "/v1/pos/staff", "/v1/pos/clock"})
+            office.script(QString::fromLatin1(path), pos::test::FakeReply::dropped());
+    }
+
+    void fillCart()
+    {
+        for (int i = 0; i < kLines; ++i)
+            controller->cart().addCustom(QStringLiteral("صنف رقم %1").arg(i + 1), pos::Dec::parse("3.75") + pos::Dec::of(i));
+    }
+};
+
+Till& till()
+{
+    static Till instance;
+    return instance;
+}
+
+void BM_IssueSale20Lines(benchmark::State& state)
+{
+    Till& t = till();
+    const QList<pos::Tender> tenders{pos::Tender{QStringLiteral("cash"), pos::Dec::of(1000)}};
+    for (auto _ : state) {
+        state.PauseTiming();
+        t.fillCart();
+        state.ResumeTiming();
+        const pos::IssuedDoc issued = run(t.controller->issueSale(tenders));
+        benchmark::DoNotOptimize(issued.doc.localNumber);
+    }
+    state.SetLabel(t.signer->state() == pos::EgsState::ready ? "signed" : "NOT SIGNED");
+}
+BENCHMARK(BM_IssueSale20Lines)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// --- the parts ---------------------------------------------------------------
+
+pos::SaleSnapshot snapshot()
+{
+    Till& t = till();
+    t.fillCart();
+    pos::SaleSnapshot sale = pos::SaleSnapshot::fromCart(t.controller->cart());
+    t.controller->cart().clear();
+    sale.localNumber = QStringLiteral("T01-999999");
+    sale.stamp = pos::DocStamp::of(t.clock.now());
+    sale.shiftLocalId = QStringLiteral("shift-1");
+    sale.tenders = {pos::Tender{QStringLiteral("cash"), pos::Dec::of(1000)}};
+    sale.settled = sale.tenders;
+    sale.cashier = QStringLiteral("نورة");
+    return sale;
+}
+
+void BM_PartTotals(benchmark::State& state)
+{
+    const pos::SaleSnapshot sale = snapshot();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pos::CartTotals::of(sale.lines, std::nullopt, std::nullopt, true));
+}
+BENCHMARK(BM_PartTotals)->Unit(benchmark::kMicrosecond);
+
+void BM_PartDocuments(benchmark::State& state)
+{
+    const pos::SaleSnapshot sale = snapshot();
+    for (auto _ : state) {
+        const Json payload = pos::salePayload(sale);
+        benchmark::DoNotOptimize(pos::saleDocument(sale, payload));
+    }
+}
+BENCHMARK(BM_PartDocuments)->Unit(benchmark::kMicrosecond);
+
+pos::EInvoiceDraft draftOf(const pos::SaleSnapshot& sale)
+{
+    QList<pos::EInvoiceLine> lines;
+    for (qsizetype i = 0; i < sale.lines.size(); ++i)
+        lines.append(pos::EInvoiceLine{int(i) + 1, sale.lines[i].nameAr, sale.lines[i].quantity, sale.totals.doc.lines[i]});
+    return pos::EInvoiceDraft{pos::buildEInvoiceInput(sale.totals.documentDiscount, sale.stamp.issueDate, sale.stamp.issueTime,
+                                                      lines, sale.localNumber, {QStringLiteral("cash")},
+                                                      pos::sellerFromSettings(tenantSettings()), sale.totals.doc,
+                                                      QStringLiteral("388"))};
+}
+
+void BM_PartWriteAndSign(benchmark::State& state)
+{
+    Till& t = till();
+    const pos::SaleSnapshot sale = snapshot();
+    const QString pih = QString::fromLatin1(pos::ZatcaDeviceSigner::kInitialPih);
+    for (auto _ : state) {
+        pos::EInvoiceDraft draft = draftOf(sale);
+        benchmark::DoNotOptimize(
+            run(t.signer->sign(std::move(draft), 1, pih, QStringLiteral("2026-03-01T10:00:00"), QStringLiteral("u-1"))));
+    }
+}
+BENCHMARK(BM_PartWriteAndSign)->Unit(benchmark::kMicrosecond);
+
+void BM_PartStoreTransaction(benchmark::State& state)
+{
+    Till& t = till();
+    const pos::SaleSnapshot sale = snapshot();
+    const Json payload = pos::salePayload(sale);
+    const Json document = pos::saleDocument(sale, payload);
+    int n = 0;
+    for (auto _ : state) {
+        ++n;
+        auto body = [&](pos::PosStore& tx) -> QCoro::Task<int> {
+            const QString number = QStringLiteral("B-%1").arg(tx.nextSeq(QStringLiteral("bench.sale")));
+            tx.nextSeq(QStringLiteral("bench.order"));
+            tx.nextSeq(QStringLiteral("bench.icv"));
+            tx.setKv(QStringLiteral("bench.pih"), QStringLiteral("x%1").arg(n));
+            pos::NewOutboxItem item;
+            item.idem = number;
+            item.kind = QStringLiteral("bench");
+            item.occurredAt = sale.stamp.occurredAt;
+            item.payload = payload;
+            item.userId = QStringLiteral("u-owner");
+            tx.enqueue(item);
+            pos::LocalDoc doc;
+            doc.localNumber = number;
+            doc.kind = QStringLiteral("bench");
+            doc.shiftLocalId = QStringLiteral("shift-1");
+            doc.createdAt = sale.stamp.occurredAt;
+            doc.json = document;
+            tx.putDoc(doc);
+            co_return 0;
+        };
+        run(t.store->transaction(body));
+    }
+}
+BENCHMARK(BM_PartStoreTransaction)->Unit(benchmark::kMicrosecond);
+
+} // namespace

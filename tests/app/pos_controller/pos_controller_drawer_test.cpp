@@ -1,0 +1,138 @@
+// Drawer movements: the checks, the queued record, the supervisor's approval
+// and the drawer kick.
+#include "till_ops_fixture.h"
+
+#include "print/esc_pos.h"
+
+using namespace pos;
+using namespace pos::test;
+
+namespace {
+
+class DrawerTest : public TillOpsFixture {
+protected:
+    // A cashier without the drawer permission.
+    void signInPlainCashier()
+    {
+        office.state().staffMember(QStringLiteral("u-cashier"))->permissions = {QStringLiteral("pos.sell")};
+        signIn(QStringLiteral("u-cashier"));
+        await(controller->openShift({}));
+        goOffline();
+    }
+};
+
+struct CheckCase {
+    const char* name;
+    QString kind;
+    DrawerOpOptions options;
+    QString code; // empty: recorded
+};
+
+TEST_F(DrawerTest, ChecksInOrder)
+{
+    const CheckCase cases[] = {
+        {"no_sale_with_reason", QStringLiteral("no_sale"), {.reasonId = QStringLiteral("r1")}, {}},
+        {"no_sale_without_reason", QStringLiteral("no_sale"), {}, QStringLiteral("pos.reason_required")},
+        {"short_note_in_blanks", QStringLiteral("no_sale"), {.note = QStringLiteral("  ab  ")}, QStringLiteral("pos.reason_required")},
+        {"note_of_three", QStringLiteral("no_sale"), {.note = QStringLiteral(" abc ")}, {}},
+        {"zero_cash_in", QStringLiteral("cash_in"), {.amount = Dec::zero(), .reasonId = QStringLiteral("r1")}, QStringLiteral("adjust.qty_positive")},
+        {"cash_in_without_permission", QStringLiteral("cash_in"), {.amount = Dec::of("5"), .reasonId = QStringLiteral("r1")}, {}},
+        {"drop_without_permission", QStringLiteral("drop"), {.amount = Dec::of("5"), .reasonId = QStringLiteral("r1")}, {}},
+        {"pay_out_without_account", QStringLiteral("pay_out"), {.amount = Dec::of("5"), .reasonId = QStringLiteral("r1")},
+         QStringLiteral("pos.payout_account_required")},
+        {"cash_out_without_supervisor", QStringLiteral("cash_out"), {.amount = Dec::of("5"), .reasonId = QStringLiteral("r1")},
+         QStringLiteral("pos.supervisor_required")},
+        {"supervisor_never_approved", QStringLiteral("cash_out"),
+         {.amount = Dec::of("5"), .reasonId = QStringLiteral("r1"), .supervisor = SupervisorApproval{QStringLiteral("2222"), QStringLiteral("u-super")}},
+         QStringLiteral("pos.supervisor_required")},
+    };
+    signInPlainCashier();
+    for (const CheckCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = outboxOf(QStringLiteral("drawer_op")).size();
+        if (c.code.isEmpty()) {
+            await(controller->drawerOp(c.kind, c.options));
+            EXPECT_EQ(outboxOf(QStringLiteral("drawer_op")).size(), before + 1);
+        } else {
+            EXPECT_EQ(refusal(controller->drawerOp(c.kind, c.options)).code(), c.code);
+            EXPECT_EQ(outboxOf(QStringLiteral("drawer_op")).size(), before);
+        }
+    }
+    // A note that passes is kept as typed.
+    bool found = false;
+    for (const OutboxItem& item : outboxOf(QStringLiteral("drawer_op")))
+        found = found || item.payload.value("note", Json()) == " abc ";
+    EXPECT_TRUE(found);
+}
+
+TEST_F(DrawerTest, PayloadInOrderWithTheAmountRounded)
+{
+    signIn();
+    await(controller->openShift({}));
+    goOffline();
+    DrawerOpOptions options{.accountId = QStringLiteral("acc-9"), .amount = Dec::of("12.345"), .note = QStringLiteral("cleaner"),
+                            .reasonId = QStringLiteral("r-exp")};
+    await(controller->drawerOp(QStringLiteral("pay_out"), options));
+    const OutboxItem item = outboxOf(QStringLiteral("drawer_op")).back();
+    EXPECT_EQ(item.payload, (Json{{"shiftLocalId", utf8(controller->shift()->localId)}, {"kind", "pay_out"}, {"amount", "12.35"},
+                                  {"note", "cleaner"}, {"reasonId", "r-exp"}, {"accountId", "acc-9"}}));
+    EXPECT_EQ(item.label, QStringLiteral("صرف من الدرج"));
+    EXPECT_EQ(item.userId, QStringLiteral("u-owner"));
+}
+
+TEST_F(DrawerTest, SupervisorApprovalIsUsedOnceAndItsPinNeverQueued)
+{
+    signInPlainCashier();
+    online();
+    await(controller->tick());
+    await(controller->approve(member(QStringLiteral("u-super")), QStringLiteral("2222"), QStringLiteral("pos.drawer"),
+                              QStringLiteral("cash out")));
+    const SupervisorApproval approval{QStringLiteral("2222"), QStringLiteral("u-super")};
+    DrawerOpOptions options{.amount = Dec::of("40"), .reasonId = QStringLiteral("r1"), .supervisor = approval};
+    await(controller->drawerOp(QStringLiteral("cash_out"), options));
+    const OutboxItem item = outboxOf(QStringLiteral("drawer_op")).back();
+    ASSERT_TRUE(item.payload.contains("supervisor"));
+    EXPECT_EQ(item.payload["supervisor"]["userId"], "u-super");
+    EXPECT_FALSE(item.payload["supervisor"].contains("pin"));
+    EXPECT_EQ(QString::fromStdString(item.payload.dump()).indexOf(QStringLiteral("2222")), -1);
+
+    EXPECT_EQ(refusal(controller->drawerOp(QStringLiteral("cash_out"), options)).code(), QStringLiteral("pos.supervisor_required"));
+}
+
+TEST_F(DrawerTest, WithoutAShiftNothingIsRecorded)
+{
+    signIn();
+    DrawerOpOptions options{.reasonId = QStringLiteral("r1")};
+    EXPECT_EQ(refusal(controller->drawerOp(QStringLiteral("no_sale"), options)).code(), QStringLiteral("shift.not_found"));
+    controller->lock();
+    EXPECT_EQ(refusal(controller->drawerOp(QStringLiteral("no_sale"), options)).code(), QStringLiteral("auth.session_expired"));
+}
+
+TEST_F(DrawerTest, KickGoesThroughThePrinterOnlyWhenThereIsOne)
+{
+    signIn();
+    await(controller->openShift({}));
+    DrawerOpOptions options{.reasonId = QStringLiteral("r1")};
+    await(controller->drawerOp(QStringLiteral("no_sale"), options));
+    await(controller->settle());
+    EXPECT_TRUE(printer.jobs().isEmpty());
+
+    PrinterConfig network;
+    network.kind = PrinterKind::network;
+    network.address = QStringLiteral("127.0.0.1:9100");
+    await(controller->setPrinter(network));
+    await(controller->drawerOp(QStringLiteral("no_sale"), options));
+    await(controller->settle());
+    ASSERT_FALSE(printer.jobs().isEmpty());
+    EXPECT_EQ(printer.jobs().last(), drawerJob());
+
+    // A printer that is off leaves the movement recorded and shows offline.
+    printer.setFailure(PrinterException(QStringLiteral("الطابعة مطفأة"), QStringLiteral("Printer is off")));
+    const size_t before = outboxOf(QStringLiteral("drawer_op")).size();
+    await(controller->drawerOp(QStringLiteral("no_sale"), options));
+    await(controller->settle());
+    EXPECT_EQ(outboxOf(QStringLiteral("drawer_op")).size(), before + 1);
+    EXPECT_EQ(controller->printerHealth(), PrinterHealth::offline);
+}
+
+} // namespace

@@ -1,0 +1,233 @@
+#include "screens/pin_screen.h"
+
+#include "screen_fixture.h"
+#include "screens/pin_lengths.h"
+#include "ui/common/pin_dots.h"
+
+#include "core/shift_math.h"
+
+#include "t1_ui/foundation/t1_amount.h"
+#include "t1_ui/foundation/t1_text.h"
+
+using namespace pos;
+using namespace pos::test;
+
+namespace {
+
+class PinTest : public ScreenFixture {
+protected:
+    void SetUp() override
+    {
+        ScreenFixture::SetUp();
+        PinLengths::forgetAll();
+        // A member whose PIN has six digits.
+        office.state().staff.append({QStringLiteral("u-long"), QStringLiteral("t-demo"), QStringLiteral("b-main"),
+                                     QStringLiteral("ليلى الحربي"), QStringLiteral("246813"), QStringLiteral("كاشير"),
+                                     QStringLiteral("Cashier"), {QStringLiteral("pos.sell")}, false});
+        pairDemo();
+    }
+
+    PinScreen* pinScreen() { return static_cast<PinScreen*>(screen); }
+    QString error()
+    {
+        auto* line = find<t1ui::T1Text>(QStringLiteral("pin-error"));
+        return line && line->isVisible() ? line->text() : QString();
+    }
+    bool idle() { return !pinScreen()->busy(); }
+};
+
+} // namespace
+
+TEST_F(PinTest, FourDigitsSignInWithoutAButton)
+{
+    setLanguage(QStringLiteral("en"));
+    show<PinScreen>();
+    picture(QStringLiteral("pin_staff_en"));
+    EXPECT_FALSE(pinScreen()->selected());
+    ASSERT_TRUE(tap(QStringLiteral("staff-u-cashier")));
+    picture(QStringLiteral("pin_selected_en"));
+    pressPin(QStringLiteral("1111"));
+    ASSERT_TRUE(waitFor([&] { return controller->phase() == PosPhase::selling; }));
+    EXPECT_EQ(controller->session()->userId, QStringLiteral("u-cashier"));
+    ASSERT_TRUE(waitFor([&] { return idle(); }));
+    EXPECT_TRUE(pinScreen()->pin().isEmpty());
+}
+
+TEST_F(PinTest, SixDigitPinAfterTheFailedAutomaticTry)
+{
+    show<PinScreen>();
+    ASSERT_TRUE(tap(QStringLiteral("staff-u-long")));
+    pressPin(QStringLiteral("2468"));
+    ASSERT_TRUE(waitFor([&] { return idle() && !error().isEmpty(); }));
+    // The digits stay and the dots turn to the error colours.
+    EXPECT_EQ(pinScreen()->pin(), QStringLiteral("2468"));
+    EXPECT_TRUE(root->findChild<PinDots*>()->error());
+    picture(QStringLiteral("pin_auto_try_failed_ar"));
+    pressPin(QStringLiteral("1"));
+    EXPECT_TRUE(error().isEmpty());
+    EXPECT_TRUE(enabled(QStringLiteral("pin-enter")));
+    pressPin(QStringLiteral("37"));
+    EXPECT_EQ(pinScreen()->pin(), QStringLiteral("246813"));
+    EXPECT_EQ(root->findChild<PinDots*>()->positions(), 6);
+    ASSERT_TRUE(tap(QStringLiteral("pin-enter")));
+    ASSERT_TRUE(waitFor([&] { return controller->phase() == PosPhase::selling; }));
+    EXPECT_EQ(PinLengths::known(QStringLiteral("u-long")), 6);
+}
+
+TEST_F(PinTest, KnownLongerPinGetsNoAutomaticTry)
+{
+    PinLengths::remember(QStringLiteral("u-long"), 6);
+    show<PinScreen>();
+    ASSERT_TRUE(tap(QStringLiteral("staff-u-long")));
+    office.clearRequests();
+    pressPin(QStringLiteral("2468"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pinScreen()->busy());
+    EXPECT_TRUE(office.requestsTo(QStringLiteral("/v1/pos/pin-login")).isEmpty());
+    // A PIN changed to four digits can still be sent by the button.
+    EXPECT_TRUE(enabled(QStringLiteral("pin-enter")));
+    pressPin(QStringLiteral("13"));
+    ASSERT_TRUE(tap(QStringLiteral("pin-enter")));
+    ASSERT_TRUE(waitFor([&] { return controller->phase() == PosPhase::selling; }));
+    EXPECT_EQ(office.requestsTo(QStringLiteral("/v1/pos/pin-login")).size(), 1);
+}
+
+TEST_F(PinTest, WrongFourDigitsKeepTheDigitsUntilDeleted)
+{
+    setLanguage(QStringLiteral("en"));
+    show<PinScreen>();
+    ASSERT_TRUE(tap(QStringLiteral("staff-u-cashier")));
+    pressPin(QStringLiteral("9999"));
+    ASSERT_TRUE(waitFor([&] { return idle() && !error().isEmpty(); }));
+    EXPECT_TRUE(error().startsWith(QStringLiteral("Wrong PIN")));
+    EXPECT_EQ(pinScreen()->pin(), QStringLiteral("9999"));
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(tap(QStringLiteral("pin-key-⌫")));
+    EXPECT_TRUE(pinScreen()->pin().isEmpty());
+    EXPECT_EQ(controller->phase(), PosPhase::locked);
+}
+
+TEST_F(PinTest, OfflineLockOutClearsTheDigits)
+{
+    // One online sign-in leaves the verifier for offline checks.
+    await(controller->pinLogin(member(QStringLiteral("u-cashier")), QStringLiteral("1111")));
+    controller->lock();
+    offline();
+    setLanguage(QStringLiteral("en"));
+    show<PinScreen>();
+    ASSERT_TRUE(tap(QStringLiteral("staff-u-cashier")));
+    QString last;
+    for (int attempt = 0; attempt < 8 && !last.contains(QStringLiteral("locked"), Qt::CaseInsensitive); ++attempt) {
+        pressPin(QStringLiteral("0000"));
+        ASSERT_TRUE(waitFor([&] { return idle() && !error().isEmpty(); }));
+        last = error();
+        if (!pinScreen()->pin().isEmpty()) {
+            for (int i = 0; i < 4; ++i)
+                ASSERT_TRUE(tap(QStringLiteral("pin-key-⌫")));
+        }
+    }
+    EXPECT_TRUE(last.contains(QStringLiteral("locked"), Qt::CaseInsensitive)) << last.toStdString();
+    // The lock-out message clears the digits; the automatic try kept them
+    // only for a wrong PIN.
+    EXPECT_TRUE(pinScreen()->pin().isEmpty());
+    picture(QStringLiteral("pin_locked_en"));
+    // The right PIN is refused while locked.
+    pressPin(QStringLiteral("1111"));
+    ASSERT_TRUE(waitFor([&] { return idle(); }));
+    EXPECT_EQ(controller->phase(), PosPhase::locked);
+}
+
+TEST_F(PinTest, SeventhDigitIsIgnoredAndNoPinMemberCannotBeChosen)
+{
+    office.state().staff.append({QStringLiteral("u-nopin"), QStringLiteral("t-demo"), QStringLiteral("b-main"),
+                                 QStringLiteral("بدون رمز"), QString(), QString(), QString(), {}, false});
+    await(controller->refreshStaff());
+    show<PinScreen>();
+    EXPECT_FALSE(enabled(QStringLiteral("staff-u-nopin")));
+    PinLengths::remember(QStringLiteral("u-long"), 6);
+    ASSERT_TRUE(tap(QStringLiteral("staff-u-long")));
+    pressPin(QStringLiteral("1234567"));
+    EXPECT_EQ(pinScreen()->pin(), QStringLiteral("123456"));
+}
+
+TEST_F(PinTest, OpenShiftCardAfterSignIn)
+{
+    setLanguage(QStringLiteral("en"));
+    show<PinScreen>();
+    ASSERT_TRUE(tap(QStringLiteral("staff-u-cashier")));
+    pressPin(QStringLiteral("1111"));
+    ASSERT_TRUE(waitFor([&] { return controller->session().has_value() && idle(); }));
+    ASSERT_NE(find(QStringLiteral("open-shift-card")), nullptr);
+    EXPECT_TRUE(find(QStringLiteral("open-shift-card"))->isVisible());
+    ASSERT_TRUE(tap(QStringLiteral("count-plus-100")));
+    ASSERT_TRUE(tap(QStringLiteral("count-plus-0.50")));
+    type(QStringLiteral("count-5"), QStringLiteral("3"));
+    const CashCount counts = pinScreen()->counts();
+    EXPECT_EQ(countTotal(counts), Dec::parse("115.50"));
+    EXPECT_EQ(find<t1ui::T1Amount>(QStringLiteral("open-shift-total"))->amount(), QStringLiteral("115.50"));
+    picture(QStringLiteral("pin_open_shift_en"));
+
+    ASSERT_TRUE(tap(QStringLiteral("open-shift")));
+    ASSERT_TRUE(waitFor([&] { return idle(); }));
+    if (controller->shift()) {
+        EXPECT_TRUE(navigations.contains(QStringLiteral("go /sell")));
+    } else {
+        // This controller has no shift operations yet: the refusal shows as
+        // a notice and the count stays.
+        EXPECT_EQ(noticeText(), QStringLiteral("This operation is not available in this version of the app."));
+        EXPECT_EQ(pinScreen()->counts(), counts);
+    }
+    // Switch user signs the cashier out; the pad returns.
+    ASSERT_TRUE(tap(QStringLiteral("open-shift-switch")));
+    EXPECT_EQ(controller->phase(), PosPhase::locked);
+    EXPECT_FALSE(find(QStringLiteral("open-shift-card"))->isVisible());
+}
+
+TEST_F(PinTest, NarrowScreenShowsOnePaneAtATime)
+{
+    root->resize(600, 820);
+    show<PinScreen>();
+    EXPECT_FALSE(find(QStringLiteral("pin-mode"))->isVisible());
+    ASSERT_TRUE(tap(QStringLiteral("staff-u-cashier")));
+    EXPECT_TRUE(find(QStringLiteral("pin-mode"))->isVisible());
+    EXPECT_FALSE(find(QStringLiteral("staff-u-cashier"))->isVisible());
+    picture(QStringLiteral("pin_narrow_ar"));
+    ASSERT_TRUE(tap(QStringLiteral("pin-back")));
+    EXPECT_FALSE(pinScreen()->selected());
+}
+
+TEST_F(PinTest, OfflineDisablesSetMyPinAndEmptyListSaysWhy)
+{
+    office.state().staff.clear();
+    await(controller->refreshStaff());
+    offline();
+    await(controller->tick());
+    setLanguage(QStringLiteral("en"));
+    show<PinScreen>();
+    EXPECT_FALSE(enabled(QStringLiteral("set-my-pin")));
+    EXPECT_TRUE(find(QStringLiteral("connection-pill"))->isVisible());
+    auto* empty = find(QStringLiteral("pin-no-staff"));
+    ASSERT_NE(empty, nullptr);
+    picture(QStringLiteral("pin_no_staff_offline_en"));
+}
+
+TEST_F(PinTest, PunchModeRecordsOrSaysWhatTheTillLacks)
+{
+    setLanguage(QStringLiteral("en"));
+    show<PinScreen>();
+    ASSERT_TRUE(tap(QStringLiteral("staff-u-cashier")));
+    ASSERT_TRUE(tap(QStringLiteral("t1-segment-1")));
+    EXPECT_TRUE(find(QStringLiteral("pin-punch-kind"))->isVisible());
+    pressPin(QStringLiteral("1111"));
+    ASSERT_TRUE(waitFor([&] { return idle(); }));
+    // A punch signs nobody in.
+    EXPECT_EQ(controller->phase(), PosPhase::locked);
+    if (find(QStringLiteral("pin-punch-result"))->isVisible()) {
+        EXPECT_FALSE(pinScreen()->selected());
+    } else {
+        // This controller has no attendance operations yet.
+        EXPECT_EQ(error(), QStringLiteral("This operation is not available in this version of the app."));
+        EXPECT_TRUE(pinScreen()->pin().isEmpty());
+    }
+    picture(QStringLiteral("pin_punch_en"));
+}

@@ -1,0 +1,174 @@
+#pragma once
+
+#include "controller_fixture.h"
+
+#include "account/session.h"
+#include "app/app_scope.h"
+#include "app/pos_scope.h"
+#include "settings/app_settings.h"
+#include "ui/common/notice_host.h"
+
+#include "core/errors.h"
+
+#include "t1_ui/components/t1_button.h"
+#include "t1_ui/foundation/t1_amount.h"
+#include "t1_ui/foundation/t1_fonts.h"
+#include "t1_ui/foundation/t1_text.h"
+#include "t1_ui/foundation/t1_motion.h"
+#include "t1_ui/foundation/t1_theme.h"
+#include "t1_ui/pos/t1_pos_pressable.h"
+#include "t1_ui/t1_scope.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QTest>
+#include <QWidget>
+
+#include <memory>
+
+namespace pos::test {
+
+// A paired or unpaired till (real controller and account session over the
+// fake back office) under a root widget that carries the scopes, a theme, a
+// notice host and the UI language, as the root view places them. Screens are
+// built under the root and driven by their keys.
+class ScreenFixture : public ControllerFixture {
+protected:
+    ScreenFixture()
+        : accountClient(office.baseUrl(), QStringLiteral("ar"), std::chrono::seconds(5), /*useCookies=*/true)
+        , session(accountClient, SecureTokenStore(accountSecrets))
+        , settings(QDir(dir.path()).filePath(QStringLiteral("prefs.ini")))
+    {
+        t1ui::registerFonts();
+        t1ui::T1Motion::setEnabled(false);
+    }
+
+    void SetUp() override
+    {
+        ControllerFixture::SetUp();
+        await(controller->init());
+        root = std::make_unique<QWidget>();
+        root->resize(1280, 820);
+        t1ui::T1Theme::installOn(root.get(), t1ui::T1Mode::light);
+        t1ui::T1Scope::installOn(root.get(), t1ui::T1Digits::latin);
+        AppScope* app = AppScope::installOn(root.get(), session, settings);
+        PosScope::installOn(root.get(), *controller);
+        NoticeHost::installOn(root.get());
+        QObject::connect(app, &AppScope::navigationRequested, [this](const QString& path, bool replace) {
+            navigations.append((replace ? QStringLiteral("go ") : QStringLiteral("push ")) + path);
+        });
+        setLanguage(QStringLiteral("ar"));
+    }
+
+    void TearDown() override
+    {
+        screen = nullptr;
+        root.reset();
+        ControllerFixture::TearDown();
+    }
+
+    void setLanguage(const QString& language)
+    {
+        root->setLocale(QLocale(language == QLatin1String("en") ? QLocale::English : QLocale::Arabic));
+        root->setLayoutDirection(language == QLatin1String("en") ? Qt::LeftToRight : Qt::RightToLeft);
+    }
+
+    // Replaces the screen under the root with a new one of type T.
+    template <typename T>
+    T* show()
+    {
+        delete screen;
+        auto* made = new T(root.get());
+        made->setGeometry(root->rect());
+        screen = made;
+        root->show();
+        made->show();
+        QCoreApplication::processEvents();
+        return made;
+    }
+
+    template <typename T = QWidget>
+    T* find(const QString& key)
+    {
+        return root->findChild<T*>(key);
+    }
+
+    // Taps an enabled control by its key; fails the test when it cannot.
+    ::testing::AssertionResult tap(const QString& key)
+    {
+        auto* control = root->findChild<QAbstractButton*>(key);
+        if (!control)
+            return ::testing::AssertionFailure() << "no control " << key.toStdString();
+        if (!control->isEnabled())
+            return ::testing::AssertionFailure() << key.toStdString() << " is disabled";
+        if (!control->isVisible())
+            return ::testing::AssertionFailure() << key.toStdString() << " is hidden";
+        QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+        return ::testing::AssertionSuccess();
+    }
+
+    bool enabled(const QString& key)
+    {
+        auto* control = root->findChild<QAbstractButton*>(key);
+        return control && control->isEnabled() && control->isVisible();
+    }
+
+    void type(const QString& key, const QString& text)
+    {
+        auto* input = root->findChild<QLineEdit*>(key);
+        ASSERT_NE(input, nullptr) << key.toStdString();
+        input->setFocus();
+        QTest::keyClicks(input, text);
+    }
+
+    void pressPin(const QString& digits)
+    {
+        for (const QChar d : digits)
+            ASSERT_TRUE(tap(QStringLiteral("pin-key-") + d));
+    }
+
+    // Runs the loop until the condition holds; false after the deadline.
+    template <typename Condition>
+    bool waitFor(Condition condition)
+    {
+        return spinUntil(condition, std::chrono::seconds(15));
+    }
+
+    // Saves the root as it looks now (build folder, pictures/<name>.png).
+    void picture(const QString& name)
+    {
+        QDir().mkpath(QStringLiteral(SCREEN_PICTURES_DIR));
+        QCoreApplication::processEvents();
+        root->grab().save(QStringLiteral(SCREEN_PICTURES_DIR "/") + name + QStringLiteral(".png"));
+    }
+
+    // Saves one window (a dialog) as it looks now.
+    void pictureOf(QWidget* window, const QString& name)
+    {
+        QDir().mkpath(QStringLiteral(SCREEN_PICTURES_DIR));
+        QCoreApplication::processEvents();
+        window->grab().save(QStringLiteral(SCREEN_PICTURES_DIR "/") + name + QStringLiteral(".png"));
+    }
+
+    QString noticeText()
+    {
+        NoticeHost* host = NoticeHost::maybeOf(root.get());
+        return host ? host->currentText() : QString();
+    }
+
+    // An account signed in on the session (owner@demo.test unless named).
+    void signInAccount(const QString& identifier = QStringLiteral("owner@demo.test"))
+    {
+        await(session.login(identifier, QStringLiteral("demo-password")));
+    }
+
+    t1api::T1ApiClient accountClient;
+    InMemorySecretStore accountSecrets;
+    SessionController session;
+    AppSettings settings;
+    std::unique_ptr<QWidget> root;
+    QWidget* screen = nullptr;
+    QStringList navigations;
+};
+
+} // namespace pos::test
