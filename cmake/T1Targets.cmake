@@ -31,6 +31,10 @@ function(t1_test)
     target_link_libraries(${T_NAME} PRIVATE t1_test_main_core)
   endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} t1_test_support GTest::gtest GTest::gmock)
+  # The compiled helpers (FakeClock, ...) build on the app: only for app tests.
+  if("app_logic" IN_LIST T_LIBS OR "app" IN_LIST T_LIBS)
+    target_link_libraries(${T_NAME} PRIVATE t1_test_app_support)
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

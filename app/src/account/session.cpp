@@ -3,6 +3,8 @@
 #include "core/json_read.h"
 #include "t1_api/t1_api_exception.h"
 
+#include <exception>
+
 namespace pos {
 namespace {
 
@@ -105,6 +107,7 @@ SessionController::SessionController(t1api::T1ApiClient& client, SecureTokenStor
 
 QCoro::Task<void> SessionController::restore()
 {
+    m_error.reset();
     const std::optional<QString> token = co_await m_store.readToken();
     if (!token) {
         set(SessionStatus::signedOut);
@@ -139,6 +142,7 @@ QCoro::Task<void> SessionController::login(QString identifier, QString password)
 {
     // Request values are made before co_await: GCC 12 mishandles braced
     // temporaries inside a co_await expression.
+    m_error.reset();
     t1api::Login request{identifier.trimmed(), password};
     const t1api::AuthResult reply = co_await m_client.authLogin(std::move(request));
     if (reply.mfaRequired == true && reply.mfaToken) {
@@ -166,19 +170,43 @@ QCoro::Task<void> SessionController::verifyMfa(QString methodName, QString code)
 {
     if (!m_challenge)
         co_return;
+    m_error.reset();
     t1api::TwoFactor request{m_challenge->mfaToken, method(methodName), code};
     const t1api::AuthResult reply = co_await m_client.authTwoFactor(std::move(request));
-    co_await complete(reply.token);
+    std::exception_ptr failure;
+    try {
+        co_await complete(reply.token);
+    } catch (...) {
+        // Once the token is taken the back office has spent the challenge:
+        // staying in mfaRequired would leave a verification page whose
+        // verify does nothing. Back to sign-in, with the reason kept for that
+        // page. (A reply without a token leaves the challenge standing.)
+        if (m_challenge)
+            throw;
+        failure = std::current_exception();
+    }
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const t1api::T1ApiException& e) {
+            m_error = e;
+        } catch (...) {
+        }
+        set(SessionStatus::signedOut);
+        std::rethrow_exception(failure);
+    }
 }
 
 void SessionController::cancelMfa()
 {
+    m_error.reset();
     m_challenge.reset();
     set(SessionStatus::signedOut);
 }
 
 QCoro::Task<void> SessionController::logout()
 {
+    m_error.reset();
     try {
         co_await m_client.authLogout();
     } catch (const t1api::T1ApiException&) {

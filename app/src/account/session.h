@@ -4,6 +4,7 @@
 #include "core/secret_store.h"
 
 #include "t1_api/t1_api_client.h"
+#include "t1_api/t1_api_exception.h"
 
 #include <QObject>
 #include <QString>
@@ -81,6 +82,10 @@ public:
     SessionStatus status() const { return m_status; }
     const std::optional<MfaChallenge>& challenge() const { return m_challenge; }
     const std::optional<Profile>& profile() const { return m_profile; }
+    // Why the session went back to signedOut on its own (the profile could
+    // not be loaded after the second step), for the sign-in page to show;
+    // cleared when the next operation starts.
+    const std::optional<t1api::T1ApiException>& error() const { return m_error; }
 
     // Settles the status from the stored token: signedIn when the profile
     // loads (or, offline, from the cached profile), else signedOut with the
@@ -93,7 +98,10 @@ public:
     // Asks for a code by the named method; nothing without a challenge.
     QCoro::Task<void> sendMfaCode(QString method);
     // Finishes the second step; a refused code is thrown and keeps the
-    // challenge. Nothing without a challenge.
+    // challenge. Nothing without a challenge. When the code is accepted but
+    // the profile then fails to load, the spent challenge is dropped, the
+    // status goes back to signedOut with error() set and the failure is
+    // thrown; the token stays stored, so restore() retries the profile.
     QCoro::Task<void> verifyMfa(QString method, QString code);
     void cancelMfa();
     // Signs out on the back office when it can, and always locally.
@@ -114,6 +122,7 @@ private:
     SessionStatus m_status = SessionStatus::restoring;
     std::optional<MfaChallenge> m_challenge;
     std::optional<Profile> m_profile;
+    std::optional<t1api::T1ApiException> m_error;
 };
 
 } // namespace pos

@@ -49,6 +49,7 @@ QCoro::Task<Json> PosApi::map(QByteArray method, QString path, PosApiCall call)
     options.hasBody = !call.body.is_null();
     options.body = std::move(call.body);
     options.query = std::move(call.query);
+    options.replyLimit = call.bulk ? t1api::kBulkReplyLimit : t1api::kReplyLimit;
     if (call.device)
         options.headers = headers(call.bearer);
     if (call.idempotencyKey)

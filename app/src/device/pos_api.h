@@ -20,6 +20,7 @@ struct PosApiCall {
     Json body = nullptr;                          // sent as JSON unless null
     bool device = true;                           // send the device header and bearer
     Json query = nullptr;                         // object; null values are left out
+    bool bulk = false;                            // a catalog page or sync pull: the generous reply limit
     // Sent as "idempotency-key": the back office applies a repeat once.
     std::optional<QString> idempotencyKey = std::nullopt;
 };

@@ -218,6 +218,31 @@ TEST_F(SessionTest, ProfileFailureAfterSignInKeepsTheToken)
     EXPECT_TRUE(client->token().has_value());
 }
 
+TEST_F(SessionTest, ProfileFailureAfterSecondStepLeavesAWayOn)
+{
+    pos::test::await(session->login(QStringLiteral("mfa@demo.test"), QStringLiteral("demo-password")));
+    ASSERT_EQ(session->status(), SessionStatus::mfaRequired);
+    office.script("/v1/me", FakeReply::error(500, "boom"));
+
+    const T1ApiException e = failureOf(session->verifyMfa(QStringLiteral("sms"), QStringLiteral("123456")));
+    EXPECT_EQ(e.status(), 500);
+    // The challenge is spent: the sign-in page comes back with the error on
+    // it, never a verification page whose verify does nothing.
+    EXPECT_FALSE(session->challenge().has_value());
+    EXPECT_EQ(session->status(), SessionStatus::signedOut);
+    EXPECT_EQ(statuses.last(), SessionStatus::signedOut);
+    ASSERT_TRUE(session->error().has_value());
+    EXPECT_EQ(session->error()->code(), "boom");
+    EXPECT_TRUE(secrets.values().contains(kTokenKey));
+
+    // Retrying the profile with the kept token signs in and clears the error.
+    office.clearScripts();
+    pos::test::await(session->restore());
+    EXPECT_EQ(session->status(), SessionStatus::signedIn);
+    EXPECT_EQ(session->profile()->name(), "سارة القحطاني");
+    EXPECT_FALSE(session->error().has_value());
+}
+
 TEST_F(SessionTest, LogoutAlwaysEndsSignedOutLocally)
 {
     pos::test::await(session->login(QStringLiteral("owner@demo.test"), QStringLiteral("demo-password")));

@@ -239,3 +239,13 @@ TEST_F(PosApiTest, ClientFailuresPassThrough)
     EXPECT_EQ(e.status(), 409);
     EXPECT_EQ(e.code(), "device.disabled");
 }
+
+TEST_F(PosApiTest, OnlyBulkCallsTakeBigReplies)
+{
+    // A catalog page may be large; any other reply of that size is refused
+    // before it fills the till's memory.
+    const Json big{{"items", std::string(size_t(t1api::kReplyLimit), 'x')}};
+    office.script("/v1/pos/catalog", FakeReply::json(big));
+    EXPECT_EQ(failureOf(api.map("GET", "/v1/pos/catalog")).code(), "response.invalid");
+    EXPECT_EQ(await(api.map("GET", "/v1/pos/catalog", PosApiCall{.bulk = true})), big);
+}

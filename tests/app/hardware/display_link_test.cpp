@@ -16,6 +16,15 @@
 namespace pos {
 namespace {
 
+// A result with only its outcome set (GCC 12 warns about the aggregate's
+// other members when it is braced with one value).
+TerminalResult withOutcome(TerminalOutcome outcome)
+{
+    TerminalResult result;
+    result.outcome = outcome;
+    return result;
+}
+
 using namespace std::chrono_literals;
 
 const QString kCode = QStringLiteral("482913");
@@ -194,10 +203,10 @@ TEST_F(DisplayLinkTest, PayResultCountsOnlyFromTheDisplayThatGotTheRequestAndOnc
     ASSERT_TRUE(waitFor([&] { return hub->clients() == 2; }));
     // (It was sent the current state on pairing, pay included; so pair a
     // third one only after the request is gone, below.)
-    Json forged = DisplayPaymentTerminal::replyOf("txn-42", TerminalResult{TerminalOutcome::approved});
+    Json forged = DisplayPaymentTerminal::replyOf("txn-42", withOutcome(TerminalOutcome::approved));
     display.sendJson(Json{{"t", "pay_result"}, {"id", "other"}, {"outcome", "approved"}});
     display.sendJson(Json{{"t", "note"}, {"id", "txn-42"}, {"outcome", "approved"}});
-    TerminalResult declined{TerminalOutcome::declined};
+    TerminalResult declined = withOutcome(TerminalOutcome::declined);
     declined.messageEn = QStringLiteral("Card declined");
     display.sendJson(DisplayPaymentTerminal::replyOf("txn-42", declined));
     const TerminalResult result = test::await(std::move(charge), 5s);
@@ -252,9 +261,9 @@ TEST_F(DisplayLinkTest, ResultAndReplyForms)
     EXPECT_EQ(numbers.outcome, TerminalOutcome::approved);
     EXPECT_EQ(numbers.reference, "123456");
     EXPECT_EQ(DisplayPaymentTerminal::resultOf(Json::parse(R"({"outcome":"timeout"})")).outcome, TerminalOutcome::cancelled);
-    EXPECT_EQ(DisplayPaymentTerminal::replyOf("id1", TerminalResult{TerminalOutcome::timeout}).dump(),
+    EXPECT_EQ(DisplayPaymentTerminal::replyOf("id1", withOutcome(TerminalOutcome::timeout)).dump(),
               R"({"t":"pay_result","id":"id1","outcome":"cancelled"})");
-    TerminalResult full{TerminalOutcome::approved};
+    TerminalResult full = withOutcome(TerminalOutcome::approved);
     full.reference = "R1";
     full.provider = "nearpay";
     EXPECT_EQ(DisplayPaymentTerminal::replyOf("id2", full).dump(),

@@ -27,8 +27,11 @@ TEST(PaymentTerminalTest, StatusWordsForTheBackOffice)
         {TerminalOutcome::cancelled, "cancelled"}, {TerminalOutcome::unavailable, "cancelled"},
         {TerminalOutcome::timeout, "timeout"},     {TerminalOutcome::unknown, "timeout"},
     };
-    for (const auto& [outcome, word] : cases)
-        EXPECT_EQ(TerminalResult{outcome}.txnStatus(), QString::fromLatin1(word)) << word;
+    for (const auto& [outcome, word] : cases) {
+        TerminalResult result;
+        result.outcome = outcome;
+        EXPECT_EQ(result.txnStatus(), QString::fromLatin1(word)) << word;
+    }
 }
 
 TEST(PaymentTerminalTest, ManualTerminalChecksTheTypedCode)

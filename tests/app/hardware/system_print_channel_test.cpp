@@ -58,8 +58,9 @@ TEST(SystemPrintChannelTest, MissingTargetsAndUnknownMethods)
         SCOPED_TRACE(c.method);
         const Outcome out = call(channel, QString::fromLatin1(c.method), c.args);
         EXPECT_EQ(out.code, QString::fromLatin1(c.code));
-        if (out.code != "<missing>")
+        if (out.code != "<missing>") {
             EXPECT_EQ(out.message, "no printer");
+        }
     }
 }
 

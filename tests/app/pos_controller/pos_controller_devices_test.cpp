@@ -300,8 +300,9 @@ TEST_F(DevicesTest, TerminalAndScaleFollowTheSettings)
         dashboard({{"scale", {{"kind", c.kind}, {"port", "COM3"}, {"protocol", "mt_sics"}}}});
         const std::unique_ptr<ScaleDriver> driver = controller->scaleDriver();
         EXPECT_EQ(driver != nullptr, c.driver);
-        if (driver)
+        if (driver) {
             EXPECT_EQ(driver->protocol(), ScaleProtocol::mtSics);
+        }
     }
 }
 

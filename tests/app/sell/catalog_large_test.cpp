@@ -32,8 +32,9 @@ TEST(CatalogLargeTest, LargeCatalogIsBuiltAsOnePassWouldBuildIt)
         const Product& a = catalog.products()[i - 1];
         const Product& b = catalog.products()[i];
         ASSERT_LE(a.nameAr, b.nameAr);
-        if (a.nameAr == b.nameAr)
+        if (a.nameAr == b.nameAr) {
             ASSERT_LT(a.id.mid(1).toInt(), b.id.mid(1).toInt()) << "ties keep row order";
+        }
     }
     QStringList refused;
     for (const RefusedRow& row : catalog.refusedRows())

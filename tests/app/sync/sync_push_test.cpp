@@ -206,8 +206,9 @@ TEST_F(SyncPushTest, RefundThatCannotBeTiedIsDecidedAloneAndTheQueueGoesOn)
 
         const OutboxItem stored = item(refundItem.idem);
         EXPECT_EQ(stored.status, c.status);
-        if (c.code)
+        if (c.code) {
             EXPECT_EQ(stored.error.value_or(Json())["code"], c.code);
+        }
         EXPECT_EQ(report.error.has_value(), c.reportsError);
         EXPECT_EQ(item(behind.idem).status, OutboxStatus::applied) << "the items behind it still go";
         EXPECT_EQ(item(otherUser.idem).status, OutboxStatus::applied);

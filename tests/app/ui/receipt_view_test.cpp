@@ -108,8 +108,9 @@ TEST(ReceiptViewTest, SymbolsReadBack)
         const MonoBitmap raster = test::bandsOf(test::pageJob(view, m.layoutWidth, m.dots));
         const QStringList read = test::zbarRead(raster, QStringLiteral("sale"));
         EXPECT_TRUE(read.contains(test::sampleInvoiceQr()));
-        if (paper == PaperWidth::mm80)
+        if (paper == PaperWidth::mm80) {
             EXPECT_TRUE(read.contains(QStringLiteral("N01-D02-000123")));
+        }
     }
 }
 

@@ -142,9 +142,8 @@ class SignedInvoiceTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_dir = test::vectorsDir();
-        if (m_dir.isEmpty())
-            GTEST_SKIP() << "shared e-invoicing vectors not found (T1_SHARED_DIR/vectors/einvoice)";
+        EINVOICE_REQUIRE_VECTORS(dir);
+        m_dir = dir;
         m_cert = parseCertificate(test::readText(m_dir + "/sdk-3.4/cert.pem"));
         m_key = test::readText(m_dir + "/sdk-3.4/private_key_sec1.pem");
         m_unsigned = buildInvoiceXml(EInvoiceInput::fromJson(test::sampleInputMap(3)));

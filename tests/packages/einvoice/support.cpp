@@ -7,11 +7,7 @@ namespace einvoice::test {
 
 QString vectorsDir()
 {
-    const QString shared = qEnvironmentVariable("T1_SHARED_DIR");
-    if (shared.isEmpty())
-        return {};
-    const QString dir = QDir(shared).filePath(QStringLiteral("vectors/einvoice"));
-    return QFile::exists(dir + QStringLiteral("/README.md")) ? dir : QString();
+    return pos::test::sharedVectorsDir(QStringLiteral("einvoice"), QStringLiteral("README.md"));
 }
 
 QByteArray readFile(const QString& path)

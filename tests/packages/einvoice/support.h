@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sample_input.h"
+#include "shared_vectors.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,8 +20,6 @@ QString dataText(const QString& name);
 
 } // namespace einvoice::test
 
-// Skips the current test when the shared vectors are absent.
-#define EINVOICE_REQUIRE_VECTORS(dir)                                                                 \
-    const QString dir = ::einvoice::test::vectorsDir();                                               \
-    if (dir.isEmpty())                                                                                \
-    GTEST_SKIP() << "shared e-invoicing vectors not found (T1_SHARED_DIR/vectors/einvoice)"
+// Ends the current test when the shared vectors are absent: skips, or fails
+// under CI (CI=true).
+#define EINVOICE_REQUIRE_VECTORS(dir) T1_REQUIRE_SHARED_VECTORS(dir, "einvoice", QStringLiteral("README.md"))

@@ -75,9 +75,15 @@ TEST(T1ApiHeadersTest, DefaultsExtrasTokenAndCookies)
     EXPECT_EQ(client.buildHeaders({}, true, QStringLiteral("t-1")),
               (Headers{{"accept", "application/json"}, {"content-type", "application/json"}, {"x-t1-client", "pos"},
                        {"x-t1-tenant", "t-1"}, {"accept-language", "en"}}));
-    // A header given without a value is not sent, and removes a default.
+    // A header given without a value is not sent, and leaves a default of
+    // that name in place (the bearer token, the language).
     EXPECT_EQ(client.buildHeaders({{"Authorization", std::nullopt}, {"Accept", std::nullopt}}, false, QString()),
-              (Headers{{"x-t1-client", "pos"}, {"accept-language", "en"}}));
+              (Headers{{"accept", "application/json"}, {"x-t1-client", "pos"}, {"accept-language", "en"}}));
+    client.setToken(QStringLiteral("tok"));
+    EXPECT_EQ(client.buildHeaders({{"authorization", std::nullopt}, {"Accept-Language", std::nullopt}}, false,
+                                  std::nullopt),
+              (Headers{{"accept", "application/json"}, {"x-t1-client", "pos"}, {"authorization", "Bearer tok"},
+                       {"accept-language", "en"}}));
     EXPECT_TRUE(client.buildHeaders({{"authorization", QStringLiteral("Bearer staff")}}, false, std::nullopt)
                     .contains(QPair<QByteArray, QByteArray>{"authorization", "Bearer staff"}));
     client.setToken(QStringLiteral(""));
@@ -136,7 +142,6 @@ TEST_F(ClientTest, DecodesAnswersByContentTypeAndFirstCharacter)
         {"json_scalar", FakeReply::raw(200, "42", "application/json"), 42},
         {"json_text", FakeReply::raw(200, "\"hi\"", "application/problem+json"), "hi"},
         {"text_kept_untrimmed", FakeReply::raw(200, " 42 ", "text/plain"), " 42 "},
-        {"latin1_when_not_utf8", FakeReply::raw(200, "caf\xe9", "text/plain"), "café"},
         {"named_charset", FakeReply::raw(200, "\xc7", "text/plain; charset=windows-1256"), "ا"},
     };
     for (const Case& c : cases) {
@@ -207,15 +212,18 @@ TEST_F(ClientTest, AWriteIsNeverRedirected)
 {
     // Followed, a 302 would turn the sale's POST into a GET of /v1/b, whose
     // object answer would pass for the sale's success.
-    for (const int status : {301, 302, 303, 307, 308}) {
-        SCOPED_TRACE(status);
-        office.clearRequests();
-        office.scriptOnce("/v1/pos/sales", FakeReply::empty(status).withHeader("location", "/v1/b"));
-        const T1ApiException e =
-            failureOf(client.request("POST", "/v1/pos/sales", {.body = Json{{"total", "10.00"}}, .hasBody = true}));
-        EXPECT_EQ(e.status(), status);
-        EXPECT_EQ(e.code(), QStringLiteral("http.%1").arg(status));
-        EXPECT_TRUE(office.requestsTo("/v1/b").isEmpty());
+    for (const QByteArray method : {"POST", "PUT", "DELETE", "PATCH"}) {
+        for (const int status : {301, 302, 303, 307, 308}) {
+            SCOPED_TRACE((method + " " + QByteArray::number(status)).toStdString());
+            office.clearRequests();
+            office.scriptOnce("/v1/pos/sales", FakeReply::empty(status).withHeader("location", "/v1/b"));
+            const T1ApiException e =
+                failureOf(client.request(method, "/v1/pos/sales", {.body = Json{{"total", "10.00"}}, .hasBody = true}));
+            EXPECT_EQ(e.status(), status);
+            EXPECT_EQ(e.code(), QStringLiteral("http.%1").arg(status));
+            EXPECT_TRUE(office.requestsTo("/v1/b").isEmpty());
+            EXPECT_EQ(office.requests().size(), 1);
+        }
     }
 
     // A read follows within the back office, never to another host.
@@ -289,7 +297,7 @@ TEST_F(ClientTest, CookiesAreSetReplacedAndExpiredFromAnswers)
     EXPECT_EQ(office.lastRequest().header("cookie"), "sid=new; theme=dark");
 
     office.scriptOnce("/v1/d", FakeReply::empty(204)
-                                   .withHeader("set-cookie", "sid=; Max-Age=0")
+                                   .withHeader("set-cookie", "sid=new; Max-Age=0")
                                    .withHeader("set-cookie", "theme=x; Expires=Thu, 01 Jan 1970 00:00:00 GMT"));
     get("/v1/d");
     get("/v1/b");

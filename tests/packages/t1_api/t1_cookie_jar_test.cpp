@@ -30,9 +30,9 @@ TEST(T1CookieJarTest, RepeatedHeadersJoinedByLineFeeds)
 TEST(T1CookieJarTest, ReplacingKeepsThePlaceAndDeletingRemoves)
 {
     T1CookieJar jar;
-    jar.capture(QStringLiteral("sid=abc, theme=dark, lang=ar"));
+    jar.capture(QStringLiteral("sid=abc, theme=dark, lang=ar, cart=7"));
     jar.capture(QStringLiteral("sid=xyz"));
-    EXPECT_EQ(jar.header(), "sid=xyz; theme=dark; lang=ar");
+    EXPECT_EQ(jar.header(), "sid=xyz; theme=dark; lang=ar; cart=7");
 
     struct Case {
         const char* name;
@@ -42,6 +42,7 @@ TEST(T1CookieJarTest, ReplacingKeepsThePlaceAndDeletingRemoves)
         {"empty_value_max_age_0", QStringLiteral("sid=; Max-Age=0")},
         {"negative_max_age", QStringLiteral("theme=dark; max-age=-1")},
         {"expired_in_1970", QStringLiteral("lang=ar; Expires=Thu, 01 Jan 1970 00:00:00 GMT")},
+        {"max_age_0_with_a_value", QStringLiteral("cart=8; Max-Age=0")},
     };
     for (const Case& c : deletions) {
         SCOPED_TRACE(c.name);
@@ -61,4 +62,28 @@ TEST(T1CookieJarTest, IgnoresMalformedPiecesAndUnknownAttributes)
     jar.capture(QStringLiteral("empty=\"\""));
     EXPECT_EQ(jar.header(), "keep=1");
     EXPECT_EQ(jar.value(QStringLiteral("keep")), "1");
+}
+
+TEST(T1CookieJarTest, KeepsABoundedNumberOfBoundedCookies)
+{
+    // A hostile answer with thousands of cookies must not make every later
+    // request carry them all: as browsers do, the jar keeps a limited number
+    // (the oldest give way) and ignores a cookie that is too big.
+    T1CookieJar jar;
+    QStringList many;
+    for (int i = 0; i < 5000; ++i)
+        many.append(QStringLiteral("c%1=v%1").arg(i));
+    jar.capture(many.join(QLatin1Char('\n')));
+    EXPECT_EQ(jar.size(), T1CookieJar::kMaxCookies);
+    EXPECT_EQ(jar.value(QStringLiteral("c4999")), "v4999");
+    EXPECT_FALSE(jar.value(QStringLiteral("c0")).has_value());
+
+    T1CookieJar small;
+    small.capture(QStringLiteral("sid=abc"));
+    small.capture(QStringLiteral("big=") + QString(T1CookieJar::kMaxCookieBytes, QLatin1Char('x')));
+    small.capture(QStringLiteral("sid=") + QString(T1CookieJar::kMaxCookieBytes, QLatin1Char('y')));
+    EXPECT_EQ(small.header(), "sid=abc");
+    const QString fits = QString(T1CookieJar::kMaxCookieBytes - 4, QLatin1Char('z'));
+    small.capture(QStringLiteral("fit=") + fits);
+    EXPECT_EQ(small.value(QStringLiteral("fit")), fits);
 }

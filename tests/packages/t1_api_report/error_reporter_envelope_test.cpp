@@ -1,6 +1,7 @@
 #include "t1_api/envelope.h"
 
 #include "fake_collector/parsed_envelope.h"
+#include "shared_vectors.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,15 +14,6 @@ using pos::test::ParsedEnvelope;
 using Json = nlohmann::ordered_json;
 
 namespace {
-
-QString vectorsDir()
-{
-    const QByteArray shared = qgetenv("T1_SHARED_DIR");
-    if (shared.isEmpty())
-        return {};
-    const QString dir = QDir(QString::fromLocal8Bit(shared)).filePath(QStringLiteral("vectors/sentry-envelope"));
-    return QDir(dir).exists() ? dir : QString();
-}
 
 QByteArray readVector(const QString& dir, const char* name)
 {
@@ -50,9 +42,7 @@ void expectItems(const ParsedEnvelope& envelope, const std::vector<Expected>& ex
 
 TEST(EnvelopeParserTest, ReadsThePublishedExamples)
 {
-    const QString dir = vectorsDir();
-    if (dir.isEmpty())
-        GTEST_SKIP() << "the shared envelope examples are not there (T1_SHARED_DIR/vectors/sentry-envelope)";
+    T1_REQUIRE_SHARED_VECTORS(dir, "sentry-envelope");
 
     const QByteArray attachment = QByteArray::fromHex("efbbbf48656c6c6f0d0a");
     const QByteArray event = R"({"message":"hello world","level":"error"})";

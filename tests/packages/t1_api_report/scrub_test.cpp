@@ -52,6 +52,37 @@ const ScrubCase kScrubCases[] = {
     {"residence_id", QStringLiteral("iqama 2012345678"), QStringLiteral("iqama [national-id]")},
     {"commercial_registration", QStringLiteral("CR 7012345678"), QStringLiteral("CR [cr]")},
     {"arabic_text_around", QStringLiteral("فشل الدفع للعميل 0551234567"), QStringLiteral("فشل الدفع للعميل [phone]")},
+    // Card numbers wherever they stand.
+    {"card_touching_a_letter", QStringLiteral("ref4111111111111111 declined"), QStringLiteral("ref[card] declined")},
+    {"card_after_underscore", QStringLiteral("card_4111111111111111"), QStringLiteral("card_[card]")},
+    {"card_after_another_number", QStringLiteral("qty 2 4111111111111111"), QStringLiteral("qty 2 [card]")},
+    {"card_before_another_number", QStringLiteral("4111111111111111 3 items"), QStringLiteral("[card] 3 items")},
+    {"card_grouped_with_dots", QStringLiteral("card 4111.1111.1111.1111"), QStringLiteral("card [card]")},
+    {"card_grouped_with_no_break_spaces", QStringLiteral("4111\u00A01111\u00A01111\u202F1111"), QStringLiteral("[card]")},
+    {"card_in_arabic_indic_digits", QStringLiteral("بطاقة \u0664\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661"),
+     QStringLiteral("بطاقة [card]")},
+    {"card_in_extended_arabic_indic_digits", QStringLiteral("\u06F4\u06F1\u06F1\u06F1 \u06F1\u06F1\u06F1\u06F1 \u06F1\u06F1\u06F1\u06F1 \u06F1\u06F1\u06F1\u06F1"),
+     QStringLiteral("[card]")},
+    // E-mail addresses beyond ASCII.
+    {"email_non_ascii_local_part", QStringLiteral("no account for josé.q@example.com"), QStringLiteral("no account for [email]")},
+    {"email_arabic", QStringLiteral("الحساب سارة@مثال.السعودية غير موجود"), QStringLiteral("الحساب [email] غير موجود")},
+    {"email_non_ascii_domain", QStringLiteral("to a@bücher.de"), QStringLiteral("to [email]")},
+    // Passwords with blanks and commas.
+    {"password_with_a_blank", QStringLiteral("password=my secret pass"), QStringLiteral("password=[redacted]")},
+    {"password_with_a_comma_then_a_key", QStringLiteral("password=a b,c, user=sara"),
+     QStringLiteral("password=[redacted], user=sara")},
+    {"json_password_with_a_blank", QStringLiteral(R"({"password":"hunter 2, x","user":"sara"})"),
+     QStringLiteral(R"({"password":"[redacted]","user":"sara"})")},
+    {"json_password_with_an_escaped_quote", QStringLiteral(R"({"password":"a\"b c"})"),
+     QStringLiteral(R"({"password":"[redacted]"})")},
+    // Every cookie of a request's cookie line; the device token header.
+    {"cookie_line_every_cookie", QStringLiteral("cookie: sid=abc; theme=dark; csrf=xyz\nnext line"),
+     QStringLiteral("cookie: [redacted]\nnext line")},
+    {"cookie_line_json", QStringLiteral(R"({"cookie": "sid=abc; csrf=xyz", "accept": "x"})"),
+     QStringLiteral(R"({"cookie": "[redacted]", "accept": "x"})")},
+    {"device_header", QStringLiteral("x-t1-device: dev-7f3a9c2e1b"), QStringLiteral("x-t1-device: [redacted]")},
+    {"device_header_json", QStringLiteral(R"({"x-t1-device":"dev-7f3a9c2e1b"})"),
+     QStringLiteral(R"({"x-t1-device":"[redacted]"})")},
     {"lone_surrogate_does_not_stop_scrubbing", QStringLiteral("bad ") + QChar(0xD800) + QStringLiteral(" password=x"),
      QStringLiteral("bad \uFFFD password=[redacted]")},
 };
@@ -134,4 +165,20 @@ TEST(SensitiveKeyTest, MatchesNamesThatHoldPersonalDataOrSecrets)
         EXPECT_TRUE(sensitiveKey().match(QString::fromLatin1(name)).hasMatch()) << name;
     for (const char* name : harmless)
         EXPECT_FALSE(sensitiveKey().match(QString::fromLatin1(name)).hasMatch()) << name;
+}
+
+TEST(ScrubTextPropertyTest, NoCardOrEmailSurvivesAnySurrounding)
+{
+    // The same card and address in many surroundings: none may come through.
+    const QString card = QStringLiteral("4111111111111111");
+    const QStringList surroundings = {
+        QStringLiteral("%1"), QStringLiteral("x%1y"), QStringLiteral("_%1_"), QStringLiteral("7 %1 8"),
+        QStringLiteral("12-%1-34"), QStringLiteral("\u00A0%1\u00A0"), QStringLiteral("#%1#"), QStringLiteral("٣%1٣"),
+    };
+    for (const QString& around : surroundings) {
+        const QString scrubbed = scrubText(QString(around).replace(QStringLiteral("%1"), card));
+        EXPECT_FALSE(scrubbed.contains(card)) << qPrintable(scrubbed);
+        const QString mail = scrubText(QString(around).replace(QStringLiteral("%1"), QStringLiteral("سارة.q@مثال.sa")));
+        EXPECT_FALSE(mail.contains(QLatin1Char('@'))) << qPrintable(mail);
+    }
 }

@@ -131,6 +131,27 @@ void FakeHttpServer::answer(QTcpSocket* socket, const FakeReply& reply)
         out += "x-request-id: req-" + QByteArray::number(m_nextRequestId++) + "\r\n";
     if (!reply.contentType.isEmpty())
         out += "content-type: " + reply.contentType + "\r\n";
+    if (reply.endless) {
+        // Chunks of "0," after an opening bracket, refilled whenever the
+        // client has taken the last ones, until it hangs up.
+        out += "transfer-encoding: chunked\r\nconnection: close\r\n\r\n";
+        socket->write(out);
+        static const QByteArray chunkBody = [] {
+            QByteArray body(64 * 1024, '0');
+            for (qsizetype i = 1; i < body.size(); i += 2)
+                body[i] = ',';
+            return body;
+        }();
+        const QByteArray chunk = QByteArray::number(chunkBody.size(), 16) + "\r\n" + chunkBody + "\r\n";
+        socket->write("1\r\n[\r\n");
+        auto refill = [socket, chunk]() {
+            while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * chunk.size())
+                socket->write(chunk);
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, refill);
+        refill();
+        return;
+    }
     if (reply.trickleMs > 0) {
         // A body far longer than will ever be sent: one blank per interval
         // until the client hangs up.

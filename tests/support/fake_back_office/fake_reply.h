@@ -21,6 +21,7 @@ struct FakeReply {
     bool drop = false; // close the connection without any answer
     bool hang = false; // never answer; the client has to give up
     int trickleMs = 0; // send the head, then one body byte per interval, never finishing
+    bool endless = false; // a chunked body that never ends, as fast as the client reads
 
     static FakeReply json(const nlohmann::ordered_json& body, int status = 200);
     // The back office's error body {"error": {"code", "messageAr", "messageEn"[, "details"]}}.
@@ -36,6 +37,15 @@ struct FakeReply {
     // An answer that starts at once and keeps coming, a byte at a time, but
     // never ends: the connection is never idle, only slow.
     static FakeReply trickling(int intervalMs);
+    // A chunked JSON-looking body ("[0,0,0,…") that never ends and comes as
+    // fast as the client takes it: only a size limit stops it.
+    static FakeReply endlessChunked();
+    // `body` sent gzip-compressed with "content-encoding: gzip".
+    static FakeReply gzipped(int status, const QByteArray& body, const QByteArray& contentType = "application/json");
+    // A small gzip body that inflates to `inflatedBytes` of blanks.
+    static FakeReply gzipBomb(qint64 inflatedBytes);
+    // gzip bytes of `data` (for hand-made broken ones).
+    static QByteArray gzip(const QByteArray& data);
 
     FakeReply withDelay(int ms) const;
     FakeReply withHeader(const QByteArray& name, const QByteArray& value) const;

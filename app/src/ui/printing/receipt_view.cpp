@@ -67,13 +67,6 @@ QWidget* row(std::initializer_list<std::pair<QWidget*, Qt::Alignment>> items, in
     return box;
 }
 
-QWidget* space(int height)
-{
-    auto* w = new QWidget;
-    w->setFixedHeight(height);
-    return w;
-}
-
 } // namespace
 
 ReceiptView::ReceiptView(const ReceiptData& data, PaperWidth paper, bool preview, QWidget* parent)

@@ -12,10 +12,13 @@ namespace t1api {
 // surrogate pair), stray surrogates become U+FFFD, and then secrets and
 // personal data are replaced by fixed markers, in this order: URL query
 // values, JSON web tokens, credentials after bearer/basic/token, our API keys,
-// values of secret-named keys ("password": "…", pin=…), e-mail addresses,
-// Saudi IBANs, VAT numbers, card numbers (Luhn-valid runs of 13 to 19
-// digits), Saudi and other phone numbers, national ids and commercial
-// registration numbers. Never throws for any input.
+// passwords and secrets (blanks and commas included), every cookie of a
+// "cookie:" line, values of secret-named keys ("password": "…", pin=…,
+// x-t1-device: …), e-mail addresses (any script), Saudi IBANs, VAT numbers,
+// card numbers (Luhn-valid runs of 13 to 19 digits, wherever they stand,
+// grouped by blanks, dashes or dots, ASCII or Arabic-Indic digits), Saudi and
+// other phone numbers, national ids and commercial registration numbers.
+// Never throws for any input.
 QString scrubText(const QString& text);
 
 // The Luhn check of a card number. Characters other than ASCII digits are

@@ -1,5 +1,8 @@
 #include "t1_api/t1_api_client_base.h"
 
+#include "t1_api/reply_inflater.h"
+#include "t1_api/t1_json_parse.h"
+
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
@@ -10,6 +13,9 @@
 #include <QTimer>
 
 #include <qcoro/qcoronetworkreply.h>
+
+#include <string_view>
+#include <utility>
 
 namespace t1api {
 namespace {
@@ -44,7 +50,12 @@ bool isStatusError(QNetworkReply::NetworkError error)
         || error == QNetworkReply::ProtocolInvalidOperationError || (code >= 401 && code <= 499);
 }
 
-QString bodyText(const QByteArray& bytes, const QByteArray& contentType)
+// The body as text: strict UTF-8, else the charset the content type names.
+// Bytes in neither are never guessed at (Latin-1 would turn a broken code
+// into another, plausible one): none for a success, whose data would be
+// wrong; for an error answer, UTF-8 with replacement characters, so the
+// refusal and its status still reach the caller.
+std::optional<QString> bodyText(const QByteArray& bytes, const QByteArray& contentType, bool success)
 {
     QStringDecoder strict(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = strict.decode(bytes);
@@ -56,7 +67,7 @@ QString bodyText(const QByteArray& bytes, const QByteArray& contentType)
         if (p.toLower().startsWith("charset="))
             charset = p.mid(8).trimmed().replace('"', "");
     }
-    if (!charset.isEmpty()) {
+    if (!charset.isEmpty() && charset.toLower() != "utf-8" && charset.toLower() != "utf8") {
         QStringDecoder named(charset.constData(), QStringDecoder::Flag::Stateless);
         if (named.isValid()) {
             QString decoded = named.decode(bytes);
@@ -64,7 +75,9 @@ QString bodyText(const QByteArray& bytes, const QByteArray& contentType)
                 return decoded;
         }
     }
-    return QString::fromLatin1(bytes);
+    if (success)
+        return std::nullopt;
+    return QString::fromUtf8(bytes);
 }
 
 std::optional<QString> headerText(const QNetworkReply* reply, const char* name)
@@ -179,8 +192,12 @@ QList<QPair<QByteArray, QByteArray>> T1ApiClientBase::buildHeaders(const T1Heade
         put("x-t1-tenant", *tenantId);
     if (!m_acceptLanguage.isEmpty())
         put("accept-language", m_acceptLanguage);
-    for (const auto& [name, value] : extra)
-        put(name.toLower().toUtf8(), value);
+    // A caller's header without a value is simply not sent: it never takes
+    // away a default (PosApi passes an "authorization" that may be absent).
+    for (const auto& [name, value] : extra) {
+        if (value)
+            put(name.toLower().toUtf8(), value);
+    }
     return headers;
 }
 
@@ -208,6 +225,9 @@ QCoro::Task<T1Answer> T1ApiClientBase::send(const QByteArray& method, const QStr
     // success; a write's 3xx answer fails as its status instead.
     if (method != "GET" && method != "HEAD")
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // Compressed replies are welcome, but inflated here (ReplyInflater), not
+    // by Qt: naming the encodings ourselves turns Qt's own inflating off.
+    request.setRawHeader("accept-encoding", "gzip, deflate");
 
     QNetworkReply* raw = nullptr;
     if (options.hasBody) {
@@ -229,18 +249,78 @@ QCoro::Task<T1Answer> T1ApiClientBase::send(const QByteArray& method, const QStr
     });
     timer->start(m_timeout);
 
+    // The body is taken as it arrives, inflated when compressed, and
+    // counted: past the limit the reply is aborted and what came is dropped
+    // at once, so an endless body or a compression bomb never piles up
+    // (neither here nor in Qt's own buffer).
+    struct Incoming {
+        QByteArray body;
+        qint64 limit = 0;
+        bool tooLarge = false;
+        bool corrupt = false;
+        std::unique_ptr<ReplyInflater> inflater;
+    };
+    auto incoming = std::make_shared<Incoming>();
+    incoming->limit = options.replyLimit;
+    auto refuse = [raw, incoming](bool tooLarge) {
+        (tooLarge ? incoming->tooLarge : incoming->corrupt) = true;
+        QByteArray().swap(incoming->body);
+        incoming->inflater.reset();
+        raw->abort();
+    };
+    auto take = [raw, incoming, refuse]() {
+        if (!raw->isOpen())
+            return; // aborted: nothing more to read
+        if (incoming->tooLarge || incoming->corrupt) {
+            raw->readAll();
+            return;
+        }
+        if (!incoming->inflater)
+            incoming->inflater = std::make_unique<ReplyInflater>(raw->rawHeader("content-encoding"));
+        const ReplyInflater::Step step = incoming->inflater->feed(raw->readAll(), incoming->body, incoming->limit);
+        if (step != ReplyInflater::Step::ok)
+            refuse(step == ReplyInflater::Step::tooLarge);
+    };
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, take);
+    const bool head = method == "HEAD";
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, incoming, refuse, head]() {
+        // A declared length past the limit needs no reading at all (unless
+        // the body is compressed: the limit is on what it inflates to; and
+        // the answer to HEAD has no body whatever its length says).
+        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
+        if (!head && !incoming->tooLarge && raw->rawHeader("content-encoding").isEmpty() && length.isValid()
+            && length.toLongLong() > incoming->limit)
+            refuse(true);
+    });
+
     if (!raw->isFinished())
         co_await raw;
     timer->stop();
+    if (!incoming->tooLarge && !incoming->corrupt)
+        take();
 
+    const QVariant statusAttr = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int status = statusAttr.isValid() ? statusAttr.toInt() : 0;
     if (*timedOut)
         throw T1ApiException::network(QStringLiteral("timed out after %1 ms").arg(m_timeout.count()));
-    const QVariant statusAttr = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (incoming->tooLarge) {
+        throw T1ApiException::invalid(status, QStringLiteral("reply larger than %1 bytes").arg(incoming->limit),
+                                      headerText(raw, "x-request-id"));
+    }
+    if (incoming->corrupt) {
+        throw T1ApiException::invalid(status, QStringLiteral("reply body cannot be decompressed"),
+                                      headerText(raw, "x-request-id"));
+    }
     if (!statusAttr.isValid() || !isStatusError(raw->error()))
         throw T1ApiException::network(errorName(raw->error()));
+    // The answer came whole; a compressed body must also have come to its end.
+    if (incoming->inflater && incoming->inflater->finish() != ReplyInflater::Step::ok) {
+        throw T1ApiException::invalid(status, QStringLiteral("reply body cannot be decompressed"),
+                                      headerText(raw, "x-request-id"));
+    }
 
     T1Answer answer;
-    answer.status = statusAttr.toInt();
+    answer.status = status;
     answer.requestId = headerText(raw, "x-request-id");
 
     if (m_useCookies) {
@@ -249,10 +329,18 @@ QCoro::Task<T1Answer> T1ApiClientBase::send(const QByteArray& method, const QStr
             m_cookies.capture(QString::fromUtf8(setCookie));
     }
 
+    const bool success = answer.status >= 200 && answer.status <= 299;
     const QByteArray contentType = raw->rawHeader("content-type");
-    const QString text = bodyText(raw->readAll(), contentType);
+    const QByteArray bytes = std::exchange(incoming->body, QByteArray());
+    // An error body too deep to read is no refusal the till can trust.
+    if (!success && jsonTooDeep(std::string_view(bytes.constData(), size_t(bytes.size()))))
+        throw T1ApiException::invalid(answer.status, QString::fromUtf8(JsonTooDeep().what()), answer.requestId);
+    const std::optional<QString> decoded = bodyText(bytes, contentType, success);
+    if (!decoded)
+        throw T1ApiException::invalid(answer.status, QStringLiteral("reply is not valid UTF-8"), answer.requestId);
+    const QString& text = *decoded;
 
-    if (answer.status < 200 || answer.status > 299)
+    if (!success)
         throw T1ApiException::fromResponse(answer.status, text, answer.requestId);
 
     if (text.trimmed().isEmpty())
@@ -274,8 +362,8 @@ QCoro::Task<T1Answer> T1ApiClientBase::send(const QByteArray& method, const QStr
         co_return answer;
     }
     try {
-        answer.json = Json::parse(text.toStdString());
-    } catch (const Json::exception& e) {
+        answer.json = parseJsonBounded(text.toStdString());
+    } catch (const std::exception& e) {
         // Not only syntax errors: a number too large for a double ("1e999")
         // fails as out_of_range, and is just as unreadable.
         throw T1ApiException::invalid(answer.status, QString::fromUtf8(e.what()), answer.requestId);

@@ -25,8 +25,8 @@ namespace t1api {
 enum class T1ClientKind { web, pos };
 std::optional<QString> headerValue(T1ClientKind kind);
 
-// Extra request headers: a header whose value is empty (nullopt) is not sent,
-// and it also removes a default of that name.
+// Extra request headers: a header whose value is none (nullopt) is not sent,
+// and a default of that name stays in place.
 using T1Headers = QList<QPair<QString, std::optional<QString>>>;
 
 // One answer: the decoded JSON, the answer text when it is not JSON (as a JSON
@@ -38,6 +38,12 @@ struct T1Answer {
     int status = 0;
 };
 
+// Reply size limits. Past its limit a reply is cut off at once and the call
+// fails with "response.invalid": a hostile or broken back office must not be
+// able to fill the till's memory.
+inline constexpr qint64 kReplyLimit = 4 * 1024 * 1024;      // every ordinary call
+inline constexpr qint64 kBulkReplyLimit = 64 * 1024 * 1024; // catalog pages, sync pull
+
 // Options of one request. Query values: null is skipped, a list gives one
 // parameter per non-null element, numbers and bools their text form; pass a
 // JSON object so the parameters keep their order.
@@ -47,14 +53,18 @@ struct T1RequestOptions {
     T1Headers headers = {};
     Json query = nullptr;
     std::optional<QString> tenantId = std::nullopt;
+    // Most bytes of the reply body (after decompression) the call accepts.
+    qint64 replyLimit = kReplyLimit;
 };
 
 // The runtime under every back-office call: builds the URL and the standard
-// headers, sends the request, reads the whole answer within the time-out,
-// keeps cookies when asked, decodes JSON answers and turns every failure into
-// T1ApiException ("network.unreachable" for transport failures and the
-// time-out, the back office's refusal for non-2xx statuses, "response.invalid"
-// for unreadable answers). TLS is always verified.
+// headers, sends the request, reads the whole answer within the time-out and
+// the size limit, keeps cookies when asked, decodes JSON answers and turns
+// every failure into T1ApiException ("network.unreachable" for transport
+// failures and the time-out, the back office's refusal for non-2xx statuses,
+// "response.invalid" for unreadable answers: too big, not decompressible,
+// not UTF-8, not JSON, or nested deeper than kMaxJsonDepth). TLS is always
+// verified.
 //
 // Lives on the event loop thread; it must outlive the requests it started.
 class T1ApiClientBase {

@@ -1,5 +1,7 @@
 #include "t1_api/t1_api_exception.h"
 
+#include "t1_api/t1_json_parse.h"
+
 namespace t1api {
 namespace {
 
@@ -32,8 +34,14 @@ T1ApiException T1ApiException::fromResponse(int status, const QString& body,
                                             const std::optional<QString>& headerRequestId)
 {
     Json value;
-    if (!body.isEmpty())
-        value = Json::parse(body.toStdString(), nullptr, /*allow_exceptions=*/false);
+    if (!body.isEmpty()) {
+        // Unreadable, or nested too deep to read safely: no JSON value.
+        try {
+            value = parseJsonBounded(body.toStdString());
+        } catch (const std::exception&) {
+            value = Json();
+        }
+    }
     const QString httpCode = QStringLiteral("http.%1").arg(status);
 
     if (value.is_object()) {

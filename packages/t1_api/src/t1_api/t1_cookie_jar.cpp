@@ -32,6 +32,9 @@ void T1CookieJar::captureOne(const QString& piece)
     if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
         value = value.mid(1, value.size() - 2);
 
+    if (!value.isEmpty() && name.toUtf8().size() + value.toUtf8().size() > kMaxCookieBytes)
+        return;
+
     bool remove = value.isEmpty();
     for (qsizetype i = 1; i < parts.size(); ++i) {
         const QString attribute = parts[i].trimmed().toLower();
@@ -57,8 +60,11 @@ void T1CookieJar::captureOne(const QString& piece)
             return;
         }
     }
-    if (!remove)
-        m_cookies.append({name, value});
+    if (remove)
+        return;
+    if (m_cookies.size() >= kMaxCookies)
+        m_cookies.removeFirst();
+    m_cookies.append({name, value});
 }
 
 std::optional<QString> T1CookieJar::header() const

@@ -26,6 +26,13 @@ public:
     int size() const { return int(m_cookies.size()); }
     std::optional<QString> value(const QString& name) const;
 
+    // Bounds as browsers keep them, so a hostile answer cannot make every
+    // later request carry thousands of cookies: at most kMaxCookies (a new
+    // one pushes out the oldest), each at most kMaxCookieBytes of name and
+    // value in UTF-8 (a bigger one is ignored, the one it would replace kept).
+    static constexpr int kMaxCookies = 50;
+    static constexpr int kMaxCookieBytes = 4096;
+
 private:
     void captureOne(const QString& piece);
 

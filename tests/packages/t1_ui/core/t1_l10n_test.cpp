@@ -96,6 +96,17 @@ TEST_F(TranslationsTest, LazyCapturesLeaveTheRestToLaterMarkers)
     EXPECT_EQ(reg.lookup(fil, QStringLiteral("x\ny of z")), QStringLiteral("z / x\ny"));
 }
 
+TEST_F(TranslationsTest, PatternsMatchTheWholeTextOnly)
+{
+    // A final line feed is part of the text: it must not be dropped by a
+    // match that stops before it.
+    reg.registerTable(fil, {{QStringLiteral("{0} items"), QStringLiteral("{0} na item")}});
+    EXPECT_EQ(reg.lookup(fil, QStringLiteral("5 items")), QStringLiteral("5 na item"));
+    EXPECT_EQ(reg.lookup(fil, QStringLiteral("5 items\n")), std::nullopt);
+    EXPECT_EQ(reg.lookup(fil, QStringLiteral("\n5 items")), QStringLiteral("\n5 na item"));
+    EXPECT_EQ(reg.lookup(fil, QStringLiteral("5 items and more")), std::nullopt);
+}
+
 TEST_F(TranslationsTest, MetacharactersInKeysAreLiteral)
 {
     reg.registerTable(fil, {{QStringLiteral("Total (incl. VAT) {0}?"), QStringLiteral("Kabuuan {0}?")}});

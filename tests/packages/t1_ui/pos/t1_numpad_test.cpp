@@ -161,7 +161,7 @@ TEST_F(NumpadTest, QuickChips)
 {
     make(2, QString(), {{QStringLiteral("37.45"), true}, {QStringLiteral("50"), false}, {QStringLiteral("12.5"), false}});
     EXPECT_EQ(pad->selectedChip(), -1); // nothing on an empty value
-    for (const QString v : {QStringLiteral("50"), QStringLiteral("50.0"), QStringLiteral("50.00")}) {
+    for (const QString& v : {QStringLiteral("50"), QStringLiteral("50.0"), QStringLiteral("50.00")}) {
         args.value = v;
         pad->setArgs(args);
         EXPECT_EQ(pad->selectedChip(), 1) << v.toStdString();

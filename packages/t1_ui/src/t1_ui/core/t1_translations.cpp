@@ -10,7 +10,9 @@ const QRegularExpression& markerRegex()
     return re;
 }
 
-// "^" + escaped literal pieces with a lazy named group per marker + "$".
+// "^" + escaped literal pieces with a lazy named group per marker + "\z".
+// "\z" and not "$": "$" also matches before a final line feed, and the
+// translation would then silently lose it.
 QRegularExpression compileKey(const QString& key)
 {
     QString pattern = QStringLiteral("^");
@@ -23,7 +25,7 @@ QRegularExpression compileKey(const QString& key)
         pos = m.capturedEnd();
     }
     pattern += QRegularExpression::escape(key.mid(pos));
-    pattern += QStringLiteral("$");
+    pattern += QStringLiteral("\\z");
     QRegularExpression re(pattern, QRegularExpression::DotMatchesEverythingOption);
     re.optimize();
     return re;
