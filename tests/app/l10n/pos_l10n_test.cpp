@@ -58,8 +58,9 @@ TEST(PosL10n, FourTablesWithTheSameSortedKeysAndMarkers)
         ASSERT_EQ(table.size(), urdu.size());
         for (std::size_t i = 0; i < table.size(); ++i) {
             EXPECT_EQ(table[i].first, urdu[i].first);
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_LT(table[i - 1].first, table[i].first) << table[i].first.toStdString();
+            }
             EXPECT_EQ(markersOf(table[i].second), markersOf(table[i].first)) << table[i].first.toStdString();
             EXPECT_FALSE(table[i].second.isEmpty());
         }

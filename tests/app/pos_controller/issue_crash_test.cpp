@@ -54,11 +54,13 @@ qint64 checkIssued(const QString& path, const QStringList& reported)
         EXPECT_EQ(item->second.payload, doc.json["payload"]);
     }
     EXPECT_EQ(store->currentSeq(QStringLiteral("icv")), taken);
-    if (taken > 0)
+    if (taken > 0) {
         EXPECT_EQ(store->kv(QStringLiteral("einvoice.pih")), pih);
+    }
     EXPECT_EQ(qint64(orders.size()), taken) << "an order number was given twice";
-    if (!orders.empty())
+    if (!orders.empty()) {
         EXPECT_EQ(*orders.rbegin(), qint64(orders.size())) << "a gap in the order numbers";
+    }
     return taken;
 }
 

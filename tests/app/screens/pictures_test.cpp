@@ -36,7 +36,7 @@ class PicturesTest : public ScreenFixture {};
 // at (build folder, pictures/). Each must at least build and show.
 TEST_F(PicturesTest, EveryScreenInArabicAndEnglish)
 {
-    for (const QString language : {QStringLiteral("ar"), QStringLiteral("en")}) {
+    for (const QString& language : {QStringLiteral("ar"), QStringLiteral("en")}) {
         SCOPED_TRACE(language.toStdString());
         setLanguage(language);
         show<PairScreen>();
@@ -45,21 +45,21 @@ TEST_F(PicturesTest, EveryScreenInArabicAndEnglish)
         picture(QStringLiteral("all_login_") + language);
     }
     signInAccount(QStringLiteral("mfa@demo.test"));
-    for (const QString language : {QStringLiteral("ar"), QStringLiteral("en")}) {
+    for (const QString& language : {QStringLiteral("ar"), QStringLiteral("en")}) {
         setLanguage(language);
         show<MfaScreen>();
         picture(QStringLiteral("all_mfa_") + language);
     }
     session.cancelMfa();
     signInAccount();
-    for (const QString language : {QStringLiteral("ar"), QStringLiteral("en")}) {
+    for (const QString& language : {QStringLiteral("ar"), QStringLiteral("en")}) {
         setLanguage(language);
         auto* screen = show<AccountPairScreen>();
         ASSERT_TRUE(waitFor([&] { return screen->chosenBranch().has_value(); }));
         picture(QStringLiteral("all_account_pair_") + language);
     }
     pairDemo();
-    for (const QString language : {QStringLiteral("ar"), QStringLiteral("en")}) {
+    for (const QString& language : {QStringLiteral("ar"), QStringLiteral("en")}) {
         setLanguage(language);
         show<SetPinScreen>();
         picture(QStringLiteral("all_setpin_") + language);
@@ -68,7 +68,7 @@ TEST_F(PicturesTest, EveryScreenInArabicAndEnglish)
         picture(QStringLiteral("all_pin_") + language);
     }
     await(controller->pinLogin(member(QStringLiteral("u-super")), QStringLiteral("2222")));
-    for (const QString language : {QStringLiteral("ar"), QStringLiteral("en")}) {
+    for (const QString& language : {QStringLiteral("ar"), QStringLiteral("en")}) {
         setLanguage(language);
         show<PinScreen>();
         picture(QStringLiteral("all_open_shift_") + language);
