@@ -82,6 +82,7 @@ PosApp::PosApp(SessionController& session, AppSettings& settings, PosController&
     // Any press anywhere counts as activity for the idle lock.
     qApp->installEventFilter(this);
 
+    applyDashboard();
     applySettings();
     // The first location is "/", which the redirect turns into a real one.
     navigate(QStringLiteral("/"));
@@ -125,21 +126,23 @@ void PosApp::navigate(const QString& location)
     show(path, query);
 }
 
-void PosApp::refresh()
+void PosApp::applyDashboard()
 {
-    // The dashboard's language, theme and digits apply when new device
-    // settings arrive, not on every change of the till.
     const Json& settings = m_controller.posSettings();
     Json deviceSettings = Json::object();
     if (auto device = settings.find("device"); device != settings.end() && device->is_object()) {
         if (auto inner = device->find("settings"); inner != device->end() && inner->is_object())
             deviceSettings = *inner;
     }
-    static thread_local Json lastApplied;
-    if (deviceSettings != lastApplied) {
-        lastApplied = deviceSettings;
-        m_settings.applyDashboard(deviceSettings);
-    }
+    if (m_lastDeviceSettings && *m_lastDeviceSettings == deviceSettings)
+        return;
+    m_lastDeviceSettings = deviceSettings;
+    m_settings.applyDashboard(deviceSettings);
+}
+
+void PosApp::refresh()
+{
+    applyDashboard();
     if (m_refreshing)
         return;
     m_refreshing = true;

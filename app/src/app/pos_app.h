@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json.h"
 #include "router/pos_router.h"
 
 #include <QHash>
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QStackedLayout;
 
@@ -58,6 +60,7 @@ protected:
 
 private:
     void refresh();
+    void applyDashboard();
     void show(const QString& path, const QUrlQuery& query);
     void applySettings();
 
@@ -72,7 +75,10 @@ private:
     QString m_path;
     QUrlQuery m_query;
     bool m_refreshing = false;
-    const void* m_lastDeviceSettings = nullptr;
+    // The device settings last handed to the UI settings: the dashboard's
+    // language, theme and digits apply when new ones arrive, not on every
+    // change of the till.
+    std::optional<Json> m_lastDeviceSettings;
 };
 
 } // namespace pos
