@@ -28,6 +28,7 @@
 #include <QMainWindow>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace pos {
 
@@ -86,8 +87,11 @@ QCoro::Task<void> PosShell::start()
     m_log->write(QStringLiteral("startup failed: ") + text);
     errorReporter().captureException(failure, std::nullopt, {{QStringLiteral("kind"), QStringLiteral("startup")}},
                                      QStringLiteral("fatal"));
-    auto* screen = new StartupFailureScreen(text, [this] { spawn(start(), QStringLiteral("retry start")); },
-                                            m_log->path());
+    // The retry starts on the next turn of the loop: starting replaces this
+    // screen, which must not go while its own button is being pressed.
+    auto* screen = new StartupFailureScreen(
+        text, [this] { QTimer::singleShot(0, this, [this] { spawn(start(), QStringLiteral("retry start")); }); },
+        m_log->path());
     delete m_app;
     m_window.setCentralWidget(screen);
     emit started();
