@@ -37,7 +37,10 @@ PairScreen::PairScreen(QWidget* parent)
     m_code = new TextInput(QStringLiteral("pair-code"), QStringLiteral("••••••"), body);
     m_code->setDigitsOnly(6);
     QFont big = m_code->input()->font();
-    big.setPointSizeF(big.pointSizeF() * 1.5);
+    if (big.pixelSize() > 0)
+        big.setPixelSize(qRound(big.pixelSize() * 1.5));
+    else if (big.pointSizeF() > 0)
+        big.setPointSizeF(big.pointSizeF() * 1.5);
     m_code->input()->setFont(big);
     m_code->input()->setAccessibleName(tr("رمز الربط", "Pairing code"));
     m_code->setOnSubmit([this] { pair(); });

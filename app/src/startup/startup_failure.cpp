@@ -16,6 +16,16 @@ namespace pos {
 namespace {
 constexpr char16_t kRefreshIcon = 0xE5D5;
 constexpr char16_t kCopyIcon = 0xE14D;
+
+// Scales a font whether its size is given in points or in pixels (the theme
+// sets pixel sizes, where pointSizeF() is -1).
+void scaleFont(QFont& font, qreal factor)
+{
+    if (font.pixelSize() > 0)
+        font.setPixelSize(qMax(1, qRound(font.pixelSize() * factor)));
+    else if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * factor);
+}
 } // namespace
 
 StartupFailureScreen::StartupFailureScreen(QString error, std::function<void()> retry, std::optional<QString> logPath,
@@ -42,7 +52,7 @@ StartupFailureScreen::StartupFailureScreen(QString error, std::function<void()> 
         label->setAlignment(Qt::AlignCenter);
         if (title) {
             QFont font = label->font();
-            font.setPointSizeF(font.pointSizeF() * 1.5);
+            scaleFont(font, 1.5);
             font.setBold(true);
             label->setFont(font);
         }
@@ -59,7 +69,7 @@ StartupFailureScreen::StartupFailureScreen(QString error, std::function<void()> 
     details->setLayoutDirection(Qt::LeftToRight);
     details->setAccessibleName(QStringLiteral("Details"));
     QFont small = details->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
+    scaleFont(small, 0.85);
     details->setFont(small);
     details->setMaximumHeight(160);
     layout->addWidget(details);
