@@ -186,6 +186,8 @@ void DisplayHubServer::onRequestBytes(QTcpSocket* socket)
     for (QTimer* timer : socket->findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
         timer->stop();
     if (headerValue(head, "upgrade").toLower() == "websocket" && m_upgrader) {
+        // The WebSocket takes the connection over and deletes it itself.
+        QObject::disconnect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         m_upgrader->handleConnection(socket);
         return;
     }
