@@ -57,14 +57,23 @@ qint64 countAt(const Json& parent, const char* key)
     };
     if (it->is_number_unsigned() && it->get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
         throw outOfRange();
+    // A count below zero is damaged too: no shift sells a negative number of
+    // times.
+    const auto counted = [&](qint64 value) {
+        if (value < 0)
+            throw outOfRange();
+        return value;
+    };
     if (it->is_number_integer())
-        return it->get<qint64>();
+        return counted(it->get<qint64>());
     if (it->is_number_float()) {
+        qint64 value = 0;
         try {
-            return Dec::parse(it->dump()).toIntTruncated();
+            value = Dec::parse(it->dump()).toIntTruncated();
         } catch (const RangeError&) {
             throw outOfRange();
         }
+        return counted(value);
     }
     throw TypeError(QStringLiteral("shift report: count \"%1\" is not a number").arg(QLatin1String(key)));
 }
