@@ -4,8 +4,11 @@
 // its key. The four tables hold the same keys, in ascending UTF-16 order.
 // A text added to the app gets its row in all four tables.
 #include "l10n/pos_l10n.h"
+#include "l10n/pos_l10n_rows.h"
 
 #include "t1_ui/core/t1_translations.h"
+
+#include <algorithm>
 
 namespace pos {
 
@@ -754,17 +757,41 @@ bool g_registered = false;
 
 } // namespace
 
+// The core table of a language followed by the rows of every part's file,
+// sorted by key. A key that two files both give keeps its first translation
+// (the core table's, then the files' in the order listed here).
 t1ui::T1Translations::Table posTranslationTable(const QString& language)
 {
-    if (language == QLatin1String("ur"))
-        return tableOf(kUrdu);
-    if (language == QLatin1String("hi"))
-        return tableOf(kHindi);
-    if (language == QLatin1String("bn"))
-        return tableOf(kBengali);
-    if (language == QLatin1String("fil"))
-        return tableOf(kFilipino);
-    return {};
+    t1ui::T1Translations::Table table;
+    const char16_t* L10nRow::*column = nullptr;
+    if (language == QLatin1String("ur")) {
+        table = tableOf(kUrdu);
+        column = &L10nRow::ur;
+    } else if (language == QLatin1String("hi")) {
+        table = tableOf(kHindi);
+        column = &L10nRow::hi;
+    } else if (language == QLatin1String("bn")) {
+        table = tableOf(kBengali);
+        column = &L10nRow::bn;
+    } else if (language == QLatin1String("fil")) {
+        table = tableOf(kFilipino);
+        column = &L10nRow::fil;
+    } else {
+        return {};
+    }
+    for (const L10nRows set : {saleScreenRows(), saleLayoutRows(), paymentRows(), promptRows(), sheetRows(),
+                               retailRows(), pendingRows()}) {
+        for (std::size_t i = 0; i < set.count; ++i) {
+            const L10nRow& row = set.rows[i];
+            if (row.english[0] == 0)
+                continue;
+            table.emplace_back(QString::fromUtf16(row.english), QString::fromUtf16(row.*column));
+        }
+    }
+    std::stable_sort(table.begin(), table.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    table.erase(std::unique(table.begin(), table.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+                table.end());
+    return table;
 }
 
 void registerPosTranslations()

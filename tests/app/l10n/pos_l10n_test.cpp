@@ -100,7 +100,8 @@ TEST(PosL10n, EveryWholeTextOfTheScreensHasItsRow)
         keys.insert(english);
     QStringList missing;
     int found = 0;
-    for (const char* folder : {"app/src/screens", "app/src/ui/common", "app/src/ui/top_bar", "app/src/ui/count"}) {
+    for (const char* folder : {"app/src/screens", "app/src/ui/common", "app/src/ui/top_bar", "app/src/ui/count",
+                               "app/src/sale", "app/src/retail"}) {
         for (const QString& text : englishTextsIn(QDir(source).filePath(QString::fromLatin1(folder)))) {
             ++found;
             if (!keys.contains(text))

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+
+namespace pos {
+
+// Rows of the translation tables kept beside the core table, one file per
+// part of the app (l10n/rows_*.cpp), so each part adds its texts in its own
+// file. A row is keyed by the English text as written at its call site and
+// gives its Urdu, Hindi, Bengali and Filipino forms; "{n}" markers are kept.
+struct L10nRow {
+    const char16_t* english;
+    const char16_t* ur;
+    const char16_t* hi;
+    const char16_t* bn;
+    const char16_t* fil;
+};
+
+struct L10nRows {
+    const L10nRow* rows = nullptr;
+    std::size_t count = 0;
+};
+
+template <std::size_t N>
+constexpr L10nRows rowsOf(const L10nRow (&rows)[N])
+{
+    return L10nRows{rows, N};
+}
+
+// The sale screen with its banners and line menu.
+L10nRows saleScreenRows();
+// The photo, compact and classic layouts of the sale screen.
+L10nRows saleLayoutRows();
+// The payment dialog, its done view and the card charge flow.
+L10nRows paymentRows();
+// The number, code and price prompts, supervisor approval and discounts.
+L10nRows promptRows();
+// The customer, held orders and receipts sheets.
+L10nRows sheetRows();
+// The add-to-cart pipeline and the cart line dialogs.
+L10nRows retailRows();
+// Till actions whose screens come later.
+L10nRows pendingRows();
+
+} // namespace pos
