@@ -1,0 +1,413 @@
+#!/usr/bin/python3
+"""End-to-end run of the real program `pos`, driven over the accessibility
+bus as a screen reader or an automation tool would drive it.
+
+It starts, each of its own and on loopback only: a virtual display (Xvfb),
+the fake back office with the demo data, the fake receipt printer, and a
+private D-Bus session holding a throwaway keyring and the accessibility bus.
+Then it starts `pos` with fresh data folders, as a user would, and goes
+through the steps in till_steps.py, saving a screenshot of each step. Last,
+a second start of `pos` must bring the first window to the front and end
+with exit code 0, leaving one window.
+
+    tests/e2e/pos_e2e.py [--build DIR] [--out DIR] [--sale]
+
+Screenshots, logs and, on failure, the accessibility tree go to
+<build>/e2e/. Everything it started is stopped when it ends, also on
+failure or Ctrl-C. Exit code 0 when every step passed.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import time
+import traceback
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+ROOT = HERE.parents[1]
+APP_NAME = 'Tavlo One POS'
+WINDOW_TITLE = 'تافلو ون – نقاط البيع'
+SCREEN = '1280x800x24'
+
+
+def parse_args(argv):
+    p = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
+    p.add_argument('--build', type=Path, default=ROOT / 'build', help='build folder (default: <repo>/build)')
+    p.add_argument('--out', type=Path, help='where screenshots and logs go (default: <build>/e2e)')
+    p.add_argument('--timeout', type=float, default=110, help='limit for the whole run in seconds')
+    p.add_argument('--sale', action='store_true', help='go on through the sale steps after opening the shift')
+    p.add_argument('--inner', action='store_true', help=argparse.SUPPRESS)
+    args = p.parse_args(argv)
+    args.build = args.build.resolve()
+    args.out = (args.out or args.build / 'e2e').resolve()
+    return args
+
+
+class Log:
+    def __init__(self, path):
+        self.path = path
+        self.start = time.monotonic()
+
+    def __call__(self, text):
+        line = f'[{time.monotonic() - self.start:6.1f}s] {text}'
+        print(line, flush=True)
+        with open(self.path, 'a', encoding='utf-8') as f:
+            f.write(line + '\n')
+
+
+def tail(path, lines=25):
+    try:
+        text = Path(path).read_text(encoding='utf-8', errors='replace').splitlines()
+    except OSError:
+        return f'({path} is missing)'
+    return '\n'.join(text[-lines:])
+
+
+def stop(proc, group=False, grace=3.0):
+    """Ends a process this run started (and, for a group leader, its group)."""
+    if proc is None or proc.poll() is not None:
+        if group and proc is not None:
+            try:
+                os.killpg(proc.pid, signal.SIGKILL)
+            except (ProcessLookupError, PermissionError):
+                pass
+        return
+    try:
+        if group:
+            os.killpg(proc.pid, signal.SIGTERM)
+        else:
+            proc.terminate()
+        proc.wait(grace)
+    except subprocess.TimeoutExpired:
+        pass
+    except ProcessLookupError:
+        return
+    try:
+        if group:
+            os.killpg(proc.pid, signal.SIGKILL)
+        else:
+            proc.kill()
+        proc.wait(grace)
+    except (ProcessLookupError, subprocess.TimeoutExpired):
+        pass
+
+
+def wait_for_line(path, pattern, proc, what, timeout=15.0):
+    deadline = time.monotonic() + timeout
+    regex = re.compile(pattern)
+    while time.monotonic() < deadline:
+        if proc.poll() is not None:
+            raise RuntimeError(f'{what} ended at start (exit {proc.returncode}):\n{tail(path)}')
+        try:
+            m = regex.search(Path(path).read_text(encoding='utf-8', errors='replace'))
+        except OSError:
+            m = None
+        if m:
+            return m
+        time.sleep(0.05)
+    raise RuntimeError(f'{what} did not start within {timeout:.0f} s:\n{tail(path)}')
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(('127.0.0.1', 0))
+        return s.getsockname()[1]
+
+
+def start_xvfb(out):
+    # -displayfd picks a free display and writes its number back.
+    read_fd, write_fd = os.pipe()
+    log = open(out / 'xvfb.log', 'wb')
+    proc = subprocess.Popen(['Xvfb', '-displayfd', str(write_fd), '-screen', '0', SCREEN, '-nolisten', 'tcp'],
+                            pass_fds=(write_fd,), stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+    os.close(write_fd)
+    number = b''
+    deadline = time.monotonic() + 15
+    os.set_blocking(read_fd, False)
+    while time.monotonic() < deadline and not number.endswith(b'\n'):
+        if proc.poll() is not None:
+            break
+        try:
+            chunk = os.read(read_fd, 16)
+        except BlockingIOError:
+            time.sleep(0.05)
+            continue
+        if not chunk:
+            break
+        number += chunk
+    os.close(read_fd)
+    if not number.strip():
+        stop(proc)
+        raise RuntimeError(f'Xvfb did not start:\n{tail(out / "xvfb.log")}')
+    return proc, ':' + number.decode().strip()
+
+
+def outer(args):
+    out = args.out
+    if out.exists():
+        shutil.rmtree(out)
+    out.mkdir(parents=True)
+    log = Log(out / 'driver.log')
+    binaries = {
+        'pos': args.build / 'runner' / 'pos',
+        'office': args.build / 'tests' / 'support' / 'fake_back_office' / 'fake-back-office',
+        'printer': args.build / 'tests' / 'support' / 'fake_printer' / 'fake-printer',
+    }
+    for name, path in binaries.items():
+        if not os.access(path, os.X_OK):
+            log(f'FAIL: {path} is not built (cmake --build {args.build} --target pos fake-back-office fake-printer)')
+            return 1
+    for tool in ('Xvfb', 'dbus-run-session', 'gnome-keyring-daemon', 'xwd', 'convert', 'xwininfo', 'xlogo'):
+        if shutil.which(tool) is None:
+            log(f'FAIL: {tool} is missing (scripts/setup installs it)')
+            return 1
+    if not Path('/usr/libexec/at-spi-bus-launcher').exists():
+        log('FAIL: /usr/libexec/at-spi-bus-launcher is missing (scripts/setup installs at-spi2-core)')
+        return 1
+
+    procs = []
+    inner = None
+    home = out / 'home'
+    try:
+        for sub in ('data', 'config', 'cache', 'runtime', 'receipts'):
+            (home / sub).mkdir(parents=True)
+        (home / 'runtime').chmod(0o700)
+
+        office_log = out / 'back-office.log'
+        office = subprocess.Popen([str(binaries['office']), '--port', '0', '--seed', 'demo'],
+                                  stdout=open(office_log, 'wb'), stderr=subprocess.STDOUT, start_new_session=True)
+        procs.append(office)
+        api = wait_for_line(office_log, r'fake back office on (http://127\.0\.0\.1:\d+)', office,
+                            'the fake back office').group(1)
+        printer_port = free_port()
+        printer_log = out / 'printer.log'
+        printer = subprocess.Popen([str(binaries['printer']), '--port', str(printer_port),
+                                    '--out', str(home / 'receipts')],
+                                   stdout=open(printer_log, 'wb'), stderr=subprocess.STDOUT, start_new_session=True)
+        procs.append(printer)
+        wait_for_line(printer_log, r'listening', printer, 'the fake printer')
+        xvfb, display = start_xvfb(out)
+        procs.append(xvfb)
+        log(f'back office {api}, printer 127.0.0.1:{printer_port}, display {display}')
+
+        env = {k: v for k, v in os.environ.items()
+               if k not in ('DBUS_SESSION_BUS_ADDRESS', 'AT_SPI_BUS_ADDRESS', 'WAYLAND_DISPLAY',
+                            'QT_QPA_PLATFORM', 'GNOME_KEYRING_CONTROL', 'SSH_AUTH_SOCK', 'LANG', 'LANGUAGE')}
+        env.update({
+            'DISPLAY': display,
+            'HOME': str(home),
+            'XDG_DATA_HOME': str(home / 'data'),
+            'XDG_CONFIG_HOME': str(home / 'config'),
+            'XDG_CACHE_HOME': str(home / 'cache'),
+            'XDG_RUNTIME_DIR': str(home / 'runtime'),
+            'T1_API_URL': api,
+            'T1_E2E_PRINTER_PORT': str(printer_port),
+            'T1_E2E_RECEIPTS': str(home / 'receipts'),
+            'QT_LINUX_ACCESSIBILITY_ALWAYS_ON': '1',
+            'QT_ACCESSIBILITY': '1',
+            'NO_AT_BRIDGE': '0',
+            'LANG': 'C.UTF-8',
+        })
+        command = ['dbus-run-session', '--', sys.executable, str(Path(__file__).resolve()), '--inner',
+                   '--build', str(args.build), '--out', str(out)]
+        if args.sale:
+            command.append('--sale')
+        inner = subprocess.Popen(command, env=env, start_new_session=True, stderr=open(out / 'session.log', 'wb'))
+        try:
+            code = inner.wait(args.timeout)
+        except subprocess.TimeoutExpired:
+            log(f'FAIL: the run took longer than {args.timeout:.0f} s; stopped')
+            code = 1
+    except Exception as e:  # noqa: BLE001 (the run must always report and clean up)
+        log(f'FAIL: {e}')
+        code = 1
+    finally:
+        stop(inner, group=True)
+        for proc in reversed(procs):
+            stop(proc, group=True)
+    if code == 0:
+        shutil.rmtree(home, ignore_errors=True)
+        log(f'PASS: screenshots in {out}')
+    else:
+        log(f'FAIL: logs, screenshots and the accessibility tree are in {out}')
+    return code
+
+
+# -- inside the private D-Bus session --------------------------------------
+
+class Session:
+    """What runs on the private bus: keyring, accessibility bus, the program."""
+
+    def __init__(self, args, log):
+        self.args = args
+        self.out = args.out
+        self.log = log
+        self.procs = []
+        self.pos = None
+        self.shots = 0
+
+    def start_services(self):
+        # A throwaway keyring: the till keeps its tokens only in the Secret
+        # Service, and this one dies with the private bus.
+        keyring = subprocess.Popen(['gnome-keyring-daemon', '--foreground', '--unlock', '--components=secrets'],
+                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=open(self.out / 'keyring.log', 'wb'))
+        self.procs.append(keyring)
+        keyring.stdin.write(b'e2e-throwaway\n')
+        keyring.stdin.close()
+        line = keyring.stdout.readline().decode().strip()
+        if line.startswith('GNOME_KEYRING_CONTROL='):
+            os.environ['GNOME_KEYRING_CONTROL'] = line.split('=', 1)[1]
+        launcher = subprocess.Popen(['/usr/libexec/at-spi-bus-launcher', '--launch-immediately'],
+                                    stdout=subprocess.DEVNULL, stderr=open(self.out / 'at-spi.log', 'wb'))
+        self.procs.append(launcher)
+        self._wait_for_a11y_bus()
+
+    def _wait_for_a11y_bus(self):
+        deadline = time.monotonic() + 15
+        while time.monotonic() < deadline:
+            probe = subprocess.run(['dbus-send', '--session', '--print-reply', '--dest=org.a11y.Bus', '/org/a11y/bus',
+                                    'org.a11y.Bus.GetAddress'], capture_output=True)
+            if probe.returncode == 0:
+                return
+            time.sleep(0.1)
+        raise RuntimeError('the accessibility bus did not start (see at-spi.log)')
+
+    def start_pos(self, log_name='pos.log'):
+        return subprocess.Popen([str(self.args.build / 'runner' / 'pos')], stdout=open(self.out / log_name, 'wb'),
+                                stderr=subprocess.STDOUT)
+
+    def check_pos_alive(self):
+        if self.pos is not None and self.pos.poll() is not None:
+            raise RuntimeError(f'pos ended unexpectedly (exit {self.pos.returncode}):\n{tail(self.out / "pos.log")}')
+
+    def screenshot(self, name):
+        self.shots += 1
+        path = self.out / f'{self.shots:02d}-{name}.png'
+        xwd = subprocess.run(['xwd', '-root', '-silent'], capture_output=True, timeout=20)
+        if xwd.returncode != 0:
+            raise RuntimeError(f'xwd failed: {xwd.stderr.decode(errors="replace")}')
+        subprocess.run(['convert', 'xwd:-', f'png:{path}'], input=xwd.stdout, check=True, timeout=30)
+        self.log(f'screenshot {path.name}')
+        return path
+
+    def stop_all(self):
+        stop(self.pos)
+        for proc in reversed(self.procs):
+            stop(proc)
+
+
+def top_level_windows():
+    """The display's top-level windows, the topmost first: (id, title, viewable)."""
+    tree = subprocess.run(['xwininfo', '-root', '-children'], capture_output=True, text=True, timeout=10).stdout
+    windows = []
+    for m in re.finditer(r'^\s+(0x[0-9a-f]+) (?:"((?:[^"\\]|\\.)*)"|\(has no name\))', tree, re.M):
+        windows.append((m.group(1), m.group(2) or ''))
+    return windows
+
+
+def window_is_viewable(wid):
+    info = subprocess.run(['xwininfo', '-id', wid], capture_output=True, text=True, timeout=10).stdout
+    return 'IsViewable' in info
+
+
+def second_start(session, ui, log):
+    """A second start hands over to the first: its window comes to the front,
+    the second ends with 0, and one window remains."""
+    cover = subprocess.Popen(['xlogo', '-geometry', '1280x800+0+0'], stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+    session.procs.append(cover)
+
+    def pos_windows():
+        return [w for w in top_level_windows() if w[1] == WINDOW_TITLE and window_is_viewable(w[0])]
+
+    def order():
+        titles = [t for _, t in top_level_windows()]
+        return titles.index('xlogo') if 'xlogo' in titles else None, \
+            titles.index(WINDOW_TITLE) if WINDOW_TITLE in titles else None
+
+    ui.wait_until(lambda: (lambda o: o[0] is not None and o[1] is not None and o[0] < o[1])(order()),
+                  'another window (xlogo) to cover the till', timeout=10)
+    session.screenshot('second-start-covered')
+
+    second = session.start_pos('pos-second.log')
+    try:
+        code = second.wait(20)
+    except subprocess.TimeoutExpired:
+        stop(second)
+        raise RuntimeError('the second start of pos did not end within 20 s:\n'
+                           + tail(session.out / 'pos-second.log'))
+    log(f'second start ended with exit code {code}')
+    if code != 0:
+        raise RuntimeError(f'the second start of pos ended with {code}, not 0:\n{tail(session.out / "pos-second.log")}')
+    ui.wait_until(lambda: (lambda o: o[1] is not None and o[0] is not None and o[1] < o[0])(order()),
+                  'the first window of pos to come to the front', timeout=10)
+    session.check_pos_alive()
+    apps = ui.applications()
+    frames = ui.frames()
+    windows = pos_windows()
+    log(f'after the second start: {len(apps)} program(s) on the bus, {len(frames)} window(s) there, '
+        f'{len(windows)} viewable pos window(s) on the display')
+    if len(apps) != 1 or len(frames) != 1 or len(windows) != 1:
+        raise RuntimeError(f'one window expected after the second start; found {len(apps)} program(s), '
+                           f'{len(frames)} frame(s), {len(windows)} viewable window(s) named "{WINDOW_TITLE}"')
+    session.screenshot('second-start-raised')
+    stop(cover)
+
+
+def inner(args):
+    log = Log(args.out / 'driver.log')
+    session = Session(args, log)
+    try:
+        session.start_services()
+        # pyatspi reaches the accessibility bus when it is imported.
+        sys.path.insert(0, str(HERE))
+        from atspi_ui import Ui, StepFailed  # noqa: F401
+        import till_steps
+
+        ui = Ui(APP_NAME, log, args.out)
+        session.pos = session.start_pos()
+        log(f'started pos (pid {session.pos.pid})')
+        till = till_steps.Till(ui, session.screenshot, log)
+        steps = list(till_steps.HOME_STEPS) + (list(till_steps.SALE_STEPS) if args.sale else [])
+        for name in steps:
+            log(f'step {name}')
+            session.check_pos_alive()
+            getattr(till, name)()
+            session.check_pos_alive()
+        log('step second_start')
+        second_start(session, ui, log)
+        log('all steps passed')
+        return 0
+    except Exception as e:  # noqa: BLE001 (report any failure with its context)
+        log(f'FAIL: {e}')
+        with open(args.out / 'driver.log', 'a', encoding='utf-8') as f:
+            traceback.print_exc(file=f)
+        try:
+            session.screenshot('failure')
+        except Exception:  # noqa: BLE001
+            pass
+        if session.pos is not None and session.pos.poll() is None:
+            log(f'pos log (last lines):\n{tail(args.out / "pos.log")}')
+        return 1
+    finally:
+        session.stop_all()
+
+
+def main(argv):
+    args = parse_args(argv)
+    if args.inner:
+        return inner(args)
+    # Ctrl-C or a CI timeout: stop what was started before leaving.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    return outer(args)
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv[1:]))

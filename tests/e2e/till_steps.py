@@ -1,0 +1,99 @@
+"""The steps a person takes at a new demo till, each one driven over the
+accessibility bus and ending with a screenshot.
+
+Controls are named by what a person sees or hears, in Arabic (the till's
+language on a first start) and in English, so a step holds in either.
+"""
+
+from atspi_ui import StepFailed
+
+# Demo data of the fake back office (its --seed demo).
+PAIRING_CODE = '246810'
+CASHIER = 'أحمد الزهراني'
+CASHIER_PIN = '1111'
+
+PAIRING_FIELD = ('رمز الربط', 'Pairing code')
+PAIR_BUTTON = ('ربط الجهاز', 'Pair device')
+PIN_ENTER = ('دخول', 'Sign in')
+OPEN_SHIFT = ('فتح الوردية', 'Open shift')
+OPEN_SHIFT_TITLE = ('فتح الوردية · عدّ العهدة', 'Open shift · count the float')
+SELL_PLACEHOLDER = 'This screen is not in this version yet: /sell'
+
+
+class Till:
+    """One run through the till; `shot(name)` saves a numbered screenshot."""
+
+    def __init__(self, ui, shot, log):
+        self.ui = ui
+        self.shot = shot
+        self.log = log
+
+    # -- issue 17: first start to the till's home -------------------------
+
+    def first_start(self):
+        """The first start shows the pairing screen (a fresh data folder)."""
+        self.ui.app(timeout=30)
+        self.ui.wait_until(lambda: self.ui.frames(), 'the window of the program to be shown', timeout=30)
+        self.ui.wait('text', PAIRING_FIELD, what='the pairing code field')
+        self.shot('pairing')
+
+    def pair(self):
+        field = self.ui.wait('text', PAIRING_FIELD, what='the pairing code field')
+        self.ui.type_into(field, PAIRING_CODE, 'the pairing code field')
+        self.ui.wait_until(lambda: self.ui.text_of(field) == PAIRING_CODE,
+                           f'the pairing code field to show {PAIRING_CODE}')
+        self.shot('pairing-code-typed')
+        self.ui.press_named(PAIR_BUTTON)
+        # Paired: the staff PIN screen lists the branch's staff.
+        self.ui.wait('push button', CASHIER, timeout=30, what=f'the staff PIN screen listing {CASHIER}')
+        self.shot('staff-pin-screen')
+
+    def sign_in(self, member=CASHIER, pin=CASHIER_PIN):
+        self.ui.press_named(member)
+        self.ui.wait('push button', '1', what='the PIN pad')
+        self.shot('staff-chosen')
+        for digit in pin:
+            self.ui.press_named(digit)
+        # Four digits try the PIN at once; the sign-in button is there for
+        # longer PINs and is pressed only if the pad is still up.
+        self.ui.wait('label', OPEN_SHIFT_TITLE, timeout=30, what='the open-shift card of the signed-in cashier')
+        self.shot('home-open-shift')
+
+    def open_shift(self):
+        self.ui.press_named(OPEN_SHIFT)
+        # The sale screen, or its placeholder while the program has none.
+        self.ui.wait_until(self._on_sale_screen, 'the sale screen after opening the shift', timeout=30)
+        self.shot('shift-open-sale-screen')
+
+    def _on_sale_screen(self):
+        if self.ui.find('label', SELL_PLACEHOLDER) is not None:
+            return 'placeholder'
+        return None
+
+    # -- issue 18: the sale (added once the sale screen is in the program) --
+    # Each of these is one step of the run; they are listed in SALE_STEPS and
+    # run after open_shift when the sale screen is there.
+
+    def sell_three_products(self):
+        """Picks a product, scans a weighed item's label, adds a discounted one."""
+        raise StepFailed('the sale steps are not written yet')
+
+    def pay_cash_with_change(self):
+        """Pays in cash above the total and reads the change on the done view."""
+        raise StepFailed('the sale steps are not written yet')
+
+    def print_receipt(self):
+        """Prints to the fake network printer and checks the PNG it wrote."""
+        raise StepFailed('the sale steps are not written yet')
+
+    def push(self):
+        """Pushes the outbox and checks the back office's record of the sale."""
+        raise StepFailed('the sale steps are not written yet')
+
+    def refund_a_line(self):
+        """Refunds one line of the sale with a supervisor's approval."""
+        raise StepFailed('the sale steps are not written yet')
+
+
+HOME_STEPS = ('first_start', 'pair', 'sign_in', 'open_shift')
+SALE_STEPS = ('sell_three_products', 'pay_cash_with_change', 'print_receipt', 'push', 'refund_a_line')
