@@ -33,8 +33,11 @@ def _safe(call, default=None):
 
 
 class Ui:
-    def __init__(self, app_name, log, dump_dir, default_timeout=20.0):
+    def __init__(self, app_name, log, dump_dir, default_timeout=20.0, check_alive=None):
         self.app_name = app_name
+        # Raises when the program under test has ended: a wait stops at once
+        # instead of running into its time limit.
+        self.check_alive = check_alive or (lambda: None)
         self.log = log
         self.dump_dir = dump_dir
         self.default_timeout = default_timeout
@@ -129,6 +132,7 @@ class Ui:
             result = _safe(probe)
             if result is not None:
                 return result
+            self.check_alive()
             if time.monotonic() >= deadline:
                 dump = self.dump_tree(f'waiting for {what}')
                 raise StepFailed(f'timed out after {limit:.0f} s waiting for {what} '
@@ -153,7 +157,7 @@ class Ui:
     def press_named(self, name, role='push button', timeout=None):
         node = self.wait(role, name, timeout=timeout)
         self.wait_until(lambda: self._enabled(node), f'{role} {_names(name)} to be enabled', timeout)
-        self.press(node, f'{role} {_names(name)}')
+        self.press(node, f'{role} {node.name!r}')
         return node
 
     @staticmethod
@@ -177,10 +181,11 @@ class Ui:
 
     # -- diagnostics ------------------------------------------------------
 
-    def dump_tree(self, why):
+    def dump_tree(self, why, path=None):
         """Writes what the program shows now (role, name, states) to a file."""
-        self._dumps += 1
-        path = self.dump_dir / f'tree-{self._dumps:02d}.txt'
+        if path is None:
+            self._dumps += 1
+            path = self.dump_dir / f'tree-{self._dumps:02d}.txt'
         lines = [f'# {why}']
 
         def walk(node, depth):
@@ -189,7 +194,10 @@ class Ui:
             role = _safe(node.getRoleName, '?')
             name = _safe(lambda: node.name, '?')
             showing = 'showing' if self._showing(node) else 'hidden'
-            lines.append(f'{"  " * depth}[{role}] {name!r} ({showing})')
+            text = ''
+            if role == 'text':
+                text = f' text={self.text_of(node)!r}'
+            lines.append(f'{"  " * depth}[{role}] {name!r} ({showing}){text}')
             for i in range(_safe(lambda: node.childCount, 0)):
                 child = _safe(lambda i=i: node.getChildAtIndex(i))
                 if child is not None:

@@ -10,10 +10,10 @@ through the steps in till_steps.py, saving a screenshot of each step. Last,
 a second start of `pos` must bring the first window to the front and end
 with exit code 0, leaving one window.
 
-    tests/e2e/pos_e2e.py [--build DIR] [--out DIR] [--sale]
+    tests/e2e/pos_e2e.py [--build DIR] [--out DIR] [--languages ar,en] [--sale]
 
-Screenshots, logs and, on failure, the accessibility tree go to
-<build>/e2e/. Everything it started is stopped when it ends, also on
+It makes one pass per UI language, each on a new till. Screenshots, logs
+and, on failure, the accessibility tree go to <build>/e2e/<language>/. Everything it started is stopped when it ends, also on
 failure or Ctrl-C. Exit code 0 when every step passed.
 """
 
@@ -32,8 +32,9 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parents[1]
 APP_NAME = 'Tavlo One POS'
-WINDOW_TITLE = 'تافلو ون – نقاط البيع'
+POS_WINDOW_CLASS = 'pos'  # the instance name: the program's file name
 SCREEN = '1280x800x24'
+AT_SPI_LAUNCHER = '/usr/libexec/at-spi-bus-launcher'
 
 
 def parse_args(argv):
@@ -42,20 +43,28 @@ def parse_args(argv):
     p.add_argument('--out', type=Path, help='where screenshots and logs go (default: <build>/e2e)')
     p.add_argument('--timeout', type=float, default=110, help='limit for the whole run in seconds')
     p.add_argument('--sale', action='store_true', help='go on through the sale steps after opening the shift')
+    p.add_argument('--languages', default='ar,en',
+                   help='one pass per UI language, each on a new till (default: ar,en)')
+    p.add_argument('--trees', action='store_true',
+                   help='also write the accessibility tree beside each screenshot (for writing new steps)')
     p.add_argument('--inner', action='store_true', help=argparse.SUPPRESS)
+    p.add_argument('--second-start', action='store_true', help=argparse.SUPPRESS)
     args = p.parse_args(argv)
     args.build = args.build.resolve()
     args.out = (args.out or args.build / 'e2e').resolve()
+    args.languages = [lang for lang in args.languages.split(',') if lang]
     return args
 
 
 class Log:
-    def __init__(self, path):
+    def __init__(self, path, prefix='', start=None):
         self.path = path
-        self.start = time.monotonic()
+        self.prefix = prefix
+        # The passes log to one file; their times count from the run's start.
+        self.start = start if start is not None else float(os.environ.get('T1_E2E_T0', time.time()))
 
     def __call__(self, text):
-        line = f'[{time.monotonic() - self.start:6.1f}s] {text}'
+        line = f'[{time.time() - self.start:6.1f}s] {self.prefix}{text}'
         print(line, flush=True)
         with open(self.path, 'a', encoding='utf-8') as f:
             f.write(line + '\n')
@@ -145,39 +154,63 @@ def start_xvfb(out):
     if not number.strip():
         stop(proc)
         raise RuntimeError(f'Xvfb did not start:\n{tail(out / "xvfb.log")}')
-    return proc, ':' + number.decode().strip()
+    display = ':' + number.decode().strip()
+    # The display must take a client before the program is started on it.
+    deadline = time.monotonic() + 10
+    while subprocess.run(['xwininfo', '-root', '-display', display], capture_output=True).returncode != 0:
+        if proc.poll() is not None or time.monotonic() > deadline:
+            stop(proc)
+            raise RuntimeError(f'the display {display} of Xvfb takes no client:\n{tail(out / "xvfb.log")}')
+        time.sleep(0.1)
+    return proc, display
 
 
-def outer(args):
-    out = args.out
-    if out.exists():
-        shutil.rmtree(out)
-    out.mkdir(parents=True)
-    log = Log(out / 'driver.log')
+def check_tools(args, log):
     binaries = {
         'pos': args.build / 'runner' / 'pos',
         'office': args.build / 'tests' / 'support' / 'fake_back_office' / 'fake-back-office',
         'printer': args.build / 'tests' / 'support' / 'fake_printer' / 'fake-printer',
     }
-    for name, path in binaries.items():
+    for path in binaries.values():
         if not os.access(path, os.X_OK):
             log(f'FAIL: {path} is not built (cmake --build {args.build} --target pos fake-back-office fake-printer)')
-            return 1
-    for tool in ('Xvfb', 'dbus-run-session', 'gnome-keyring-daemon', 'xwd', 'convert', 'xwininfo', 'xlogo'):
+            return None
+    for tool in ('Xvfb', 'dbus-run-session', 'dbus-send', 'gnome-keyring-daemon', 'xwd', 'convert', 'xwininfo',
+                 'xlogo'):
         if shutil.which(tool) is None:
             log(f'FAIL: {tool} is missing (scripts/setup installs it)')
-            return 1
-    if not Path('/usr/libexec/at-spi-bus-launcher').exists():
-        log('FAIL: /usr/libexec/at-spi-bus-launcher is missing (scripts/setup installs at-spi2-core)')
-        return 1
+            return None
+    if not Path(AT_SPI_LAUNCHER).exists():
+        log(f'FAIL: {AT_SPI_LAUNCHER} is missing (scripts/setup installs at-spi2-core)')
+        return None
+    probe = subprocess.run([sys.executable, '-c',
+                            'import importlib.util, sys; sys.exit(importlib.util.find_spec("pyatspi") is None)'],
+                           capture_output=True)
+    if probe.returncode != 0:
+        log(f'FAIL: pyatspi is missing for {sys.executable} (scripts/setup installs python3-pyatspi; '
+            'run the driver with /usr/bin/python3)')
+        return None
+    return binaries
 
+
+def run_pass(args, binaries, lang, out, second_start, log):
+    """One pass on a new till: its own back office, printer, display, bus and
+    data folders, all stopped when the pass ends."""
+    out.mkdir(parents=True)
     procs = []
     inner = None
     home = out / 'home'
+    code = 1
     try:
         for sub in ('data', 'config', 'cache', 'runtime', 'receipts'):
             (home / sub).mkdir(parents=True)
         (home / 'runtime').chmod(0o700)
+        if lang != 'ar':
+            # Arabic is what a new till shows; another language is a stored
+            # preference (the one the settings screen writes).
+            prefs = home / 'config' / 'Tavlo Hub' / 'Tavlo One POS.conf'
+            prefs.parent.mkdir(parents=True)
+            prefs.write_text(f'[General]\nt1.locale={lang}\n', encoding='utf-8')
 
         office_log = out / 'back-office.log'
         office = subprocess.Popen([str(binaries['office']), '--port', '0', '--seed', 'demo'],
@@ -197,8 +230,8 @@ def outer(args):
         log(f'back office {api}, printer 127.0.0.1:{printer_port}, display {display}')
 
         env = {k: v for k, v in os.environ.items()
-               if k not in ('DBUS_SESSION_BUS_ADDRESS', 'AT_SPI_BUS_ADDRESS', 'WAYLAND_DISPLAY',
-                            'QT_QPA_PLATFORM', 'GNOME_KEYRING_CONTROL', 'SSH_AUTH_SOCK', 'LANG', 'LANGUAGE')}
+               if k not in ('DBUS_SESSION_BUS_ADDRESS', 'AT_SPI_BUS_ADDRESS', 'WAYLAND_DISPLAY', 'QT_QPA_PLATFORM',
+                            'GNOME_KEYRING_CONTROL', 'SSH_AUTH_SOCK', 'LANGUAGE', 'LC_ALL')}
         env.update({
             'DISPLAY': display,
             'HOME': str(home),
@@ -209,20 +242,25 @@ def outer(args):
             'T1_API_URL': api,
             'T1_E2E_PRINTER_PORT': str(printer_port),
             'T1_E2E_RECEIPTS': str(home / 'receipts'),
+            # Qt reports to the accessibility bus only when asked to (no
+            # desktop here says a screen reader runs).
             'QT_LINUX_ACCESSIBILITY_ALWAYS_ON': '1',
-            'QT_ACCESSIBILITY': '1',
-            'NO_AT_BRIDGE': '0',
             'LANG': 'C.UTF-8',
+            'T1_E2E_T0': str(log.start),
         })
         command = ['dbus-run-session', '--', sys.executable, str(Path(__file__).resolve()), '--inner',
-                   '--build', str(args.build), '--out', str(out)]
+                   '--build', str(args.build), '--out', str(out), '--languages', lang]
         if args.sale:
             command.append('--sale')
+        if args.trees:
+            command.append('--trees')
+        if second_start:
+            command.append('--second-start')
         inner = subprocess.Popen(command, env=env, start_new_session=True, stderr=open(out / 'session.log', 'wb'))
         try:
             code = inner.wait(args.timeout)
         except subprocess.TimeoutExpired:
-            log(f'FAIL: the run took longer than {args.timeout:.0f} s; stopped')
+            log(f'FAIL: the pass took longer than {args.timeout:.0f} s; stopped')
             code = 1
     except Exception as e:  # noqa: BLE001 (the run must always report and clean up)
         log(f'FAIL: {e}')
@@ -233,10 +271,29 @@ def outer(args):
             stop(proc, group=True)
     if code == 0:
         shutil.rmtree(home, ignore_errors=True)
-        log(f'PASS: screenshots in {out}')
-    else:
-        log(f'FAIL: logs, screenshots and the accessibility tree are in {out}')
     return code
+
+
+def outer(args):
+    out = args.out
+    if out.exists():
+        shutil.rmtree(out)
+    out.mkdir(parents=True)
+    log = Log(out / 'driver.log')
+    binaries = check_tools(args, log)
+    if binaries is None:
+        return 1
+    failed = []
+    for i, lang in enumerate(args.languages):
+        log(f'== pass "{lang}"')
+        # The second start is checked once, at the end of the first pass.
+        if run_pass(args, binaries, lang, out / lang, i == 0, Log(log.path, f'{lang}: ', log.start)) != 0:
+            failed.append(lang)
+    if failed:
+        log(f'FAIL ({", ".join(failed)}): logs, screenshots and the accessibility tree are in {out}/<language>/')
+        return 1
+    log(f'PASS: screenshots in {out}/<language>/')
+    return 0
 
 
 # -- inside the private D-Bus session --------------------------------------
@@ -250,6 +307,7 @@ class Session:
         self.log = log
         self.procs = []
         self.pos = None
+        self.ui = None
         self.shots = 0
 
     def start_services(self):
@@ -264,7 +322,7 @@ class Session:
         line = keyring.stdout.readline().decode().strip()
         if line.startswith('GNOME_KEYRING_CONTROL='):
             os.environ['GNOME_KEYRING_CONTROL'] = line.split('=', 1)[1]
-        launcher = subprocess.Popen(['/usr/libexec/at-spi-bus-launcher', '--launch-immediately'],
+        launcher = subprocess.Popen([AT_SPI_LAUNCHER, '--launch-immediately'],
                                     stdout=subprocess.DEVNULL, stderr=open(self.out / 'at-spi.log', 'wb'))
         self.procs.append(launcher)
         self._wait_for_a11y_bus()
@@ -294,7 +352,11 @@ class Session:
         if xwd.returncode != 0:
             raise RuntimeError(f'xwd failed: {xwd.stderr.decode(errors="replace")}')
         subprocess.run(['convert', 'xwd:-', f'png:{path}'], input=xwd.stdout, check=True, timeout=30)
-        self.log(f'screenshot {path.name}')
+        windows = pos_windows()
+        geometry = ', '.join(window_geometry(w[0]) for w in windows) or 'not shown'
+        self.log(f'screenshot {path.name} (window {geometry})')
+        if self.args.trees and self.ui is not None:
+            self.ui.dump_tree(f'at {path.name}', self.out / f'{self.shots:02d}-{name}.tree.txt')
         return path
 
     def stop_all(self):
@@ -304,12 +366,26 @@ class Session:
 
 
 def top_level_windows():
-    """The display's top-level windows, the topmost first: (id, title, viewable)."""
+    """The display's top-level windows, the topmost first: (id, title, instance
+    name of the window class)."""
     tree = subprocess.run(['xwininfo', '-root', '-children'], capture_output=True, text=True, timeout=10).stdout
     windows = []
-    for m in re.finditer(r'^\s+(0x[0-9a-f]+) (?:"((?:[^"\\]|\\.)*)"|\(has no name\))', tree, re.M):
-        windows.append((m.group(1), m.group(2) or ''))
+    for m in re.finditer(r'^\s+(0x[0-9a-f]+) (?:"((?:[^"\\]|\\.)*)"|\(has no name\)):?(?: \("([^"]*)" "([^"]*)"\))?',
+                         tree, re.M):
+        windows.append((m.group(1), m.group(2) or '', m.group(3) or ''))
     return windows
+
+
+def pos_windows():
+    """The till's windows on the display (by window class, as the title
+    follows the UI language)."""
+    return [w for w in top_level_windows() if w[2] == POS_WINDOW_CLASS and window_is_viewable(w[0])]
+
+
+def window_geometry(wid):
+    info = subprocess.run(['xwininfo', '-id', wid], capture_output=True, text=True, timeout=10).stdout
+    m = re.search(r'-geometry (\S+)', info)
+    return m.group(1) if m else '?'
 
 
 def window_is_viewable(wid):
@@ -324,13 +400,12 @@ def second_start(session, ui, log):
                              stderr=subprocess.DEVNULL)
     session.procs.append(cover)
 
-    def pos_windows():
-        return [w for w in top_level_windows() if w[1] == WINDOW_TITLE and window_is_viewable(w[0])]
-
     def order():
-        titles = [t for _, t in top_level_windows()]
-        return titles.index('xlogo') if 'xlogo' in titles else None, \
-            titles.index(WINDOW_TITLE) if WINDOW_TITLE in titles else None
+        """Stacking places (0: topmost) of the cover and of the till's window."""
+        windows = [w for w in top_level_windows() if window_is_viewable(w[0])]
+        cover_at = next((i for i, w in enumerate(windows) if w[2] == 'xlogo'), None)
+        till_at = next((i for i, w in enumerate(windows) if w[2] == POS_WINDOW_CLASS), None)
+        return cover_at, till_at
 
     ui.wait_until(lambda: (lambda o: o[0] is not None and o[1] is not None and o[0] < o[1])(order()),
                   'another window (xlogo) to cover the till', timeout=10)
@@ -356,13 +431,13 @@ def second_start(session, ui, log):
         f'{len(windows)} viewable pos window(s) on the display')
     if len(apps) != 1 or len(frames) != 1 or len(windows) != 1:
         raise RuntimeError(f'one window expected after the second start; found {len(apps)} program(s), '
-                           f'{len(frames)} frame(s), {len(windows)} viewable window(s) named "{WINDOW_TITLE}"')
+                           f'{len(frames)} frame(s), {len(windows)} viewable window(s) of class "{POS_WINDOW_CLASS}"')
     session.screenshot('second-start-raised')
     stop(cover)
 
 
 def inner(args):
-    log = Log(args.out / 'driver.log')
+    log = Log(args.out.parent / 'driver.log', f'{args.languages[0]}: ')
     session = Session(args, log)
     try:
         session.start_services()
@@ -371,26 +446,30 @@ def inner(args):
         from atspi_ui import Ui, StepFailed  # noqa: F401
         import till_steps
 
-        ui = Ui(APP_NAME, log, args.out)
+        ui = Ui(APP_NAME, log, args.out, check_alive=session.check_pos_alive)
+        session.ui = ui
         session.pos = session.start_pos()
         log(f'started pos (pid {session.pos.pid})')
-        till = till_steps.Till(ui, session.screenshot, log)
+        till = till_steps.Till(ui, session.screenshot, log, args.out / 'back-office.log')
         steps = list(till_steps.HOME_STEPS) + (list(till_steps.SALE_STEPS) if args.sale else [])
         for name in steps:
             log(f'step {name}')
             session.check_pos_alive()
             getattr(till, name)()
             session.check_pos_alive()
-        log('step second_start')
-        second_start(session, ui, log)
+        if args.second_start:
+            log('step second_start')
+            second_start(session, ui, log)
         log('all steps passed')
         return 0
     except Exception as e:  # noqa: BLE001 (report any failure with its context)
         log(f'FAIL: {e}')
-        with open(args.out / 'driver.log', 'a', encoding='utf-8') as f:
+        with open(log.path, 'a', encoding='utf-8') as f:
             traceback.print_exc(file=f)
         try:
             session.screenshot('failure')
+            tree = subprocess.run(['xwininfo', '-root', '-tree'], capture_output=True, text=True, timeout=10)
+            (args.out / 'windows.txt').write_text(tree.stdout, encoding='utf-8')
         except Exception:  # noqa: BLE001
             pass
         if session.pos is not None and session.pos.poll() is None:
@@ -410,4 +489,6 @@ def main(argv):
 
 
 if __name__ == '__main__':
+    # Nothing is written into the source folder.
+    sys.dont_write_bytecode = True
     sys.exit(main(sys.argv[1:]))

@@ -5,6 +5,8 @@ Controls are named by what a person sees or hears, in Arabic (the till's
 language on a first start) and in English, so a step holds in either.
 """
 
+import json
+
 from atspi_ui import StepFailed
 
 # Demo data of the fake back office (its --seed demo).
@@ -18,15 +20,38 @@ PIN_ENTER = ('دخول', 'Sign in')
 OPEN_SHIFT = ('فتح الوردية', 'Open shift')
 OPEN_SHIFT_TITLE = ('فتح الوردية · عدّ العهدة', 'Open shift · count the float')
 SELL_PLACEHOLDER = 'This screen is not in this version yet: /sell'
+# The float counted when the shift opens: 2 × 100 and 1 × 50 riyals.
+OPENING_COUNT = {'100': 2, '50': 1}
+OPENING_FLOAT = '250.00'
 
 
 class Till:
     """One run through the till; `shot(name)` saves a numbered screenshot."""
 
-    def __init__(self, ui, shot, log):
+    def __init__(self, ui, shot, log, office_log):
         self.ui = ui
         self.shot = shot
         self.log = log
+        self.office_log = office_log
+
+    def office_records(self, kind=None):
+        """What the fake back office took in: (kind, entity id, payload), in
+        the order it applied them (its log's "applied" lines)."""
+        records = []
+        try:
+            lines = self.office_log.read_text(encoding='utf-8', errors='replace').splitlines()
+        except OSError:
+            return records
+        for line in lines:
+            if not line.startswith('applied '):
+                continue
+            _, k, entity, payload = line.split(' ', 3)
+            if kind is None or k == kind:
+                records.append((k, entity, json.loads(payload)))
+        return records
+
+    def wait_for_record(self, kind, what, timeout=30):
+        return self.ui.wait_until(lambda: self.office_records(kind), what, timeout)
 
     # -- issue 17: first start to the till's home -------------------------
 
@@ -60,10 +85,24 @@ class Till:
         self.shot('home-open-shift')
 
     def open_shift(self):
+        # Count the float into the denomination fields (named by their
+        # denomination), as a cashier types the counts.
+        for denomination, count in OPENING_COUNT.items():
+            field = self.ui.wait('text', denomination, what=f'the count field of the {denomination} riyal notes')
+            self.ui.type_into(field, str(count), f'the count of {denomination} riyal notes')
+        self.ui.wait(contains=OPENING_FLOAT, what=f'the opening float to read {OPENING_FLOAT}')
+        self.shot('float-counted')
         self.ui.press_named(OPEN_SHIFT)
         # The sale screen, or its placeholder while the program has none.
         self.ui.wait_until(self._on_sale_screen, 'the sale screen after opening the shift', timeout=30)
         self.shot('shift-open-sale-screen')
+        # The back office learns of the shift and its float.
+        _, shift_id, payload = self.wait_for_record(
+            'shift_open', 'the back office to record the opened shift')[0]
+        if payload.get('openingCount') != OPENING_COUNT:
+            raise StepFailed(f'the back office recorded an opening count of {payload.get("openingCount")!r}, '
+                             f'not {OPENING_COUNT} (shift {shift_id})')
+        self.log(f'the back office recorded shift {shift_id} with the counted float {OPENING_COUNT}')
 
     def _on_sale_screen(self):
         if self.ui.find('label', SELL_PLACEHOLDER) is not None:

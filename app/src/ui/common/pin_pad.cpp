@@ -43,11 +43,6 @@ PinPad::PinPad(std::function<void(const QString&)> onDigit, std::function<void()
         key->setObjectName(QStringLiteral("pin-key-") + label);
         key->setFixedSize(keySize);
         key->setProperty("padLabel", label);
-        // Read out as the digit, and the delete key as what it does, so a
-        // screen reader (or a tool on the accessibility bus) can type a PIN.
-        key->setLabel(label == kDelete
-                          ? t1ui::t1Tr(this, QStringLiteral("مسح آخر رقم"), QStringLiteral("Backspace"))
-                          : label);
         key->setPainter([label](QPainter& p, const t1ui::T1PosPressable& w, const t1ui::T1PressState& state) {
             const t1ui::T1Palette c = t1ui::t1c(&w);
             const QRectF r = QRectF(w.rect()).adjusted(0.5, 0.5, -0.5, -0.5);
