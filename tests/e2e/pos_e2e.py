@@ -41,7 +41,7 @@ def parse_args(argv):
     p = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
     p.add_argument('--build', type=Path, default=ROOT / 'build', help='build folder (default: <repo>/build)')
     p.add_argument('--out', type=Path, help='where screenshots and logs go (default: <build>/e2e)')
-    p.add_argument('--timeout', type=float, default=110, help='limit for the whole run in seconds')
+    p.add_argument('--timeout', type=float, default=100, help='limit for the whole run, all passes, in seconds')
     p.add_argument('--sale', action='store_true', help='go on through the sale steps after opening the shift')
     p.add_argument('--languages', default='ar,en',
                    help='one pass per UI language, each on a new till (default: ar,en)')
@@ -193,7 +193,7 @@ def check_tools(args, log):
     return binaries
 
 
-def run_pass(args, binaries, lang, out, second_start, log):
+def run_pass(args, binaries, lang, out, second_start, log, deadline):
     """One pass on a new till: its own back office, printer, display, bus and
     data folders, all stopped when the pass ends."""
     out.mkdir(parents=True)
@@ -258,9 +258,9 @@ def run_pass(args, binaries, lang, out, second_start, log):
             command.append('--second-start')
         inner = subprocess.Popen(command, env=env, start_new_session=True, stderr=open(out / 'session.log', 'wb'))
         try:
-            code = inner.wait(args.timeout)
+            code = inner.wait(max(1.0, deadline - time.monotonic()))
         except subprocess.TimeoutExpired:
-            log(f'FAIL: the pass took longer than {args.timeout:.0f} s; stopped')
+            log(f'FAIL: the run took longer than {args.timeout:.0f} s; this pass was stopped')
             code = 1
     except Exception as e:  # noqa: BLE001 (the run must always report and clean up)
         log(f'FAIL: {e}')
@@ -284,10 +284,11 @@ def outer(args):
     if binaries is None:
         return 1
     failed = []
+    deadline = time.monotonic() + args.timeout
     for i, lang in enumerate(args.languages):
         log(f'== pass "{lang}"')
         # The second start is checked once, at the end of the first pass.
-        if run_pass(args, binaries, lang, out / lang, i == 0, Log(log.path, f'{lang}: ', log.start)) != 0:
+        if run_pass(args, binaries, lang, out / lang, i == 0, Log(log.path, f'{lang}: ', log.start), deadline) != 0:
             failed.append(lang)
     if failed:
         log(f'FAIL ({", ".join(failed)}): logs, screenshots and the accessibility tree are in {out}/<language>/')
