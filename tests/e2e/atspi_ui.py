@@ -11,6 +11,9 @@ import time
 import pyatspi
 
 
+XK_RETURN = 0xFF0D
+
+
 class StepFailed(Exception):
     """A step of the run did not come about in time, or went wrong."""
 
@@ -171,6 +174,28 @@ class Ui:
             raise StepFailed(f'{what or node.name!r} does not take text')
         editable.setTextContents(text)
         self.log(f'typed {text!r} into {what or repr(node.name)}')
+
+    def focus(self, node, what=None):
+        # With no window manager the window is never "active", so the field
+        # is not reported as focused; keys still reach it (the display sends
+        # them to the window under the pointer, the window to its focus
+        # field). Callers check what the keys did.
+        component = _safe(node.queryComponent)
+        if component is None or not component.grabFocus():
+            raise StepFailed(f'{what or repr(node.name)} does not take the keyboard focus')
+        box = component.getExtents(pyatspi.DESKTOP_COORDS)
+        pyatspi.Registry.generateMouseEvent(box.x + box.width // 2, box.y + box.height // 2, pyatspi.MOUSE_ABS)
+
+    def keys(self, text, enter=False, gap=0.02):
+        """Types on the keyboard (synthesized by the accessibility registry
+        through the display), a key every `gap` seconds: 20 ms is the pace of
+        a barcode scanner. Latin letters, digits and Enter."""
+        for ch in text:
+            pyatspi.Registry.generateKeyboardEvent(ord(ch), None, pyatspi.KEY_SYM)
+            time.sleep(gap)
+        if enter:
+            pyatspi.Registry.generateKeyboardEvent(XK_RETURN, None, pyatspi.KEY_SYM)
+        self.log(f'keyed {text!r}{" and Enter" if enter else ""}')
 
     @staticmethod
     def text_of(node):

@@ -19,6 +19,7 @@ failure or Ctrl-C. Exit code 0 when every step passed.
 
 import argparse
 import os
+import random
 import re
 import shutil
 import signal
@@ -129,40 +130,31 @@ def free_port():
         return s.getsockname()[1]
 
 
+def display_answers(display):
+    return subprocess.run(['xwininfo', '-root', '-display', display], capture_output=True).returncode == 0
+
+
 def start_xvfb(out):
-    # -displayfd picks a free display and writes its number back.
-    read_fd, write_fd = os.pipe()
-    log = open(out / 'xvfb.log', 'wb')
-    proc = subprocess.Popen(['Xvfb', '-displayfd', str(write_fd), '-screen', '0', SCREEN, '-nolisten', 'tcp'],
-                            pass_fds=(write_fd,), stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
-    os.close(write_fd)
-    number = b''
-    deadline = time.monotonic() + 15
-    os.set_blocking(read_fd, False)
-    while time.monotonic() < deadline and not number.endswith(b'\n'):
-        if proc.poll() is not None:
-            break
-        try:
-            chunk = os.read(read_fd, 16)
-        except BlockingIOError:
-            time.sleep(0.05)
+    """A display of its own, at a random number (a number just given up by
+    another server, or used by another run on this machine, is avoided)."""
+    log = open(out / 'xvfb.log', 'ab')
+    for _ in range(10):
+        number = random.randrange(200, 2000)
+        if Path(f'/tmp/.X{number}-lock').exists() or Path(f'/tmp/.X11-unix/X{number}').exists():
             continue
-        if not chunk:
-            break
-        number += chunk
-    os.close(read_fd)
-    if not number.strip():
+        display = f':{number}'
+        # -noreset: by default the server starts over when its last client
+        # leaves (the probe below), refusing connections meanwhile.
+        proc = subprocess.Popen(['Xvfb', display, '-screen', '0', SCREEN, '-nolisten', 'tcp', '-noreset'],
+                                stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+        deadline = time.monotonic() + 10
+        while proc.poll() is None and time.monotonic() < deadline:
+            # The display must take a client before the program starts on it.
+            if display_answers(display):
+                return proc, display
+            time.sleep(0.1)
         stop(proc)
-        raise RuntimeError(f'Xvfb did not start:\n{tail(out / "xvfb.log")}')
-    display = ':' + number.decode().strip()
-    # The display must take a client before the program is started on it.
-    deadline = time.monotonic() + 10
-    while subprocess.run(['xwininfo', '-root', '-display', display], capture_output=True).returncode != 0:
-        if proc.poll() is not None or time.monotonic() > deadline:
-            stop(proc)
-            raise RuntimeError(f'the display {display} of Xvfb takes no client:\n{tail(out / "xvfb.log")}')
-        time.sleep(0.1)
-    return proc, display
+    raise RuntimeError(f'Xvfb did not start:\n{tail(out / "xvfb.log")}')
 
 
 def check_tools(args, log):
@@ -451,7 +443,10 @@ def inner(args):
         session.ui = ui
         session.pos = session.start_pos()
         log(f'started pos (pid {session.pos.pid})')
-        till = till_steps.Till(ui, session.screenshot, log, args.out / 'back-office.log')
+        # The English pass types on the keyboard; the first one goes through
+        # the fields' editable text, so both ways in are covered.
+        till = till_steps.Till(ui, session.screenshot, log, args.out / 'back-office.log',
+                               keyboard=args.languages[0] != 'ar')
         steps = list(till_steps.HOME_STEPS) + (list(till_steps.SALE_STEPS) if args.sale else [])
         for name in steps:
             log(f'step {name}')

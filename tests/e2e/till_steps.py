@@ -28,8 +28,11 @@ OPENING_FLOAT = '250.00'
 class Till:
     """One run through the till; `shot(name)` saves a numbered screenshot."""
 
-    def __init__(self, ui, shot, log, office_log):
+    def __init__(self, ui, shot, log, office_log, keyboard=False):
         self.ui = ui
+        # Whether text goes in as key presses (a person at a keyboard, a
+        # scanner) or through the fields' editable text (a screen reader).
+        self.keyboard = keyboard
         self.shot = shot
         self.log = log
         self.office_log = office_log
@@ -64,11 +67,20 @@ class Till:
 
     def pair(self):
         field = self.ui.wait('text', PAIRING_FIELD, what='the pairing code field')
-        self.ui.type_into(field, PAIRING_CODE, 'the pairing code field')
+        if self.keyboard:
+            # Typed on the keyboard and sent with Enter.
+            self.ui.focus(field, 'the pairing code field')
+            self.ui.keys(PAIRING_CODE)
+        else:
+            # Set as a screen reader's text entry sets it, and sent with the button.
+            self.ui.type_into(field, PAIRING_CODE, 'the pairing code field')
         self.ui.wait_until(lambda: self.ui.text_of(field) == PAIRING_CODE,
                            f'the pairing code field to show {PAIRING_CODE}')
         self.shot('pairing-code-typed')
-        self.ui.press_named(PAIR_BUTTON)
+        if self.keyboard:
+            self.ui.keys('', enter=True)
+        else:
+            self.ui.press_named(PAIR_BUTTON)
         # Paired: the staff PIN screen lists the branch's staff.
         self.ui.wait('push button', CASHIER, timeout=30, what=f'the staff PIN screen listing {CASHIER}')
         self.shot('staff-pin-screen')
