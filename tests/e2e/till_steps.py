@@ -16,7 +16,9 @@ CASHIER_PIN = '1111'
 
 PAIRING_FIELD = ('رمز الربط', 'Pairing code')
 PAIR_BUTTON = ('ربط الجهاز', 'Pair device')
-PIN_ENTER = ('دخول', 'Sign in')
+WRONG_PIN = '9999'
+WRONG_PIN_MESSAGE = ('الرمز السري غير صحيح', 'Wrong PIN')
+PIN_DELETE = ('حذف', 'Delete')
 OPEN_SHIFT = ('فتح الوردية', 'Open shift')
 OPEN_SHIFT_TITLE = ('فتح الوردية · عدّ العهدة', 'Open shift · count the float')
 SELL_PLACEHOLDER = 'This screen is not in this version yet: /sell'
@@ -89,10 +91,18 @@ class Till:
         self.ui.press_named(member)
         self.ui.wait('push button', '1', what='the PIN pad')
         self.shot('staff-chosen')
+        # A wrong PIN is refused with a message a screen reader can read out.
+        for digit in WRONG_PIN:
+            self.ui.press_named(digit)
+        self.ui.wait('label', contains=WRONG_PIN_MESSAGE, what='the wrong-PIN message')
+        self.shot('wrong-pin')
+        # The digits of a failed try stay (the PIN may be longer); a person
+        # deletes them before typing again.
+        for _ in WRONG_PIN:
+            self.ui.press_named(PIN_DELETE)
+        # Four digits try the PIN at once.
         for digit in pin:
             self.ui.press_named(digit)
-        # Four digits try the PIN at once; the sign-in button is there for
-        # longer PINs and is pressed only if the pad is still up.
         self.ui.wait('label', OPEN_SHIFT_TITLE, timeout=30, what='the open-shift card of the signed-in cashier')
         self.shot('home-open-shift')
 
