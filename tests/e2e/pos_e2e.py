@@ -10,11 +10,13 @@ through the steps in till_steps.py, saving a screenshot of each step. Last,
 a second start of `pos` must bring the first window to the front and end
 with exit code 0, leaving one window.
 
-    tests/e2e/pos_e2e.py [--build DIR] [--out DIR] [--languages ar,en] [--sale]
+    /usr/bin/python3 tests/e2e/pos_e2e.py [--build DIR] [--out DIR]
+                                          [--languages ar,en] [--sale] [--trees]
 
 It makes one pass per UI language, each on a new till. Screenshots, logs
-and, on failure, the accessibility tree go to <build>/e2e/<language>/. Everything it started is stopped when it ends, also on
-failure or Ctrl-C. Exit code 0 when every step passed.
+and, on failure, the accessibility tree go to <build>/e2e/<language>/.
+Everything it started is stopped when it ends, also on failure or Ctrl-C.
+Exit code 0 when every step passed.
 """
 
 import argparse
@@ -221,9 +223,13 @@ def run_pass(args, binaries, lang, out, second_start, log, deadline):
         procs.append(xvfb)
         log(f'back office {api}, printer 127.0.0.1:{printer_port}, display {display}')
 
-        env = {k: v for k, v in os.environ.items()
-               if k not in ('DBUS_SESSION_BUS_ADDRESS', 'AT_SPI_BUS_ADDRESS', 'WAYLAND_DISPLAY', 'QT_QPA_PLATFORM',
-                            'GNOME_KEYRING_CONTROL', 'SSH_AUTH_SOCK', 'LANGUAGE', 'LC_ALL')}
+        # pos gets what a user's session gives it: a display, a session bus
+        # (the inner part's), its folders; no setting of this shell's that
+        # would change how it starts.
+        dropped = ('DBUS_SESSION_BUS_ADDRESS', 'AT_SPI_BUS_ADDRESS', 'WAYLAND_DISPLAY', 'QT_QPA_PLATFORM',
+                   'QT_LINUX_ACCESSIBILITY_ALWAYS_ON', 'QT_ACCESSIBILITY', 'GNOME_KEYRING_CONTROL', 'SSH_AUTH_SOCK',
+                   'XAUTHORITY', 'LANGUAGE', 'LC_ALL')
+        env = {k: v for k, v in os.environ.items() if k not in dropped}
         env.update({
             'DISPLAY': display,
             'HOME': str(home),
@@ -232,11 +238,10 @@ def run_pass(args, binaries, lang, out, second_start, log, deadline):
             'XDG_CACHE_HOME': str(home / 'cache'),
             'XDG_RUNTIME_DIR': str(home / 'runtime'),
             'T1_API_URL': api,
+            # Where the fake printer listens and writes its pictures, for
+            # the steps that print.
             'T1_E2E_PRINTER_PORT': str(printer_port),
             'T1_E2E_RECEIPTS': str(home / 'receipts'),
-            # Qt reports to the accessibility bus only when asked to (no
-            # desktop here says a screen reader runs).
-            'QT_LINUX_ACCESSIBILITY_ALWAYS_ON': '1',
             'LANG': 'C.UTF-8',
             'T1_E2E_T0': str(log.start),
         })
@@ -326,9 +331,17 @@ class Session:
             probe = subprocess.run(['dbus-send', '--session', '--print-reply', '--dest=org.a11y.Bus', '/org/a11y/bus',
                                     'org.a11y.Bus.GetAddress'], capture_output=True)
             if probe.returncode == 0:
-                return
+                break
             time.sleep(0.1)
-        raise RuntimeError('the accessibility bus did not start (see at-spi.log)')
+        else:
+            raise RuntimeError('the accessibility bus did not start (see at-spi.log)')
+        # Say that assistive technology is on, as a desktop does when a screen
+        # reader runs: programs started from now on report to the bus.
+        enable = subprocess.run(['dbus-send', '--session', '--print-reply', '--dest=org.a11y.Bus', '/org/a11y/bus',
+                                 'org.freedesktop.DBus.Properties.Set', 'string:org.a11y.Status', 'string:IsEnabled',
+                                 'variant:boolean:true'], capture_output=True, text=True)
+        if enable.returncode != 0:
+            raise RuntimeError(f'could not turn assistive technology on: {enable.stderr.strip()}')
 
     def start_pos(self, log_name='pos.log'):
         return subprocess.Popen([str(self.args.build / 'runner' / 'pos')], stdout=open(self.out / log_name, 'wb'),
