@@ -12,6 +12,9 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${T1_BUILD_DIR:-$root/build}"
+# Xvfb, the accessibility bus, pyatspi and the screenshot tools (quiet and
+# quick when they are there, as after scripts/test's own setup).
+bash "$root/scripts/setup"
 
 skip() {
   # Under CI the stage must run; elsewhere it says why it did not.
@@ -21,7 +24,6 @@ skip() {
 for b in runner/pos tests/support/fake_back_office/fake-back-office tests/support/fake_printer/fake-printer; do
   [ -x "$build/$b" ] || skip "$build/$b is not built (run scripts/test first)"
 done
-# The packages come from scripts/setup (the first step of scripts/test).
 for tool in Xvfb dbus-run-session gnome-keyring-daemon xwd xwininfo xlogo convert; do
   command -v "$tool" >/dev/null || skip "$tool is missing (scripts/setup installs it)"
 done

@@ -492,8 +492,13 @@ def main(argv):
     args = parse_args(argv)
     if args.inner:
         return inner(args)
-    # Ctrl-C or a CI timeout: stop what was started before leaving.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    # A CI timeout (or Ctrl-C, as KeyboardInterrupt): stop what was started
+    # before leaving.
+    def terminated(*_):
+        print('pos_e2e: stopped from outside; stopping what it started', file=sys.stderr, flush=True)
+        sys.exit(143)
+
+    signal.signal(signal.SIGTERM, terminated)
     return outer(args)
 
 
