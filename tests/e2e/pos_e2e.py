@@ -8,7 +8,8 @@ private D-Bus session holding a throwaway keyring and the accessibility bus.
 Then it starts `pos` with fresh data folders, as a user would, and goes
 through the steps in till_steps.py, saving a screenshot of each step. Last,
 a second start of `pos` must bring the first window to the front and end
-with exit code 0, leaving one window.
+with exit code 0, leaving one window; and after the first is killed, a new
+start must not be blocked by what it left and must come back paired.
 
     /usr/bin/python3 tests/e2e/pos_e2e.py [--build DIR] [--out DIR]
                                           [--languages ar,en] [--sale] [--trees]
@@ -305,6 +306,7 @@ class Session:
         self.log = log
         self.procs = []
         self.pos = None
+        self.pos_log = self.out / 'pos.log'
         self.ui = None
         self.shots = 0
 
@@ -343,13 +345,19 @@ class Session:
         if enable.returncode != 0:
             raise RuntimeError(f'could not turn assistive technology on: {enable.stderr.strip()}')
 
-    def start_pos(self, log_name='pos.log'):
+    def start_pos(self, log_name):
         return subprocess.Popen([str(self.args.build / 'runner' / 'pos')], stdout=open(self.out / log_name, 'wb'),
                                 stderr=subprocess.STDOUT)
 
+    def launch(self, log_name='pos.log'):
+        """Starts the program under test (the one the steps drive)."""
+        self.pos_log = self.out / log_name
+        self.pos = self.start_pos(log_name)
+        self.log(f'started pos (pid {self.pos.pid}, log {log_name})')
+
     def check_pos_alive(self):
         if self.pos is not None and self.pos.poll() is not None:
-            raise RuntimeError(f'pos ended unexpectedly (exit {self.pos.returncode}):\n{tail(self.out / "pos.log")}')
+            raise RuntimeError(f'pos ended unexpectedly (exit {self.pos.returncode}):\n{tail(self.pos_log)}')
 
     def screenshot(self, name):
         self.shots += 1
@@ -442,6 +450,20 @@ def second_start(session, ui, log):
     stop(cover)
 
 
+def start_after_crash(session, ui, till, log):
+    """A first instance that died (its lock file and socket left behind)
+    does not block the next start, and the till comes back paired."""
+    session.pos.send_signal(signal.SIGKILL)
+    session.pos.wait(10)
+    left = sorted(p.name for p in Path(os.environ['XDG_RUNTIME_DIR']).iterdir())
+    log(f'killed pos with SIGKILL; it left in the runtime folder: {", ".join(left) or "nothing"}')
+    ui.wait_until(lambda: not ui.applications(), 'the killed program to leave the accessibility bus', timeout=10)
+    session.launch('pos-after-crash.log')
+    ui.wait_until(lambda: ui.frames(), 'the window of the program started after the crash', timeout=30)
+    till.wait_for_staff_pin_screen()
+    session.screenshot('after-crash-staff-pin-screen')
+
+
 def inner(args):
     log = Log(args.out.parent / 'driver.log', f'{args.languages[0]}: ')
     session = Session(args, log)
@@ -454,8 +476,7 @@ def inner(args):
 
         ui = Ui(APP_NAME, log, args.out, check_alive=session.check_pos_alive)
         session.ui = ui
-        session.pos = session.start_pos()
-        log(f'started pos (pid {session.pos.pid})')
+        session.launch()
         # The English pass types on the keyboard; the first one goes through
         # the fields' editable text, so both ways in are covered.
         till = till_steps.Till(ui, session.screenshot, log, args.out / 'back-office.log',
@@ -469,6 +490,8 @@ def inner(args):
         if args.second_start:
             log('step second_start')
             second_start(session, ui, log)
+            log('step start_after_crash')
+            start_after_crash(session, ui, till, log)
         log('all steps passed')
         return 0
     except Exception as e:  # noqa: BLE001 (report any failure with its context)
@@ -482,7 +505,7 @@ def inner(args):
         except Exception:  # noqa: BLE001
             pass
         if session.pos is not None and session.pos.poll() is None:
-            log(f'pos log (last lines):\n{tail(args.out / "pos.log")}')
+            log(f'pos log (last lines):\n{tail(session.pos_log)}')
         return 1
     finally:
         session.stop_all()

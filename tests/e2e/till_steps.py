@@ -83,9 +83,12 @@ class Till:
             self.ui.keys('', enter=True)
         else:
             self.ui.press_named(PAIR_BUTTON)
-        # Paired: the staff PIN screen lists the branch's staff.
-        self.ui.wait('push button', CASHIER, timeout=30, what=f'the staff PIN screen listing {CASHIER}')
+        self.wait_for_staff_pin_screen()
         self.shot('staff-pin-screen')
+
+    def wait_for_staff_pin_screen(self):
+        # A paired till: the staff PIN screen lists the branch's staff.
+        self.ui.wait('push button', CASHIER, timeout=30, what=f'the staff PIN screen listing {CASHIER}')
 
     def sign_in(self, member=CASHIER, pin=CASHIER_PIN):
         self.ui.press_named(member)
