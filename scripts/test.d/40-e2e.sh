@@ -5,10 +5,10 @@
 # throwaway keyring on a private D-Bus session and fresh data folders. It
 # pairs a new till, signs a cashier in, counts the float and opens the shift,
 # once in Arabic and once in English, and checks that a second start brings
-# the first window to the front and exits 0, and that a start after the first
-# was killed is not blocked and finds the till paired. Everything it starts is stopped
-# when it ends. Screenshots of each step and, on failure, the logs and the
-# accessibility tree stay in build/e2e/.
+# the first window to the front and exits 0, and that a start after the
+# first was killed is not blocked and finds the till paired. Everything it
+# starts is stopped when it ends. Screenshots of each step and, on failure,
+# the logs and the accessibility tree stay in build/e2e/.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
