@@ -58,7 +58,7 @@ class Till:
     def wait_for_record(self, kind, what, timeout=30):
         return self.ui.wait_until(lambda: self.office_records(kind), what, timeout)
 
-    # -- issue 17: first start to the till's home -------------------------
+    # -- first start to the till's home -----------------------------------
 
     def first_start(self):
         """The first start shows the pairing screen (a fresh data folder)."""
@@ -130,13 +130,17 @@ class Till:
         self.log(f'the back office recorded shift {shift_id} with the counted float {OPENING_COUNT}')
 
     def _on_sale_screen(self):
+        # The placeholder stands while the program has no sale screen; once
+        # it has one, what names that screen goes here.
         if self.ui.find('label', SELL_PLACEHOLDER) is not None:
             return 'placeholder'
         return None
 
-    # -- issue 18: the sale (added once the sale screen is in the program) --
-    # Each of these is one step of the run; they are listed in SALE_STEPS and
-    # run after open_shift when the sale screen is there.
+    # -- the sale (run with --sale, after open_shift) -----------------------
+    # To hand: ui.keys(code, enter=True) types like a barcode scanner (a key
+    # every 20 ms, then Enter); office_records('sale') reads the back
+    # office's record; T1_E2E_PRINTER_PORT and T1_E2E_RECEIPTS in the
+    # environment say where the fake printer listens and writes its PNGs.
 
     def sell_three_products(self):
         """Picks a product, scans a weighed item's label, adds a discounted one."""
