@@ -37,7 +37,6 @@ HERE = Path(__file__).resolve().parent
 ROOT = HERE.parents[1]
 APP_NAME = 'Tavlo One POS'
 POS_WINDOW_CLASS = 'pos'  # the instance name: the program's file name
-SCREEN = '1280x800x24'
 AT_SPI_LAUNCHER = '/usr/libexec/at-spi-bus-launcher'
 
 
@@ -49,6 +48,7 @@ def parse_args(argv):
     p.add_argument('--sale', action='store_true', help='go on through the sale steps after opening the shift')
     p.add_argument('--languages', default='ar,en',
                    help='one pass per UI language, each on a new till (default: ar,en)')
+    p.add_argument('--screen', default='1280x800', metavar='WxH', help='size of the virtual screen (default: 1280x800)')
     p.add_argument('--trees', action='store_true',
                    help='also write the accessibility tree beside each screenshot (for writing new steps)')
     p.add_argument('--inner', action='store_true', help=argparse.SUPPRESS)
@@ -57,6 +57,8 @@ def parse_args(argv):
     args.build = args.build.resolve()
     args.out = (args.out or args.build / 'e2e').resolve()
     args.languages = [lang for lang in args.languages.split(',') if lang]
+    if not re.fullmatch(r'\d{3,4}x\d{3,4}', args.screen):
+        p.error(f'--screen takes a size such as 1280x800, not {args.screen!r}')
     return args
 
 
@@ -137,7 +139,7 @@ def display_answers(display):
     return subprocess.run(['xwininfo', '-root', '-display', display], capture_output=True).returncode == 0
 
 
-def start_xvfb(out):
+def start_xvfb(out, screen):
     """A display of its own, at a random number (a number just given up by
     another server, or used by another run on this machine, is avoided)."""
     log = open(out / 'xvfb.log', 'ab')
@@ -148,7 +150,7 @@ def start_xvfb(out):
         display = f':{number}'
         # -noreset: by default the server starts over when its last client
         # leaves (the probe below), refusing connections meanwhile.
-        proc = subprocess.Popen(['Xvfb', display, '-screen', '0', SCREEN, '-nolisten', 'tcp', '-noreset'],
+        proc = subprocess.Popen(['Xvfb', display, '-screen', '0', f'{screen}x24', '-nolisten', 'tcp', '-noreset'],
                                 stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
         deadline = time.monotonic() + 10
         while proc.poll() is None and time.monotonic() < deadline:
@@ -220,7 +222,7 @@ def run_pass(args, binaries, lang, out, second_start, log, deadline):
                                    stdout=open(printer_log, 'wb'), stderr=subprocess.STDOUT, start_new_session=True)
         procs.append(printer)
         wait_for_line(printer_log, r'listening', printer, 'the fake printer')
-        xvfb, display = start_xvfb(out)
+        xvfb, display = start_xvfb(out, args.screen)
         procs.append(xvfb)
         log(f'back office {api}, printer 127.0.0.1:{printer_port}, display {display}')
 
@@ -252,6 +254,7 @@ def run_pass(args, binaries, lang, out, second_start, log, deadline):
             command.append('--sale')
         if args.trees:
             command.append('--trees')
+        command += ['--screen', args.screen]
         if second_start:
             command.append('--second-start')
         inner = subprocess.Popen(command, env=env, start_new_session=True, stderr=open(out / 'session.log', 'wb'))
@@ -410,7 +413,7 @@ def window_is_viewable(wid):
 def second_start(session, ui, log):
     """A second start hands over to the first: its window comes to the front,
     the second ends with 0, and one window remains."""
-    cover = subprocess.Popen(['xlogo', '-geometry', '1280x800+0+0'], stdout=subprocess.DEVNULL,
+    cover = subprocess.Popen(['xlogo', '-geometry', f'{session.args.screen}+0+0'], stdout=subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL)
     session.procs.append(cover)
 
