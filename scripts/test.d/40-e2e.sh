@@ -6,7 +6,8 @@
 # pairs a new till, signs a cashier in, counts the float and opens the shift,
 # once in Arabic and once in English, and checks that a second start brings
 # the first window to the front and exits 0, and that a start after the
-# first was killed is not blocked and finds the till paired. Everything it
+# first was killed is not blocked and finds the till paired, and that a start
+# on a display that does not answer ends with exit 1. Everything it
 # starts is stopped when it ends. Screenshots of each step and, on failure,
 # the logs and the accessibility tree stay in build/e2e/.
 set -euo pipefail

@@ -9,7 +9,8 @@ Then it starts `pos` with fresh data folders, as a user would, and goes
 through the steps in till_steps.py, saving a screenshot of each step. Last,
 a second start of `pos` must bring the first window to the front and end
 with exit code 0, leaving one window; and after the first is killed, a new
-start must not be blocked by what it left and must come back paired.
+start must not be blocked by what it left and must come back paired. Before
+all that, a start on a display that does not answer must end with exit 1.
 
     /usr/bin/python3 tests/e2e/pos_e2e.py [--build DIR] [--out DIR]
                                           [--languages ar,en] [--sale] [--trees]
@@ -275,6 +276,33 @@ def run_pass(args, binaries, lang, out, second_start, log, deadline):
     return code
 
 
+def check_unreachable_display(binaries, out, log):
+    """A display that does not answer: pos says so and ends with exit 1."""
+    home = out / 'no-display'
+    for sub in ('data', 'config', 'cache', 'runtime'):
+        (home / sub).mkdir(parents=True)
+    (home / 'runtime').chmod(0o700)
+    number = next(n for n in range(1999, 1000, -1) if not Path(f'/tmp/.X11-unix/X{n}').exists()
+                  and not Path(f'/tmp/.X{n}-lock').exists())
+    env = {k: v for k, v in os.environ.items() if k not in ('QT_QPA_PLATFORM', 'WAYLAND_DISPLAY')}
+    env.update({'DISPLAY': f':{number}', 'HOME': str(home), 'XDG_DATA_HOME': str(home / 'data'),
+                'XDG_CONFIG_HOME': str(home / 'config'), 'XDG_CACHE_HOME': str(home / 'cache'),
+                'XDG_RUNTIME_DIR': str(home / 'runtime')})
+    try:
+        run = subprocess.run([str(binaries['pos'])], env=env, capture_output=True, text=True, timeout=20)
+    except subprocess.TimeoutExpired:
+        log(f'FAIL: pos on the unreachable display :{number} did not end within 20 s')
+        return False
+    (out / 'no-display.log').write_text(run.stdout + run.stderr, encoding='utf-8')
+    if run.returncode != 1 or 'cannot open the window' not in run.stderr:
+        log(f'FAIL: pos on the unreachable display :{number} ended with {run.returncode}, not 1 with '
+            f'"cannot open the window":\n{run.stderr[-2000:]}')
+        return False
+    log(f'pos on the unreachable display :{number} ended with 1: {run.stderr.strip().splitlines()[-1]}')
+    shutil.rmtree(home, ignore_errors=True)
+    return True
+
+
 def outer(args):
     out = args.out
     if out.exists():
@@ -285,6 +313,8 @@ def outer(args):
     if binaries is None:
         return 1
     failed = []
+    if not check_unreachable_display(binaries, out, log):
+        failed.append('no display')
     deadline = time.monotonic() + args.timeout
     for i, lang in enumerate(args.languages):
         log(f'== pass "{lang}"')
