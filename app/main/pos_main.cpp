@@ -39,7 +39,8 @@ QtMessageHandler g_qtMessages = nullptr;
 void startupMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (type != QtFatalMsg) {
-        g_qtMessages(type, context, message);
+        if (g_qtMessages)
+            g_qtMessages(type, context, message);
         return;
     }
     const QByteArray display = qgetenv("DISPLAY");
