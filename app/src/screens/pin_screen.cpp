@@ -85,7 +85,7 @@ PinScreen::PinScreen(QWidget* parent)
     root->addWidget(m_staffPane, 5);
 
     // Entry pane.
-    m_entryPane = new QWidget(this);
+    m_entryPane = new QWidget;
     auto* entry = new QVBoxLayout(m_entryPane);
     entry->setContentsMargins(0, 0, 0, 0);
     entry->setSpacing(12);
@@ -165,7 +165,15 @@ PinScreen::PinScreen(QWidget* parent)
         [this] { openShift(); }, [this] { PosScope::read(this).lock(); }, m_entryPane);
     entry->addWidget(m_openShift);
     entry->addStretch();
-    root->addWidget(m_entryPane, 4);
+    // The open-shift card is taller than a small till screen: the pane
+    // scrolls rather than pushing the window past the screen.
+    auto* entryScroll = new QScrollArea(this);
+    m_entryScroll = entryScroll;
+    entryScroll->setFrameShape(QFrame::NoFrame);
+    entryScroll->setWidgetResizable(true);
+    entryScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    entryScroll->setWidget(m_entryPane);
+    root->addWidget(entryScroll, 4);
 
     connect(&PosScope::of(this), &PosController::changed, this, [this] {
         rebuildStaff();
@@ -361,7 +369,7 @@ void PinScreen::sync()
     // Narrow: the staff list alone until a member is chosen or a cashier is in.
     const bool entryOnly = !wide && (m_selected || signedIn);
     m_staffPane->setVisible(wide || !entryOnly);
-    m_entryPane->setVisible(wide || entryOnly);
+    m_entryScroll->setVisible(wide || entryOnly);
     m_back->setVisible(!wide && entryOnly);
 
     m_offlinePill->setVisible(!c.online());

@@ -67,6 +67,7 @@ private:
 
     QWidget* m_staffPane;
     QWidget* m_entryPane;
+    QWidget* m_entryScroll;
     t1ui::T1Button* m_back;
     QWidget* m_offlinePill;
     t1ui::T1InlineAlert* m_clockAlert;
