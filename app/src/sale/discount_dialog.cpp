@@ -1,5 +1,6 @@
 #include "sale/discount_dialog.h"
 
+#include "sale/dialog_fit.h"
 #include "screens/widgets/labeled_field.h"
 #include "screens/widgets/text_input.h"
 #include "ui/common/money.h"
@@ -131,6 +132,12 @@ void DiscountDialog::sync()
         m_apply->setOnPressed([this] { apply(); });
     else
         m_apply->setOnPressed({});
+}
+
+void DiscountDialog::showEvent(QShowEvent* event)
+{
+    fitDialogToContent(this);
+    t1ui::T1Dialog::showEvent(event);
 }
 
 void DiscountDialog::apply()

@@ -5,6 +5,7 @@
 #include "core/spawn.h"
 #include "core/staff_member.h"
 #include "pos_controller/pos_controller.h"
+#include "sale/dialog_fit.h"
 #include "screens/pin_lengths.h"
 #include "ui/common/dialog_wait.h"
 #include "ui/common/pin_dots.h"
@@ -58,14 +59,14 @@ public:
         body->setMaximumWidth(480);
         auto* layout = new QVBoxLayout(body);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(12);
+        layout->setSpacing(10);
 
         auto* badge = new QLabel(QString(QChar(0xE8E8)), body); // verified user
-        badge->setFont(t1ui::iconFont(30));
+        badge->setFont(t1ui::iconFont(28));
         badge->setAlignment(Qt::AlignCenter);
-        badge->setFixedSize(60, 60);
+        badge->setFixedSize(52, 52);
         const t1ui::T1Palette colours = t1ui::t1c(parent);
-        badge->setStyleSheet(QStringLiteral("QLabel { border-radius: 30px; background: %1; color: %2; }")
+        badge->setStyleSheet(QStringLiteral("QLabel { border-radius: 26px; background: %1; color: %2; }")
                                  .arg(colours.infoSoft.name(), colours.infoInk.name()));
         layout->addWidget(badge, 0, Qt::AlignHCenter);
         auto* heading = posText(title, &t1ui::T1Typography::heading3, &t1ui::T1Palette::text, body, 2);
@@ -114,6 +115,13 @@ public:
     }
 
     const std::optional<SupervisorApproval>& answer() const { return m_answer; }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        fitDialogToContent(this);
+        t1ui::T1Dialog::showEvent(event);
+    }
 
 private:
     void select(const StaffMember& member)
@@ -198,8 +206,11 @@ private:
         const QString shown = lockedOut() ? m_locked.value(m_selected->id) : m_error.value_or(QString());
         m_dots->set(int(m_pin.size()), kShortestPin, !shown.isEmpty());
         m_pad->setPadEnabled(m_selected.has_value() && !m_busy && !lockedOut());
+        const bool grew = m_errorLine->isHidden() && !shown.isEmpty();
         m_errorLine->setText(shown);
         m_errorLine->setVisible(!shown.isEmpty());
+        if (grew && isVisible())
+            fitDialogToContent(this);
     }
 
     PosController& m_controller;
