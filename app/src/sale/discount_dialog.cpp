@@ -23,6 +23,9 @@ DiscountDialog::DiscountDialog(Dec base, bool forLine, QWidget* parent)
     , m_base(std::move(base))
 {
     setObjectName(QStringLiteral("discount-dialog"));
+    // A window of its own: it takes the screen's language and direction.
+    setLayoutDirection(parent->layoutDirection());
+    setLocale(parent->locale());
     setIcon(0xEB58); // percent
     setDialogSize(t1ui::T1DialogSize::md);
     setShowClose(true);

@@ -21,6 +21,9 @@ QCoro::Task<void> priceCheckDialog(QWidget* context, Product product, std::funct
     QPointer<t1ui::T1Dialog> dialog = new t1ui::T1Dialog(
         t1ui::t1Tr(context, QStringLiteral("استعلام سعر"), QStringLiteral("Price check")), context);
     dialog->setObjectName(QStringLiteral("price-check-dialog"));
+    // A window of its own: it takes the screen's language and direction.
+    dialog->setLayoutDirection(context->layoutDirection());
+    dialog->setLocale(context->locale());
     dialog->setIcon(0xF05B); // price tag
     dialog->setDialogSize(t1ui::T1DialogSize::sm);
     dialog->setShowClose(true);

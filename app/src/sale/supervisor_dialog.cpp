@@ -44,6 +44,9 @@ public:
         , m_reason(std::move(reason))
     {
         setObjectName(QStringLiteral("supervisor-dialog"));
+        // A window of its own: it takes the screen's language and direction.
+        setLayoutDirection(parent->layoutDirection());
+        setLocale(parent->locale());
         setDialogSize(t1ui::T1DialogSize::sm);
         setShowClose(false);
         const QString title = t1ui::t1Tr(parent, QStringLiteral("موافقة المشرف"), QStringLiteral("Supervisor approval"));

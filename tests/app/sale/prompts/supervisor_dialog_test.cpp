@@ -46,10 +46,6 @@ TEST_F(SupervisorDialogTest, FourDigitPinClosesRightAfterTheFourthDigit)
     EXPECT_TRUE(find(QStringLiteral("sup-u-super")));
     EXPECT_FALSE(find(QStringLiteral("sup-u-cashier")));
     EXPECT_FALSE(pad()->padEnabled());
-    for (const char* language : {"ar", "en"}) {
-        setLanguage(QString::fromLatin1(language));
-        pictureOf(dialog(QStringLiteral("supervisor-dialog")), QStringLiteral("supervisor_") + QLatin1String(language));
-    }
     ASSERT_TRUE(tap(QStringLiteral("sup-u-super")));
     EXPECT_TRUE(pad()->padEnabled());
     pressPin(QStringLiteral("222"));
