@@ -17,7 +17,8 @@ void fitDialogToContent(t1ui::T1Dialog* dialog)
     QWidget* content = scroll->widget();
     const int width = scroll->isVisible() ? scroll->viewport()->width()
                                           : std::max(dialog->frame()->minimumWidth() - 2, content->minimumSizeHint().width());
-    const int wanted = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+    const int wanted = std::max(content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height(),
+                                content->minimumSizeHint().height());
     // What is left of the window beside the dialog's margins and action bar.
     int chrome = 0;
     for (const QLayout* layout : {dialog->layout(), dialog->frame()->layout()}) {

@@ -1,5 +1,6 @@
 #include "sale/prompts.h"
 
+#include "sale/dialog_fit.h"
 #include "ui/common/dialog_wait.h"
 #include "ui/common/money.h"
 #include "ui/common/pos_text.h"
@@ -39,11 +40,15 @@ QCoro::Task<void> priceCheckDialog(QWidget* context, Product product, std::funct
     auto* sku = posText(product.sku, &t1ui::T1Typography::mono, &t1ui::T1Palette::textSecondary, body);
     sku->setObjectName(QStringLiteral("price-sku"));
     sku->setForceLeftToRight(true);
+    // Written left to right, but standing where the reading starts.
+    const Qt::Alignment start =
+        Qt::AlignAbsolute | (context->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    sku->setAlignment(start | Qt::AlignVCenter);
     layout->addWidget(sku);
     layout->addSpacing(8);
     auto* price = new Money(product.salePrice, t1ui::t1Type(context).heading1, false, body);
     price->setObjectName(QStringLiteral("price-amount"));
-    layout->addWidget(price);
+    layout->addWidget(price, 0, start);
     layout->addWidget(posText(t1ui::t1Tr(context, QStringLiteral("شامل ضريبة القيمة المضافة"), QStringLiteral("Including VAT")),
                               &t1ui::T1Typography::bodySm, &t1ui::T1Palette::textMuted, body));
     dialog->setBody(body);
@@ -63,7 +68,9 @@ QCoro::Task<void> priceCheckDialog(QWidget* context, Product product, std::funct
     actions.append(done);
     dialog->setActions(actions);
 
-    const int result = co_await openAndWait(dialog);
+    QCoro::Task<int> closing = openAndWait(dialog); // opens it at once
+    fitDialogToContent(dialog);
+    const int result = co_await std::move(closing);
     if (dialog)
         dialog->deleteLater();
     if (result == kOtherBranches && otherBranches)
