@@ -190,6 +190,11 @@ private:
             self->m_error = t1ui::t1Tr(self, refusal->messageAr(), refusal->messageEn());
             if (refusal->code() == QLatin1String("pos.pin_locked"))
                 self->m_locked.insert(member.id, *self->m_error);
+            // A whole wrong entry may mean the PIN was changed to a shorter
+            // one; without early tries again such a PIN could not be typed.
+            if (refusal->code() == QLatin1String("pos.pin_invalid") && pin.size() == kLongestPin
+                && PinLengths::known(member.id).value_or(kShortestPin) > kShortestPin)
+                PinLengths::remember(member.id, kShortestPin);
             // A wrong start of a longer PIN stays, so the rest can be typed on.
             if (!(refusal->code() == QLatin1String("pos.pin_invalid") && pin.size() < kLongestPin))
                 self->m_pin.clear();

@@ -95,6 +95,20 @@ TEST_F(SupervisorDialogTest, SixDigitPinIsTriedAtFourFiveAndSixThenOnlyAtSix)
     pressPin(QStringLiteral("3"));
     ASSERT_TRUE(await(std::move(again)));
     EXPECT_EQ(approvals(), 4);
+
+    // The PIN changed to four digits at the back office: the first entry
+    // fails whole, after which it is tried early again and can be typed.
+    staffOf(QStringLiteral("u-super")).pin = QStringLiteral("2222");
+    auto changed = ask();
+    ASSERT_TRUE(opened(QStringLiteral("supervisor-dialog")));
+    ASSERT_TRUE(tap(QStringLiteral("sup-u-super")));
+    pressPin(QStringLiteral("222222"));
+    ASSERT_TRUE(waitFor([&] { return answered(); }));
+    EXPECT_EQ(approvals(), 5);
+    EXPECT_EQ(dots()->entered(), 0);
+    pressPin(QStringLiteral("2222"));
+    ASSERT_TRUE(await(std::move(changed)));
+    EXPECT_EQ(PinLengths::known(QStringLiteral("u-super")), 4);
 }
 
 TEST_F(SupervisorDialogTest, WrongSixDigitPinEmptiesTheDigitsAndNoSeventhIsTaken)
