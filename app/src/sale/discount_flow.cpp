@@ -21,8 +21,9 @@ const QString kApply = QStringLiteral("pos.discount.apply");
 const QString kApprove = QStringLiteral("pos.discount.approve");
 
 // The percentage the device may give without a supervisor: the back
-// office's "discountLimitPct", 10 when it sets none. A value that is no
-// number is taken as the default rather than stopping every discount.
+// office's "discountLimitPct" read as a decimal (blank is 0), 10 when it
+// sets none. A value that is no number allows nothing without approval:
+// a damaged setting must not open the till to any discount.
 Dec discountLimit(const PosController& controller)
 {
     const Json settings = controller.deviceSettings();
@@ -30,7 +31,9 @@ Dec discountLimit(const PosController& controller)
     if (it == settings.end() || it->is_null())
         return Dec::of("10");
     const QString text = it->is_string() ? qstr(it->get<std::string>()) : qstr(it->dump());
-    return Dec::tryParse(text).value_or(Dec::of("10"));
+    if (text.trimmed().isEmpty())
+        return Dec::zero();
+    return Dec::tryParse(text).value_or(Dec::zero());
 }
 
 // What a discount is taken from: a line's gross, or the order's subtotal

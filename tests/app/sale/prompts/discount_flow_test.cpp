@@ -48,6 +48,9 @@ const Case kCases[] = {
     {"limit_of_25_lets_25_pass", {kApply}, "25", "200", 1, false, true, "25", Ask::nobody, "", "50"},
     {"limit_of_25_asks_at_25_1", {kApply}, "25", "200", 1, true, true, "25.1", Ask::overLimit,
      "A 25.1% discount is above the 25% limit. A supervisor PIN is needed.", "50.2"},
+    // A damaged setting lets nothing pass without a supervisor.
+    {"damaged_limit_allows_nothing", {kApply}, "ten", "200", 1, false, false, "2", Ask::overLimit,
+     "A 1% discount is above the 0% limit. A supervisor PIN is needed.", "2"},
     // Without either discount permission every discount is approved once its
     // amount is known, and only once, even above the limit.
     {"no_permission_names_the_amount", {}, nullptr, "200", 1, false, false, "5", Ask::everyDiscount,
