@@ -241,6 +241,9 @@ public:
     QCoro::Task<CashierSession> pinLogin(StaffMember member, QString pin);
     // The supervisor's user id when the approval holds; throws PosError.
     QCoro::Task<QString> approve(StaffMember supervisor, QString pin, QString permission, QString reason);
+    // The refusal ("pos.pin_locked") an offline PIN check of this member
+    // meets now after repeated wrong tries, or none.
+    std::optional<PosError> pinLock(const QString& userId);
 
     // --- device settings and peripherals (pos_controller_devices.cpp) -------------
     // The "settings" map inside "device" of the server settings (empty when absent).

@@ -200,6 +200,16 @@ void PosController::checkPinLock(const QString& userId)
         QStringLiteral("The PIN is locked after repeated wrong tries. Try again in %1 min or ask a manager.").arg(minutes));
 }
 
+std::optional<PosError> PosController::pinLock(const QString& userId)
+{
+    try {
+        checkPinLock(userId);
+    } catch (const PosError& e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
 void PosController::pinFailed(const QString& userId)
 {
     const QString key = QStringLiteral("pinfail.") + userId;

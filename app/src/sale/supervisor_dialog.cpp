@@ -129,6 +129,13 @@ protected:
 private:
     void select(const StaffMember& member)
     {
+        // Offline the till keeps the lock-out itself and can say at once
+        // that a member's PIN is locked; online only an answer tells.
+        if (!m_controller.online()) {
+            m_locked.remove(member.id);
+            if (const std::optional<PosError> lock = m_controller.pinLock(member.id))
+                m_locked.insert(member.id, t1ui::t1Tr(this, lock->messageAr(), lock->messageEn()));
+        }
         m_selected = member;
         m_pin.clear();
         m_error.reset();

@@ -238,6 +238,24 @@ TEST_F(SupervisorDialogTest, OfflineWrongEntriesLockOutAndThePadTakesNoDigits)
     EXPECT_FALSE(error().isEmpty());
     ASSERT_TRUE(tap(QStringLiteral("sup-cancel")));
     EXPECT_FALSE(await(std::move(task)));
+
+    // The next approval knows of the lock before any digit; when it ends the
+    // supervisor may type again.
+    auto next = ask();
+    ASSERT_TRUE(opened(QStringLiteral("supervisor-dialog")));
+    ASSERT_TRUE(tap(QStringLiteral("sup-u-super")));
+    EXPECT_FALSE(pad()->padEnabled());
+    EXPECT_FALSE(error().isEmpty());
+    clock.advance(15 * 60'000);
+    ASSERT_TRUE(tap(QStringLiteral("sup-u-owner")));
+    ASSERT_TRUE(tap(QStringLiteral("sup-u-super")));
+    EXPECT_TRUE(pad()->padEnabled());
+    pressPin(QStringLiteral("2223"));
+    ASSERT_TRUE(waitFor([&] { return answered(); }));
+    pressPin(QStringLiteral("3"));
+    ASSERT_TRUE(waitFor([&] { return answered(); }));
+    pressPin(QStringLiteral("3"));
+    ASSERT_TRUE(await(std::move(next)));
 }
 
 TEST_F(SupervisorDialogTest, OfflineAWrongStartCountsOnceWhetherTypedOnOrLeft)
