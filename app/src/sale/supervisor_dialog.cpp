@@ -49,7 +49,8 @@ public:
         setLocale(parent->locale());
         setDialogSize(t1ui::T1DialogSize::sm);
         setShowClose(false);
-        const QString title = t1ui::t1Tr(parent, QStringLiteral("موافقة المشرف"), QStringLiteral("Supervisor approval"));
+        const QString title =
+            t1ui::t1Tr(parent, QStringLiteral("موافقة المشرف"), QStringLiteral("Supervisor approval"));
         setWindowTitle(title);
 
         const std::optional<CashierSession>& session = controller.session();
@@ -82,8 +83,9 @@ public:
         layout->addWidget(why);
 
         if (m_candidates.isEmpty()) {
-            auto* none = posText(t1ui::t1Tr(parent, QStringLiteral("ما فيه مشرف آخر برمز سري على هذا الجهاز."), QStringLiteral("No other supervisor with a PIN on this device.")),
-                                 &t1ui::T1Typography::body, &t1ui::T1Palette::badInk, body, 3);
+            const QString nobody = t1ui::t1Tr(parent, QStringLiteral("ما فيه مشرف آخر برمز سري على هذا الجهاز."),
+                                              QStringLiteral("No other supervisor with a PIN on this device."));
+            auto* none = posText(nobody, &t1ui::T1Typography::body, &t1ui::T1Palette::badInk, body, 3);
             none->setObjectName(QStringLiteral("sup-none"));
             none->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
             layout->addWidget(none);
@@ -108,8 +110,9 @@ public:
         m_errorLine->setObjectName(QStringLiteral("sup-error"));
         m_errorLine->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         layout->addWidget(m_errorLine);
-        auto* cancel = new t1ui::T1Button(t1ui::t1Tr(parent, QStringLiteral("إلغاء"), QStringLiteral("Cancel")), [this] { reject(); },
-                                          t1ui::T1ButtonVariant::outline, t1ui::T1ButtonSize::lg, body);
+        auto* cancel = new t1ui::T1Button(t1ui::t1Tr(parent, QStringLiteral("إلغاء"), QStringLiteral("Cancel")),
+                                          [this] { reject(); }, t1ui::T1ButtonVariant::outline,
+                                          t1ui::T1ButtonSize::lg, body);
         cancel->setObjectName(QStringLiteral("sup-cancel"));
         cancel->setExpand(true);
         layout->addWidget(cancel);
