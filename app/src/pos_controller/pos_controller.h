@@ -241,6 +241,9 @@ public:
     QCoro::Task<CashierSession> pinLogin(StaffMember member, QString pin);
     // The supervisor's user id when the approval holds; throws PosError.
     QCoro::Task<QString> approve(StaffMember supervisor, QString pin, QString permission, QString reason);
+    // The refusal ("pos.pin_locked") an offline PIN check of this member
+    // meets now after repeated wrong tries, or none.
+    std::optional<PosError> pinLock(const QString& userId);
 
     // --- device settings and peripherals (pos_controller_devices.cpp) -------------
     // The "settings" map inside "device" of the server settings (empty when absent).
@@ -404,6 +407,11 @@ private:
     // pos_controller_sign_in.cpp
     void checkPinLock(const QString& userId);
     void pinFailed(const QString& userId);
+    // A wrong supervisor PIN shorter than the longest PIN may be the start of
+    // a longer one that the approval dialog goes on to try: it is held as
+    // provisional and counts once, when the entry does not go on.
+    void settleProvisionalPinFail(const QString& userId, const QString& pin);
+    void holdProvisionalPinFail(const QString& userId, const QString& pin);
     void rememberSecretUser(const QString& userId);
     QStringList secretUsers();
 
@@ -547,6 +555,9 @@ private:
     int m_tickCount = 0;
     std::optional<QString> m_lastQr;
     std::optional<Json> m_lastApproval;
+    // The member and digits of the last provisional wrong PIN (memory only;
+    // after a restart the stored flag alone makes it count).
+    std::optional<std::pair<QString, QString>> m_provisionalPin;
     ReceiptPrinter m_printReceipt;
 
     // Runs in progress.

@@ -57,6 +57,9 @@ QString utcIso(const QDateTime& at)
     return at.toUTC().toString(Qt::ISODateWithMs);
 }
 
+// PINs have 4 to 6 digits; a wrong PIN of 6 cannot be the start of another.
+constexpr int kLongestPin = 6;
+
 } // namespace
 
 QCoro::Task<CashierSession> PosController::pinLogin(StaffMember member, QString pin)
@@ -120,6 +123,7 @@ QCoro::Task<CashierSession> PosController::pinLogin(StaffMember member, QString 
         const std::optional<Json> profile = m_store.kvJson(QStringLiteral("cashier.") + id);
         if (!verifier || !token || !profile)
             throw firstLoginOnline();
+        settleProvisionalPinFail(id, QString());
         checkPinLock(id);
         bool good = false;
         try {
@@ -196,6 +200,16 @@ void PosController::checkPinLock(const QString& userId)
         QStringLiteral("The PIN is locked after repeated wrong tries. Try again in %1 min or ask a manager.").arg(minutes));
 }
 
+std::optional<PosError> PosController::pinLock(const QString& userId)
+{
+    try {
+        checkPinLock(userId);
+    } catch (const PosError& e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
 void PosController::pinFailed(const QString& userId)
 {
     const QString key = QStringLiteral("pinfail.") + userId;
@@ -217,6 +231,36 @@ void PosController::pinFailed(const QString& userId)
                                 {"until", utf8(utcIso(now().addMSecs(lockMs)))},
                                 {"lockedAtMs", m_clock.elapsedMs()},
                                 {"lockMs", lockMs}});
+}
+
+void PosController::settleProvisionalPinFail(const QString& userId, const QString& pin)
+{
+    const QString key = QStringLiteral("pinfail.") + userId;
+    const std::optional<Json> record = m_store.kvJson(key);
+    if (!record)
+        return;
+    const auto flag = record->find("provisional");
+    if (flag == record->end() || !flag->is_boolean() || !flag->get<bool>())
+        return;
+    // Typing on after a wrong start is the same entry: its start is not
+    // counted on its own.
+    const bool goesOn = m_provisionalPin && m_provisionalPin->first == userId
+                        && pin.size() > m_provisionalPin->second.size() && pin.startsWith(m_provisionalPin->second);
+    if (goesOn)
+        return;
+    m_provisionalPin.reset();
+    pinFailed(userId); // writes the record afresh, without the flag
+}
+
+void PosController::holdProvisionalPinFail(const QString& userId, const QString& pin)
+{
+    const QString key = QStringLiteral("pinfail.") + userId;
+    Json record = m_store.kvJson(key).value_or(Json::object());
+    if (!record.is_object())
+        record = Json::object();
+    record["provisional"] = true;
+    m_store.setKvJson(key, record);
+    m_provisionalPin = std::make_pair(userId, pin);
 }
 
 void PosController::rememberSecretUser(const QString& userId)
@@ -289,7 +333,9 @@ QCoro::Task<QString> PosController::approve(StaffMember supervisor, QString pin,
                        QStringLiteral("This supervisor never signed in on this device online, so the PIN cannot be "
                                       "checked offline."));
     }
-    // Guessing a supervisor's PIN offline is as bounded as guessing one's own.
+    // Guessing a supervisor's PIN offline is as bounded as guessing one's own:
+    // one wrong entry counts once, however many of its lengths were tried.
+    settleProvisionalPinFail(id, pin);
     checkPinLock(id);
     bool good = false;
     try {
@@ -302,10 +348,16 @@ QCoro::Task<QString> PosController::approve(StaffMember supervisor, QString pin,
                                       "checked offline."));
     }
     if (!good) {
-        pinFailed(id);
+        if (pin.size() < kLongestPin) {
+            holdProvisionalPinFail(id, pin);
+        } else {
+            m_provisionalPin.reset();
+            pinFailed(id);
+        }
         throw PosError::fromCode(QStringLiteral("pos.pin_invalid"));
     }
     m_store.setKv(QStringLiteral("pinfail.") + id, std::nullopt);
+    m_provisionalPin.reset();
     const auto owner = profile->find("isOwner");
     const bool isOwner = owner != profile->end() && owner->is_boolean() && owner->get<bool>();
     if (!isOwner && !hasPermission(textList(profile->value("permissions", Json::array())), permission))

@@ -1,10 +1,266 @@
 #include "sale/supervisor_dialog.h"
 
+#include "app/pos_scope.h"
+#include "core/pos_error.h"
+#include "core/spawn.h"
+#include "core/staff_member.h"
+#include "pos_controller/pos_controller.h"
+#include "sale/dialog_fit.h"
+#include "screens/pin_lengths.h"
+#include "ui/common/dialog_wait.h"
+#include "ui/common/pin_dots.h"
+#include "ui/common/pin_pad.h"
+#include "ui/common/pos_text.h"
+
+#include "t1_ui/components/t1_button.h"
+#include "t1_ui/foundation/t1_fonts.h"
+#include "t1_ui/foundation/t1_wrap_layout.h"
+#include "t1_ui/overlay/t1_dialog.h"
+#include "t1_ui/t1_context.h"
+
+#include <QHash>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
 namespace pos {
 
-QCoro::Task<std::optional<SupervisorApproval>> askSupervisor(QWidget*, QString, QString)
+namespace {
+
+constexpr int kShortestPin = 4;
+constexpr int kLongestPin = 6;
+
+// Another staff member approves an operation with their PIN. The digits are
+// tried as they are typed (after the 4th, 5th and 6th), so a supervisor
+// never has to find a confirm button; a member whose PIN is known to be
+// longer is not tried early, as a try that can only fail would count
+// against them.
+class SupervisorDialog : public t1ui::T1Dialog {
+public:
+    SupervisorDialog(PosController& controller, QString permission, QString reason, QWidget* parent)
+        : t1ui::T1Dialog(QString(), parent)
+        , m_controller(controller)
+        , m_permission(std::move(permission))
+        , m_reason(std::move(reason))
+    {
+        setObjectName(QStringLiteral("supervisor-dialog"));
+        // A window of its own: it takes the screen's language and direction.
+        setLayoutDirection(parent->layoutDirection());
+        setLocale(parent->locale());
+        setDialogSize(t1ui::T1DialogSize::sm);
+        setShowClose(false);
+        const QString title =
+            t1ui::t1Tr(parent, QStringLiteral("موافقة المشرف"), QStringLiteral("Supervisor approval"));
+        setWindowTitle(title);
+
+        const std::optional<CashierSession>& session = controller.session();
+        for (const StaffMember& member : controller.staff()) {
+            if (member.hasPin && !(session && session->userId == member.id))
+                m_candidates.append(member);
+        }
+
+        auto* body = new QWidget;
+        body->setMaximumWidth(480);
+        auto* layout = new QVBoxLayout(body);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(10);
+
+        auto* badge = new QLabel(QString(QChar(0xE8E8)), body); // verified user
+        badge->setFont(t1ui::iconFont(28));
+        badge->setAlignment(Qt::AlignCenter);
+        badge->setFixedSize(52, 52);
+        const t1ui::T1Palette colours = t1ui::t1c(parent);
+        badge->setStyleSheet(QStringLiteral("QLabel { border-radius: 26px; background: %1; color: %2; }")
+                                 .arg(colours.infoSoft.name(), colours.infoInk.name()));
+        layout->addWidget(badge, 0, Qt::AlignHCenter);
+        auto* heading = posText(title, &t1ui::T1Typography::heading3, &t1ui::T1Palette::text, body, 2);
+        heading->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        heading->setHeading(true);
+        layout->addWidget(heading);
+        auto* why = posText(m_reason, &t1ui::T1Typography::body, &t1ui::T1Palette::textSecondary, body, 6);
+        why->setObjectName(QStringLiteral("sup-reason"));
+        why->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        layout->addWidget(why);
+
+        if (m_candidates.isEmpty()) {
+            const QString nobody = t1ui::t1Tr(parent, QStringLiteral("ما فيه مشرف آخر برمز سري على هذا الجهاز."),
+                                              QStringLiteral("No other supervisor with a PIN on this device."));
+            auto* none = posText(nobody, &t1ui::T1Typography::body, &t1ui::T1Palette::badInk, body, 3);
+            none->setObjectName(QStringLiteral("sup-none"));
+            none->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+            layout->addWidget(none);
+        } else {
+            auto* chips = new QWidget(body);
+            auto* chipLayout = new t1ui::T1WrapLayout(chips, 8, Qt::AlignHCenter);
+            for (const StaffMember& member : std::as_const(m_candidates)) {
+                auto* chip = new t1ui::T1Button(member.name, [this, member] { select(member); },
+                                                t1ui::T1ButtonVariant::outline, t1ui::T1ButtonSize::md);
+                chip->setObjectName(QStringLiteral("sup-") + member.id);
+                chipLayout->addWidget(chip);
+                m_chips.append(chip);
+            }
+            layout->addWidget(chips);
+        }
+
+        m_dots = new PinDots(0, kShortestPin, false, body);
+        layout->addWidget(m_dots, 0, Qt::AlignHCenter);
+        m_pad = new PinPad([this](const QString& d) { digit(d); }, [this] { erase(); }, QSize(80, 60), false, body);
+        layout->addWidget(m_pad, 0, Qt::AlignHCenter);
+        m_errorLine = posText(QString(), &t1ui::T1Typography::body, &t1ui::T1Palette::badInk, body, 4);
+        m_errorLine->setObjectName(QStringLiteral("sup-error"));
+        m_errorLine->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        layout->addWidget(m_errorLine);
+        auto* cancel = new t1ui::T1Button(t1ui::t1Tr(parent, QStringLiteral("إلغاء"), QStringLiteral("Cancel")),
+                                          [this] { reject(); }, t1ui::T1ButtonVariant::outline,
+                                          t1ui::T1ButtonSize::lg, body);
+        cancel->setObjectName(QStringLiteral("sup-cancel"));
+        cancel->setExpand(true);
+        layout->addWidget(cancel);
+        setBody(body);
+        sync();
+    }
+
+    const std::optional<SupervisorApproval>& answer() const { return m_answer; }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        fitDialogToContent(this);
+        t1ui::T1Dialog::showEvent(event);
+    }
+
+private:
+    void select(const StaffMember& member)
+    {
+        // Offline the till keeps the lock-out itself and can say at once
+        // that a member's PIN is locked; online only an answer tells.
+        if (!m_controller.online()) {
+            m_locked.remove(member.id);
+            if (const std::optional<PosError> lock = m_controller.pinLock(member.id))
+                m_locked.insert(member.id, t1ui::t1Tr(this, lock->messageAr(), lock->messageEn()));
+        }
+        m_selected = member;
+        m_pin.clear();
+        m_error.reset();
+        sync();
+    }
+
+    // Whether the selected member's PIN is locked after wrong tries: the
+    // lock-out message stands and no digit is taken.
+    bool lockedOut() const { return m_selected && m_locked.contains(m_selected->id); }
+
+    void digit(const QString& d)
+    {
+        if (!m_selected || m_busy || lockedOut() || m_pin.size() >= kLongestPin)
+            return;
+        m_pin += d;
+        m_error.reset();
+        sync();
+        const std::optional<int> known = PinLengths::known(m_selected->id);
+        if (m_pin.size() >= std::max(kShortestPin, known.value_or(kShortestPin)))
+            attempt();
+    }
+
+    void erase()
+    {
+        if (m_busy || m_pin.isEmpty())
+            return;
+        m_pin.chop(1);
+        sync();
+    }
+
+    void attempt()
+    {
+        m_busy = true;
+        sync();
+        auto run = [](QPointer<SupervisorDialog> self, PosController* controller, StaffMember member, QString pin,
+                      QString permission, QString reason) -> QCoro::Task<void> {
+            std::optional<QString> userId;
+            std::optional<PosError> refusal;
+            try {
+                userId = co_await controller->approve(member, pin, permission, reason);
+                PinLengths::remember(member.id, int(pin.size()));
+            } catch (const PosError& e) {
+                refusal = e;
+            } catch (...) {
+                if (self) {
+                    self->m_busy = false;
+                    self->sync();
+                }
+                throw;
+            }
+            if (!self)
+                co_return;
+            self->m_busy = false;
+            if (userId) {
+                self->m_answer = SupervisorApproval{pin, *userId};
+                self->accept();
+                co_return;
+            }
+            self->m_error = t1ui::t1Tr(self, refusal->messageAr(), refusal->messageEn());
+            if (refusal->code() == QLatin1String("pos.pin_locked"))
+                self->m_locked.insert(member.id, *self->m_error);
+            // A whole wrong entry may mean the PIN was changed to a shorter
+            // one; without early tries again such a PIN could not be typed.
+            if (refusal->code() == QLatin1String("pos.pin_invalid") && pin.size() == kLongestPin
+                && PinLengths::known(member.id).value_or(kShortestPin) > kShortestPin)
+                PinLengths::remember(member.id, kShortestPin);
+            // A wrong start of a longer PIN stays, so the rest can be typed on.
+            if (!(refusal->code() == QLatin1String("pos.pin_invalid") && pin.size() < kLongestPin))
+                self->m_pin.clear();
+            self->sync();
+        };
+        spawn(run(QPointer<SupervisorDialog>(this), &m_controller, *m_selected, m_pin, m_permission, m_reason),
+              QStringLiteral("supervisor approval"));
+    }
+
+    void sync()
+    {
+        for (int i = 0; i < m_chips.size(); ++i) {
+            const bool chosen = m_selected && m_selected->id == m_candidates[i].id;
+            m_chips[i]->setVariant(chosen ? t1ui::T1ButtonVariant::primary : t1ui::T1ButtonVariant::outline);
+            m_chips[i]->setSelected(chosen);
+        }
+        const QString shown = lockedOut() ? m_locked.value(m_selected->id) : m_error.value_or(QString());
+        m_dots->set(int(m_pin.size()), kShortestPin, !shown.isEmpty());
+        m_pad->setPadEnabled(m_selected.has_value() && !m_busy && !lockedOut());
+        const bool grew = m_errorLine->isHidden() && !shown.isEmpty();
+        m_errorLine->setText(shown);
+        m_errorLine->setVisible(!shown.isEmpty());
+        if (grew && isVisible())
+            fitDialogToContent(this);
+    }
+
+    PosController& m_controller;
+    QString m_permission;
+    QString m_reason;
+    QList<StaffMember> m_candidates;
+    std::optional<StaffMember> m_selected;
+    QString m_pin;
+    std::optional<QString> m_error;
+    bool m_busy = false;
+    // Members whose PIN the till refused as locked during this dialog, with
+    // the message to show while one of them is chosen.
+    QHash<QString, QString> m_locked;
+    std::optional<SupervisorApproval> m_answer;
+    QList<t1ui::T1Button*> m_chips;
+    PinDots* m_dots = nullptr;
+    PinPad* m_pad = nullptr;
+    t1ui::T1Text* m_errorLine = nullptr;
+};
+
+} // namespace
+
+QCoro::Task<std::optional<SupervisorApproval>> askSupervisor(QWidget* context, QString permission, QString reason)
 {
-    co_return std::nullopt;
+    QPointer<SupervisorDialog> dialog =
+        new SupervisorDialog(PosScope::read(context), std::move(permission), std::move(reason), context);
+    co_await openAndWait(dialog);
+    if (!dialog)
+        co_return std::nullopt;
+    const std::optional<SupervisorApproval> answer = dialog->answer();
+    dialog->deleteLater();
+    co_return answer;
 }
 
 } // namespace pos

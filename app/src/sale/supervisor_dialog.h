@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pos_controller/till_records.h"
+
 #include <QString>
 
 #include <optional>
@@ -10,12 +12,9 @@ class QWidget;
 
 namespace pos {
 
-// A supervisor's approval: the PIN typed and the approving user's id as the
-// till controller answered it.
-struct SupervisorApproval {
-    QString pin;
-    QString userId;
-};
+// The answer is a SupervisorApproval (pos_controller/till_records.h): the
+// PIN typed and the approving user's id as the till controller answered it,
+// which the controller's operations take as their supervisor argument.
 
 // Asks another staff member with a PIN on this device to approve
 // `permission` for `reason` ("supervisor-dialog"); nothing when cancelled.
