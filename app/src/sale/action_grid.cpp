@@ -1,5 +1,6 @@
 #include "sale/action_grid.h"
 
+#include "sale/layout_figures.h"
 #include "sale/small_act.h"
 
 namespace pos {
@@ -32,8 +33,7 @@ void ActionGrid::setActs(const QList<Act>& acts)
         same = m_tiles[i]->id() == acts[i].id;
     if (!same) {
         for (SmallAct* tile : std::as_const(m_tiles)) {
-            tile->hide();
-            tile->deleteLater();
+            retire(tile);
         }
         m_tiles.clear();
         for (const Act& act : acts) {

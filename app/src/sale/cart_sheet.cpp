@@ -3,6 +3,7 @@
 #include "pos_controller/pos_controller.h"
 #include "sale/customer_card.h"
 #include "sale/layout_actions.h"
+#include "sale/layout_figures.h"
 #include "sale/order_lines.h"
 #include "sale/sell_view.h"
 #include "sell/cart.h"
@@ -90,8 +91,7 @@ void CartSheet::refresh()
     // Lines leave later: this may run inside one of their own step keys.
     while (QLayoutItem* item = m_linesLayout->takeAt(0)) {
         if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
+            retire(w);
         }
         delete item;
     }

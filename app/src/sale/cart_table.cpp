@@ -246,8 +246,7 @@ void CartTable::refresh(bool force)
         while (m_listLayout->count() > 1) {
             QLayoutItem* item = m_listLayout->takeAt(0);
             if (QWidget* w = item->widget()) {
-                w->hide();
-                w->deleteLater();
+                retire(w);
             }
             delete item;
         }

@@ -71,7 +71,7 @@ ClassicLayout::ClassicLayout(SellView& view, QWidget* parent)
     m_work->addWidget(m_results_list);
     m_noResults = new QWidget(m_work);
     m_work->addWidget(m_noResults);
-    m_table = new CartTable(m_view);
+    m_table = new CartTable(m_view, m_work);
     m_tableCard = new PosCard(m_table, 0, std::nullopt, std::nullopt, m_work);
     m_work->addWidget(m_tableCard);
     workColumn->addWidget(m_work, 1);
@@ -102,19 +102,18 @@ void ClassicLayout::refresh()
 {
     const Catalog& catalog = m_view.controller().catalog();
     const QString language = t1ui::t1Format(this).language() + QLatin1String(isRightToLeft() ? "-rtl" : "");
-    const bool catalogChanged = catalog.products().constData() != m_catalogId
-                                || catalog.products().size() != m_catalogSize || language != m_language;
+    // Copies of a catalog share its data; a new catalog has data of its own.
+    const bool catalogChanged = !m_catalog || &m_catalog->products() != &catalog.products() || language != m_language;
     const bool languageChanged = language != m_language && !m_language.isEmpty();
-    m_catalogId = catalog.products().constData();
-    m_catalogSize = catalog.products().size();
+    m_catalog = catalog;
     m_language = language;
     if (languageChanged) {
         // The table's header is written in the language it was made in.
-        auto* table = new CartTable(m_view);
+        auto* table = new CartTable(m_view, m_work);
         auto* card = new PosCard(table, 0, std::nullopt, std::nullopt, m_work);
         m_work->addWidget(card);
         m_work->removeWidget(m_tableCard);
-        m_tableCard->deleteLater();
+        retire(m_tableCard);
         m_tableCard = card;
         m_table = table;
     }
@@ -135,7 +134,7 @@ void ClassicLayout::refreshWorkArea(bool force)
         if (!m_emptyCatalog || m_emptyCatalogOnline != controller.online()) {
             if (m_emptyCatalog) {
                 m_work->removeWidget(m_emptyCatalog);
-                m_emptyCatalog->deleteLater();
+                retire(m_emptyCatalog);
             }
             m_emptyCatalog = m_view.emptyCatalog(m_work);
             m_emptyCatalogOnline = controller.online();
@@ -186,7 +185,7 @@ void ClassicLayout::showResults(bool force)
             layout->addStretch(1);
             m_work->addWidget(holder);
             m_work->removeWidget(m_noResults);
-            m_noResults->deleteLater();
+            retire(m_noResults);
             m_noResults = holder;
         }
     }

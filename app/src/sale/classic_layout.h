@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sale/sell_view.h"
+#include "sell/catalog.h"
 #include "sell/product.h"
 
 #include <QList>
@@ -54,8 +55,8 @@ private:
     ActionGrid* m_acts;
     TotalsBlock* m_totals;
 
-    const void* m_catalogId = nullptr;
-    qsizetype m_catalogSize = -1;
+    // The catalog shown now, kept so a new one is told apart by identity.
+    std::optional<Catalog> m_catalog;
     QString m_language;
     std::optional<QString> m_resultsQuery;
     QList<Product> m_results;

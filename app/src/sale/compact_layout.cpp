@@ -62,10 +62,9 @@ void CompactLayout::refresh()
 {
     const Catalog& catalog = m_view.controller().catalog();
     const QString language = t1ui::t1Format(this).language() + QLatin1String(isRightToLeft() ? "-rtl" : "");
-    const bool catalogChanged = catalog.products().constData() != m_catalogId
-                                || catalog.products().size() != m_catalogSize || language != m_language;
-    m_catalogId = catalog.products().constData();
-    m_catalogSize = catalog.products().size();
+    // Copies of a catalog share its data; a new catalog has data of its own.
+    const bool catalogChanged = !m_catalog || &m_catalog->products() != &catalog.products() || language != m_language;
+    m_catalog = catalog;
     m_language = language;
 
     const std::optional<QString>& selected = m_view.categoryId();
@@ -96,7 +95,7 @@ void CompactLayout::refreshProducts(bool catalogChanged)
         if (!m_emptyCatalog || m_emptyCatalogOnline != controller.online()) {
             if (m_emptyCatalog) {
                 m_area->removeWidget(m_emptyCatalog);
-                m_emptyCatalog->deleteLater();
+                retire(m_emptyCatalog);
             }
             m_emptyCatalog = m_view.emptyCatalog(m_area);
             m_emptyCatalogOnline = controller.online();
@@ -107,7 +106,7 @@ void CompactLayout::refreshProducts(bool catalogChanged)
     }
     if (m_emptyCatalog) {
         m_area->removeWidget(m_emptyCatalog);
-        m_emptyCatalog->deleteLater();
+        retire(m_emptyCatalog);
         m_emptyCatalog = nullptr;
         m_emptyCatalogOnline.reset();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sale/sell_view.h"
+#include "sell/catalog.h"
 #include "sell/product.h"
 
 #include <QHash>
@@ -48,8 +49,8 @@ private:
     std::optional<bool> m_emptyCatalogOnline;
     t1ui::T1Button* m_pay;
 
-    const void* m_catalogId = nullptr;
-    qsizetype m_catalogSize = -1;
+    // The catalog shown now, kept so a new one is told apart by identity.
+    std::optional<Catalog> m_catalog;
     QString m_language;
     std::optional<QString> m_shownCategory;
     bool m_categoriesShown = false;

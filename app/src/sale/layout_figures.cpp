@@ -4,6 +4,8 @@
 #include "pos_controller/pos_controller.h"
 #include "ui/common/pos_notices.h"
 
+#include <QWidget>
+
 #include "t1_ui/t1_context.h"
 
 #include <cmath>
@@ -64,6 +66,15 @@ QString displayName(const QWidget* context, const QString& ar, const std::option
     if (t1ui::t1IsAr(context) || !en || en->isEmpty())
         return ar;
     return *en;
+}
+
+void retire(QWidget* widget)
+{
+    if (!widget)
+        return;
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
 }
 
 void changeCart(QWidget* context, PosController& controller, const std::function<void()>& change,

@@ -41,6 +41,10 @@ QString quantityText(const QWidget* context, const CartLine& line);
 // empty, else the Arabic one.
 QString displayName(const QWidget* context, const QString& ar, const std::optional<QString>& en);
 
+// Takes a widget off the screen now and deletes it later: it may be the one
+// whose handler is running.
+void retire(QWidget* widget);
+
 // Runs a cart change from a layout's control; a refusal of the cart (it is
 // being issued, a quantity out of range) becomes the screen's error notice.
 void changeCart(QWidget* context, PosController& controller, const std::function<void()>& change,

@@ -104,10 +104,9 @@ void PhotoLayout::refresh()
 {
     const Catalog& catalog = m_view.controller().catalog();
     const QString language = t1ui::t1Format(this).language() + QLatin1String(isRightToLeft() ? "-rtl" : "");
-    const bool catalogChanged = catalog.products().constData() != m_catalogId
-                                || catalog.products().size() != m_catalogSize || language != m_language;
-    m_catalogId = catalog.products().constData();
-    m_catalogSize = catalog.products().size();
+    // Copies of a catalog share its data; a new catalog has data of its own.
+    const bool catalogChanged = !m_catalog || &m_catalog->products() != &catalog.products() || language != m_language;
+    m_catalog = catalog;
     m_language = language;
     if (catalogChanged) {
         const QString camera = t1ui::t1Tr(this, QStringLiteral("مسح بالكاميرا"), QStringLiteral("Camera scan"));
@@ -176,7 +175,7 @@ void PhotoLayout::refreshProducts(bool catalogChanged)
             m_area->addWidget(holder);
             m_area->setCurrentWidget(holder);
             m_area->removeWidget(old);
-            old->deleteLater();
+            retire(old);
         }
     }
     const QHash<QString, int> inCart = quantitiesInCart(controller.cart().lines());
@@ -206,7 +205,7 @@ void PhotoLayout::showProductArea()
     if (!empty) {
         if (m_emptyCatalog) {
             m_area->removeWidget(m_emptyCatalog);
-            m_emptyCatalog->deleteLater();
+            retire(m_emptyCatalog);
             m_emptyCatalog = nullptr;
             m_emptyCatalogOnline.reset();
             m_listed = false;
@@ -217,7 +216,7 @@ void PhotoLayout::showProductArea()
     if (!m_emptyCatalog || m_emptyCatalogOnline != controller.online()) {
         if (m_emptyCatalog) {
             m_area->removeWidget(m_emptyCatalog);
-            m_emptyCatalog->deleteLater();
+            retire(m_emptyCatalog);
         }
         m_emptyCatalog = m_view.emptyCatalog(m_area);
         m_emptyCatalogOnline = controller.online();

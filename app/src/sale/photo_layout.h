@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sale/sell_view.h"
+#include "sell/catalog.h"
 #include "sell/product.h"
 
 #include <QHash>
@@ -65,8 +66,8 @@ private:
     SmallAct* m_void;
 
     // What the parts show now, to tell what a refresh must change.
-    const void* m_catalogId = nullptr;
-    qsizetype m_catalogSize = -1;
+    // The catalog shown now, kept so a new one is told apart by identity.
+    std::optional<Catalog> m_catalog;
     QString m_language;
     std::optional<QString> m_shownCategory;
     bool m_categoriesShown = false;
