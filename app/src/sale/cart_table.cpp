@@ -48,8 +48,6 @@ QWidget* cell(QWidget* content, Qt::Alignment alignment, QWidget* parent)
     content->setParent(box);
     content->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(content, 0, alignment);
-    if (!(alignment & (Qt::AlignHCenter | Qt::AlignTrailing | Qt::AlignRight)))
-        layout->addStretch(1);
     return box;
 }
 
@@ -101,13 +99,20 @@ CartRow::CartRow(SellView& view, const CartLine& line, QWidget* parent)
         code = line.sku.value_or(QString());
     if (code.isEmpty())
         code = QStringLiteral("—");
-    m_barcode = posText(code, &t1ui::T1Typography::mono, &t1ui::T1Palette::textSecondary, this);
+    m_barcode = new t1ui::T1Text(
+        code,
+        [](const QWidget* w) {
+            t1ui::T1TextStyle style = t1ui::t1Type(w).mono;
+            style.size = 12;
+            return style;
+        },
+        [](const QWidget* w) { return t1ui::t1c(w).textSecondary; }, this);
     // Codes read left to right in both languages, on the reading start side.
     m_barcode->setForceLeftToRight(true);
     m_barcode->setAlignment((ar ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-    auto* barcodeBox = cell(m_barcode, Qt::Alignment(), this);
-    qobject_cast<QHBoxLayout*>(barcodeBox->layout())->setStretch(0, 1);
-    row->addWidget(barcodeBox);
+    m_barcode->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_barcode->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(m_barcode);
 
     auto* product = new QWidget(this);
     product->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -115,6 +120,7 @@ CartRow::CartRow(SellView& view, const CartLine& line, QWidget* parent)
     auto* productLayout = new QVBoxLayout(product);
     productLayout->setContentsMargins(0, 0, 0, 0);
     productLayout->setSpacing(2);
+    productLayout->addStretch(1);
     m_name = posText(line.name(ar), &t1ui::T1Typography::label, &t1ui::T1Palette::text, product, 2);
     productLayout->addWidget(m_name);
     const QStringList notes = lineNotes(this, line);
@@ -127,6 +133,7 @@ CartRow::CartRow(SellView& view, const CartLine& line, QWidget* parent)
         m_notes->setMaxLines(2);
         productLayout->addWidget(m_notes);
     }
+    productLayout->addStretch(1);
     row->addWidget(product);
 
     m_quantity = new t1ui::T1Text(
@@ -140,7 +147,10 @@ CartRow::CartRow(SellView& view, const CartLine& line, QWidget* parent)
     row->addWidget(cell(m_quantity, Qt::AlignHCenter | Qt::AlignVCenter, this));
     row->addWidget(cell(new Money(line.unitPrice, std::nullopt, false), Qt::AlignHCenter | Qt::AlignVCenter, this));
     t1ui::T1TextStyle bold = t1ui::t1Type(this).label.withWeight(700);
-    row->addWidget(cell(new Money(line.lineTotal(), bold, false), Qt::AlignTrailing | Qt::AlignVCenter, this));
+    // Amounts are always drawn left to right, so their place at the end of
+    // the row is given in absolute terms.
+    const Qt::Alignment end = (isRightToLeft() ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute;
+    row->addWidget(cell(new Money(line.lineTotal(), bold, false), end | Qt::AlignVCenter, this));
     setColumns(row);
     setLabel(line.name(ar));
 }

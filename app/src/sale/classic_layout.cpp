@@ -64,7 +64,10 @@ ClassicLayout::ClassicLayout(SellView& view, QWidget* parent)
     auto* workColumn = new QVBoxLayout(work);
     workColumn->setContentsMargins(0, 0, 0, 0);
     workColumn->setSpacing(12);
-    workColumn->addWidget(m_view.searchField());
+    QWidget* search = m_view.searchField();
+    workColumn->addWidget(search);
+    // The field may come from a layout that was hidden with it.
+    search->show();
     m_work = new QStackedWidget(work);
     m_results_list = new ProductTiles(ProductTiles::Form::list, m_work);
     m_results_list->setObjectName(QStringLiteral("sell-results"));

@@ -33,7 +33,10 @@ CompactLayout::CompactLayout(SellView& view, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(10);
-    column->addWidget(m_view.searchField(t1ui::t1Tr(this, QStringLiteral("ابحث أو امسح"), QStringLiteral("Search or scan"))));
+    QWidget* search = m_view.searchField(t1ui::t1Tr(this, QStringLiteral("ابحث أو امسح"), QStringLiteral("Search or scan")));
+    column->addWidget(search);
+    // The field may come from a layout that was hidden with it.
+    search->show();
     m_categories = new t1ui::T1CategoryBar(t1ui::T1CategoryBarArgs{}, this);
     m_categories->setObjectName(QStringLiteral("sell-categories"));
     m_categories->setFixedHeight(52);

@@ -56,9 +56,11 @@ PhotoLayout::PhotoLayout(SellView& view, QWidget* parent)
     column->setSpacing(12);
     auto* searchRow = new QHBoxLayout;
     searchRow->setSpacing(10);
-    searchRow->addWidget(m_view.searchField(
-                             t1ui::t1Tr(this, QStringLiteral("ابحث أو امسح الباركود"), QStringLiteral("Search or scan a barcode"))),
-                         1);
+    QWidget* search = m_view.searchField(
+        t1ui::t1Tr(this, QStringLiteral("ابحث أو امسح الباركود"), QStringLiteral("Search or scan a barcode")));
+    searchRow->addWidget(search, 1);
+    // The field may come from a layout that was hidden with it.
+    search->show();
     // Scanning with a camera is not offered on this platform: the button
     // stays, without an action, so it shows disabled.
     m_camera = new t1ui::T1Button(QString(), {}, t1ui::T1ButtonVariant::outline, t1ui::T1ButtonSize::pos, productArea);
