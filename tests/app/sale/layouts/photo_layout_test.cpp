@@ -110,6 +110,18 @@ TEST_F(PhotoLayoutTest, StepsChangeTheCartAndTheBodyOpensTheLineMenu)
     EXPECT_EQ(line(), nullptr);
 }
 
+TEST_F(PhotoLayoutTest, AStepWhileTheCartIsBeingIssuedIsRefusedWithANotice)
+{
+    photo();
+    const CartLine water = add(QStringLiteral("water"));
+    controller->cart().setFrozen(true);
+    find<t1ui::T1OrderLine>(QStringLiteral("order-line-") + water.key)->args().onIncrease();
+    settle();
+    controller->cart().setFrozen(false);
+    EXPECT_EQ(controller->cart().line(water.key)->quantity, Dec::one());
+    EXPECT_FALSE(noticeText().isEmpty());
+}
+
 TEST_F(PhotoLayoutTest, TheCategoryFiltersOnlyWhileNothingIsTyped)
 {
     PhotoLayout* layout = photo();
