@@ -1,30 +1,24 @@
 #include "sale/sell_view.h"
 
+#include "sale/classic_layout.h"
+#include "sale/compact_layout.h"
+#include "sale/photo_layout.h"
+
 namespace pos {
 
-namespace {
-
-class EmptyLayout : public SellLayout {
-public:
-    using SellLayout::SellLayout;
-    void refresh() override {}
-};
-
-} // namespace
-
-SellLayout* makePhotoLayout(SellView&, QWidget* parent)
+SellLayout* makePhotoLayout(SellView& view, QWidget* parent)
 {
-    return new EmptyLayout(parent);
+    return new PhotoLayout(view, parent);
 }
 
-SellLayout* makeCompactLayout(SellView&, QWidget* parent)
+SellLayout* makeCompactLayout(SellView& view, QWidget* parent)
 {
-    return new EmptyLayout(parent);
+    return new CompactLayout(view, parent);
 }
 
-SellLayout* makeClassicLayout(SellView&, QWidget* parent)
+SellLayout* makeClassicLayout(SellView& view, QWidget* parent)
 {
-    return new EmptyLayout(parent);
+    return new ClassicLayout(view, parent);
 }
 
 } // namespace pos

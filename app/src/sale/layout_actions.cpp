@@ -1,0 +1,56 @@
+#include "sale/layout_actions.h"
+
+#include "app/app_scope.h"
+#include "core/spawn.h"
+#include "router/pos_router.h"
+#include "sale/sell_view.h"
+#include "sale/sheets.h"
+
+#include <QPointer>
+
+namespace pos {
+
+namespace {
+
+QCoro::Task<void> addAndForget(SellView* view, Product product)
+{
+    co_await view->addProduct(std::move(product));
+}
+
+QCoro::Task<void> addThenClear(SellView* view, Product product)
+{
+    QPointer<QWidget> screen = view->screen();
+    co_await view->addProduct(std::move(product));
+    if (screen)
+        view->clearSearch();
+}
+
+} // namespace
+
+void addTapped(SellView& view, const Product& product)
+{
+    spawn(addAndForget(&view, product), QStringLiteral("add a product"));
+}
+
+void addResult(SellView& view, const Product& product)
+{
+    spawn(addThenClear(&view, product), QStringLiteral("add a search result"));
+}
+
+void openCustomerSheet(SellView& view)
+{
+    spawn(customerSheet(view.screen()), QStringLiteral("customer sheet"));
+}
+
+void openRefund(SellView& view)
+{
+    if (AppScope* app = AppScope::maybeOf(view.screen()))
+        app->push(QString::fromUtf16(routes::refund));
+}
+
+void startDialog(QCoro::Task<void> task, const QString& what)
+{
+    spawn(std::move(task), what);
+}
+
+} // namespace pos

@@ -1,0 +1,139 @@
+#include "sale/totals_block.h"
+
+#include "pos_controller/pos_controller.h"
+#include "sale/layout_figures.h"
+#include "sell/cart.h"
+#include "ui/common/money.h"
+#include "ui/common/pos_text.h"
+
+#include "t1_ui/components/t1_button.h"
+#include "t1_ui/foundation/t1_text.h"
+#include "t1_ui/t1_context.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace pos {
+
+namespace {
+
+QHBoxLayout* amountRow(QWidget* caption, QWidget* amount)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(caption, 1, Qt::AlignVCenter);
+    row->addWidget(amount, 0, Qt::AlignVCenter);
+    return row;
+}
+
+QColor okInk(const QWidget* w)
+{
+    return t1ui::t1Status(w).ok.ink;
+}
+
+} // namespace
+
+TotalsBlock::TotalsBlock(PosController& controller, std::function<void()> onPay, QWidget* parent)
+    : QWidget(parent)
+    , m_controller(controller)
+    , m_onPay(std::move(onPay))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    m_subtotalCaption = posText(QString(), &t1ui::T1Typography::bodySm, &t1ui::T1Palette::textSecondary, this);
+    m_subtotal = new Money(Dec::zero(), std::nullopt, false, this);
+    column->addLayout(amountRow(m_subtotalCaption, m_subtotal));
+
+    m_discountRow = new QWidget(this);
+    m_discountCaption = new t1ui::T1Text(QString(), [](const QWidget* w) { return t1ui::t1Type(w).bodySm; }, okInk,
+                                         m_discountRow);
+    m_discount = new Money(Dec::zero(), t1ui::t1Type(this).bodySm.withColor(okInk(this)), true, m_discountRow);
+    auto* discountLayout = amountRow(m_discountCaption, m_discount);
+    m_discountRow->setLayout(discountLayout);
+    column->addWidget(m_discountRow);
+
+    m_totalCaption = posText(QString(), &t1ui::T1Typography::heading3, &t1ui::T1Palette::text, this);
+    m_total = new Money(Dec::zero(), t1ui::t1Type(this).titleLg, false, this);
+    m_total->setObjectName(QStringLiteral("cart-total"));
+    column->addLayout(amountRow(m_totalCaption, m_total));
+
+    m_vat = posText(QString(), &t1ui::T1Typography::caption, &t1ui::T1Palette::textMuted, this);
+    m_vat->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    column->addWidget(m_vat);
+
+    m_pay = new t1ui::T1Button(QString(), {}, t1ui::T1ButtonVariant::primary, t1ui::T1ButtonSize::pos, this);
+    m_pay->setObjectName(QStringLiteral("pay"));
+    m_pay->setExpand(true);
+    column->addSpacing(4);
+    column->addWidget(m_pay);
+
+    connect(&controller, &PosController::changed, this, &TotalsBlock::refresh);
+    connect(&controller.cart(), &Cart::changed, this, &TotalsBlock::refresh);
+    refresh();
+}
+
+void TotalsBlock::setPayLabel(const QString& label)
+{
+    m_payLabel = label;
+    m_pay->setLabel(label);
+}
+
+void TotalsBlock::refresh()
+{
+    Cart& cart = m_controller.cart();
+    const CartTotals totals = cart.totals();
+    const t1ui::T1Format format = t1ui::t1Format(this);
+    const QString pieces = format.number(std::int64_t(itemCountOf(totals)));
+    m_subtotalCaption->setText(t1ui::t1Tr(this, QStringLiteral("المجموع · ") + pieces + QStringLiteral(" قطعة"),
+                                          QStringLiteral("Subtotal · ") + pieces + QStringLiteral(" pcs")));
+    m_subtotal->setValue(totals.subtotal);
+
+    const Dec discounts = totals.lineDiscounts + totals.cartDiscount;
+    m_discountRow->setVisible(!discounts.isZero());
+    const std::optional<QString>& label = cart.cartDiscountLabel();
+    if (label && !label->isEmpty()) {
+        m_discountCaption->setText(t1ui::t1Tr(this, QStringLiteral("خصم"), QStringLiteral("Discount"))
+                                   + QStringLiteral(" · ") + *label);
+    } else {
+        m_discountCaption->setText(t1ui::t1Tr(this, QStringLiteral("الخصومات"), QStringLiteral("Discounts")));
+    }
+    m_discount->setValue(discounts, true);
+
+    m_totalCaption->setText(t1ui::t1Tr(this, QStringLiteral("الإجمالي"), QStringLiteral("Total")));
+    const std::optional<Dec> payable = Dec::tryParse(totals.doc.payable);
+    m_total->setValue(payable.value_or(Dec::zero()));
+    QString vat = totals.doc.taxTotal.isEmpty() ? QStringLiteral("0.00") : totals.doc.taxTotal;
+    try {
+        vat = format.money(vat);
+    } catch (const std::exception&) {
+    }
+    m_vat->setText(t1ui::t1Tr(this, QStringLiteral("شامل ضريبة القيمة المضافة ") + vat,
+                              QStringLiteral("Including VAT ") + vat));
+    m_pay->setOnPressed(cart.isEmpty() || !m_onPay ? std::function<void()>() : m_onPay);
+}
+
+QString TotalsBlock::subtotalCaption() const
+{
+    return m_subtotalCaption->text();
+}
+
+QString TotalsBlock::discountCaption() const
+{
+    return m_discountRow->isVisibleTo(this) ? m_discountCaption->text() : QString();
+}
+
+QString TotalsBlock::vatCaption() const
+{
+    return m_vat->text();
+}
+
+void TotalsBlock::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LocaleChange)
+        refresh();
+}
+
+} // namespace pos

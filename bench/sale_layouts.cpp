@@ -1,0 +1,264 @@
+// The sale screen's layouts over a catalog of 100,000 products: what a cart
+// change costs the photo layout (the in-cart counts of the listed cards and
+// the order panel; the list itself stays), what a typed letter costs it (a
+// search of the catalog, at most 200 cards), and the classic layout's
+// results (at most 60). The yardstick beside them is the catalog search
+// alone, the part no layout can avoid. Target: a frame (16 ms) at most.
+
+#include "core/clock.h"
+#include "core/in_memory_secret_store.h"
+#include "core/spawn.h"
+#include "device/pos_api.h"
+#include "fake_back_office/fake_back_office.h"
+#include "invoicing/einvoice_signer.h"
+#include "pos_controller/pos_controller.h"
+#include "sale/sell_view.h"
+#include "sell/cart.h"
+#include "sell/catalog.h"
+#include "store/sqlite_pos_store.h"
+#include "t1_api/t1_api_client.h"
+
+#include "t1_ui/foundation/t1_fonts.h"
+#include "t1_ui/foundation/t1_theme.h"
+#include "t1_ui/t1_scope.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+constexpr int kProducts = 100'000;
+
+template <typename T>
+T run(QCoro::Task<T> task)
+{
+    std::optional<T> out;
+    bool done = false;
+    std::exception_ptr failure;
+    auto wrapper = [&]() -> QCoro::Task<void> {
+        try {
+            out = co_await std::move(task);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+    };
+    pos::spawn(wrapper(), QStringLiteral("bench"));
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    if (failure)
+        std::rethrow_exception(failure);
+    return std::move(*out);
+}
+
+void runVoid(QCoro::Task<void> task)
+{
+    auto wrapped = [](QCoro::Task<void> t) -> QCoro::Task<int> {
+        co_await std::move(t);
+        co_return 0;
+    };
+    run(wrapped(std::move(task)));
+}
+
+pos::Catalog bigCatalog()
+{
+    pos::CatalogParts parts;
+    for (int c = 0; c < 20; ++c)
+        parts.categories.append({QStringLiteral("c%1").arg(c), QStringLiteral("قسم %1").arg(c), QStringLiteral("Aisle %1").arg(c), c});
+    parts.products.reserve(kProducts);
+    for (int i = 0; i < kProducts; ++i) {
+        pos::Product p;
+        p.id = QStringLiteral("p%1").arg(i);
+        p.sku = QStringLiteral("SKU%1").arg(i, 6, 10, QLatin1Char('0'));
+        p.nameAr = QStringLiteral("منتج رقم %1").arg(i, 6, 10, QLatin1Char('0'));
+        p.nameEn = QStringLiteral("Product %1").arg(i, 6, 10, QLatin1Char('0'));
+        p.type = QStringLiteral("stocked");
+        p.tracking = QStringLiteral("none");
+        p.salePrice = QStringLiteral("%1.50").arg(i % 90 + 1);
+        p.categoryId = QStringLiteral("c%1").arg(i % 20);
+        p.barcodes = {{QStringLiteral("629%1").arg(i, 10, 10, QLatin1Char('0')), std::nullopt, std::nullopt}};
+        parts.products.append(p);
+    }
+    return pos::Catalog(std::move(parts));
+}
+
+// Never signs: the benchmark sells nothing.
+class NoSigner : public pos::EInvoiceSigner {
+public:
+    pos::EgsState state() override { return pos::EgsState::notOnboarded; }
+    QCoro::Task<std::optional<pos::SignedEInvoice>> sign(pos::EInvoiceDraft, qint64, QString, QString, QString) override
+    {
+        co_return std::nullopt;
+    }
+    QCoro::Task<pos::EgsCredentials> onboard(pos::PosApi&, pos::OnboardRequest) override
+    {
+        throw std::logic_error("the benchmark does not onboard");
+        co_return pos::EgsCredentials{};
+    }
+};
+
+// The sale screen as the layouts see it, without the screen's own work.
+class View : public pos::SellView {
+public:
+    View(QWidget* screen, pos::PosController& controller)
+        : m_screen(screen)
+        , m_controller(controller)
+    {
+    }
+    QWidget* screen() override { return m_screen; }
+    pos::PosController& controller() override { return m_controller; }
+    pos::PrintService& printer() override { std::abort(); }
+    const QString& query() const override { return m_query; }
+    const std::optional<QString>& categoryId() const override { return m_category; }
+    void setCategoryId(std::optional<QString> id) override { m_category = std::move(id); }
+    const std::optional<QString>& selectedKey() const override { return m_selected; }
+    void selectLine(std::optional<QString> key) override { m_selected = std::move(key); }
+    void clearSearch() override { m_query.clear(); }
+    // A layout deleted with the field in it takes the field along; the next
+    // one gets a new field.
+    QWidget* searchField(const QString&) override
+    {
+        if (!m_search)
+            m_search = new QLineEdit(m_screen);
+        return m_search;
+    }
+    QWidget* emptyCatalog(QWidget* parent) override { return new QWidget(parent); }
+    QCoro::Task<std::optional<pos::CartLine>> addProduct(pos::Product, std::optional<pos::ScanHit>) override
+    {
+        co_return std::nullopt;
+    }
+    void qty() override {}
+    void discount(std::optional<pos::CartLine>) override {}
+    void hold() override {}
+    void pay() override {}
+    void voidCart() override {}
+    void priceCheck() override {}
+    void giftLast() override {}
+    void lineMenu(pos::CartLine) override {}
+
+    void setQuery(const QString& query) { m_query = query; }
+
+private:
+    QWidget* m_screen;
+    pos::PosController& m_controller;
+    QPointer<QLineEdit> m_search;
+    QString m_query;
+    std::optional<QString> m_category;
+    std::optional<QString> m_selected;
+};
+
+// A paired till whose catalog holds the big one, and a screen-sized window.
+struct Till {
+    QTemporaryDir dir;
+    pos::test::FakeBackOffice office;
+    t1api::T1ApiClient client{office.baseUrl(), QStringLiteral("ar"), std::chrono::seconds(20), false};
+    pos::PosApi api{client};
+    pos::InMemorySecretStore secrets;
+    NoSigner signer;
+    pos::SystemClock clock;
+    std::unique_ptr<pos::SqlitePosStore> store;
+    std::unique_ptr<pos::PosController> controller;
+    pos::Catalog catalog = bigCatalog();
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    std::unique_ptr<View> view;
+
+    Till()
+    {
+        t1ui::registerFonts();
+        office.state().seedDemo();
+        store = pos::SqlitePosStore::open(dir.filePath(QStringLiteral("tavlo_one_pos.db")));
+        pos::PosControllerDeps deps{.api = api, .store = *store, .secrets = secrets, .signer = signer, .clock = clock};
+        deps.reportError = [](std::exception_ptr, const QString&) {};
+        deps.catalogSource = [this](std::optional<QString>) -> QCoro::Task<pos::Catalog> { co_return catalog; };
+        controller = std::make_unique<pos::PosController>(std::move(deps));
+        runVoid(controller->init());
+        runVoid(controller->pair(QStringLiteral("DEMO-1234")));
+        runVoid(controller->settle());
+        window->resize(1280, 800);
+        window->setLocale(QLocale(QStringLiteral("ar")));
+        window->setLayoutDirection(Qt::RightToLeft);
+        t1ui::T1Theme::installOn(window.get(), t1ui::T1Mode::light);
+        t1ui::T1Scope::installOn(window.get(), t1ui::T1Digits::latin);
+        new QVBoxLayout(window.get());
+        view = std::make_unique<View>(window.get(), *controller);
+        window->show();
+    }
+
+    pos::SellLayout* layout(pos::SellLayout* (*maker)(pos::SellView&, QWidget*))
+    {
+        pos::SellLayout* made = maker(*view, window.get());
+        window->layout()->addWidget(made);
+        QCoreApplication::processEvents();
+        return made;
+    }
+};
+
+Till& till()
+{
+    static Till instance;
+    return instance;
+}
+
+// A product added and taken away again: both cart changes reach the layout,
+// which updates the counts of the 200 listed cards and the order panel.
+void BM_PhotoCartChange(benchmark::State& state)
+{
+    Till& t = till();
+    std::unique_ptr<pos::SellLayout> layout(t.layout(pos::makePhotoLayout));
+    const pos::Product& product = t.controller->catalog().products().at(3);
+    for (auto _ : state) {
+        const pos::CartLine line = t.controller->cart().add(product);
+        t.controller->cart().remove(line.key);
+    }
+    state.counters["products"] = double(t.controller->catalog().products().size());
+}
+BENCHMARK(BM_PhotoCartChange)->Unit(benchmark::kMillisecond);
+
+// One letter more in the search field: the list is searched again.
+void BM_PhotoQueryChange(benchmark::State& state)
+{
+    Till& t = till();
+    std::unique_ptr<pos::SellLayout> layout(t.layout(pos::makePhotoLayout));
+    int n = 0;
+    for (auto _ : state) {
+        t.view->setQuery(++n % 2 ? QStringLiteral("Product 09") : QStringLiteral("Product 0"));
+        layout->refresh();
+    }
+}
+BENCHMARK(BM_PhotoQueryChange)->Unit(benchmark::kMillisecond);
+
+void BM_ClassicResults(benchmark::State& state)
+{
+    Till& t = till();
+    std::unique_ptr<pos::SellLayout> layout(t.layout(pos::makeClassicLayout));
+    int n = 0;
+    for (auto _ : state) {
+        t.view->setQuery(++n % 2 ? QStringLiteral("Product 09") : QStringLiteral("Product 0"));
+        layout->refresh();
+    }
+    t.view->setQuery(QString());
+}
+BENCHMARK(BM_ClassicResults)->Unit(benchmark::kMillisecond);
+
+// The yardstick: the same searches without any layout.
+void BM_SearchAlone(benchmark::State& state)
+{
+    Till& t = till();
+    int n = 0;
+    for (auto _ : state) {
+        const QString query = ++n % 2 ? QStringLiteral("Product 09") : QStringLiteral("Product 0");
+        benchmark::DoNotOptimize(t.controller->catalog().search(query));
+    }
+}
+BENCHMARK(BM_SearchAlone)->Unit(benchmark::kMillisecond);
+
+} // namespace

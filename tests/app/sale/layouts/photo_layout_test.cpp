@@ -1,0 +1,227 @@
+#include "layout_fixture.h"
+
+#include "sale/photo_layout.h"
+#include "sale/small_act.h"
+
+#include "t1_ui/pos/t1_category_bar.h"
+#include "t1_ui/pos/t1_order_line.h"
+#include "t1_ui/pos/t1_order_panel.h"
+#include "t1_ui/pos/t1_product_card.h"
+#include "t1_ui/pos/t1_product_grid.h"
+
+using namespace pos;
+using namespace pos::test;
+
+namespace {
+
+class PhotoLayoutTest : public LayoutFixture {
+protected:
+    PhotoLayout* photo()
+    {
+        setLanguage(QStringLiteral("en"));
+        return static_cast<PhotoLayout*>(use(makePhotoLayout));
+    }
+
+    QStringList listed(PhotoLayout* layout)
+    {
+        QStringList ids;
+        for (const Product& p : layout->products())
+            ids << p.id;
+        return ids;
+    }
+
+    t1ui::T1ProductGridItem item(const QString& key)
+    {
+        auto* grid = find<t1ui::T1ProductGrid>(QStringLiteral("sell-products"));
+        for (const t1ui::T1ProductGridItem& i : grid->items()) {
+            if (i.key == key)
+                return i;
+        }
+        ADD_FAILURE() << "no item " << key.toStdString();
+        return {};
+    }
+};
+
+TEST_F(PhotoLayoutTest, CardCountsAWeighedLineAsOnePieceAndRoundsUp)
+{
+    PhotoLayout* layout = photo();
+    EXPECT_EQ(item(QStringLiteral("product-apples")).args.quantityInCart, 0);
+    add(QStringLiteral("apples"), {.quantity = Dec::parse("1.5")});
+    add(QStringLiteral("apples"), {.quantity = Dec::parse("0.750"), .weighed = true});
+    EXPECT_EQ(item(QStringLiteral("product-apples")).args.quantityInCart, 3) << "1.5 + 1, rounded up";
+    EXPECT_EQ(item(QStringLiteral("product-water")).args.quantityInCart, 0);
+    // A cart change updates the counts, not the list.
+    EXPECT_EQ(listed(layout).size(), 74);
+}
+
+TEST_F(PhotoLayoutTest, OrderLinesOfferOnlyTheStepsTheLineAllows)
+{
+    photo();
+    const CartLine phones = add(QStringLiteral("phone"), {.quantity = Dec::fromInt(2), .serials = QStringList{"S1", "S2"}});
+    const CartLine secondPhone = add(QStringLiteral("phone"), {.serials = QStringList{"S3"}});
+    const CartLine apples = add(QStringLiteral("apples"), {.quantity = Dec::parse("1.25"), .weighed = true});
+    const CartLine water = add(QStringLiteral("water"), {.quantity = Dec::fromInt(3)});
+    ASSERT_NE(phones.key, secondPhone.key) << "a serial-tracked product never merges";
+
+    struct Case {
+        const char* name;
+        QString key;
+        bool increase;
+        bool decrease;
+        int quantity;
+        std::optional<QString> quantityText;
+    };
+    const Case cases[] = {
+        {"serial line: no increase", phones.key, false, true, 2, std::nullopt},
+        {"weighed line: neither, weight in kg", apples.key, false, false, 1, QStringLiteral("1.250 kg")},
+        {"ordinary line: both", water.key, true, true, 3, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* line = find<t1ui::T1OrderLine>(QStringLiteral("order-line-") + c.key);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(bool(line->args().onIncrease), c.increase);
+        EXPECT_EQ(bool(line->args().onDecrease), c.decrease);
+        EXPECT_TRUE(bool(line->args().onRemove));
+        EXPECT_EQ(line->args().quantity, c.quantity);
+        EXPECT_EQ(line->args().quantityText, c.quantityText);
+    }
+    // Each of the two phone lines has its own control, keyed by the line.
+    EXPECT_NE(find<t1ui::T1OrderLine>(QStringLiteral("order-line-") + secondPhone.key), nullptr);
+    EXPECT_EQ(find<t1ui::T1OrderLine>(QStringLiteral("order-line-PHONE")), nullptr);
+}
+
+TEST_F(PhotoLayoutTest, StepsChangeTheCartAndTheBodyOpensTheLineMenu)
+{
+    photo();
+    const CartLine water = add(QStringLiteral("water"), {.quantity = Dec::fromInt(2)});
+    auto line = [&] { return find<t1ui::T1OrderLine>(QStringLiteral("order-line-") + water.key); };
+    line()->args().onIncrease();
+    settle();
+    EXPECT_EQ(controller->cart().line(water.key)->quantity, Dec::fromInt(3));
+    line()->args().onDecrease();
+    settle();
+    EXPECT_EQ(controller->cart().line(water.key)->quantity, Dec::fromInt(2));
+    line()->args().onEdit();
+    EXPECT_EQ(view->calls.last(), QStringLiteral("menu:") + water.key);
+    line()->args().onRemove();
+    settle();
+    EXPECT_TRUE(controller->cart().isEmpty());
+    EXPECT_EQ(line(), nullptr);
+}
+
+TEST_F(PhotoLayoutTest, AStepWhileTheCartIsBeingIssuedIsRefusedWithANotice)
+{
+    photo();
+    const CartLine water = add(QStringLiteral("water"));
+    controller->cart().setFrozen(true);
+    find<t1ui::T1OrderLine>(QStringLiteral("order-line-") + water.key)->args().onIncrease();
+    settle();
+    controller->cart().setFrozen(false);
+    EXPECT_EQ(controller->cart().line(water.key)->quantity, Dec::one());
+    EXPECT_FALSE(noticeText().isEmpty());
+}
+
+TEST_F(PhotoLayoutTest, TheCategoryFiltersOnlyWhileNothingIsTyped)
+{
+    PhotoLayout* layout = photo();
+    view->setCategoryId(QStringLiteral("c-fruit"));
+    EXPECT_EQ(listed(layout), QStringList{QStringLiteral("apples")});
+    view->setQuery(QStringLiteral("Water"));
+    EXPECT_EQ(listed(layout), QStringList{QStringLiteral("water")}) << "the search ignores the chosen category";
+    view->setQuery(QString());
+    EXPECT_EQ(listed(layout), QStringList{QStringLiteral("apples")}) << "the category is back in force";
+    view->setQuery(QStringLiteral("nothing like it"));
+    auto* empty = find<QWidget>(QStringLiteral("no-products"));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->isVisible());
+
+    auto* bar = find<t1ui::T1CategoryBar>(QStringLiteral("sell-categories"));
+    EXPECT_EQ(bar->args().totalCount, 74) << "the All chip counts the catalog";
+    EXPECT_EQ(bar->args().axis, t1ui::T1CategoryBarAxis::vertical);
+    EXPECT_EQ(bar->width(), 128);
+}
+
+TEST_F(PhotoLayoutTest, TappingACardAddsItAndKeepsTheSearch)
+{
+    photo();
+    view->setQuery(QStringLiteral("Wat"));
+    auto* card = find<t1ui::T1ProductCard>(QStringLiteral("product-water"));
+    ASSERT_NE(card, nullptr);
+    card->args().onTap();
+    settle();
+    EXPECT_EQ(view->calls, QStringList{QStringLiteral("add:water")});
+    EXPECT_EQ(view->query(), QStringLiteral("Wat"));
+    EXPECT_EQ(item(QStringLiteral("product-water")).args.quantityInCart, 1);
+}
+
+TEST_F(PhotoLayoutTest, TilesFollowTheCartAndThePermission)
+{
+    photo();
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+        bool hold, discount, refund, voids;
+    };
+    const Case cases[] = {
+        {"no cashier, empty cart: Hold still opens the held orders", [] {}, true, false, false, false},
+        {"a cashier without the refund permission", [this] { signIn(); }, true, false, false, false},
+        {"lines in the cart", [this] { add(QStringLiteral("water")); }, true, true, false, true},
+        {"the owner may refund", [this] { signIn(QStringLiteral("u-owner"), QStringLiteral("1234")); }, true, true, true,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        view->refresh();
+        EXPECT_EQ(enabled(QStringLiteral("act-hold")), c.hold);
+        EXPECT_EQ(enabled(QStringLiteral("act-discount")), c.discount);
+        EXPECT_EQ(enabled(QStringLiteral("act-refund")), c.refund);
+        EXPECT_EQ(enabled(QStringLiteral("act-void")), c.voids);
+    }
+    ASSERT_TRUE(tap(QStringLiteral("act-refund")));
+    EXPECT_EQ(navigations, QStringList{QStringLiteral("push /refund")});
+    ASSERT_TRUE(tap(QStringLiteral("act-hold")));
+    ASSERT_TRUE(tap(QStringLiteral("act-discount")));
+    ASSERT_TRUE(tap(QStringLiteral("act-void")));
+    EXPECT_EQ(view->calls, (QStringList{"hold", "discount:cart", "void"}));
+    // One button for assistive tools, named by its label.
+    auto* hold = find<SmallAct>(QStringLiteral("act-hold"));
+    EXPECT_EQ(hold->accessibleName(), QStringLiteral("Hold"));
+    EXPECT_EQ(hold->height(), 64);
+}
+
+TEST_F(PhotoLayoutTest, CameraScanIsNeverEnabled)
+{
+    photo();
+    auto* camera = find<QAbstractButton>(QStringLiteral("camera-scan"));
+    ASSERT_NE(camera, nullptr);
+    EXPECT_FALSE(camera->isEnabled());
+}
+
+TEST_F(PhotoLayoutTest, OrderPanelShowsTheNextOrderNumberTotalsAndPay)
+{
+    PhotoLayout* layout = photo();
+    t1ui::T1OrderPanel* panel = layout->orderPanel();
+    EXPECT_EQ(panel->args().orderNumber, QString::number(controller->nextOrderNo()));
+    EXPECT_FALSE(panel->args().onPay) << "nothing to pay for";
+    add(QStringLiteral("water"), {.quantity = Dec::fromInt(2)});
+    controller->cart().setCartDiscount(Dec::parse("1"), std::nullopt, QStringLiteral("Staff"));
+    settle();
+    const t1ui::T1OrderTotals& totals = panel->args().totals;
+    EXPECT_EQ(totals.subtotal, QStringLiteral("4.00"));
+    EXPECT_EQ(totals.discount, QStringLiteral("-1.00"));
+    EXPECT_EQ(totals.discountNote, QStringLiteral("Staff"));
+    EXPECT_EQ(totals.total, QStringLiteral("3.00"));
+    EXPECT_EQ(totals.itemCount, 2);
+    controller->cart().setOrderNo(42);
+    controller->cart().notifyListeners();
+    settle();
+    EXPECT_EQ(panel->args().orderNumber, QStringLiteral("42"));
+    ASSERT_TRUE(bool(panel->args().onPay));
+    panel->args().onPay();
+    EXPECT_EQ(view->calls.last(), QStringLiteral("pay"));
+    EXPECT_EQ(find<QWidget>(QStringLiteral("sell-order-column"))->width(), 320) << "0.24 × 1280 is under the minimum";
+}
+
+} // namespace
