@@ -99,8 +99,10 @@ void HeldSheet::refresh()
     list->setMinimumHeight(empty->sizeHint().height());
     rows->addStretch(1);
     // The old list goes later: its row may be the one whose tap led here.
+    // Out of the sheet at once, so nothing finds its rows meanwhile.
     if (m_list) {
         m_list->hide();
+        m_list->setParent(nullptr);
         m_list->deleteLater();
     }
     m_list = list;
