@@ -115,6 +115,7 @@ CustomerSheet::CustomerSheet(QWidget* context)
     m_list->setWidgetResizable(true);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->viewport()->setAutoFillBackground(false);
     searchLayout->addWidget(m_list, 1);
     m_addButton = new t1ui::T1Button(
         t1ui::t1Tr(context, QStringLiteral("إضافة عميل سريع"), QStringLiteral("Quick add customer")), {},
@@ -232,6 +233,8 @@ void CustomerSheet::refreshList()
         old->deleteLater();
     }
     m_list->setWidget(host);
+    // The sheet's surface shows through the list.
+    host->setAutoFillBackground(false);
 }
 
 void CustomerSheet::refreshForm()

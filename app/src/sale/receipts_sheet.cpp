@@ -103,6 +103,7 @@ ReceiptsSheet::ReceiptsSheet(QWidget* context, PrintService& printer)
     m_list->setWidgetResizable(true);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->viewport()->setAutoFillBackground(false);
     contentLayout()->addWidget(m_list, 1);
     connect(&m_controller, &PosController::changed, this, &ReceiptsSheet::refresh);
     refresh();
@@ -154,6 +155,8 @@ void ReceiptsSheet::refresh()
         old->deleteLater();
     }
     m_list->setWidget(host);
+    // The sheet's surface shows through the list.
+    host->setAutoFillBackground(false);
 }
 
 void ReceiptsSheet::open(const LocalDoc& doc)

@@ -6,6 +6,7 @@
 #include "t1_ui/foundation/t1_text.h"
 #include "t1_ui/t1_context.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -66,7 +67,8 @@ t1ui::T1Text* SaleSheetRow::addSubtitle(const QString& text, bool ltr)
     auto* label = posText(text, &t1ui::T1Typography::caption, &t1ui::T1Palette::textMuted, this);
     if (ltr) {
         label->setForceLeftToRight(true);
-        label->setAlignment((t1ui::isRtl(parentWidget()) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        m_ltrTexts.append(label);
+        alignLeftToRight();
     }
     addSubtitleWidget(label);
     return label;
@@ -92,7 +94,28 @@ void SaleSheetRow::addTrailing(QWidget* widget)
 void SaleSheetRow::setTitleLeftToRight()
 {
     m_title->setForceLeftToRight(true);
-    m_title->setAlignment((t1ui::isRtl(parentWidget()) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    m_ltrTexts.append(m_title);
+    alignLeftToRight();
+}
+
+void SaleSheetRow::alignLeftToRight()
+{
+    const Qt::Alignment start = layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    for (t1ui::T1Text* text : m_ltrTexts)
+        text->setAlignment(start | Qt::AlignVCenter);
+}
+
+void SaleSheetRow::changeEvent(QEvent* event)
+{
+    t1ui::T1PosPressable::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        alignLeftToRight();
+}
+
+void SaleSheetRow::showEvent(QShowEvent* event)
+{
+    t1ui::T1PosPressable::showEvent(event);
+    alignLeftToRight();
 }
 
 void SaleSheetRow::setDivider(bool divider)

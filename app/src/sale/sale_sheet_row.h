@@ -2,6 +2,7 @@
 
 #include "t1_ui/pos/t1_pos_pressable.h"
 
+#include <QList>
 #include <QString>
 
 class QHBoxLayout;
@@ -38,9 +39,15 @@ public:
 
 protected:
     void paintContent(QPainter& p, const t1ui::T1PressState& state) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // Left-to-right texts sit at the reading start of the layout.
+    void alignLeftToRight();
+
     QHBoxLayout* m_row;
+    QList<t1ui::T1Text*> m_ltrTexts;
     QVBoxLayout* m_texts;
     QHBoxLayout* m_subtitle = nullptr;
     QWidget* m_glyphSlot = nullptr;
