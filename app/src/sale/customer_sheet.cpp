@@ -292,7 +292,7 @@ QCoro::Task<void> CustomerSheet::add(QPointer<CustomerSheet> sheet, QPointer<Pos
         if (controller) {
             // A sheet closed meanwhile drops the result; the customer is on
             // the back office all the same and comes with the pull.
-            if (sheet) {
+            if (sheet && sheet->isVisible()) {
                 controller->cart().setCustomer(customerFromReply(reply, name));
                 controller->cartChanged();
                 sheet->m_busy = false;

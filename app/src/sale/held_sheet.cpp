@@ -15,6 +15,7 @@
 #include "t1_ui/states/t1_empty_state.h"
 #include "t1_ui/t1_context.h"
 
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace pos {
@@ -49,16 +50,21 @@ HeldSheet::HeldSheet(QWidget* context)
                           &t1ui::T1Typography::heading3, &t1ui::T1Palette::text, content());
     title->setHeading(true);
     contentLayout()->addWidget(title);
-    m_listSlot = new QVBoxLayout;
-    m_listSlot->setContentsMargins(0, 0, 0, 0);
-    contentLayout()->addLayout(m_listSlot, 1);
+    // Its size hint is the rows' height up to a limit, so the sheet is as
+    // high as a few carts need and scrolls through many.
+    m_list = new QScrollArea(content());
+    m_list->setWidgetResizable(true);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->viewport()->setAutoFillBackground(false);
+    contentLayout()->addWidget(m_list, 1);
     connect(&m_controller, &PosController::changed, this, &HeldSheet::refresh);
     refresh();
 }
 
 void HeldSheet::refresh()
 {
-    auto* list = new QWidget(content());
+    auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
@@ -98,15 +104,15 @@ void HeldSheet::refresh()
     rows->addWidget(empty);
     list->setMinimumHeight(empty->sizeHint().height());
     rows->addStretch(1);
-    // The old list goes later: its row may be the one whose tap led here.
-    // Out of the sheet at once, so nothing finds its rows meanwhile.
-    if (m_list) {
-        m_list->hide();
-        m_list->setParent(nullptr);
-        m_list->deleteLater();
+    // The old list goes later (out of the sheet at once): its row may be the
+    // one whose tap led here.
+    if (QWidget* old = m_list->takeWidget()) {
+        old->hide();
+        old->deleteLater();
     }
-    m_list = list;
-    m_listSlot->addWidget(list);
+    m_list->setWidget(list);
+    // The sheet's surface shows through the list.
+    list->setAutoFillBackground(false);
 }
 
 QCoro::Task<void> HeldSheet::recall(QPointer<HeldSheet> sheet, QString id)

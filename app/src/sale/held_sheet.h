@@ -7,7 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
-class QVBoxLayout;
+class QScrollArea;
 
 namespace pos {
 
@@ -28,8 +28,7 @@ private:
     static QCoro::Task<void> remove(QPointer<HeldSheet> sheet, QString id);
 
     PosController& m_controller;
-    QWidget* m_list = nullptr;
-    QVBoxLayout* m_listSlot;
+    QScrollArea* m_list;
 };
 
 } // namespace pos

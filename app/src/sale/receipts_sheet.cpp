@@ -109,7 +109,11 @@ ReceiptsSheet::ReceiptsSheet(QWidget* context, PrintService& printer)
     refresh();
 }
 
-ReceiptsSheet::~ReceiptsSheet() = default;
+// A preview still open goes first: it prints through the host.
+ReceiptsSheet::~ReceiptsSheet()
+{
+    qDeleteAll(findChildren<ReceiptPreviewDialog*>(Qt::FindDirectChildrenOnly));
+}
 
 void ReceiptsSheet::refresh()
 {
@@ -136,7 +140,7 @@ void ReceiptsSheet::refresh()
         const DocStanding standing =
             docStanding(this, doc.localNumber, rejected, pending, textOf(states, utf8(doc.localNumber).c_str()));
         row->addTrailing(new t1ui::T1StatusBadge(standing.tone, standing.icon, standing.label, /*compact=*/true, row));
-        row->setOnTap([this, doc] { open(doc); });
+        row->setOnTap([this, doc] { spawn(preview(this, doc), QStringLiteral("receipt preview")); });
         rows->addWidget(row);
     }
     if (docs.empty()) {
@@ -159,9 +163,16 @@ void ReceiptsSheet::refresh()
     host->setAutoFillBackground(false);
 }
 
-void ReceiptsSheet::open(const LocalDoc& doc)
+// The receipt preview of the document over the sheet (what
+// showReceiptPreview opens), awaited so that it also ends when the sheet
+// goes away first.
+QCoro::Task<void> ReceiptsSheet::preview(QPointer<ReceiptsSheet> sheet, LocalDoc doc)
 {
-    spawn(showReceiptPreview(this, *m_host, m_printer, doc), QStringLiteral("receipt preview"));
+    QPointer<ReceiptPreviewDialog> dialog =
+        new ReceiptPreviewDialog(*sheet->m_host, sheet->m_printer, std::move(doc), /*gift=*/false, sheet.data());
+    co_await openAndWait(dialog);
+    if (dialog)
+        dialog->deleteLater();
 }
 
 QCoro::Task<void> receiptsSheet(QWidget* context, PrintService& printer)

@@ -5,10 +5,13 @@
 
 #include "t1_ui/t1_enums.h"
 
+#include <QPointer>
 #include <QSet>
 #include <QString>
 
 #include <memory>
+
+#include <qcoro/qcorotask.h>
 
 class QScrollArea;
 
@@ -42,7 +45,7 @@ public:
 
 private:
     void refresh();
-    void open(const LocalDoc& doc);
+    static QCoro::Task<void> preview(QPointer<ReceiptsSheet> sheet, LocalDoc doc);
 
     PosController& m_controller;
     PrintService& m_printer;

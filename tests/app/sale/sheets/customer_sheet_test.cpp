@@ -326,3 +326,34 @@ TEST_F(CustomerSheetTest, TheBackOfficeDecidesThePermission)
     EXPECT_EQ(formError(), QStringLiteral("You do not have the permission."));
     EXPECT_TRUE(sheet->isVisible());
 }
+
+// The sheet closed while the back office was answering: the cart stays as
+// it was, and the new customer still reaches the catalog.
+TEST_F(CustomerSheetTest, AnAnswerAfterTheSheetClosedIsDropped)
+{
+    CustomerSheet* sheet = openForm();
+    enter(QStringLiteral("new-customer-name"), QStringLiteral("سعد"));
+    office.scriptOnce(QStringLiteral("/v1/customers"),
+                      FakeReply::json(Json{{"id", "c-late"}, {"code", "C-0500"}, {"nameAr", "سعد"}}, 201).withDelay(300));
+    office.state().sync.putRow(QStringLiteral("customers"),
+                               Json{{"id", "c-late"}, {"code", "C-0500"}, {"kind", "individual"}, {"name_ar", "سعد"}});
+    office.clearRequests();
+    ASSERT_TRUE(tap(QStringLiteral("new-customer-save")));
+    sheet->reject();
+    EXPECT_TRUE(closed());
+    ASSERT_TRUE(waitFor([&] { return office.requestsTo(QStringLiteral("/v1/sync/pull")).size() > 0
+                                     && controller->catalog().searchCustomers(QStringLiteral("C-0500")).size() == 1; }));
+    EXPECT_FALSE(controller->cart().customer().has_value());
+}
+
+TEST_F(CustomerSheetTest, AddingNeedsASignedInCashier)
+{
+    controller->lock();
+    try {
+        await(controller->addCustomer(QStringLiteral("سعد"), std::nullopt));
+        ADD_FAILURE() << "added without a cashier";
+    } catch (const PosError& e) {
+        EXPECT_EQ(e.code(), QStringLiteral("auth.session_expired"));
+    }
+    EXPECT_TRUE(fakeCustomers(office).received.isEmpty());
+}

@@ -191,9 +191,13 @@ TEST_F(ReceiptsSheetTest, ARowOpensTheReceiptPreview)
         return preview && preview->isVisible();
     }));
     EXPECT_TRUE(sheet->isVisible()) << "the list stays under the preview";
-    preview->reject();
-    sheet->reject();
+    EXPECT_NE(preview->findChild<QWidget*>(QStringLiteral("preview-gift")), nullptr) << "a sale offers the gift receipt";
+    // The screen goes away with both open: everything ends.
+    delete page;
+    page = nullptr;
+    screen = nullptr;
     EXPECT_TRUE(closed());
+    EXPECT_EQ(root->findChild<QDialog*>(QStringLiteral("receipt-preview-dialog")), nullptr);
 }
 
 TEST_F(ReceiptsSheetTest, NoDocumentShowsTheEmptyState)
