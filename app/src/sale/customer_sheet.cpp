@@ -68,6 +68,20 @@ Customer customerFromReply(const Json& reply, const QString& typedName)
     return c;
 }
 
+// The mobile with Arabic-Indic and Persian digits read as Latin ones: an
+// Arabic keyboard types those, and the number must not be lost for it.
+QString latinDigits(QString text)
+{
+    for (QChar& c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x0660 && u <= 0x0669)
+            c = QChar(u'0' + (u - 0x0660));
+        else if (u >= 0x06F0 && u <= 0x06F9)
+            c = QChar(u'0' + (u - 0x06F0));
+    }
+    return text;
+}
+
 QString initialOf(const Customer& customer)
 {
     return customer.nameAr.isEmpty() ? QStringLiteral("؟") : customer.nameAr.left(1);
@@ -273,7 +287,7 @@ void CustomerSheet::save()
     if (m_busy || m_name->text().trimmed().size() < 2)
         return;
     spawn(add(QPointer<CustomerSheet>(this), QPointer<PosController>(&m_controller), m_name->text().trimmed(),
-              t1ui::T1Format::phoneE164(m_phone->text())),
+              t1ui::T1Format::phoneE164(latinDigits(m_phone->text()))),
           QStringLiteral("customer quick add"));
 }
 

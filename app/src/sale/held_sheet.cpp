@@ -16,6 +16,9 @@
 #include "t1_ui/t1_context.h"
 
 #include <QScrollArea>
+#include <QWidget>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 namespace pos {
@@ -50,8 +53,6 @@ HeldSheet::HeldSheet(QWidget* context)
                           &t1ui::T1Typography::heading3, &t1ui::T1Palette::text, content());
     title->setHeading(true);
     contentLayout()->addWidget(title);
-    // Its size hint is the rows' height up to a limit, so the sheet is as
-    // high as a few carts need and scrolls through many.
     m_list = new QScrollArea(content());
     m_list->setWidgetResizable(true);
     m_list->setFrameShape(QFrame::NoFrame);
@@ -73,6 +74,8 @@ void HeldSheet::refresh()
         QString label = textOf(entry.cart, "label");
         if (label.isEmpty())
             label = t1ui::t1Tr(this, QStringLiteral("فاتورة معلقة"), QStringLiteral("Held order"));
+        // A label in the other script keeps its place in the line.
+        label = QChar(0x2068) + label + QChar(0x2069);
         const QString count = QString::number(lineCount(entry.cart));
         const QString titleAr = QStringLiteral("%1 · %2 أصناف").arg(label, count);
         const QString titleEn = QStringLiteral("%1 · %2 items").arg(label, count);
@@ -113,6 +116,11 @@ void HeldSheet::refresh()
     m_list->setWidget(list);
     // The sheet's surface shows through the list.
     list->setAutoFillBackground(false);
+    // The sheet takes the height of its content: all rows (or the empty
+    // state) up to most of the window, then the list scrolls.
+    const int needed = std::max(list->sizeHint().height(), list->minimumHeight());
+    const int most = std::max(empty->sizeHint().height(), int(parentWidget()->window()->height() * 0.7));
+    m_list->setMinimumHeight(std::min(needed, most));
 }
 
 QCoro::Task<void> HeldSheet::recall(QPointer<HeldSheet> sheet, QString id)

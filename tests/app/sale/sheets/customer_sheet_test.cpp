@@ -200,6 +200,7 @@ TEST_F(CustomerSheetTest, QuickAddSendsTheMobileInInternationalForm)
     const Case cases[] = {
         {"0551234567", "+966551234567"},
         {"055 123 4567", "+966551234567"},
+        {"٠٥٥١٢٣٤٥٦٧", "+966551234567"},
         {"0451234567", std::nullopt},
         {"12345", std::nullopt},
         {"", std::nullopt},
@@ -209,7 +210,7 @@ TEST_F(CustomerSheetTest, QuickAddSendsTheMobileInInternationalForm)
         SCOPED_TRACE(c.typed);
         openForm();
         enter(QStringLiteral("new-customer-name"), QStringLiteral("  سعد الحربي "));
-        type(QStringLiteral("new-customer-phone"), QString::fromLatin1(c.typed));
+        enter(QStringLiteral("new-customer-phone"), QString::fromUtf8(c.typed));
         ASSERT_TRUE(tap(QStringLiteral("new-customer-save")));
         EXPECT_TRUE(closed());
         ++made;

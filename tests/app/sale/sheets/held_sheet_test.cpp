@@ -62,8 +62,11 @@ TEST_F(HeldSheetTest, RowsNameTheCartAndItsCashier)
         titles << textsOf(row).join(QStringLiteral(" | "));
     }
     titles.sort();
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("Held order · 1 items"), QStringLiteral("Held order · 1 items | أحمد الزهراني"),
-                                   QStringLiteral("طاولة ٣ · 2 items | أحمد الزهراني")}));
+    // The label is set apart for the bidirectional text order.
+    const auto isolated = [](const QString& label) { return QChar(0x2068) + label + QChar(0x2069); };
+    EXPECT_EQ(titles, (QStringList{isolated(QStringLiteral("Held order")) + QStringLiteral(" · 1 items"),
+                                   isolated(QStringLiteral("Held order")) + QStringLiteral(" · 1 items | أحمد الزهراني"),
+                                   isolated(QStringLiteral("طاولة ٣")) + QStringLiteral(" · 2 items | أحمد الزهراني")}));
 }
 
 TEST_F(HeldSheetTest, DeletingTheLastCartShowsTheEmptyStateAndStaysOpen)
