@@ -304,15 +304,15 @@ QCoro::Task<void> CustomerSheet::add(QPointer<CustomerSheet> sheet, QPointer<Pos
     try {
         const Json reply = co_await controller->addCustomer(name, phone);
         if (controller) {
-            // A sheet closed meanwhile drops the result; the customer is on
-            // the back office all the same and comes with the pull.
+            // The new customer reaches the catalog with the pull, whatever
+            // happens here; a sheet closed meanwhile drops the result.
+            controller->spawn(controller->pullCatalog(false), QStringLiteral("catalog pull after a new customer"));
             if (sheet && sheet->isVisible()) {
                 controller->cart().setCustomer(customerFromReply(reply, name));
                 controller->cartChanged();
                 sheet->m_busy = false;
                 sheet->accept();
             }
-            controller->spawn(controller->pullCatalog(false), QStringLiteral("catalog pull after a new customer"));
         }
     } catch (const t1api::T1ApiException& e) {
         if (e.code() == QLatin1String("network.unreachable"))
