@@ -17,6 +17,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace pos {
 
@@ -28,6 +29,28 @@ bool displayAvailable()
 {
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+QtMessageHandler g_qtMessages = nullptr;
+
+// Qt aborts when its platform plugin cannot start (a display that does not
+// answer, a missing plugin): a window that cannot be made ends the program
+// with exit 1 and the reason, not with a crash.
+void startupMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtFatalMsg) {
+        if (g_qtMessages)
+            g_qtMessages(type, context, message);
+        return;
+    }
+    const QByteArray display = qgetenv("DISPLAY");
+    if (display.isEmpty())
+        std::fprintf(stderr, "%s\npos: cannot open the window\n", qPrintable(message));
+    else
+        std::fprintf(stderr, "%s\npos: cannot open the window (is the display %s running?)\n", qPrintable(message),
+                     display.constData());
+    std::fflush(stderr);
+    std::_Exit(1);
 }
 
 } // namespace
@@ -44,7 +67,9 @@ int runPos(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Tavlo One POS"));
     QApplication::setApplicationVersion(QString::fromLatin1(PosApi::kAppVersion));
     QApplication::setDesktopFileName(QStringLiteral("one.tavlo.pos"));
+    g_qtMessages = qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
+    qInstallMessageHandler(g_qtMessages);
 
     const QStringList arguments = app.arguments().mid(1);
     SingleInstance instance(SingleInstance::defaultFolder());

@@ -220,7 +220,7 @@ QCoro::Task<int> SyncEngine::pullScope(const QString& scope, bool full)
         Json query{{"scope", utf8(scope)},
                    {"cursor", cursor ? Json(utf8(*cursor)) : Json()},
                    {"limit", kPageSize}};
-        PosApiCall call{.query = std::move(query)};
+        PosApiCall call{.query = std::move(query), .bulk = true};
         const Json reply = co_await m_api.map(QByteArrayLiteral("GET"), kPullPath, std::move(call));
 
         const std::vector<Json> rows = rowsOf(reply);

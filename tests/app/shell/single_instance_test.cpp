@@ -42,7 +42,9 @@ TEST(SingleInstanceTest, SecondStartHandsItsArgumentsToTheFirstAndEnds)
 
     QProcess second;
     EXPECT_EQ(runSecondStart(folder.path(), {"--demo", "x"}, second), "handed");
-    ASSERT_TRUE(second.waitForFinished(5000));
+    // The second start may have ended while its answer was read, and
+    // waitForFinished is false for a process already known to be finished.
+    ASSERT_TRUE(second.state() == QProcess::NotRunning || second.waitForFinished(5000));
     EXPECT_EQ(second.exitCode(), 0);
     ASSERT_EQ(activations.size(), 1);
     EXPECT_EQ(activations.first(), (QStringList{"--demo", "x"}));

@@ -113,6 +113,18 @@ TEST_F(SyncPullTest, FullListingOfSeveralPagesKeepsEveryPage)
     EXPECT_FALSE(store().kv("pull.partial.products"));
 }
 
+TEST_F(SyncPullTest, PageLargerThanAnOrdinaryReplyIsStillTaken)
+{
+    // 500 products with long descriptions make a page of about 6 MB: more
+    // than an ordinary reply may be, well within a catalog page's limit.
+    const std::string description(12000, 'd');
+    for (int i = 1; i <= 500; ++i)
+        fake().putRow("products", Json{{"id", std::to_string(i)}, {"name", "x"}, {"description", description}});
+
+    EXPECT_EQ(pull(), 500);
+    EXPECT_EQ(store().catalog("products").size(), 500u);
+}
+
 TEST_F(SyncPullTest, InterruptedFullListingResumesWithoutLosingItsFirstPage)
 {
     for (int i = 1; i <= 1200; ++i)

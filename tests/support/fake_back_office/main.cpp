@@ -5,6 +5,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
+#include <QTimer>
 
 int main(int argc, char** argv)
 {
@@ -43,8 +44,20 @@ int main(int argc, char** argv)
     if (seed == QLatin1String("demo"))
         office.state().seedDemo();
 
-    QObject::connect(&office, &pos::test::FakeBackOffice::requestReceived, &app, [&office](const QString& path) {
+    // What the back office took in (pushed outbox items and documents posted
+    // at once), one line each after the request that brought it: a person
+    // trying the till, or a scripted run, reads the back office's record here.
+    qsizetype printed = 0;
+    QObject::connect(&office, &pos::test::FakeBackOffice::requestReceived, &app, [&office, &printed](const QString& path) {
         QTextStream(stdout) << office.lastRequest().method << ' ' << path << Qt::endl;
+        QTimer::singleShot(0, &office, [&office, &printed] {
+            const auto& applied = office.state().sync.applied;
+            for (; printed < applied.size(); ++printed) {
+                const pos::test::FakePushedItem& item = applied[printed];
+                QTextStream(stdout) << "applied " << item.kind << ' ' << item.entityId << ' '
+                                    << QString::fromStdString(item.payload.dump()) << Qt::endl;
+            }
+        });
     });
     QTextStream out(stdout);
     out << "fake back office on " << office.baseUrl().toString() << " (seed " << seed << ")" << Qt::endl;

@@ -1,0 +1,167 @@
+"""The steps a person takes at a new demo till, each one driven over the
+accessibility bus and ending with a screenshot.
+
+Controls are named by what a person sees or hears, in Arabic (the till's
+language on a first start) and in English, so a step holds in either.
+"""
+
+import json
+
+from atspi_ui import StepFailed
+
+# Demo data of the fake back office (its --seed demo).
+PAIRING_CODE = '246810'
+CASHIER = 'أحمد الزهراني'
+CASHIER_PIN = '1111'
+
+PAIRING_FIELD = ('رمز الربط', 'Pairing code')
+PAIR_BUTTON = ('ربط الجهاز', 'Pair device')
+WRONG_PIN = '9999'
+WRONG_PIN_MESSAGE = ('الرمز السري غير صحيح', 'Wrong PIN')
+PIN_DELETE = ('حذف', 'Delete')
+OPEN_SHIFT = ('فتح الوردية', 'Open shift')
+OPEN_SHIFT_TITLE = ('فتح الوردية · عدّ العهدة', 'Open shift · count the float')
+SELL_PLACEHOLDER = 'This screen is not in this version yet: /sell'
+# The float counted when the shift opens: 2 × 100 and 1 × 50 riyals.
+OPENING_COUNT = {'100': 2, '50': 1}
+OPENING_FLOAT = '250.00'
+
+
+class Till:
+    """One run through the till; `shot(name)` saves a numbered screenshot."""
+
+    def __init__(self, ui, shot, log, office_log, keyboard=False):
+        self.ui = ui
+        # Whether text goes in as key presses (a person at a keyboard, a
+        # scanner) or through the fields' editable text (a screen reader).
+        self.keyboard = keyboard
+        self.shot = shot
+        self.log = log
+        self.office_log = office_log
+
+    def office_records(self, kind=None):
+        """What the fake back office took in: (kind, entity id, payload), in
+        the order it applied them (its log's "applied" lines)."""
+        records = []
+        try:
+            lines = self.office_log.read_text(encoding='utf-8', errors='replace').splitlines()
+        except OSError:
+            return records
+        for line in lines:
+            if not line.startswith('applied '):
+                continue
+            _, k, entity, payload = line.split(' ', 3)
+            if kind is None or k == kind:
+                records.append((k, entity, json.loads(payload)))
+        return records
+
+    def wait_for_record(self, kind, what, timeout=30):
+        return self.ui.wait_until(lambda: self.office_records(kind), what, timeout)
+
+    # -- first start to the till's home -----------------------------------
+
+    def first_start(self):
+        """The first start shows the pairing screen (a fresh data folder)."""
+        self.ui.app(timeout=30)
+        self.ui.wait_until(lambda: self.ui.frames(), 'the window of the program to be shown', timeout=30)
+        self.ui.wait('text', PAIRING_FIELD, what='the pairing code field')
+        self.shot('pairing')
+
+    def pair(self):
+        field = self.ui.wait('text', PAIRING_FIELD, what='the pairing code field')
+        if self.keyboard:
+            # Typed on the keyboard and sent with Enter.
+            self.ui.focus(field, 'the pairing code field')
+            self.ui.keys(PAIRING_CODE)
+        else:
+            # Set as a screen reader's text entry sets it, and sent with the button.
+            self.ui.type_into(field, PAIRING_CODE, 'the pairing code field')
+        self.ui.wait_until(lambda: self.ui.text_of(field) == PAIRING_CODE,
+                           f'the pairing code field to show {PAIRING_CODE}')
+        self.shot('pairing-code-typed')
+        if self.keyboard:
+            self.ui.keys('', enter=True)
+        else:
+            self.ui.press_named(PAIR_BUTTON)
+        self.wait_for_staff_pin_screen()
+        self.shot('staff-pin-screen')
+
+    def wait_for_staff_pin_screen(self):
+        # A paired till: the staff PIN screen lists the branch's staff.
+        self.ui.wait('push button', CASHIER, timeout=30, what=f'the staff PIN screen listing {CASHIER}')
+
+    def sign_in(self, member=CASHIER, pin=CASHIER_PIN):
+        self.ui.press_named(member)
+        self.ui.wait('push button', '1', what='the PIN pad')
+        self.shot('staff-chosen')
+        # A wrong PIN is refused with a message a screen reader can read out.
+        for digit in WRONG_PIN:
+            self.ui.press_named(digit)
+        self.ui.wait('label', contains=WRONG_PIN_MESSAGE, what='the wrong-PIN message')
+        self.shot('wrong-pin')
+        # The digits of a failed try stay (the PIN may be longer); a person
+        # deletes them before typing again.
+        for _ in WRONG_PIN:
+            self.ui.press_named(PIN_DELETE)
+        # Four digits try the PIN at once.
+        for digit in pin:
+            self.ui.press_named(digit)
+        self.ui.wait('label', OPEN_SHIFT_TITLE, timeout=30, what='the open-shift card of the signed-in cashier')
+        self.shot('home-open-shift')
+
+    def open_shift(self):
+        # Count the float into the denomination fields (named by their
+        # denomination), as a cashier types the counts.
+        for denomination, count in OPENING_COUNT.items():
+            field = self.ui.wait('text', denomination, what=f'the count field of the {denomination} riyal notes')
+            self.ui.type_into(field, str(count), f'the count of {denomination} riyal notes')
+        self.ui.wait(contains=OPENING_FLOAT, what=f'the opening float to read {OPENING_FLOAT}')
+        self.shot('float-counted')
+        self.ui.press_named(OPEN_SHIFT)
+        # The sale screen, or its placeholder while the program has none.
+        self.ui.wait_until(self._on_sale_screen, 'the sale screen after opening the shift', timeout=30)
+        self.shot('shift-open-sale-screen')
+        # The back office learns of the shift and its float.
+        _, shift_id, payload = self.wait_for_record(
+            'shift_open', 'the back office to record the opened shift')[0]
+        if payload.get('openingCount') != OPENING_COUNT:
+            raise StepFailed(f'the back office recorded an opening count of {payload.get("openingCount")!r}, '
+                             f'not {OPENING_COUNT} (shift {shift_id})')
+        self.log(f'the back office recorded shift {shift_id} with the counted float {OPENING_COUNT}')
+
+    def _on_sale_screen(self):
+        # The placeholder stands while the program has no sale screen; once
+        # it has one, what names that screen goes here.
+        if self.ui.find('label', SELL_PLACEHOLDER) is not None:
+            return 'placeholder'
+        return None
+
+    # -- the sale (run with --sale, after open_shift) -----------------------
+    # To hand: ui.keys(code, enter=True) types like a barcode scanner (a key
+    # every 20 ms, then Enter); office_records('sale') reads the back
+    # office's record; T1_E2E_PRINTER_PORT and T1_E2E_RECEIPTS in the
+    # environment say where the fake printer listens and writes its PNGs.
+
+    def sell_three_products(self):
+        """Picks a product, scans a weighed item's label, adds a discounted one."""
+        raise StepFailed('the sale steps are not written yet')
+
+    def pay_cash_with_change(self):
+        """Pays in cash above the total and reads the change on the done view."""
+        raise StepFailed('the sale steps are not written yet')
+
+    def print_receipt(self):
+        """Prints to the fake network printer and checks the PNG it wrote."""
+        raise StepFailed('the sale steps are not written yet')
+
+    def push(self):
+        """Pushes the outbox and checks the back office's record of the sale."""
+        raise StepFailed('the sale steps are not written yet')
+
+    def refund_a_line(self):
+        """Refunds one line of the sale with a supervisor's approval."""
+        raise StepFailed('the sale steps are not written yet')
+
+
+HOME_STEPS = ('first_start', 'pair', 'sign_in', 'open_shift')
+SALE_STEPS = ('sell_three_products', 'pay_cash_with_change', 'print_receipt', 'push', 'refund_a_line')
