@@ -334,6 +334,14 @@ public:
     // Sends the receipt link; returns the link. Needs the customer's consent.
     QCoro::Task<QString> sendReceipt(LocalDoc doc, QString channel, bool consent, QString recipient);
 
+    // --- customers (pos_controller_customers.cpp) ---------------------------------
+    // Adds an individual customer on the back office in the signed-in
+    // cashier's name: {"kind": "individual", "nameAr", "phone" (when given)}.
+    // Returns the back office's answer, a JSON object. Refusals and failures
+    // are the client's T1ApiException unchanged ("network.unreachable" also
+    // marks the till offline); no cashier: PosError "auth.session_expired".
+    QCoro::Task<Json> addCustomer(QString nameAr, std::optional<QString> phone);
+
     // --- held carts and quotes -----------------------------------------------
     void holdCart(const std::optional<QString>& label = std::nullopt);
     std::vector<HeldCart> held();

@@ -1,5 +1,7 @@
 #include "fake_back_office/fake_back_office.h"
 
+#include "fake_back_office/fake_customer_state.h"
+
 #include "fake_back_office/fake_http_server.h"
 
 namespace pos::test {
@@ -17,6 +19,7 @@ FakeBackOffice::FakeBackOffice(quint16 port, QObject* parent)
     installPosDocRoutes(*this);
     installTillOpsRoutes(*this);
     installAccountPairRoutes(*this);
+    installCustomerRoutes(*this);
 }
 
 FakeBackOffice::~FakeBackOffice() = default;
