@@ -210,12 +210,6 @@ def run_pass(args, binaries, lang, out, second_start, log, deadline):
             prefs.parent.mkdir(parents=True)
             prefs.write_text(f'[General]\nt1.locale={lang}\n', encoding='utf-8')
 
-        office_log = out / 'back-office.log'
-        office = subprocess.Popen([str(binaries['office']), '--port', '0', '--seed', 'demo'],
-                                  stdout=open(office_log, 'wb'), stderr=subprocess.STDOUT, start_new_session=True)
-        procs.append(office)
-        api = wait_for_line(office_log, r'fake back office on (http://127\.0\.0\.1:\d+)', office,
-                            'the fake back office').group(1)
         printer_port = free_port()
         printer_log = out / 'printer.log'
         printer = subprocess.Popen([str(binaries['printer']), '--port', str(printer_port),
@@ -223,6 +217,13 @@ def run_pass(args, binaries, lang, out, second_start, log, deadline):
                                    stdout=open(printer_log, 'wb'), stderr=subprocess.STDOUT, start_new_session=True)
         procs.append(printer)
         wait_for_line(printer_log, r'listening', printer, 'the fake printer')
+        office_log = out / 'back-office.log'
+        office = subprocess.Popen([str(binaries['office']), '--port', '0', '--seed', 'demo',
+                                   '--receipt-printer', f'127.0.0.1:{printer_port}'],
+                                  stdout=open(office_log, 'wb'), stderr=subprocess.STDOUT, start_new_session=True)
+        procs.append(office)
+        api = wait_for_line(office_log, r'fake back office on (http://127\.0\.0\.1:\d+)', office,
+                            'the fake back office').group(1)
         xvfb, display = start_xvfb(out, args.screen)
         procs.append(xvfb)
         log(f'back office {api}, printer 127.0.0.1:{printer_port}, display {display}')

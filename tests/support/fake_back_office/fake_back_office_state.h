@@ -134,6 +134,10 @@ struct FakeBackOfficeState {
     // accounts (owner@demo.test, and mfa@demo.test with the code 123456),
     // both with the password "demo-password".
     void seedDemo();
+    // The demo shop's catalog (categories, units, products sold by the piece
+    // and by weight) and, when given, the receipt printer at host:port that
+    // the till's device settings name.
+    void seedDemoCatalog(const QString& receiptPrinter = QString());
 };
 
 } // namespace pos::test

@@ -1,4 +1,4 @@
-// fake-back-office --port N [--seed demo]: the fake back office as a program,
+// fake-back-office --port N [--seed demo [--receipt-printer HOST:PORT]]: the fake back office as a program,
 // on 127.0.0.1, to try the till end to end without a real back office.
 #include "fake_back_office/fake_back_office.h"
 
@@ -19,8 +19,12 @@ int main(int argc, char** argv)
                                   QStringLiteral("N"), QStringLiteral("8080"));
     QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("Data to start with: demo or empty."),
                                   QStringLiteral("name"), QStringLiteral("empty"));
+    QCommandLineOption printerOption(QStringLiteral("receipt-printer"),
+                                     QStringLiteral("With the demo seed: the receipt printer (host:port) the till is set to."),
+                                     QStringLiteral("address"));
     parser.addOption(portOption);
     parser.addOption(seedOption);
+    parser.addOption(printerOption);
     parser.process(app);
 
     QTextStream err(stderr);
@@ -41,8 +45,10 @@ int main(int argc, char** argv)
         err << "fake-back-office: cannot listen on 127.0.0.1:" << port << "\n";
         return 1;
     }
-    if (seed == QLatin1String("demo"))
+    if (seed == QLatin1String("demo")) {
         office.state().seedDemo();
+        office.state().seedDemoCatalog(parser.value(printerOption));
+    }
 
     // What the back office took in (pushed outbox items and documents posted
     // at once), one line each after the request that brought it: a person
