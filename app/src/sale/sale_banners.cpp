@@ -13,6 +13,7 @@
 #include "t1_ui/t1_context.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QPainter>
 
 namespace pos {
@@ -206,6 +207,14 @@ QList<SaleBanner> SaleBanners::bannersFor(const QWidget* context, PosController&
                     tr(QStringLiteral("افتح"), QStringLiteral("Open"))});
     }
     return out;
+}
+
+void SaleBanners::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The texts are in the UI language.
+    if (event->type() == QEvent::LocaleChange)
+        rebuild();
 }
 
 QList<SaleBannerBand*> SaleBanners::bands() const

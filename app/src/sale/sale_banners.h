@@ -61,6 +61,9 @@ public:
     // The bands shown now, in order.
     QList<SaleBannerBand*> bands() const;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void rebuild();
 
