@@ -123,12 +123,15 @@ SaleBannerBand::SaleBannerBand(const SaleBanner& banner, QWidget* parent)
     auto* title = new t1ui::T1Text(
         banner.title, [](const QWidget* w) { return t1ui::t1Type(w).label.withWeight(700); }, ink, this);
     title->setObjectName(QStringLiteral("banner-title"));
+    // A long title wraps rather than squeezing the text on a narrow screen.
+    title->setMaxLines(2);
+    title->setMaxTextWidth(240);
     title->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(title, 0, Qt::AlignTop);
 
     auto* text = new t1ui::T1Text(banner.text, [](const QWidget* w) { return t1ui::t1Type(w).bodySm; }, ink, this);
     text->setObjectName(QStringLiteral("banner-text"));
-    text->setMaxLines(3);
+    text->setMaxLines(6);
     text->setAttribute(Qt::WA_TransparentForMouseEvents);
     text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     row->addWidget(text, 1, Qt::AlignTop);

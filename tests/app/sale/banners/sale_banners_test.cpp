@@ -339,9 +339,11 @@ TEST_F(SaleBannersTest, AllBandsInOrderWithTheClockFirst)
         setLanguage(QString::fromLatin1(c.language));
         EXPECT_EQ(shown(QStringLiteral("banner-clock"), "banner-title"), c.title);
         EXPECT_EQ(shown(QStringLiteral("banner-clock"), "banner-text"), controller->clockVerdict().message(c.arabic));
-        root->resize(1000, 600);
-        banners()->setGeometry(0, 0, 1000, banners()->sizeHint().height());
-        picture(QStringLiteral("banners_") + QString::fromLatin1(c.language));
+        for (int width : {1000, 480}) {
+            root->resize(width, 600);
+            banners()->setGeometry(0, 0, width, banners()->heightForWidth(width));
+            picture(QStringLiteral("banners_%1_%2").arg(QString::fromLatin1(c.language)).arg(width));
+        }
     }
 }
 
