@@ -11,6 +11,7 @@
 #include "t1_ui/foundation/t1_text.h"
 #include "t1_ui/states/t1_connection_bar.h"
 #include "t1_ui/t1_context.h"
+#include "t1_ui/t1_scope.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -168,6 +169,9 @@ SaleBanners::SaleBanners(QWidget* parent)
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
     connect(&PosScope::of(this), &PosController::changed, this, &SaleBanners::rebuild);
+    // Counts and times are written in the user's digit shapes.
+    if (t1ui::T1Scope* scope = t1ui::T1Scope::maybeOf(this))
+        connect(scope, &t1ui::T1Scope::digitsChanged, this, &SaleBanners::rebuild);
     rebuild();
 }
 

@@ -6,6 +6,7 @@
 
 #include "t1_ui/foundation/t1_text.h"
 #include "t1_ui/t1_context.h"
+#include "t1_ui/t1_scope.h"
 
 using namespace pos;
 using namespace pos::test;
@@ -345,6 +346,12 @@ TEST_F(SaleBannersTest, AllBandsInOrderWithTheClockFirst)
             picture(QStringLiteral("banners_%1_%2").arg(QString::fromLatin1(c.language)).arg(width));
         }
     }
+
+    // Arabic-Indic digits: the count of refused operations follows them, the
+    // hours of the deadline stay plain digits.
+    t1ui::T1Scope::maybeOf(root.get())->setDigits(t1ui::T1Digits::arabicIndic);
+    EXPECT_EQ(shown(QStringLiteral("banner-rejected"), "banner-title"), QStringLiteral("٣ مرفوضة"));
+    EXPECT_EQ(shown(QStringLiteral("banner-offline-20"), "banner-title"), QStringLiteral("فواتير لم تصل منذ 21 ساعة"));
 }
 
 } // namespace
