@@ -15,6 +15,12 @@ const L10nRow kRows[] = {
      u"ऑफ़लाइन — रसीदें सहेजी जाती हैं और अपने आप भेजी जाती हैं", u"অফলাইন — রসিদ সংরক্ষিত হয় এবং নিজে থেকে পাঠানো হয়",
      u"Offline — nase-save ang mga resibo at kusang ipinapadala"},
     {u"Open", u"کھولیں", u"खोलें", u"খুলুন", u"Buksan"},
+    // Every id waiting for a sign-in is unknown to the staff list.
+    {u"Operations of  wait for them to sign in online so they are sent under their name.",
+     u"کچھ عمل ملازم کے آن لائن سائن اِن کے منتظر ہیں تاکہ اس کے نام سے بھیجے جائیں۔",
+     u"कुछ संचालन कर्मचारी के ऑनलाइन साइन इन की प्रतीक्षा में हैं ताकि उनके नाम से भेजे जाएँ।",
+     u"কিছু কাজ কর্মীর অনলাইনে সাইন ইনের অপেক্ষায়, যাতে তাঁর নামে পাঠানো যায়।",
+     u"May mga operasyong naghihintay na mag-sign in online ang staff para maipadala sa kanyang pangalan."},
     {u"Operations of {0} wait for them to sign in online so they are sent under their name.",
      u"{0} کے عمل ان کے آن لائن سائن اِن کے منتظر ہیں تاکہ ان کے نام سے بھیجے جائیں۔",
      u"{0} के संचालन उनके ऑनलाइन साइन इन की प्रतीक्षा में हैं ताकि उनके नाम से भेजे जाएँ।",
