@@ -37,6 +37,8 @@ L10nRows paymentRows();
 L10nRows promptRows();
 // The customer, held orders and receipts sheets.
 L10nRows sheetRows();
+// The sale screen's status bands.
+L10nRows bannerRows();
 // The add-to-cart pipeline and the cart line dialogs.
 L10nRows retailRows();
 // Till actions whose screens come later.
