@@ -183,9 +183,17 @@ void SellScreen::buildTopBar()
     m_menu->raise();
 }
 
+int SellScreen::screenWidth() const
+{
+    // Before its first placement the screen will take its parent's width.
+    if (!testAttribute(Qt::WA_Resized) && parentWidget())
+        return parentWidget()->width();
+    return width();
+}
+
 void SellScreen::refresh()
 {
-    const QString kind = layoutFor(width(), controller().layout());
+    const QString kind = layoutFor(screenWidth(), controller().layout());
     if (!m_layout || kind != m_kind) {
         m_kind = kind;
         // The search field belongs to the screen: the old layout placed it,
@@ -221,7 +229,7 @@ void SellScreen::refreshLayout()
 void SellScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (layoutFor(width(), controller().layout()) != m_kind)
+    if (layoutFor(screenWidth(), controller().layout()) != m_kind)
         refresh();
 }
 
@@ -231,7 +239,7 @@ void SellScreen::showEvent(QShowEvent* event)
     if (m_shown)
         return;
     m_shown = true;
-    if (width() >= kCompactBelow && m_search->isVisible())
+    if (screenWidth() >= kCompactBelow && m_search->isVisible())
         m_search->input()->setFocus(Qt::OtherFocusReason);
     else
         setFocus(Qt::OtherFocusReason);

@@ -88,6 +88,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    int screenWidth() const;
     void buildShortcuts();
     void buildTopBar();
     // Chooses the layout for the width and setting now; replaces the shown

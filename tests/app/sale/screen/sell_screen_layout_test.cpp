@@ -1,0 +1,132 @@
+#include "sell_screen_fixture.h"
+
+#include "ui/top_bar/pos_top_bar.h"
+
+#include <gtest/gtest.h>
+
+namespace pos::test {
+namespace {
+
+struct LayoutCase {
+    const char* name;
+    int width;
+    const char* setting;
+    const char* expected;
+};
+
+const LayoutCase kLayoutCases[] = {
+    {"narrow_overrides_classic", 599, "classic", "compact"},
+    {"narrow_overrides_photo", 599, "photo", "compact"},
+    {"narrow_auto", 599, "auto", "compact"},
+    {"wide_auto_is_photo", 600, "auto", "photo"},
+    {"wide_classic", 600, "classic", "classic"},
+    {"wide_photo", 600, "photo", "photo"},
+    {"wide_stored_compact", 1280, "compact", "compact"},
+    {"wide_unknown_is_photo", 1280, "grid", "photo"},
+    {"wide_empty_is_photo", 1280, "", "photo"},
+};
+
+TEST(SellScreenLayoutRule, WidthThenSetting)
+{
+    for (const LayoutCase& c : kLayoutCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SellScreen::layoutFor(c.width, QString::fromLatin1(c.setting)), QString::fromLatin1(c.expected));
+    }
+}
+
+class SellScreenLayoutTest : public SellScreenFixture {};
+
+// The layout a person sees, told by the controls only it has.
+QString shownLayout(QWidget* root)
+{
+    const auto visible = [root](const char* key) {
+        QWidget* w = root->findChild<QWidget*>(QString::fromLatin1(key));
+        return w && w->isVisible();
+    };
+    if (visible("compact-pay"))
+        return QStringLiteral("compact");
+    if (visible("sell-side"))
+        return QStringLiteral("classic");
+    if (visible("sell-order"))
+        return QStringLiteral("photo");
+    return QStringLiteral("none");
+}
+
+TEST_F(SellScreenLayoutTest, ScreenFollowsTheWidthAndTheSetting)
+{
+    for (const LayoutCase& c : kLayoutCases) {
+        SCOPED_TRACE(c.name);
+        controller->setLayout(QString::fromLatin1(c.setting));
+        open(c.width);
+        EXPECT_EQ(sell->layoutKind(), QString::fromLatin1(c.expected));
+        EXPECT_EQ(shownLayout(root.get()), QString::fromLatin1(c.expected));
+    }
+}
+
+TEST_F(SellScreenLayoutTest, ResizeAcrossTheBreakpointSwapsTheLayoutAndKeepsTheSearch)
+{
+    controller->setLayout(QStringLiteral("classic"));
+    open(1280);
+    ASSERT_EQ(shownLayout(root.get()), QStringLiteral("classic"));
+    type(QStringLiteral("sell-search"), QStringLiteral("Juice"));
+    EXPECT_EQ(sell->query(), QStringLiteral("Juice"));
+
+    resize(599);
+    EXPECT_EQ(shownLayout(root.get()), QStringLiteral("compact"));
+    QLineEdit* search = searchInput();
+    ASSERT_NE(search, nullptr);
+    EXPECT_TRUE(search->isVisible()) << "the new layout places the screen's field";
+    EXPECT_EQ(search->text(), QStringLiteral("Juice"));
+    EXPECT_EQ(root->findChildren<QLineEdit*>(QStringLiteral("sell-search")).size(), 1);
+
+    resize(600);
+    EXPECT_EQ(shownLayout(root.get()), QStringLiteral("classic"));
+    EXPECT_TRUE(searchInput()->isVisible());
+    EXPECT_EQ(searchInput()->text(), QStringLiteral("Juice"));
+}
+
+TEST_F(SellScreenLayoutTest, SettingChangedWhileOpenRechoosesTheLayout)
+{
+    open(1280);
+    EXPECT_EQ(shownLayout(root.get()), QStringLiteral("photo"));
+    controller->setLayout(QStringLiteral("classic"));
+    settle();
+    EXPECT_EQ(shownLayout(root.get()), QStringLiteral("classic"));
+    controller->setLayout(QStringLiteral("auto"));
+    settle();
+    EXPECT_EQ(shownLayout(root.get()), QStringLiteral("photo"));
+}
+
+TEST_F(SellScreenLayoutTest, FrameHasTopBarBannersAndFocusedSearchWhenWide)
+{
+    open(1280);
+    EXPECT_NE(find(QStringLiteral("top-bar")), nullptr);
+    EXPECT_NE(find(QStringLiteral("sale-banners")), nullptr);
+    EXPECT_TRUE(searchInput()->hasFocus());
+    picture(QStringLiteral("sell_photo_ar"));
+    setLanguage(QStringLiteral("en"));
+    settle();
+    picture(QStringLiteral("sell_photo_en"));
+}
+
+TEST_F(SellScreenLayoutTest, NarrowScreenDoesNotFocusTheSearch)
+{
+    open(599);
+    EXPECT_FALSE(searchInput()->hasFocus());
+}
+
+TEST_F(SellScreenLayoutTest, EmptyCatalogOffersRefreshOnlyOnline)
+{
+    parts = CatalogParts{};
+    await(controller->pullCatalog());
+    controller->setLayout(QStringLiteral("classic"));
+    open(1280);
+    ASSERT_NE(find(QStringLiteral("empty-catalog")), nullptr);
+    EXPECT_TRUE(enabled(QStringLiteral("catalog-refresh")));
+    controller->networkDown();
+    settle();
+    EXPECT_FALSE(enabled(QStringLiteral("catalog-refresh")));
+}
+
+} // namespace
+} // namespace pos::test
