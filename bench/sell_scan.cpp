@@ -1,9 +1,10 @@
 // The sale screen over a catalog of 100,000 products: the time from a
 // scanned barcode to its line in the photo layout's order panel (lookup,
-// add, the screen clearing its search and the layout redrawing its lists
-// and panel). The add is a plain cart add, as the add-to-cart pipeline does
-// for a stocked product that needs no prompt. The yardstick beside it is the
-// same lookup and add without any screen. Target: a frame (16 ms) at most.
+// add, the screen's own bookkeeping and the layout updating its lists and
+// panel), and the same until the window has painted it. The add is a plain
+// cart add, as the add-to-cart pipeline does for a stocked product that
+// needs no prompt. Beside them: the same lookup and add with no screen, and
+// one paint of the whole window. Target: a frame (16 ms) at most.
 
 #include "app/controller_print_host.h"
 #include "app/pos_scope.h"
@@ -29,6 +30,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -125,7 +127,7 @@ struct Till {
     pos::Catalog catalog = bigCatalog();
     std::unique_ptr<QWidget> root = std::make_unique<QWidget>();
     pos::SellScreen* screen = nullptr;
-    t1ui::T1OrderPanel* panel = nullptr;
+    QPointer<t1ui::T1OrderPanel> panel;
 
     Till()
     {
@@ -165,37 +167,78 @@ struct Till {
 
 Till& till()
 {
-    static Till instance;
-    return instance;
+    static Till* instance = [] {
+        auto* made = new Till;
+        qAddPostRoutine([] { delete instance; });
+        return made;
+    }();
+    return *instance;
+}
+
+// Empties the cart (not timed) so the panel holds 1 to 20 lines, as at a
+// real counter.
+void emptyCart(Till& t)
+{
+    t.controller->cart().clear();
+    t.controller->cartChanged();
+    QCoreApplication::processEvents();
 }
 
 // A barcode scanned on the sale screen until its line is in the order
-// panel; every 20 scans the cart is emptied again (not timed), so the panel
-// holds 1 to 20 lines as at a real counter.
-void BM_ScanToLineShown(benchmark::State& state)
+// panel (the layout updated, not yet painted).
+void BM_ScanToLineInPanel(benchmark::State& state)
 {
     Till& t = till();
+    emptyCart(t);
+    int n = 0;
+    for (auto _ : state) {
+        const int index = (n * 4999) % kProducts;
+        runVoid(t.screen->scan(barcodeOf(index)));
+        ++n;
+        state.PauseTiming();
+        const bool shown = t.panel && t.panel->args().lines.size() == qsizetype((n - 1) % 20 + 1);
+        QCoreApplication::processEvents();
+        if (n % 20 == 0)
+            emptyCart(t);
+        state.ResumeTiming();
+        if (!shown) {
+            state.SkipWithError("the scanned line is not in the order panel");
+            break;
+        }
+    }
+    state.counters["products"] = double(t.controller->catalog().products().size());
+}
+BENCHMARK(BM_ScanToLineInPanel)->Unit(benchmark::kMillisecond);
+
+// The same until the window has painted the change.
+void BM_ScanToLinePainted(benchmark::State& state)
+{
+    Till& t = till();
+    emptyCart(t);
     int n = 0;
     for (auto _ : state) {
         const int index = (n * 4999) % kProducts;
         runVoid(t.screen->scan(barcodeOf(index)));
         QCoreApplication::processEvents();
         ++n;
-        if (t.panel->args().lines.size() != qsizetype((n - 1) % 20 + 1)) {
-            state.SkipWithError("the scanned line is not in the order panel");
-            break;
-        }
         if (n % 20 == 0) {
             state.PauseTiming();
-            t.controller->cart().clear();
-            t.controller->cartChanged();
-            QCoreApplication::processEvents();
+            emptyCart(t);
             state.ResumeTiming();
         }
     }
-    state.counters["products"] = double(t.controller->catalog().products().size());
 }
-BENCHMARK(BM_ScanToLineShown)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanToLinePainted)->Unit(benchmark::kMillisecond);
+
+// Yardstick for the painted figure: one paint of the whole window as it
+// stands (product grid, order panel, top bar) on this machine.
+void BM_WholeWindowPaint(benchmark::State& state)
+{
+    Till& t = till();
+    for (auto _ : state)
+        t.root->repaint();
+}
+BENCHMARK(BM_WholeWindowPaint)->Unit(benchmark::kMillisecond);
 
 // The yardstick: the same lookup and add with no screen listening.
 void BM_LookupAndAddAlone(benchmark::State& state)

@@ -17,6 +17,7 @@
 #include "ui/top_bar/pos_top_bar.h"
 
 #include "t1_ui/components/t1_button.h"
+#include "t1_ui/core/t1_format.h"
 #include "t1_ui/states/t1_empty_state.h"
 #include "t1_ui/t1_context.h"
 
@@ -191,10 +192,20 @@ int SellScreen::screenWidth() const
     return width();
 }
 
+QString SellScreen::languageKey() const
+{
+    return t1ui::t1Format(this).language() + (isRightToLeft() ? QStringLiteral("-rtl") : QString());
+}
+
 void SellScreen::refresh()
 {
+    rebuild(false);
+}
+
+void SellScreen::rebuild(bool newLayout)
+{
     const QString kind = layoutFor(screenWidth(), controller().layout());
-    if (!m_layout || kind != m_kind) {
+    if (newLayout || !m_layout || kind != m_kind) {
         m_kind = kind;
         // The search field belongs to the screen: the old layout placed it,
         // so take it back before that layout goes.
@@ -212,6 +223,7 @@ void SellScreen::refresh()
         else
             m_layout = makePhotoLayout(*this, m_body);
         m_layout->setObjectName(QStringLiteral("sell-layout-") + kind);
+        m_layoutLanguage = languageKey();
         m_bodyLayout->addWidget(m_layout);
         m_layout->show();
     } else {
@@ -248,11 +260,10 @@ void SellScreen::showEvent(QShowEvent* event)
 void SellScreen::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LocaleChange && m_layout) {
-        buildTopBar();
-        m_search->setHint(QString());
-        refreshLayout();
-    }
+    // The layouts word their texts (the search hint too) when they are
+    // made: a new language gets a new layout.
+    if (event->type() == QEvent::LocaleChange && m_layout && languageKey() != m_layoutLanguage)
+        rebuild(true);
 }
 
 void SellScreen::setQuery(const QString& text)

@@ -89,11 +89,15 @@ protected:
 
 private:
     int screenWidth() const;
+    // The UI language and direction the layout was worded in.
+    QString languageKey() const;
     void buildShortcuts();
     void buildTopBar();
     // Chooses the layout for the width and setting now; replaces the shown
     // one when the choice changed, else brings it up to date.
     void refresh();
+    // The same; newLayout replaces the layout even when the choice stands.
+    void rebuild(bool newLayout);
     void refreshLayout();
     void setQuery(const QString& text);
     void focusSearch();
@@ -126,6 +130,7 @@ private:
     QPointer<SellLayout> m_layout;
     QString m_kind;
     QString m_hintsKind;
+    QString m_layoutLanguage;
     bool m_shown = false;
 };
 
