@@ -207,6 +207,7 @@ void SellScreen::rebuild(bool newLayout)
     const QString kind = layoutFor(screenWidth(), controller().layout());
     if (newLayout || !m_layout || kind != m_kind) {
         m_kind = kind;
+        const bool searchFocused = m_search->input()->hasFocus();
         // The search field belongs to the screen: the old layout placed it,
         // so take it back before that layout goes.
         m_search->hide();
@@ -226,6 +227,8 @@ void SellScreen::rebuild(bool newLayout)
         m_layoutLanguage = languageKey();
         m_bodyLayout->addWidget(m_layout);
         m_layout->show();
+        if (searchFocused && m_search->isVisible())
+            m_search->input()->setFocus(Qt::OtherFocusReason);
     } else {
         m_layout->refresh();
     }

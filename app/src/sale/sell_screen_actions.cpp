@@ -36,7 +36,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
-#include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -227,7 +227,8 @@ QCoro::Task<void> SellScreen::runPriceCheck()
     QObject::connect(input, &QLineEdit::returnPressed, raw, [raw] { raw->accept(); });
     QPointer<QLineEdit> code(input);
     QPointer<SellScreen> self(this);
-    input->setFocus(Qt::OtherFocusReason);
+    // Once the dialog shows, the code field takes the keys (a scanner's too).
+    QTimer::singleShot(0, input, [input] { input->setFocus(Qt::OtherFocusReason); });
     const int result = co_await openAndWait(dialog);
     const QString text = code ? code->text() : QString();
     if (dialog)

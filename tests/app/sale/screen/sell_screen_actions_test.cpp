@@ -40,6 +40,18 @@ TEST_F(SellScreenActionsTest, HoldOnEmptyCartOpensHeldOrdersElseHoldsWithANotice
     EXPECT_FALSE(showing(QStringLiteral("held-sheet")));
 }
 
+TEST_F(SellScreenActionsTest, SearchKeysFocusTheSearchField)
+{
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_F1, Qt::KeyboardModifiers()},
+                                         std::pair{Qt::Key_F, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
+        open();
+        sell->setFocus();
+        ASSERT_FALSE(searchInput()->hasFocus());
+        press(key, modifiers);
+        EXPECT_TRUE(searchInput()->hasFocus());
+    }
+}
+
 TEST_F(SellScreenActionsTest, PayIsRefusedWhileTheClockIsNotTrusted)
 {
     open();
@@ -123,9 +135,9 @@ TEST_F(SellScreenActionsTest, PriceCheckFindsByCodeOrFirstResult)
         sell->priceCheck();
         QDialog* ask = waitForDialog(QStringLiteral("price-check-ask"));
         ASSERT_NE(ask, nullptr);
-        type(QStringLiteral("price-check-code"), QString::fromLatin1(c.code));
-        QTest::keyClick(find<QLineEdit>(QStringLiteral("price-check-code")), Qt::Key_Return);
-        settle();
+        // The code field has the keys: a scanner fills it and its Enter looks up.
+        ASSERT_TRUE(waitFor([&] { return find<QLineEdit>(QStringLiteral("price-check-code"))->hasFocus(); }));
+        scanKeys(QString::fromLatin1(c.code));
         if (!c.shownName) {
             EXPECT_EQ(noticeText(), QStringLiteral("No product with this code"));
             EXPECT_FALSE(showing(QStringLiteral("price-check-dialog")));
@@ -160,6 +172,7 @@ TEST_F(SellScreenActionsTest, XReportPrintsOnlyWithAPrinter)
     sell->xReport();
     QDialog* report = waitForDialog(QStringLiteral("x-report"));
     ASSERT_NE(report, nullptr);
+    pictureOf(report, QStringLiteral("x_report_ar"));
     EXPECT_FALSE(enabled(QStringLiteral("x-report-print")));
     report->reject();
     settle();

@@ -1,6 +1,6 @@
 #include "sell_screen_fixture.h"
 
-#include "ui/top_bar/pos_top_bar.h"
+#include "app/pos_app.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +126,16 @@ TEST_F(SellScreenLayoutTest, EmptyCatalogOffersRefreshOnlyOnline)
     controller->networkDown();
     settle();
     EXPECT_FALSE(enabled(QStringLiteral("catalog-refresh")));
+}
+
+TEST_F(SellScreenLayoutTest, RootViewShowsTheSaleScreenOnSell)
+{
+    PosApp app(session, settings, *controller);
+    app.resize(1280, 820);
+    app.navigate(QStringLiteral("/sell"));
+    EXPECT_EQ(app.currentPath(), "/sell");
+    ASSERT_NE(app.currentScreen(), nullptr);
+    EXPECT_TRUE(app.currentScreen()->inherits("pos::SellScreen"));
 }
 
 } // namespace
