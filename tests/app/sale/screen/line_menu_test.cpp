@@ -68,7 +68,7 @@ TEST_F(LineMenuTest, RemoveTakesTheLineOutAndDismissingChangesNothing)
     for (const char* key : {"line-qty", "line-disc", "line-stock", "line-del"})
         EXPECT_NE(menu->findChild<QWidget*>(QString::fromLatin1(key)), nullptr) << key;
     EXPECT_EQ(menu->findChild<QWidget*>(QStringLiteral("line-batch")), nullptr);
-    picture(QStringLiteral("line_menu_ar"));
+    pictureOf(menu, QStringLiteral("line_menu_ar"));
     menu->reject();
     settle();
     EXPECT_EQ(controller->cart().lines().size(), 2);
