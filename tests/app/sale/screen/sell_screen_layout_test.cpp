@@ -2,6 +2,9 @@
 
 #include "app/pos_app.h"
 
+#include "t1_ui/components/t1_kbd.h"
+#include "t1_ui/foundation/t1_text.h"
+
 #include <gtest/gtest.h>
 
 namespace pos::test {
@@ -126,6 +129,46 @@ TEST_F(SellScreenLayoutTest, EmptyCatalogOffersRefreshOnlyOnline)
     controller->networkDown();
     settle();
     EXPECT_FALSE(enabled(QStringLiteral("catalog-refresh")));
+}
+
+struct HintsCase {
+    const char* name;
+    const char* setting;
+    const char* language;
+    const char* keys;
+    const char* labels;
+};
+
+// The pay hint of the photo layout reads "Enter"; its binding is Ctrl+Enter.
+const HintsCase kHintsCases[] = {
+    {"classic_ar", "classic", "ar", "F1 F2 F3 F9 F12", "بحث كمية خصم تعليق دفع"},
+    {"classic_en", "classic", "en", "F1 F2 F3 F9 F12", "Search Qty Discount Hold Pay"},
+    {"photo_ar", "auto", "ar", "Ctrl F|Ctrl Q|Ctrl D|Enter", "بحث كمية خصم دفع"},
+    {"photo_en", "photo", "en", "Ctrl F|Ctrl Q|Ctrl D|Enter", "Search Qty Discount Pay"},
+};
+
+TEST_F(SellScreenLayoutTest, TopBarHintsFollowTheLayoutAndLanguage)
+{
+    for (const HintsCase& c : kHintsCases) {
+        SCOPED_TRACE(c.name);
+        setLanguage(QString::fromLatin1(c.language));
+        controller->setLayout(QString::fromLatin1(c.setting));
+        open(1600);
+        QWidget* bar = find(QStringLiteral("top-bar"));
+        ASSERT_NE(bar, nullptr);
+        QStringList keys;
+        for (auto* kbd : bar->findChildren<t1ui::T1Kbd*>())
+            keys << kbd->keyText();
+        // The labels stand beside their keys in the hint row.
+        QStringList labels;
+        for (auto* text : bar->findChildren<t1ui::T1Text*>()) {
+            if (text->parentWidget() && !text->parentWidget()->findChildren<t1ui::T1Kbd*>(Qt::FindDirectChildrenOnly).isEmpty())
+                labels << text->text();
+        }
+        const QString sep = QString::fromLatin1(c.keys).contains(u'|') ? QStringLiteral("|") : QStringLiteral(" ");
+        EXPECT_EQ(keys.join(sep), QString::fromUtf8(c.keys));
+        EXPECT_EQ(labels.join(u' '), QString::fromUtf8(c.labels));
+    }
 }
 
 TEST_F(SellScreenLayoutTest, RootViewShowsTheSaleScreenOnSell)
