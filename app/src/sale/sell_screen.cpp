@@ -117,6 +117,8 @@ SellScreen::SellScreen(PrintService& printer, QWidget* parent)
 
     m_wedge = new BarcodeWedge(this, [this](const QString& code) { spawn(scan(code), QStringLiteral("scan")); }, this);
     buildShortcuts();
+    // The side menu covers the screen as a dialog would.
+    m_menu->installEventFilter(this);
 
     connect(&controller(), &PosController::changed, this, &SellScreen::refresh);
     refresh();
@@ -153,6 +155,7 @@ void SellScreen::buildShortcuts()
             shortcut->setContext(Qt::WindowShortcut);
             shortcut->setAutoRepeat(true);
             connect(shortcut, &QShortcut::activated, this, action);
+            m_shortcuts.append(shortcut);
         }
     };
     bind({QKeySequence(Qt::Key_F1), QKeySequence(Qt::CTRL | Qt::Key_F)}, [this] { focusSearch(); });
@@ -267,6 +270,19 @@ void SellScreen::changeEvent(QEvent* event)
     // made: a new language gets a new layout.
     if (event->type() == QEvent::LocaleChange && m_layout && languageKey() != m_layoutLanguage)
         rebuild(true);
+}
+
+bool SellScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    // While the side menu is open neither the scanner nor the key bindings
+    // reach the sale behind it.
+    if (watched == m_menu && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        const bool free = event->type() == QEvent::Hide;
+        m_wedge->setEnabled(free);
+        for (QShortcut* shortcut : std::as_const(m_shortcuts))
+            shortcut->setEnabled(free);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SellScreen::setQuery(const QString& text)

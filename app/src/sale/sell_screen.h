@@ -2,6 +2,7 @@
 
 #include "sale/sell_view.h"
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -12,6 +13,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class QShortcut;
 class QVBoxLayout;
 
 namespace pos {
@@ -86,6 +88,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     int screenWidth() const;
@@ -127,6 +130,7 @@ private:
     QVBoxLayout* m_bodyLayout = nullptr;
     SellSearchField* m_search = nullptr;
     BarcodeWedge* m_wedge = nullptr;
+    QList<QShortcut*> m_shortcuts;
     QPointer<SellLayout> m_layout;
     QString m_kind;
     QString m_hintsKind;

@@ -1,5 +1,7 @@
 #include "sell_screen_fixture.h"
 
+#include "ui/top_bar/pos_menu.h"
+
 #include <gtest/gtest.h>
 
 namespace pos::test {
@@ -156,6 +158,33 @@ TEST_F(SellScreenScanTest, ScanWhileASheetIsOpenChangesNothing)
     EXPECT_TRUE(added.isEmpty());
     EXPECT_TRUE(controller->cart().isEmpty());
     sheet->reject();
+}
+
+TEST_F(SellScreenScanTest, OpenSideMenuTakesNoScansOrKeys)
+{
+    open();
+    add(QStringLiteral("apples"));
+    ASSERT_TRUE(tap(QStringLiteral("open-menu")));
+    settle();
+    ASSERT_TRUE(find(QStringLiteral("menu-status")) && find(QStringLiteral("menu-status"))->isVisible());
+    sell->setFocus();
+    scanKeys(kWater);
+    press(Qt::Key_F9);
+    EXPECT_TRUE(added.isEmpty());
+    EXPECT_EQ(cartProducts(), QStringList{QStringLiteral("apples")});
+    EXPECT_TRUE(controller->held().empty());
+
+    // A tap on the scrim beside the panel (the panel is on the left in Arabic).
+    QWidget* menu = find(QStringLiteral("menu-status"))->window() == root.get()
+                        ? root->findChild<PosMenu*>()
+                        : nullptr;
+    ASSERT_NE(menu, nullptr);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, QPoint(menu->width() - 20, menu->height() / 2));
+    settle();
+    ASSERT_FALSE(find(QStringLiteral("menu-status"))->isVisible());
+    sell->setFocus();
+    scanKeys(kWater);
+    EXPECT_EQ(added, QStringList{QStringLiteral("water")});
 }
 
 TEST_F(SellScreenScanTest, HiddenScreenTakesNoScans)
