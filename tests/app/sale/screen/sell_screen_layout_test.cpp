@@ -116,6 +116,7 @@ TEST_F(SellScreenLayoutTest, NarrowScreenDoesNotFocusTheSearch)
 {
     open(599);
     EXPECT_FALSE(searchInput()->hasFocus());
+    picture(QStringLiteral("sell_compact_ar"));
 }
 
 TEST_F(SellScreenLayoutTest, EmptyCatalogOffersRefreshOnlyOnline)

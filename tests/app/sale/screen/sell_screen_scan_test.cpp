@@ -82,6 +82,19 @@ TEST_F(SellScreenScanTest, CodeMatchingNothingIsToldOrOfferedAsNewProduct)
     }
 }
 
+TEST_F(SellScreenScanTest, ClearButtonShowsOnlyWithTextAndEmptiesTheQuery)
+{
+    open();
+    EXPECT_EQ(find(QStringLiteral("sell-search-clear")), nullptr);
+    type(QStringLiteral("sell-search"), QStringLiteral("Juice"));
+    EXPECT_EQ(sell->query(), QStringLiteral("Juice"));
+    ASSERT_TRUE(tap(QStringLiteral("sell-search-clear")));
+    settle();
+    EXPECT_TRUE(sell->query().isEmpty());
+    EXPECT_TRUE(searchInput()->text().isEmpty());
+    EXPECT_FALSE(enabled(QStringLiteral("sell-search-clear")));
+}
+
 TEST_F(SellScreenScanTest, EnterInTheSearchAddsOnlyASingleMatch)
 {
     open();
