@@ -6,6 +6,7 @@
 #include "app/pos_scope.h"
 #include "l10n/pos_l10n.h"
 #include "pos_controller/pos_controller.h"
+#include "sale/sell_screen.h"
 #include "screens/account_pair_screen.h"
 #include "screens/login_screen.h"
 #include "screens/mfa_screen.h"
@@ -75,6 +76,7 @@ PosApp::PosApp(SessionController& session, AppSettings& settings, PosController&
     route(routes::accountVerify, [](PosApp& app, const QUrlQuery&) { return new MfaScreen(&app); });
     route(routes::accountPin, [](PosApp& app, const QUrlQuery&) { return new SetPinScreen(&app); });
     route(routes::accountPair, [](PosApp& app, const QUrlQuery&) { return new AccountPairScreen(&app); });
+    route(routes::sell, [](PosApp& app, const QUrlQuery&) { return new SellScreen(*app.m_printService, &app); });
 
     connect(&m_controller, &PosController::changed, this, &PosApp::refresh);
     connect(&m_session, &SessionController::changed, this, &PosApp::refresh);

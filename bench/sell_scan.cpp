@@ -1,0 +1,262 @@
+// The sale screen over a catalog of 100,000 products: the time from a
+// scanned barcode to its line in the photo layout's order panel (lookup,
+// add, the screen's own bookkeeping and the layout updating its lists and
+// panel), and the same until the window has painted it. The add is a plain
+// cart add, as the add-to-cart pipeline does for a stocked product that
+// needs no prompt. Beside them: the same lookup and add with no screen, and
+// one paint of the whole window. Target: a frame (16 ms) at most.
+
+#include "app/controller_print_host.h"
+#include "app/pos_scope.h"
+#include "core/clock.h"
+#include "core/in_memory_secret_store.h"
+#include "core/spawn.h"
+#include "device/pos_api.h"
+#include "fake_back_office/fake_back_office.h"
+#include "invoicing/einvoice_signer.h"
+#include "pos_controller/pos_controller.h"
+#include "sale/sell_screen.h"
+#include "sell/cart.h"
+#include "sell/catalog.h"
+#include "store/sqlite_pos_store.h"
+#include "t1_api/t1_api_client.h"
+#include "ui/common/notice_host.h"
+#include "ui/printing/print_service.h"
+
+#include "t1_ui/foundation/t1_fonts.h"
+#include "t1_ui/foundation/t1_theme.h"
+#include "t1_ui/pos/t1_order_panel.h"
+#include "t1_ui/t1_scope.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+constexpr int kProducts = 100'000;
+
+void runVoid(QCoro::Task<void> task)
+{
+    bool done = false;
+    std::exception_ptr failure;
+    auto wrapper = [](QCoro::Task<void> t, bool& flag, std::exception_ptr& error) -> QCoro::Task<void> {
+        try {
+            co_await std::move(t);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        flag = true;
+    };
+    pos::spawn(wrapper(std::move(task), done, failure), QStringLiteral("bench"));
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QString barcodeOf(int i)
+{
+    return QStringLiteral("629%1").arg(i, 10, 10, QLatin1Char('0'));
+}
+
+pos::Catalog bigCatalog()
+{
+    pos::CatalogParts parts;
+    for (int c = 0; c < 20; ++c)
+        parts.categories.append({QStringLiteral("c%1").arg(c), QStringLiteral("قسم %1").arg(c), QStringLiteral("Aisle %1").arg(c), c});
+    parts.products.reserve(kProducts);
+    for (int i = 0; i < kProducts; ++i) {
+        pos::Product p;
+        p.id = QStringLiteral("p%1").arg(i);
+        p.sku = QStringLiteral("SKU%1").arg(i, 6, 10, QLatin1Char('0'));
+        p.nameAr = QStringLiteral("منتج رقم %1").arg(i, 6, 10, QLatin1Char('0'));
+        p.nameEn = QStringLiteral("Product %1").arg(i, 6, 10, QLatin1Char('0'));
+        p.type = QStringLiteral("stocked");
+        p.tracking = QStringLiteral("none");
+        p.salePrice = QStringLiteral("%1.50").arg(i % 90 + 1);
+        p.categoryId = QStringLiteral("c%1").arg(i % 20);
+        p.barcodes = {{barcodeOf(i), std::nullopt, std::nullopt}};
+        parts.products.append(p);
+    }
+    return pos::Catalog(std::move(parts));
+}
+
+// Never signs: the benchmark sells nothing.
+class NoSigner : public pos::EInvoiceSigner {
+public:
+    pos::EgsState state() override { return pos::EgsState::notOnboarded; }
+    QCoro::Task<std::optional<pos::SignedEInvoice>> sign(pos::EInvoiceDraft, qint64, QString, QString, QString) override
+    {
+        co_return std::nullopt;
+    }
+    QCoro::Task<pos::EgsCredentials> onboard(pos::PosApi&, pos::OnboardRequest) override
+    {
+        throw std::logic_error("the benchmark does not onboard");
+        co_return pos::EgsCredentials{};
+    }
+};
+
+QCoro::Task<std::optional<pos::CartLine>> plainAdd(pos::PosController& controller, pos::Product product)
+{
+    const pos::CartLine line = controller.cart().add(product);
+    controller.cartChanged();
+    co_return line;
+}
+
+// A paired till whose catalog holds the big one, under a window-sized root
+// with the scopes the app gives its screens, and the sale screen on it.
+struct Till {
+    QTemporaryDir dir;
+    pos::test::FakeBackOffice office;
+    t1api::T1ApiClient client{office.baseUrl(), QStringLiteral("ar"), std::chrono::seconds(20), false};
+    pos::PosApi api{client};
+    pos::InMemorySecretStore secrets;
+    NoSigner signer;
+    pos::SystemClock clock;
+    std::unique_ptr<pos::SqlitePosStore> store;
+    std::unique_ptr<pos::PosController> controller;
+    std::unique_ptr<pos::ControllerPrintHost> printHost;
+    std::unique_ptr<pos::PrintService> printService;
+    pos::Catalog catalog = bigCatalog();
+    std::unique_ptr<QWidget> root = std::make_unique<QWidget>();
+    pos::SellScreen* screen = nullptr;
+    QPointer<t1ui::T1OrderPanel> panel;
+
+    Till()
+    {
+        t1ui::registerFonts();
+        office.state().seedDemo();
+        store = pos::SqlitePosStore::open(dir.filePath(QStringLiteral("tavlo_one_pos.db")));
+        pos::PosControllerDeps deps{.api = api, .store = *store, .secrets = secrets, .signer = signer, .clock = clock};
+        deps.reportError = [](std::exception_ptr, const QString&) {};
+        deps.catalogSource = [this](std::optional<QString>) -> QCoro::Task<pos::Catalog> { co_return catalog; };
+        controller = std::make_unique<pos::PosController>(std::move(deps));
+        runVoid(controller->init());
+        runVoid(controller->pair(QStringLiteral("DEMO-1234")));
+        runVoid(controller->settle());
+        printHost = std::make_unique<pos::ControllerPrintHost>(*controller);
+        printService = std::make_unique<pos::PrintService>(*printHost);
+
+        root->resize(1280, 800);
+        root->setLocale(QLocale(QStringLiteral("ar")));
+        root->setLayoutDirection(Qt::RightToLeft);
+        t1ui::T1Theme::installOn(root.get(), t1ui::T1Mode::light);
+        t1ui::T1Scope::installOn(root.get(), t1ui::T1Digits::latin);
+        pos::PosScope::installOn(root.get(), *controller);
+        pos::NoticeHost::installOn(root.get());
+        screen = new pos::SellScreen(*printService, root.get());
+        screen->setGeometry(root->rect());
+        pos::PosController* c = controller.get();
+        screen->setAddStep([c](QWidget*, pos::Product product, std::optional<pos::ScanHit>) {
+            return plainAdd(*c, std::move(product));
+        });
+        root->show();
+        QCoreApplication::processEvents();
+        panel = root->findChild<t1ui::T1OrderPanel*>(QStringLiteral("sell-order"));
+        if (!panel)
+            throw std::logic_error("the photo layout shows no order panel");
+    }
+};
+
+Till& till()
+{
+    static Till* instance = [] {
+        auto* made = new Till;
+        qAddPostRoutine([] { delete instance; });
+        return made;
+    }();
+    return *instance;
+}
+
+// Empties the cart (not timed) so the panel holds 1 to 20 lines, as at a
+// real counter.
+void emptyCart(Till& t)
+{
+    t.controller->cart().clear();
+    t.controller->cartChanged();
+    QCoreApplication::processEvents();
+}
+
+// A barcode scanned on the sale screen until its line is in the order
+// panel (the layout updated, not yet painted).
+void BM_ScanToLineInPanel(benchmark::State& state)
+{
+    Till& t = till();
+    emptyCart(t);
+    int n = 0;
+    for (auto _ : state) {
+        const int index = (n * 4999) % kProducts;
+        runVoid(t.screen->scan(barcodeOf(index)));
+        ++n;
+        state.PauseTiming();
+        const bool shown = t.panel && t.panel->args().lines.size() == qsizetype((n - 1) % 20 + 1);
+        QCoreApplication::processEvents();
+        if (n % 20 == 0)
+            emptyCart(t);
+        state.ResumeTiming();
+        if (!shown) {
+            state.SkipWithError("the scanned line is not in the order panel");
+            break;
+        }
+    }
+    state.counters["products"] = double(t.controller->catalog().products().size());
+}
+BENCHMARK(BM_ScanToLineInPanel)->Unit(benchmark::kMillisecond);
+
+// The same until the window has painted the change.
+void BM_ScanToLinePainted(benchmark::State& state)
+{
+    Till& t = till();
+    emptyCart(t);
+    int n = 0;
+    for (auto _ : state) {
+        const int index = (n * 4999) % kProducts;
+        runVoid(t.screen->scan(barcodeOf(index)));
+        QCoreApplication::processEvents();
+        ++n;
+        if (n % 20 == 0) {
+            state.PauseTiming();
+            emptyCart(t);
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_ScanToLinePainted)->Unit(benchmark::kMillisecond);
+
+// Yardstick for the painted figure: one paint of the whole window as it
+// stands (product grid, order panel, top bar) on this machine.
+void BM_WholeWindowPaint(benchmark::State& state)
+{
+    Till& t = till();
+    for (auto _ : state)
+        t.root->repaint();
+}
+BENCHMARK(BM_WholeWindowPaint)->Unit(benchmark::kMillisecond);
+
+// The yardstick: the same lookup and add with no screen listening.
+void BM_LookupAndAddAlone(benchmark::State& state)
+{
+    Till& t = till();
+    pos::Cart cart;
+    int n = 0;
+    for (auto _ : state) {
+        const int index = (n * 4999) % kProducts;
+        const std::optional<pos::ScanHit> hit = t.controller->catalog().lookup(barcodeOf(index));
+        benchmark::DoNotOptimize(cart.add(hit->product));
+        if (++n % 20 == 0) {
+            state.PauseTiming();
+            cart.clear();
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_LookupAndAddAlone)->Unit(benchmark::kMillisecond);
+
+} // namespace
