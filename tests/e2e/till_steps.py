@@ -21,7 +21,7 @@ WRONG_PIN_MESSAGE = ('الرمز السري غير صحيح', 'Wrong PIN')
 PIN_DELETE = ('حذف', 'Delete')
 OPEN_SHIFT = ('فتح الوردية', 'Open shift')
 OPEN_SHIFT_TITLE = ('فتح الوردية · عدّ العهدة', 'Open shift · count the float')
-SELL_PLACEHOLDER = 'This screen is not in this version yet: /sell'
+SALE_TITLE = ('فاتورة جديدة', 'New sale')
 # The float counted when the shift opens: 2 × 100 and 1 × 50 riyals.
 OPENING_COUNT = {'100': 2, '50': 1}
 OPENING_FLOAT = '250.00'
@@ -130,11 +130,8 @@ class Till:
         self.log(f'the back office recorded shift {shift_id} with the counted float {OPENING_COUNT}')
 
     def _on_sale_screen(self):
-        # The placeholder stands while the program has no sale screen; once
-        # it has one, what names that screen goes here.
-        if self.ui.find('label', SELL_PLACEHOLDER) is not None:
-            return 'placeholder'
-        return None
+        # The sale screen's top bar reads "New sale".
+        return self.ui.find(None, SALE_TITLE)
 
     # -- the sale (run with --sale, after open_shift) -----------------------
     # To hand: ui.keys(code, enter=True) types like a barcode scanner (a key
@@ -144,6 +141,7 @@ class Till:
 
     def sell_three_products(self):
         """Picks a product, scans a weighed item's label, adds a discounted one."""
+        self.ui.dump_tree('sale screen')
         raise StepFailed('the sale steps are not written yet')
 
     def pay_cash_with_change(self):
