@@ -252,8 +252,10 @@ QCoro::Task<std::optional<Batch>> pickBatch(QWidget* context, Product product, s
                     return t1ui::t1c(w).badInk;
                 return current ? t1ui::t1c(w).accent : t1ui::t1c(w).textMuted;
             }));
+            // The date is isolated so that it reads year first inside Arabic text.
             QString subtitle = batch.expiry
-                ? t1ui::t1Tr(context, QStringLiteral("ينتهي"), QStringLiteral("Expires")) + QLatin1Char(' ') + *batch.expiry
+                ? t1ui::t1Tr(context, QStringLiteral("ينتهي"), QStringLiteral("Expires")) + QLatin1Char(' ')
+                    + QChar(0x202A) + *batch.expiry + QChar(0x202C)
                 : t1ui::t1Tr(context, QStringLiteral("بدون تاريخ انتهاء"), QStringLiteral("No expiry"));
             if (expired)
                 subtitle += QStringLiteral(" · ") + t1ui::t1Tr(context, QStringLiteral("منتهية"), QStringLiteral("expired"));

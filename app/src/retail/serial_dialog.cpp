@@ -2,6 +2,7 @@
 
 #include "retail/add_to_cart.h"
 #include "retail/retail_widgets.h"
+#include "sale/dialog_fit.h"
 #include "screens/widgets/labeled_field.h"
 #include "screens/widgets/text_input.h"
 #include "ui/common/pos_text.h"
@@ -125,6 +126,9 @@ void SerialDialog::sync()
         m_ok->setOnPressed({});
     m_errorText->setText(m_error.value_or(QString()));
     m_errorText->setVisible(m_error.has_value());
+    // The list and the message grow the dialog instead of hiding under a scroll.
+    if (isVisible())
+        fitDialogToContent(this);
 }
 
 void SerialDialog::rebuildRows()
@@ -150,6 +154,9 @@ void SerialDialog::rebuildRows()
         line->addWidget(position);
         auto* number = posText(m_list.at(i), &t1ui::T1Typography::mono, &t1ui::T1Palette::text, row);
         number->setForceLeftToRight(true);
+        // Written left to right, but standing where the reading starts.
+        number->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter
+                             | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
         line->addWidget(number, 1);
         auto* remove = new t1ui::T1Button(t1ui::t1Tr(this, QStringLiteral("حذف"), QStringLiteral("Remove")),
                                           [this, i] {
