@@ -118,9 +118,16 @@ QCoro::Task<void> changeUnit(QWidget* context, CartLine line)
     QPointer<QWidget> screen(context);
     PosController& controller = PosScope::read(context);
     const Product* found = line.productId ? controller.catalog().productById(*line.productId) : nullptr;
-    if (!found || found->units.isEmpty())
+    if (!found)
         co_return;
     const Product product = *found;
+    QList<ProductUnit> further;
+    for (const ProductUnit& unit : product.units) {
+        if (unit.unitId != product.baseUnitId)
+            further.append(unit);
+    }
+    if (further.isEmpty())
+        co_return;
     const bool ar = t1ui::t1IsAr(context);
 
     // The price of one unit for this line: the price hook when one is
@@ -142,7 +149,7 @@ QCoro::Task<void> changeUnit(QWidget* context, CartLine line)
     choices.append({product.baseUnitId,
                     controller.catalog().unitName(product.baseUnitId, ar)
                         .value_or(t1ui::t1Tr(context, QStringLiteral("الوحدة"), QStringLiteral("Unit")))});
-    for (const ProductUnit& unit : product.units) {
+    for (const ProductUnit& unit : further) {
         QString name = unit.unitId;
         if (const auto it = controller.catalog().units().constFind(unit.unitId); it != controller.catalog().units().cend())
             name = (ar || !it->en || it->en->isEmpty()) ? it->ar : *it->en;

@@ -73,7 +73,11 @@ inline CatalogParts retailParts()
     cola.units = {{QStringLiteral("ctn"), QStringLiteral("12.0"), std::nullopt},
                   {QStringLiteral("pack"), QStringLiteral("6.50"), QStringLiteral("15")}};
     Product gum = shopProduct(QStringLiteral("gum"), QStringLiteral("علكة"), QStringLiteral("Gum"), QStringLiteral("1"));
-    parts.products = {shirt, mug, hoodie, apples, milk, yogurt, salt, phone, cable, wire, cola, gum};
+    // Its only listed unit is its base unit.
+    Product soap = shopProduct(QStringLiteral("soap"), QStringLiteral("صابون"), QStringLiteral("Soap"), QStringLiteral("4"));
+    soap.baseUnitId = QStringLiteral("pc");
+    soap.units = {{QStringLiteral("pc"), QStringLiteral("1"), std::nullopt}};
+    parts.products = {shirt, mug, hoodie, apples, milk, yogurt, salt, phone, cable, wire, cola, gum, soap};
     parts.units = {{QStringLiteral("pc"), UnitName{QStringLiteral("حبة"), QStringLiteral("Piece")}},
                    {QStringLiteral("ctn"), UnitName{QStringLiteral("كرتون"), QStringLiteral("Carton")}},
                    {QStringLiteral("pack"), UnitName{QStringLiteral("ربطة"), std::nullopt}}};

@@ -80,6 +80,7 @@ TEST_F(LineDialogsTest, NothingToOfferOpensNoDialog)
     };
     const Case cases[] = {
         {"unit_without_extra_units", "gum", changeUnit, false},
+        {"unit_listing_only_the_base_unit", "soap", changeUnit, false},
         {"serials_already_complete", "cable", completeSerials, false},
         {"serials_of_untracked", "gum", completeSerials, false},
         {"unit_product_left_catalog", "cola", changeUnit, true},
