@@ -398,6 +398,20 @@ public:
     QCoro::Task<void> readyForStored(bool needCustomer = false);
     // ===== end of the operations around a sale =====
 
+    // ===== Adding products to the cart (pos_controller_retail.cpp) =====
+    // The batch a sale of the product takes by default: the earliest-expiring
+    // batch not expired on today's Riyadh date; none when every batch has
+    // expired or the product has none.
+    std::optional<Batch> defaultBatch(const Product& product) const;
+    // Installs, once, the cart's price hook: products are priced through the
+    // price lists for the cart's customer on today's Riyadh date.
+    void useListPrices();
+    // The price the installed hook gives a product for the query (the price
+    // lists, else the variant's or the unit's price); none for a product the
+    // catalog does not hold.
+    std::optional<Dec> listPrice(const QString& productId, const ListPriceQuery& query) const;
+    // ===== end of adding products =====
+
 signals:
     void changed();
 

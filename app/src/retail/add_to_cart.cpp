@@ -1,35 +1,234 @@
 #include "retail/add_to_cart.h"
 
+#include "app/pos_scope.h"
+#include "hardware/scale_driver.h"
+#include "pos_controller/pos_controller.h"
+#include "retail/scale_dialog.h"
+#include "retail/serial_dialog.h"
+#include "sale/dialog_fit.h"
+#include "sale/prompts.h"
+#include "sell/tracking_rules.h"
+#include "ui/common/dialog_wait.h"
+#include "ui/common/pos_notices.h"
+
 #include "t1_ui/components/t1_button.h"
+#include "t1_ui/foundation/t1_wrap_layout.h"
+#include "t1_ui/overlay/t1_dialog.h"
+#include "t1_ui/states/t1_empty_state.h"
 #include "t1_ui/t1_context.h"
 
 #include <QDialog>
+#include <QPointer>
 
 namespace pos {
 
-QCoro::Task<std::optional<CartLine>> addToCart(QWidget*, Product, std::optional<ScanHit>)
+namespace {
+
+// The probe line the serial rules run on while numbers are entered; it never
+// reaches the cart.
+CartLine probeLine(const Product& product, const QStringList& entries)
 {
-    co_return std::nullopt;
+    CartLine line;
+    line.key = QStringLiteral("probe");
+    line.productId = product.id;
+    line.nameAr = product.nameAr;
+    line.nameEn = product.nameEn;
+    line.quantity = Dec::fromInt(entries.size());
+    line.unitPrice = Dec::zero();
+    line.tax = TaxSpec::standard();
+    line.weighed = false;
+    line.variantId = QStringLiteral("any");
+    line.tracking = product.tracking;
+    line.serials = entries;
+    line.promoEligible = false;
+    line.listPriced = false;
+    return line;
 }
 
-QCoro::Task<std::optional<Variant>> pickVariant(QWidget*, Product)
+} // namespace
+
+QCoro::Task<std::optional<CartLine>> addToCart(QWidget* context, Product product, std::optional<ScanHit> hit)
 {
-    co_return std::nullopt;
+    QPointer<QWidget> screen(context);
+    PosController& controller = PosScope::read(context);
+    // The controller outlives every screen; the catalog is read afresh after
+    // each dialog, since a pull may replace it meanwhile.
+
+    // Variant: from the scanned code, else asked when the product has them.
+    std::optional<Variant> variant;
+    if (hit && hit->variantId) {
+        if (const Variant* found = controller.catalog().variantById(*hit->variantId))
+            variant = *found;
+    }
+    if (!variant && controller.catalog().needsVariant(product)) {
+        variant = co_await pickVariant(context, product);
+        if (!variant || !screen)
+            co_return std::nullopt;
+    }
+
+    // Quantity: the weight printed on a weight label.
+    std::optional<Dec> quantity;
+    if (hit && hit->kg) {
+        quantity = Dec::tryParse(*hit->kg);
+        // A label that weighs nothing sells nothing.
+        if (quantity && !quantity->isPositive())
+            co_return std::nullopt;
+    }
+
+    // Weight: asked unless the label gave the weight or the price.
+    if (product.isWeighted && !quantity && (!hit || !hit->price)) {
+        const std::optional<Dec> weight = co_await askWeight(context, product);
+        if (!weight || !weight->isPositive() || !screen)
+            co_return std::nullopt;
+        quantity = weight;
+    }
+
+    // Batch: first expiry, first out; a product whose every batch expired is
+    // not sold at all.
+    std::optional<Batch> batch;
+    if (product.batchTracked()) {
+        batch = controller.defaultBatch(product);
+        if (!batch && !controller.catalog().batchesOf(product.id).isEmpty()) {
+            showPosInfo(context,
+                        t1ui::t1Tr(context,
+                                   QStringLiteral("كل تشغيلات «%1» على الجهاز منتهية الصلاحية — ما تنباع. اسحبها من الرف أو حدّث المنتجات.")
+                                       .arg(product.nameAr),
+                                   QStringLiteral("Every batch of \"%1\" on the device has expired — it cannot be sold. "
+                                                  "Take it off the shelf or refresh products.")
+                                       .arg(product.name(false))));
+            co_return std::nullopt;
+        }
+    }
+
+    // Serials: one number per whole piece.
+    std::optional<QStringList> serials;
+    if (product.serialTracked()) {
+        const Dec pieces = quantity.value_or(Dec::one()).trunc();
+        const int count = int(std::clamp<qint64>(pieces.tryIntTruncated().value_or(0), 0, 10000));
+        serials = co_await enterSerials(context, product, count);
+        if (!serials || !screen)
+            co_return std::nullopt;
+    }
+
+    std::optional<QString> unitLabel;
+    if (hit && hit->unitId)
+        unitLabel = controller.catalog().unitName(hit->unitId, true);
+
+    controller.useListPrices();
+    AddOptions options;
+    options.quantity = quantity;
+    options.unitId = hit ? hit->unitId : std::nullopt;
+    options.unitPrice = hit ? hit->price : std::nullopt;
+    options.weighed = product.isWeighted || (hit && hit->weighed);
+    options.unitLabel = unitLabel;
+    options.variant = variant;
+    options.batch = batch;
+    options.serials = serials;
+    CartLine line = controller.cart().add(product, options);
+    controller.cartChanged();
+    co_return line;
 }
 
-QCoro::Task<std::optional<Dec>> askWeight(QWidget*, Product)
+QCoro::Task<std::optional<Variant>> pickVariant(QWidget* context, Product product)
 {
-    co_return std::nullopt;
+    const QList<Variant> variants = PosScope::read(context).catalog().variantsOf(product.id);
+
+    QPointer<t1ui::T1Dialog> dialog = new t1ui::T1Dialog(
+        t1ui::t1Tr(context, QStringLiteral("اختر النوع · %1").arg(product.nameAr),
+                   QStringLiteral("Choose the variant · %1").arg(product.name(false))),
+        context);
+    dialog->setObjectName(QStringLiteral("variant-dialog"));
+    // A window of its own: it takes the screen's language and direction.
+    dialog->setLayoutDirection(context->layoutDirection());
+    dialog->setLocale(context->locale());
+    dialog->setIcon(0xE41D); // style
+    dialog->setDialogSize(t1ui::T1DialogSize::md);
+    dialog->setShowClose(true);
+
+    // The answer is the index of the variant tapped, through done().
+    constexpr int kFirstVariant = 2;
+    if (variants.isEmpty()) {
+        t1ui::T1EmptyStateArgs empty;
+        empty.icon = 0xE41D;
+        empty.title = t1ui::t1Tr(context, QStringLiteral("ما فيه أنواع لهذا المنتج على الجهاز"),
+                                 QStringLiteral("No variants of this product on the device"));
+        empty.description = t1ui::t1Tr(context, QStringLiteral("حدّث المنتجات وأنت متصل."),
+                                       QStringLiteral("Refresh products while online."));
+        empty.compact = false;
+        auto* state = new t1ui::T1EmptyState(empty);
+        state->setObjectName(QStringLiteral("variant-empty"));
+        dialog->setBody(state);
+    } else {
+        auto* body = new QWidget;
+        auto* wrap = new t1ui::T1WrapLayout(body, 8);
+        const t1ui::T1Format format = t1ui::t1Format(context);
+        for (int i = 0; i < variants.size(); ++i) {
+            const Variant& v = variants.at(i);
+            const QString price = format.decimal(v.salePrice.value_or(product.salePrice), 2);
+            auto* button = new t1ui::T1Button(
+                v.label() + QStringLiteral(" · ") + price, [d = dialog.data(), i] { d->done(kFirstVariant + i); },
+                t1ui::T1ButtonVariant::outline, t1ui::T1ButtonSize::lg, body);
+            button->setObjectName(QStringLiteral("variant-") + v.id);
+            button->setFixedWidth(160);
+            wrap->addWidget(button);
+        }
+        dialog->setBody(body);
+    }
+    dialog->setActions({cancelButton(dialog)});
+
+    QCoro::Task<int> closing = openAndWait(dialog); // opens it at once
+    fitDialogToContent(dialog);
+    const int result = co_await std::move(closing);
+    if (dialog)
+        dialog->deleteLater();
+    const int index = result - kFirstVariant;
+    if (index < 0 || index >= variants.size())
+        co_return std::nullopt;
+    co_return std::optional<Variant>(variants.at(index));
 }
 
-QCoro::Task<std::optional<QStringList>> enterSerials(QWidget*, Product, int, QStringList)
+QCoro::Task<std::optional<Dec>> askWeight(QWidget* context, Product product)
 {
-    co_return std::nullopt;
+    std::shared_ptr<ScaleDriver> driver = PosScope::read(context).scaleDriver();
+    if (driver)
+        co_return co_await scaleDialog(context, product, std::move(driver));
+    AskNumberOptions options;
+    options.label = t1ui::t1Tr(context, QStringLiteral("الوزن (كغ)"), QStringLiteral("Weight (kg)"));
+    options.hint = t1ui::t1Tr(context, QStringLiteral("ضع الصنف على الميزان واكتب الوزن، أو امسح باركود الوزن."),
+                              QStringLiteral("Weigh the item and type the weight, or scan its weight barcode."));
+    co_return co_await askNumber(context, 3,
+                                 t1ui::t1Tr(context, QStringLiteral("وزن ") + product.nameAr,
+                                            QStringLiteral("Weight of %1").arg(product.name(false))),
+                                 options);
 }
 
-std::optional<PosError> checkSerialEntry(const CartLine&, PosController&)
+QCoro::Task<std::optional<QStringList>> enterSerials(QWidget* context, Product product, int count, QStringList initial)
 {
-    return std::nullopt;
+    PosController& controller = PosScope::read(context);
+    QPointer<SerialDialog> dialog = new SerialDialog(
+        context, product, count, std::move(initial), [&controller, product](const QStringList& entries) {
+            return checkSerialEntry(probeLine(product, entries), controller);
+        });
+    QCoro::Task<int> closing = openAndWait(dialog); // opens it at once
+    fitDialogToContent(dialog);
+    const int result = co_await std::move(closing);
+    std::optional<QStringList> answer;
+    if (dialog) {
+        if (result == QDialog::Accepted)
+            answer = dialog->answer();
+        dialog->deleteLater();
+    }
+    co_return answer;
+}
+
+std::optional<PosError> checkSerialEntry(const CartLine& line, PosController& controller)
+{
+    if (!line.productId)
+        return std::nullopt;
+    const Product* product = controller.catalog().productById(*line.productId);
+    if (!product)
+        return std::nullopt;
+    return checkSerials(line, *product, controller.catalog(), controller.soldSerials(), false);
 }
 
 t1ui::T1Button* cancelButton(QWidget* dialog)
@@ -40,6 +239,7 @@ t1ui::T1Button* cancelButton(QWidget* dialog)
                                               d->reject();
                                       },
                                       t1ui::T1ButtonVariant::outline, t1ui::T1ButtonSize::md);
+    button->setObjectName(QStringLiteral("retail-cancel"));
     return button;
 }
 

@@ -1,0 +1,244 @@
+#include "retail/add_to_cart.h"
+
+#include "retail_fixture.h"
+
+#include "t1_ui/components/t1_button.h"
+#include "t1_ui/overlay/t1_dialog.h"
+#include "t1_ui/states/t1_empty_state.h"
+
+using namespace pos;
+using namespace pos::test;
+
+namespace {
+
+class AddToCartTest : public RetailFixture {};
+
+ScanHit hitOf(const Product& product)
+{
+    ScanHit hit;
+    hit.product = product;
+    return hit;
+}
+
+} // namespace
+
+TEST_F(AddToCartTest, VariantComesFromTheScanElseFromThePicker)
+{
+    setLanguage(QStringLiteral("en"));
+    // A variant barcode never asks.
+    ScanHit scanned = hitOf(productOf(QStringLiteral("shirt")));
+    scanned.variantId = QStringLiteral("v-blue");
+    std::optional<CartLine> line = finish(addToCart(screen, productOf(QStringLiteral("shirt")), scanned));
+    ASSERT_TRUE(line);
+    EXPECT_FALSE(dialog(QStringLiteral("variant-dialog")));
+    EXPECT_EQ(line->variantId, QStringLiteral("v-blue"));
+    EXPECT_EQ(line->unitPrice, Dec::parse("55"));
+
+    // A tap asks, listing every variant with its price (the product's when it has none).
+    auto tapped = addToCart(screen, productOf(QStringLiteral("shirt")));
+    ASSERT_TRUE(opened(QStringLiteral("variant-dialog")));
+    EXPECT_EQ(static_cast<t1ui::T1Dialog*>(dialog(QStringLiteral("variant-dialog")))->title(),
+              QStringLiteral("Choose the variant · Shirt"));
+    EXPECT_EQ(find<t1ui::T1Button>(QStringLiteral("variant-v-red"))->label(), QStringLiteral("Red / M · 50.00"));
+    EXPECT_EQ(find<t1ui::T1Button>(QStringLiteral("variant-v-blue"))->label(), QStringLiteral("Blue · 55.00"));
+    ASSERT_TRUE(tap(QStringLiteral("variant-v-red")));
+    line = finish(std::move(tapped));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->variantId, QStringLiteral("v-red"));
+    EXPECT_EQ(line->variantLabel, QStringLiteral("Red / M"));
+    EXPECT_EQ(line->unitPrice, Dec::parse("50"));
+    EXPECT_EQ(controller->cart().lines().size(), 2);
+}
+
+TEST_F(AddToCartTest, PickerCases)
+{
+    struct Case {
+        const char* name;
+        const char* product;
+        bool emptyState;
+        const char* variant; // tapped; none: Cancel
+    };
+    const Case cases[] = {
+        // Not a variant parent, but the catalog holds a variant of it.
+        {"stocked_with_variants", "mug", false, "v-big"},
+        {"parent_without_variants_on_device", "hoodie", true, nullptr},
+        {"cancelled", "shirt", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller->cart().clear();
+        auto task = addToCart(screen, productOf(QString::fromLatin1(c.product)));
+        ASSERT_TRUE(opened(QStringLiteral("variant-dialog")));
+        EXPECT_EQ(find<t1ui::T1EmptyState>(QStringLiteral("variant-empty")) != nullptr, c.emptyState);
+        ASSERT_TRUE(tap(c.variant ? QStringLiteral("variant-") + QString::fromLatin1(c.variant)
+                                  : QStringLiteral("retail-cancel")));
+        const std::optional<CartLine> line = finish(std::move(task));
+        EXPECT_EQ(line.has_value(), c.variant != nullptr);
+        EXPECT_EQ(controller->cart().lines().size(), c.variant ? 1 : 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(AddToCartTest, WeighedByLabelOrByPrompt)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> kg;
+        std::optional<QString> price;
+        const char* typed; // on the weight prompt; none: no prompt expected
+        std::optional<const char*> quantity; // none: nothing added
+        const char* unitPrice;
+    };
+    const Case cases[] = {
+        {"label_with_weight", QStringLiteral("1.250"), std::nullopt, nullptr, "1.25", "8"},
+        {"label_with_price", std::nullopt, QStringLiteral("12.40"), nullptr, "1", "12.40"},
+        {"label_weighing_nothing", QStringLiteral("0.000"), std::nullopt, nullptr, std::nullopt, ""},
+        {"tapped_and_typed", std::nullopt, std::nullopt, "0.755", "0.755", "8"},
+        {"typed_zero", std::nullopt, std::nullopt, "0", std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller->cart().clear();
+        std::optional<ScanHit> hit;
+        if (c.kg || c.price) {
+            hit = hitOf(productOf(QStringLiteral("apples")));
+            hit->kg = c.kg;
+            hit->price = c.price;
+            hit->weighed = true;
+        }
+        auto task = addToCart(screen, productOf(QStringLiteral("apples")), hit);
+        if (c.typed) {
+            ASSERT_TRUE(opened(QStringLiteral("number-dialog")));
+            keys(QStringLiteral("number-pad"), QString::fromLatin1(c.typed));
+            ASSERT_TRUE(tap(QStringLiteral("number-ok")));
+        }
+        const std::optional<CartLine> line = finish(std::move(task));
+        EXPECT_FALSE(!c.typed && dialog(QStringLiteral("number-dialog")));
+        ASSERT_EQ(line.has_value(), c.quantity.has_value());
+        if (line) {
+            EXPECT_EQ(line->quantity, Dec::parse(*c.quantity));
+            EXPECT_EQ(line->unitPrice, Dec::parse(c.unitPrice));
+            EXPECT_TRUE(line->weighed);
+        }
+        EXPECT_EQ(controller->cart().lines().size(), line ? 1 : 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(AddToCartTest, WeighedLinesNeverMerge)
+{
+    ScanHit hit = hitOf(productOf(QStringLiteral("apples")));
+    hit.kg = QStringLiteral("0.500");
+    hit.weighed = true;
+    finish(addToCart(screen, productOf(QStringLiteral("apples")), hit));
+    finish(addToCart(screen, productOf(QStringLiteral("apples")), hit));
+    EXPECT_EQ(controller->cart().lines().size(), 2);
+}
+
+TEST_F(AddToCartTest, BatchByEarliestExpiryNotYetPast)
+{
+    setLanguage(QStringLiteral("en"));
+    struct Case {
+        const char* name;
+        const char* product;
+        bool added;
+        std::optional<QString> batch;
+    };
+    const Case cases[] = {
+        // Expiring today is still sellable; the expired and the later ones are passed over.
+        {"earliest_unexpired", "milk", true, QStringLiteral("b-soon")},
+        {"all_expired", "yogurt", false, std::nullopt},
+        {"no_batches_on_device", "salt", true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller->cart().clear();
+        const std::optional<CartLine> line = finish(addToCart(screen, productOf(QString::fromLatin1(c.product))));
+        ASSERT_EQ(line.has_value(), c.added);
+        if (line) {
+            EXPECT_EQ(line->batchId, c.batch);
+        }
+        EXPECT_EQ(controller->cart().lines().size(), c.added ? 1 : 0);
+    }
+    EXPECT_EQ(noticeText(), QStringLiteral("Every batch of \"Yogurt\" on the device has expired — it cannot be sold. "
+                                           "Take it off the shelf or refresh products."));
+    const CartLine milk = *finish(addToCart(screen, productOf(QStringLiteral("milk"))));
+    EXPECT_EQ(milk.batchCode, QStringLiteral("M-SOON"));
+    EXPECT_EQ(milk.batchExpiry, QStringLiteral("2026-01-01"));
+}
+
+TEST_F(AddToCartTest, SerialProductsAskOneNumberPerPieceAndNeverMerge)
+{
+    for (int round = 0; round < 2; ++round) {
+        auto task = addToCart(screen, productOf(QStringLiteral("cable")));
+        ASSERT_TRUE(opened(QStringLiteral("serial-dialog")));
+        scan(QStringLiteral("C-10") + QString::number(round));
+        ASSERT_TRUE(tap(QStringLiteral("serial-ok")));
+        const std::optional<CartLine> line = finish(std::move(task));
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->serials, QStringList{QStringLiteral("C-10") + QString::number(round)});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(controller->cart().lines().size(), 2);
+
+    // Weighed and serial-tracked: one number per whole kilogram of the label.
+    ScanHit hit = hitOf(productOf(QStringLiteral("wire")));
+    hit.kg = QStringLiteral("2.700");
+    hit.weighed = true;
+    auto wire = addToCart(screen, productOf(QStringLiteral("wire")), hit);
+    ASSERT_TRUE(opened(QStringLiteral("serial-dialog")));
+    scan(QStringLiteral("W-1"));
+    EXPECT_FALSE(enabled(QStringLiteral("serial-ok")));
+    scan(QStringLiteral("W-2"));
+    ASSERT_TRUE(tap(QStringLiteral("serial-ok")));
+    const std::optional<CartLine> line = finish(std::move(wire));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->serials, (QStringList{QStringLiteral("W-1"), QStringLiteral("W-2")}));
+    EXPECT_EQ(line->quantity, Dec::parse("2.7"));
+}
+
+TEST_F(AddToCartTest, ClosingTheScreenDuringADialogAddsNothing)
+{
+    struct Case {
+        const char* name;
+        const char* product;
+        const char* dialogKey;
+    };
+    const Case cases[] = {
+        {"variant", "shirt", "variant-dialog"},
+        {"weight", "apples", "number-dialog"},
+        {"serial", "cable", "serial-dialog"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* sale = new QWidget(screen);
+        sale->show();
+        auto task = addToCart(sale, productOf(QString::fromLatin1(c.product)));
+        ASSERT_TRUE(opened(QString::fromLatin1(c.dialogKey)));
+        delete sale;
+        EXPECT_FALSE(finish(std::move(task)).has_value());
+        EXPECT_TRUE(controller->cart().isEmpty());
+    }
+}
+
+TEST_F(AddToCartTest, ListPricesAreInstalledOnFirstAdd)
+{
+    EXPECT_FALSE(controller->cart().hasListPriceHook());
+    const std::optional<CartLine> line = finish(addToCart(screen, productOf(QStringLiteral("gum"))));
+    ASSERT_TRUE(line);
+    EXPECT_TRUE(controller->cart().hasListPriceHook());
+    EXPECT_TRUE(line->listPriced);
+    EXPECT_EQ(line->unitPrice, Dec::parse("1"));
+}
+
+TEST_F(AddToCartTest, UnitBarcodeLabelsTheLineWithTheArabicUnitName)
+{
+    setLanguage(QStringLiteral("en"));
+    ScanHit hit = hitOf(productOf(QStringLiteral("cola")));
+    hit.unitId = QStringLiteral("ctn");
+    const std::optional<CartLine> line = finish(addToCart(screen, productOf(QStringLiteral("cola")), hit));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->unitId, QStringLiteral("ctn"));
+    EXPECT_EQ(line->unitLabel, QStringLiteral("كرتون"));
+    EXPECT_EQ(line->unitPrice, Dec::parse("30"));
+}

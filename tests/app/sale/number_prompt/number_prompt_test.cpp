@@ -1,0 +1,113 @@
+#include "sale/prompts.h"
+
+#include "prompts_fixture.h"
+
+#include "t1_ui/overlay/t1_dialog.h"
+#include "t1_ui/pos/t1_numpad.h"
+
+#include <QKeyEvent>
+
+using namespace pos;
+using namespace pos::test;
+
+namespace {
+
+class NumberPromptTest : public PromptsFixture {
+protected:
+    void press(const QString& keys)
+    {
+        auto* pad = find<t1ui::T1Numpad>(QStringLiteral("number-pad"));
+        ASSERT_NE(pad, nullptr);
+        for (const QChar key : keys) {
+            pad->press(QString(key));
+            QCoreApplication::processEvents();
+        }
+    }
+
+    QString entry() { return find<t1ui::T1Numpad>(QStringLiteral("number-pad"))->args().value; }
+
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+} // namespace
+
+TEST_F(NumberPromptTest, FractionDigitsBoundTheEntryAndTheAnswerIsExact)
+{
+    start();
+    struct Case {
+        const char* name;
+        int fractionDigits;
+        std::optional<QString> initial;
+        QString keys;
+        QString shown;
+        std::optional<const char*> answer; // none: Done stays disabled
+    };
+    const Case cases[] = {
+        {"whole_numbers_take_no_point", 0, std::nullopt, QStringLiteral("1.5"), QStringLiteral("15"), "15"},
+        {"three_places_at_most", 3, std::nullopt, QStringLiteral("1.2345"), QStringLiteral("1.234"), "1.234"},
+        {"not_rounded", 2, std::nullopt, QStringLiteral("0.05"), QStringLiteral("0.05"), "0.05"},
+        {"initial_answers_at_once", 2, QStringLiteral("2"), QString(), QStringLiteral("2"), "2"},
+        {"empty_entry", 2, std::nullopt, QString(), QString(), std::nullopt},
+        {"trailing_point", 2, std::nullopt, QStringLiteral("."), QStringLiteral("0."), "0"},
+        {"seven_integer_digits", 0, std::nullopt, QStringLiteral("123456789"), QStringLiteral("1234567"), "1234567"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AskNumberOptions options;
+        options.initial = c.initial;
+        auto task = askNumber(screen, c.fractionDigits, QStringLiteral("Qty"), options);
+        ASSERT_TRUE(opened(QStringLiteral("number-dialog")));
+        press(c.keys);
+        EXPECT_EQ(entry(), c.shown);
+        EXPECT_EQ(enabled(QStringLiteral("number-ok")), c.answer.has_value());
+        ASSERT_TRUE(tap(c.answer ? QStringLiteral("number-ok") : QStringLiteral("number-cancel")));
+        const std::optional<Dec> answer = await(std::move(task));
+        EXPECT_EQ(answer, c.answer ? std::optional(Dec::parse(*c.answer)) : std::nullopt);
+        settle();
+    }
+}
+
+TEST_F(NumberPromptTest, ClosingWithoutAnAnswerGivesNothing)
+{
+    start();
+    enum class Close { cancel, closeControl, escape };
+    const std::pair<const char*, Close> cases[] = {
+        {"cancel", Close::cancel}, {"close_control", Close::closeControl}, {"escape", Close::escape}};
+    for (const auto& [name, close] : cases) {
+        SCOPED_TRACE(name);
+        AskNumberOptions options;
+        options.initial = QStringLiteral("4");
+        auto task = askNumber(screen, 0, QStringLiteral("Qty"), options);
+        ASSERT_TRUE(opened(QStringLiteral("number-dialog")));
+        auto* open = static_cast<t1ui::T1Dialog*>(dialog(QStringLiteral("number-dialog")));
+        if (close == Close::cancel)
+            ASSERT_TRUE(tap(QStringLiteral("number-cancel")));
+        else if (close == Close::closeControl)
+            open->requestClose();
+        else
+            QTest::keyClick(open, Qt::Key_Escape);
+        EXPECT_FALSE(await(std::move(task)).has_value());
+        settle();
+    }
+}
+
+TEST_F(NumberPromptTest, EnterAnswersWithTheEntry)
+{
+    start();
+    AskNumberOptions options;
+    options.label = QStringLiteral("Weight (kg)");
+    options.hint = QStringLiteral("Weigh it");
+    auto task = askNumber(screen, 3, QStringLiteral("Weight of Apples"), options);
+    ASSERT_TRUE(opened(QStringLiteral("number-dialog")));
+    auto* dialog = static_cast<t1ui::T1Dialog*>(this->dialog(QStringLiteral("number-dialog")));
+    EXPECT_EQ(dialog->title(), QStringLiteral("Weight of Apples"));
+    auto* pad = find<t1ui::T1Numpad>(QStringLiteral("number-pad"));
+    EXPECT_EQ(pad->args().displayLabel, QStringLiteral("Weight (kg)"));
+    press(QStringLiteral("0.5"));
+    QTest::keyClick(pad, Qt::Key_Return);
+    EXPECT_EQ(await(std::move(task)), std::optional(Dec::parse("0.5")));
+}
