@@ -41,6 +41,8 @@ L10nRows sheetRows();
 L10nRows bannerRows();
 // The add-to-cart pipeline and the cart line dialogs.
 L10nRows retailRows();
+// The card charge flow and the gift card and approval code prompts.
+L10nRows cardRows();
 // Till actions whose screens come later.
 L10nRows pendingRows();
 
