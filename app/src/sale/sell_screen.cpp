@@ -1,5 +1,7 @@
 #include "sale/sell_screen.h"
 
+#include "ui/common/guard.h"
+
 #include "app/controller_print_host.h"
 #include "app/pos_scope.h"
 #include "core/spawn.h"
@@ -360,7 +362,10 @@ QCoro::Task<std::optional<CartLine>> SellScreen::addProduct(Product product, std
 {
     QPointer<SellScreen> self(this);
     AddStep step = m_addStep;
-    std::optional<CartLine> line = co_await step(this, std::move(product), std::move(hit));
+    // A refusal of the cart (a quantity too large, a sale being issued) is
+    // told to the cashier, not lost in the background.
+    std::optional<std::optional<CartLine>> added = co_await guard(this, step(this, std::move(product), std::move(hit)));
+    std::optional<CartLine> line = added ? std::move(*added) : std::nullopt;
     if (line && self) {
         self->m_selectedKey = line->key;
         self->refreshLayout();

@@ -82,6 +82,23 @@ TEST_F(SellScreenScanTest, CodeMatchingNothingIsToldOrOfferedAsNewProduct)
     }
 }
 
+// The cart may refuse a scanned line (too many of it, a sale being issued):
+// the cashier reads why; the scan is not lost in the background.
+TEST_F(SellScreenScanTest, RefusedAddIsToldToTheCashier)
+{
+    setLanguage(QStringLiteral("en"));
+    open();
+    sell->setAddStep([](QWidget*, Product, std::optional<ScanHit>) -> QCoro::Task<std::optional<CartLine>> {
+        throw PosError(QStringLiteral("pos.qty_too_large"), QStringLiteral("الكمية كبيرة جدًا"),
+                       QStringLiteral("The quantity is too large"));
+        co_return std::nullopt;
+    });
+    await(sell->scan(kWater));
+    EXPECT_TRUE(controller->cart().lines().isEmpty());
+    EXPECT_EQ(noticeText(), QStringLiteral("The quantity is too large"));
+    EXPECT_TRUE(sell->query().isEmpty());
+}
+
 TEST_F(SellScreenScanTest, ClearButtonShowsOnlyWithTextAndEmptiesTheQuery)
 {
     open();
