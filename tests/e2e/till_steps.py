@@ -22,6 +22,24 @@ PIN_DELETE = ('حذف', 'Delete')
 OPEN_SHIFT = ('فتح الوردية', 'Open shift')
 OPEN_SHIFT_TITLE = ('فتح الوردية · عدّ العهدة', 'Open shift · count the float')
 SALE_TITLE = ('فاتورة جديدة', 'New sale')
+SEARCH_FIELD = ('بحث', 'Search')
+# Demo products: one picked from the grid, one weighed and scanned from its
+# scale label (2 + SKU 10001 + 1250 g + check digit), one discounted.
+WATER = ('مياه معدنية 330 مل', 'Mineral water 330 ml')
+TOMATO = ('طماطم', 'Tomatoes')
+TOMATO_LABEL = '2010001012504'
+COFFEE = ('قهوة عربية 250 غ', 'Arabic coffee 250 g')
+EDIT_LINE = ('تعديل', 'Edit')
+LINE_DISCOUNT = ('خصم على الصنف', 'Line discount')
+PERCENT = ('نسبة %', 'Percent %')
+APPLY = ('تطبيق', 'Apply')
+COFFEE_DISCOUNT_PERCENT = '10'
+COFFEE_DISCOUNT = '3.20'
+SUPERVISOR_APPROVAL = ('موافقة المشرف', 'Supervisor approval')
+SUPERVISOR = 'سارة القحطاني'
+SUPERVISOR_PIN = '2222'
+# 1.50 water + 1.250 kg × 6.00 tomatoes + 32.00 coffee − 10 %.
+SALE_TOTAL = '37.80'
 # The float counted when the shift opens: 2 × 100 and 1 × 50 riyals.
 OPENING_COUNT = {'100': 2, '50': 1}
 OPENING_FLOAT = '250.00'
@@ -141,8 +159,35 @@ class Till:
 
     def sell_three_products(self):
         """Picks a product, scans a weighed item's label, adds a discounted one."""
-        self.ui.dump_tree('sale screen')
-        raise StepFailed('the sale steps are not written yet')
+        self.ui.press(self.ui.wait('push button', contains=WATER, what='the water tile'), 'the water tile')
+        self.ui.wait('panel', contains=WATER, what='the water line of the order')
+        search = self.ui.wait('text', SEARCH_FIELD, what='the search field')
+        self.ui.focus(search, 'the search field')
+        self.ui.keys(TOMATO_LABEL, enter=True)
+        self.ui.wait('panel', contains=TOMATO, what='the tomato line of the order')
+        self.ui.press(self.ui.wait('push button', contains=COFFEE, what='the coffee tile'), 'the coffee tile')
+        self.ui.wait('panel', contains=COFFEE, what='the coffee line of the order')
+        self.shot('three-lines')
+        # The coffee line's menu gives its discount.
+        edit = tuple(f'{word} {name}' for word, name in zip(EDIT_LINE, COFFEE))
+        self.ui.press_named(edit)
+        self.ui.press_named(LINE_DISCOUNT)
+        self.ui.wait('dialog', LINE_DISCOUNT, what='the line discount dialog')
+        self.ui.press_named(PERCENT)
+        for digit in COFFEE_DISCOUNT_PERCENT:
+            self.ui.press_named(digit)
+        self.shot('coffee-discount')
+        self.ui.press_named(APPLY)
+        # Above the cashier's limit: a supervisor approves it with her PIN.
+        self.ui.wait('dialog', SUPERVISOR_APPROVAL, what='the supervisor approval dialog')
+        self.ui.wait('label', contains=COFFEE_DISCOUNT, what='the approval naming the discount')
+        self.ui.press_named(SUPERVISOR)
+        self.shot('supervisor-approval')
+        for digit in SUPERVISOR_PIN:
+            self.ui.press_named(digit)
+        self.ui.wait_gone('dialog', SUPERVISOR_APPROVAL, what='the approval dialog to close')
+        self.ui.wait('push button', contains=SALE_TOTAL, what=f'the pay button to read {SALE_TOTAL}')
+        self.shot('three-lines-discounted')
 
     def pay_cash_with_change(self):
         """Pays in cash above the total and reads the change on the done view."""
