@@ -192,9 +192,11 @@ QCoro::Task<void> DoneView::reprint(QPointer<DoneView> view)
 {
     PrintService& printer = view->m_printer;
     const LocalDoc doc = view->m_issued.doc;
+    PrintFlags flags;
+    flags.copy = true;
     QString failure;
     try {
-        co_await printer.printDoc(doc, PrintFlags{.copy = true});
+        co_await printer.printDoc(doc, flags);
     } catch (const PrinterException& e) {
         failure = view ? t1ui::t1Tr(view, e.messageAr(), e.messageEn()) : e.messageEn();
     } catch (const std::exception& e) {
@@ -208,9 +210,11 @@ QCoro::Task<void> DoneView::giftReceipt(QPointer<DoneView> view)
 {
     PrintService& printer = view->m_printer;
     const LocalDoc doc = view->m_issued.doc;
+    PrintFlags flags;
+    flags.gift = true;
     std::optional<PrinterException> failure;
     try {
-        co_await printer.printDoc(doc, PrintFlags{.gift = true});
+        co_await printer.printDoc(doc, flags);
     } catch (const PrinterException& e) {
         failure = e;
     }

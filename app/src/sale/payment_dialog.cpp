@@ -431,13 +431,16 @@ QCoro::Task<void> PaymentDialog::runFinish(QPointer<PaymentDialog> self)
     const QList<Tender> tenders = self->m_tenders;
     IssueSale issue = self->m_issue;
     PosController* controller = &self->m_controller;
+    // The default issue: no notes and no tips (a caller with a tip brings
+    // its own issue).
+    const SaleExtras extras;
     std::optional<IssuedDoc> issued;
     std::optional<PosError> refusal;
     try {
         if (issue)
             issued = co_await issue(tenders);
         else
-            issued = co_await controller->issueSale(tenders);
+            issued = co_await controller->issueSale(tenders, extras);
     } catch (const PosError& e) {
         refusal = e;
     } catch (...) {
@@ -493,15 +496,16 @@ QCoro::Task<void> PaymentDialog::runStored(QPointer<PaymentDialog> self, QString
     }
 
     self->setBusy(true);
+    const std::optional<Customer> customer = controller.cart().customer();
     std::optional<StoredBalance> balance;
     std::optional<PosError> refusal;
     try {
         if (giftCode)
             balance = co_await controller.giftCardBalance(*giftCode);
         else if (code == QLatin1String("wallet"))
-            balance = co_await controller.walletBalance(*controller.cart().customer());
+            balance = co_await controller.walletBalance(*customer);
         else
-            balance = co_await controller.pointsBalance(*controller.cart().customer());
+            balance = co_await controller.pointsBalance(*customer);
     } catch (const PosError& e) {
         refusal = e;
     } catch (...) {
@@ -557,7 +561,7 @@ QCoro::Task<void> PaymentDialog::runCard(QPointer<PaymentDialog> self, QString c
     // The dialog stays busy for the whole charge, so a second charge (or
     // any other tender) cannot start while the terminal is asked.
     self->setBusy(true);
-    auto onMessage = [self](const QString& message) {
+    std::function<void(const QString&)> onMessage = [self](const QString& message) {
         if (self) {
             self->m_error = message;
             self->sync();

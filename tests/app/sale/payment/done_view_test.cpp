@@ -64,13 +64,16 @@ TEST_F(DoneViewTest, ReprintsPrintAndTheirFailuresAreShown)
         const char* key;
     };
     const Case cases[] = {{"receipt", "done-print"}, {"gift", "done-gift"}};
+    // A reprint's failure is a notice, a gift receipt's the printer notice.
+    auto shown = [&] { return printerNotice().isEmpty() ? noticeText() : printerNotice(); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         printer.setFailure(PrinterException(QStringLiteral("الورق خلص."), QStringLiteral("The paper ran out.")));
         ASSERT_TRUE(tap(QString::fromLatin1(c.key)));
-        ASSERT_TRUE(waitFor([&] { return noticeText() == QLatin1String("The paper ran out."); }));
+        ASSERT_TRUE(waitFor([&] { return shown() == QLatin1String("The paper ran out."); }));
         printer.setFailure(std::nullopt);
         NoticeHost::maybeOf(root.get())->hide();
+        delete find(QStringLiteral("printer-error"));
         EXPECT_TRUE(find(QStringLiteral("sale-done"))->isVisible());
     }
     EXPECT_TRUE(reports.isEmpty()) << reports.join(QLatin1Char('\n')).toStdString();

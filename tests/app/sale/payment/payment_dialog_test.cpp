@@ -373,11 +373,12 @@ TEST_F(PaymentDialogTest, TheAutomaticPrintFailureIsShownWithTheDoneView)
     setLanguage(QStringLiteral("en"));
     sell(QStringLiteral("p-100"));
     ASSERT_TRUE(open([&](QList<Tender> tenders) -> QCoro::Task<IssuedDoc> {
-        IssuedDoc issued = co_await controller->issueSale(tenders);
+        const SaleExtras extras;
+        IssuedDoc issued = co_await controller->issueSale(tenders, extras);
         issued.printError = PrinterException(QStringLiteral("الطابعة ما ردت."), QStringLiteral("The printer did not answer."));
         co_return issued;
     }));
     ASSERT_TRUE(tap(QStringLiteral("pay-add")));
     ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("sale-done")) != nullptr; }));
-    EXPECT_EQ(noticeText(), QStringLiteral("The printer did not answer."));
+    EXPECT_EQ(printerNotice(), QStringLiteral("The printer did not answer."));
 }

@@ -16,6 +16,7 @@
 #include "t1_ui/t1_keys.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 
 #include <optional>
 
@@ -112,6 +113,41 @@ protected:
 
     // Whether the dialog has gone from the screen.
     bool closed() { return !dialog() || !dialog()->isVisible(); }
+
+    // The dialog rebuilds parts of itself (and the keypad its keys) as the
+    // payment changes; the parts it replaced go at the next turn of the
+    // loop. Taps and lookups see only what is on screen now.
+    static void flush()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    ::testing::AssertionResult tap(const QString& key)
+    {
+        flush();
+        return ScreenFixture::tap(key);
+    }
+
+    template <typename T = QWidget>
+    T* find(const QString& key)
+    {
+        flush();
+        return ScreenFixture::find<T>(key);
+    }
+
+    bool enabled(const QString& key)
+    {
+        flush();
+        return ScreenFixture::enabled(key);
+    }
+
+    // The printer notice shown over the dialog, or an empty text.
+    QString printerNotice()
+    {
+        auto* notice = find<QLabel>(QStringLiteral("printer-error"));
+        return notice ? notice->text() : QString();
+    }
 
     // The keypad, tiles and texts of the open dialog.
     t1ui::T1Numpad* pad() { return find<t1ui::T1Numpad>(QStringLiteral("pay-pad")); }
