@@ -105,7 +105,7 @@ void PaymentDialog::build()
     m_frame = new QWidget(this);
     m_frame->setMaximumSize(kMaxWidth, kMaxHeight);
     m_frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    outer->addWidget(m_frame, 0, Qt::AlignCenter);
+    outer->addWidget(m_frame);
     m_frameLayout = new QVBoxLayout(m_frame);
     m_frameLayout->setContentsMargins(1, 1, 1, 1);
     m_frameLayout->setSpacing(0);
@@ -125,7 +125,7 @@ void PaymentDialog::build()
                                 t1ui::T1ButtonSize::md, m_form);
     m_back->setObjectName(QStringLiteral("pay-back"));
     m_back->setIconOnly(true);
-    m_back->setIcon(0xE5C4); // arrow back (mirrored in right-to-left)
+    m_back->setIcon(t1ui::isRtl(this) ? 0xE5C8 : 0xE5C4); // back points to the reading start
     m_back->setTooltip(m_back->label());
     titleRow->addWidget(m_back, 0, Qt::AlignTop);
     form->addLayout(titleRow);
@@ -182,13 +182,20 @@ QWidget* PaymentDialog::buildEntry()
 
 void PaymentDialog::showEvent(QShowEvent* event)
 {
-    // As large as the content may be, inside the window it opens over.
-    if (const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr) {
-        const QSize room = over->size();
-        resize(std::min(room.width(), kMaxWidth + 2 * kMargin), std::min(room.height(), kMaxHeight + 2 * kMargin));
-        move(over->mapToGlobal(QPoint((room.width() - width()) / 2, (room.height() - height()) / 2)));
-    }
+    place();
     QDialog::showEvent(event);
+}
+
+void PaymentDialog::place()
+{
+    // As large as the content may be, centred in the window it opens over.
+    const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!over)
+        return;
+    const QSize room = over->size();
+    const QSize most = m_frame->maximumSize();
+    resize(std::min(room.width(), most.width() + 2 * kMargin), std::min(room.height(), most.height() + 2 * kMargin));
+    move(over->mapToGlobal(QPoint((room.width() - width()) / 2, (room.height() - height()) / 2)));
 }
 
 void PaymentDialog::paintEvent(QPaintEvent*)
@@ -470,8 +477,9 @@ void PaymentDialog::showDone(const IssuedDoc& issued)
     QWidget* body = m_frameLayout->itemAt(0)->widget();
     m_frameLayout->replaceWidget(body, m_doneView);
     body->hide();
-    m_frame->setMaximumSize(820, kMaxHeight);
+    m_frame->setMaximumSize(m_doneView->maximumSize() + QSize(2, 2));
     m_doneView->show();
+    place();
     if (issued.printError)
         showPrinterError(this, *issued.printError);
 }

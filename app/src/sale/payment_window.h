@@ -85,6 +85,7 @@ protected:
 
 private:
     void build();
+    void place();
     QWidget* buildSummary();
     QWidget* buildEntry();
     void sync();

@@ -26,7 +26,12 @@ TEST_F(PaymentPicturesTest, DialogAndDoneView)
         setLanguage(QString::fromLatin1(c.language));
         root->resize(c.width, c.height);
         sell(QStringLiteral("p-12345"));
-        ASSERT_TRUE(open({}, Dec::parse("5")));
+        IssueSale withTip = [this](QList<Tender> tenders) {
+            SaleExtras extras;
+            extras.tips = Dec::parse("5");
+            return controller->issueSale(tenders, extras);
+        };
+        ASSERT_TRUE(open(withTip, Dec::parse("5")));
         key(QStringLiteral("50"));
         ASSERT_TRUE(tap(QStringLiteral("pay-add")));
         key(QStringLiteral("100"));
