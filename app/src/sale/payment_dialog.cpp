@@ -301,7 +301,9 @@ void PaymentDialog::syncSummary()
     const QString due = m_tip ? sums.payable.toFixed(2) : m_controller.cart().totals().doc.payable;
     auto* dueAmount = new Money(due, type.numberXl, false, m_summary);
     dueAmount->setObjectName(QStringLiteral("pay-due"));
-    m_summaryLayout->addWidget(dueAmount, 0, Qt::AlignLeading);
+    // The amount stands under its label, at the reading start.
+    m_summaryLayout->addWidget(dueAmount, 0,
+                               t1ui::isRtl(this) ? Qt::AlignRight | Qt::AlignAbsolute : Qt::AlignLeft | Qt::AlignAbsolute);
     const QString vat = m_controller.cart().totals().doc.taxTotal;
     m_summaryLayout->addWidget(posText(t1ui::t1Tr(this, QStringLiteral("شامل ضريبة القيمة المضافة "), QStringLiteral("Including VAT "))
                                            + t1ui::t1Format(this).money(vat.isEmpty() ? QStringLiteral("0") : vat),
