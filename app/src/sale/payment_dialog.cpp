@@ -1,7 +1,6 @@
 #include "sale/payment_dialog.h"
 
 #include "app/pos_scope.h"
-#include "core/payment_labels.h"
 #include "core/pos_error.h"
 #include "core/spawn.h"
 #include "pos_controller/pos_controller.h"
@@ -10,7 +9,6 @@
 #include "sale/payment_window.h"
 #include "sale/prompts.h"
 #include "ui/common/dialog_wait.h"
-#include "ui/common/money.h"
 #include "ui/common/pos_text.h"
 #include "ui/printing/printer_error_notice.h"
 
@@ -270,99 +268,6 @@ void PaymentDialog::sync()
     m_back->setOnPressed(m_busy ? std::function<void()>() : std::function<void()>([this] { reject(); }));
 }
 
-void PaymentDialog::syncSummary()
-{
-    while (QLayoutItem* item = m_summaryLayout->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item->layout();
-        delete item;
-    }
-    const PaymentAmounts sums = amounts();
-    const bool arabic = t1ui::t1IsAr(this);
-    const t1ui::T1Typography type = t1ui::t1Type(this);
-    auto row = [this](const QString& label, QWidget* value, const QString& key, t1ui::T1TextStyle t1ui::T1Typography::*style,
-                      QColor t1ui::T1Palette::*colour) {
-        auto* line = new QWidget(m_summary);
-        line->setObjectName(key);
-        auto* layout = new QHBoxLayout(line);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(8);
-        layout->addWidget(posText(label, style, colour, line, 2), 1);
-        value->setParent(line);
-        layout->addWidget(value, 0, Qt::AlignVCenter);
-        m_summaryLayout->addWidget(line);
-        return line;
-    };
-
-    auto* dueLabel = posText(t1ui::t1Tr(this, QStringLiteral("المطلوب"), QStringLiteral("Amount due")), &t1ui::T1Typography::label,
-                             &t1ui::T1Palette::textSecondary, m_summary);
-    m_summaryLayout->addWidget(dueLabel);
-    const QString due = m_tip ? sums.payable.toFixed(2) : m_controller.cart().totals().doc.payable;
-    auto* dueAmount = new Money(due, type.numberXl, false, m_summary);
-    dueAmount->setObjectName(QStringLiteral("pay-due"));
-    // The amount stands under its label, at the reading start.
-    m_summaryLayout->addWidget(dueAmount, 0,
-                               t1ui::isRtl(this) ? Qt::AlignRight | Qt::AlignAbsolute : Qt::AlignLeft | Qt::AlignAbsolute);
-    const QString vat = m_controller.cart().totals().doc.taxTotal;
-    m_summaryLayout->addWidget(posText(t1ui::t1Tr(this, QStringLiteral("شامل ضريبة القيمة المضافة "), QStringLiteral("Including VAT "))
-                                           + t1ui::t1Format(this).money(vat.isEmpty() ? QStringLiteral("0") : vat),
-                                       &t1ui::T1Typography::caption, &t1ui::T1Palette::textMuted, m_summary, 2));
-    if (m_tip) {
-        auto* tipLine = posText(t1ui::t1Tr(this, QStringLiteral("منها إكرامية "), QStringLiteral("Including a tip of "))
-                                    + t1ui::t1Format(this).money(m_tip->toFixed(2)),
-                                &t1ui::T1Typography::caption, &t1ui::T1Palette::textMuted, m_summary, 2);
-        tipLine->setObjectName(QStringLiteral("pay-tip"));
-        m_summaryLayout->addWidget(tipLine);
-    }
-    m_summaryLayout->addSpacing(8);
-
-    for (int i = 0; i < m_tenders.size(); ++i) {
-        const Tender tender = m_tenders[i];
-        auto* line = new QWidget(m_summary);
-        line->setObjectName(QStringLiteral("tender-%1").arg(i));
-        auto* layout = new QHBoxLayout(line);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(8);
-        layout->addWidget(posText(tenderText(tender, arabic), &t1ui::T1Typography::body, &t1ui::T1Palette::text, line, 2), 1);
-        layout->addWidget(new Money(tender.amount, std::nullopt, false, line), 0, Qt::AlignVCenter);
-        auto* remove = new t1ui::T1Button(t1ui::t1Tr(this, QStringLiteral("حذف"), QStringLiteral("Remove")), {},
-                                          t1ui::T1ButtonVariant::ghost, t1ui::T1ButtonSize::sm, line);
-        remove->setObjectName(QStringLiteral("tender-remove-%1").arg(i));
-        remove->setIconOnly(true);
-        remove->setIcon(0xE872); // delete
-        remove->setTooltip(remove->label());
-        if (!m_busy)
-            remove->setOnPressed([this, tender] { this->remove(tender); });
-        layout->addWidget(remove, 0, Qt::AlignVCenter);
-        m_summaryLayout->addWidget(line);
-    }
-
-    row(t1ui::t1Tr(this, QStringLiteral("المتبقي"), QStringLiteral("Remaining")), new Money(sums.remaining(), type.title, false),
-        QStringLiteral("pay-remaining"), &t1ui::T1Typography::title, &t1ui::T1Palette::text);
-    if (sums.change() > Dec::zero()) {
-        QWidget* change = row(t1ui::t1Tr(this, QStringLiteral("الباقي للعميل"), QStringLiteral("Change")),
-                              new Money(sums.change(), type.title.withColor(t1ui::t1c(this).okInk), false),
-                              QStringLiteral("pay-change"), &t1ui::T1Typography::title, &t1ui::T1Palette::okInk);
-        change->setAutoFillBackground(true);
-        QPalette soft = change->palette();
-        soft.setColor(QPalette::Window, t1ui::t1c(this).okSoft);
-        change->setPalette(soft);
-        change->layout()->setContentsMargins(8, 6, 8, 6);
-    }
-    if (m_info) {
-        auto* info = posText(*m_info, &t1ui::T1Typography::body, &t1ui::T1Palette::infoInk, m_summary, 3);
-        info->setObjectName(QStringLiteral("pay-info"));
-        m_summaryLayout->addWidget(info);
-    }
-    if (m_error) {
-        auto* error = posText(*m_error, &t1ui::T1Typography::body, &t1ui::T1Palette::badInk, m_summary, 4);
-        error->setObjectName(QStringLiteral("pay-error"));
-        m_summaryLayout->addWidget(error);
-    }
-    m_summaryLayout->addStretch(1);
-}
-
 void PaymentDialog::select(t1ui::T1PaymentMethod method)
 {
     if (m_busy)
@@ -418,6 +323,14 @@ void PaymentDialog::addTender()
         spawn(runStored(QPointer<PaymentDialog>(this), code, amount), QStringLiteral("payment stored value"));
         return;
     } else {
+        // A charge started elsewhere may still wait for the terminal; a
+        // second one now could take the money twice.
+        if (m_controller.cardBusy()) {
+            m_error = t1ui::t1Tr(this, QStringLiteral("فيه دفع بالبطاقة ينتظر رد جهاز الدفع. انتظر نتيجته قبل أي خصم ثاني."),
+                                 QStringLiteral("A card charge is waiting for the terminal. Wait for its result before charging again."));
+            sync();
+            return;
+        }
         spawn(runCard(QPointer<PaymentDialog>(this), code, Dec::min(amount, remaining)), QStringLiteral("payment card"));
         return;
     }
@@ -486,144 +399,6 @@ void PaymentDialog::showDone(const IssuedDoc& issued)
         showPrinterError(this, *issued.printError);
 }
 
-QCoro::Task<void> PaymentDialog::runStored(QPointer<PaymentDialog> self, QString code, Dec amount)
-{
-    PosController& controller = self->m_controller;
-    std::optional<QString> giftCode;
-    if (code == QLatin1String("gift_card")) {
-        self->setBusy(true);
-        std::optional<QString> entered = co_await self->m_steps.giftCode(self);
-        if (!self)
-            co_return;
-        self->setBusy(false);
-        if (!entered || entered->trimmed().isEmpty())
-            co_return;
-        giftCode = entered->trimmed();
-    } else if (!controller.cart().customer()) {
-        self->m_error = t1ui::t1Tr(self, QStringLiteral("اختر العميل أولًا."), QStringLiteral("Choose the customer first."));
-        self->sync();
-        co_return;
-    }
-
-    self->setBusy(true);
-    const std::optional<Customer> customer = controller.cart().customer();
-    std::optional<StoredBalance> balance;
-    std::optional<PosError> refusal;
-    try {
-        if (giftCode)
-            balance = co_await controller.giftCardBalance(*giftCode);
-        else if (code == QLatin1String("wallet"))
-            balance = co_await controller.walletBalance(*customer);
-        else
-            balance = co_await controller.pointsBalance(*customer);
-    } catch (const PosError& e) {
-        refusal = e;
-    } catch (...) {
-        if (self)
-            self->setBusy(false);
-        throw;
-    }
-    if (!self)
-        co_return;
-    self->m_busy = false;
-    if (refusal) {
-        self->m_error = t1ui::t1Tr(self, refusal->messageAr(), refusal->messageEn());
-        self->sync();
-        co_return;
-    }
-    const Dec left = balance->amount - storedUsed(self->m_tenders, code, giftCode);
-    if (!balance->usable || left <= Dec::zero()) {
-        if (balance->reasonAr || balance->reasonEn)
-            self->m_error = t1ui::t1Tr(self, balance->reasonAr.value_or(balance->reasonEn.value_or(QString())),
-                                       balance->reasonEn.value_or(balance->reasonAr.value_or(QString())));
-        else
-            self->m_error = t1ui::t1Tr(self, QStringLiteral("ما فيه رصيد كافٍ."), QStringLiteral("Not enough balance."));
-        self->sync();
-        co_return;
-    }
-    const bool arabic = t1ui::t1IsAr(self);
-    const Dec take = Dec::min(Dec::min(amount, self->amounts().remaining()), left);
-    QString label;
-    if (giftCode)
-        label = balance->label.value_or(maskGiftCode(*giftCode));
-    else
-        label = methodLabel(code, arabic);
-    Tender tender{code, take};
-    if (giftCode)
-        tender.ref = *giftCode;
-    self->append(tender);
-    const QString shown = balance->amount.toFixed(2);
-    if (code == QLatin1String("loyalty") && balance->available) {
-        const QString points = QString::number(*balance->available);
-        self->m_info = t1ui::t1Tr(self, QStringLiteral("%1: %2 نقطة = %3").arg(label, points, shown),
-                                  QStringLiteral("%1: %2 points = %3").arg(label, points, shown));
-    } else {
-        self->m_info = t1ui::t1Tr(self, QStringLiteral("%1 · الرصيد %2").arg(label, shown),
-                                  QStringLiteral("%1 · balance %2").arg(label, shown));
-    }
-    self->sync();
-    if (self->amounts().remaining() == Dec::zero())
-        self->finish();
-}
-
-QCoro::Task<void> PaymentDialog::runCard(QPointer<PaymentDialog> self, QString code, Dec amount)
-{
-    // The dialog stays busy for the whole charge, so a second charge (or
-    // any other tender) cannot start while the terminal is asked.
-    self->setBusy(true);
-    std::function<void(const QString&)> onMessage = [self](const QString& message) {
-        if (self) {
-            self->m_error = message;
-            self->sync();
-        }
-    };
-    std::optional<Tender> tender;
-    try {
-        tender = co_await self->m_steps.chargeCard(self, self->m_controller, amount, code, onMessage);
-    } catch (...) {
-        if (self)
-            self->setBusy(false);
-        throw;
-    }
-    if (!self)
-        co_return;
-    self->m_busy = false;
-    if (tender)
-        self->append(*tender);
-    self->sync();
-    if (tender && self->amounts().remaining() == Dec::zero())
-        self->finish();
-}
-
-void PaymentDialog::remove(const Tender& tender)
-{
-    if (m_busy || m_done)
-        return;
-    spawn(runRemove(QPointer<PaymentDialog>(this), tender), QStringLiteral("payment remove tender"));
-}
-
-QCoro::Task<void> PaymentDialog::runRemove(QPointer<PaymentDialog> self, Tender tender)
-{
-    self->setBusy(true);
-    bool confirmed = false;
-    try {
-        confirmed = co_await self->m_steps.confirmVoid(self, self->m_controller, tender);
-    } catch (...) {
-        if (self)
-            self->setBusy(false);
-        throw;
-    }
-    if (!self)
-        co_return;
-    self->m_busy = false;
-    if (confirmed) {
-        const qsizetype at = self->m_tenders.indexOf(tender);
-        if (at >= 0)
-            self->m_tenders.removeAt(at);
-    }
-    self->sync();
-}
-
 void PaymentDialog::reject()
 {
     // After the sale only "New sale" leaves; while busy nothing does.
@@ -654,7 +429,9 @@ QCoro::Task<void> PaymentDialog::runLeave(QPointer<PaymentDialog> self)
                 refused = true;
                 break;
             }
-            self->m_tenders.removeAt(self->m_tenders.indexOf(tender));
+            const qsizetype at = self->m_tenders.indexOf(tender);
+            if (at >= 0)
+                self->m_tenders.removeAt(at);
         }
     } catch (...) {
         if (self)

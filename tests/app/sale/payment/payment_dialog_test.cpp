@@ -3,6 +3,8 @@
 #include "core/pos_error.h"
 #include "store/local_doc.h"
 
+#include "scripted_payment_terminal.h"
+
 using namespace pos;
 using namespace pos::test;
 using t1ui::T1PaymentMethod;
@@ -381,4 +383,32 @@ TEST_F(PaymentDialogTest, TheAutomaticPrintFailureIsShownWithTheDoneView)
     ASSERT_TRUE(tap(QStringLiteral("pay-add")));
     ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("sale-done")) != nullptr; }));
     EXPECT_EQ(printerNotice(), QStringLiteral("The printer did not answer."));
+}
+
+TEST_F(PaymentDialogTest, NoCardChargeWhileAnotherWaitsForTheTerminal)
+{
+    setLanguage(QStringLiteral("en"));
+    sell(QStringLiteral("p-100"));
+    auto terminal = std::make_shared<ScriptedPaymentTerminal>();
+    terminal->answerLate(ScriptedPaymentTerminal::approved(QStringLiteral("123456")));
+    QCoro::Task<TerminalCharge> other = controller->chargeCard(terminal, d("5"), QStringLiteral("mada"));
+    ASSERT_TRUE(waitFor([&] { return terminal->holding(); }));
+    ASSERT_TRUE(controller->cardBusy());
+
+    ScriptedCard card;
+    card.gate.open();
+    steps.chargeCard = card.step();
+    ASSERT_TRUE(open());
+    choose(T1PaymentMethod::card);
+    ASSERT_TRUE(tap(QStringLiteral("pay-add")));
+    EXPECT_TRUE(card.amounts.isEmpty());
+    EXPECT_EQ(textOf(QStringLiteral("pay-error")),
+              QStringLiteral("A card charge is waiting for the terminal. Wait for its result before charging again."));
+
+    terminal->release();
+    await(std::move(other));
+    ASSERT_FALSE(controller->cardBusy());
+    ASSERT_TRUE(tap(QStringLiteral("pay-add")));
+    ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("sale-done")) != nullptr; }));
+    EXPECT_EQ(card.amounts, QList<Dec>{d("100")});
 }
