@@ -68,6 +68,9 @@ PaymentDialog::PaymentDialog(QWidget* context, PrintService& printer, IssueSale 
     , m_tip(std::move(tip))
     , m_steps(PaymentSteps::standard())
 {
+    // A tip of nothing (or below) is no tip: it neither shows nor lowers the amount due.
+    if (m_tip && *m_tip <= Dec::zero())
+        m_tip.reset();
     setObjectName(QStringLiteral("payment-dialog"));
     // A window of its own: it takes the screen's language and direction.
     setLayoutDirection(context->layoutDirection());

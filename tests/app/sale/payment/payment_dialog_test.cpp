@@ -412,3 +412,22 @@ TEST_F(PaymentDialogTest, NoCardChargeWhileAnotherWaitsForTheTerminal)
     ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("sale-done")) != nullptr; }));
     EXPECT_EQ(card.amounts, QList<Dec>{d("100")});
 }
+
+TEST_F(PaymentDialogTest, ATipOfNothingIsNoTip)
+{
+    struct Case {
+        const char* name;
+        const char* tip;
+    };
+    const Case cases[] = {{"zero", "0"}, {"negative", "-10"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sell(QStringLiteral("p-100"));
+        ASSERT_TRUE(open({}, d(c.tip)));
+        EXPECT_EQ(amountOf(QStringLiteral("pay-due")), QStringLiteral("100.00"));
+        EXPECT_EQ(find(QStringLiteral("pay-tip")), nullptr);
+        ASSERT_TRUE(tap(QStringLiteral("pay-back")));
+        EXPECT_FALSE(result().has_value());
+        controller->cart().clear();
+    }
+}
