@@ -431,3 +431,38 @@ TEST_F(PaymentDialogTest, ATipOfNothingIsNoTip)
         controller->cart().clear();
     }
 }
+
+TEST_F(PaymentDialogTest, StoredValueTendersTellTheBalanceTheyCameFrom)
+{
+    setLanguage(QStringLiteral("en"));
+    office.state().tillOps.wallets.insert(QStringLiteral("c1"), Json{{"wallet", {{"status", "active"}, {"balance", "60.00"}}}});
+    office.state().tillOps.loyalty.insert(QStringLiteral("+966501112233"),
+                                          Json{{"status", "active"}, {"value", "25.00"}, {"available", 250}});
+    sell(QStringLiteral("p-100"));
+    chooseCustomer();
+    ASSERT_TRUE(open());
+
+    struct Case {
+        const char* name;
+        T1PaymentMethod method;
+        const char* entry;
+        QStringList tenders;
+        QString info;
+    };
+    const Case cases[] = {
+        {"points_capped_by_their_value", T1PaymentMethod::points, "40", {"loyalty 25.00"},
+         QStringLiteral("Loyalty points: 250 points = 25.00")},
+        {"wallet_up_to_its_balance", T1PaymentMethod::wallet, "", {"loyalty 25.00", "wallet 60.00"},
+         QStringLiteral("Wallet · balance 60.00")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        choose(c.method);
+        key(QString::fromLatin1(c.entry));
+        ASSERT_TRUE(tap(QStringLiteral("pay-add")));
+        ASSERT_TRUE(waitFor([&] { return tenders().size() == c.tenders.size() && !dialog()->busy(); }));
+        EXPECT_EQ(amountsOf(tenders()), c.tenders);
+        EXPECT_EQ(textOf(QStringLiteral("pay-info")), c.info);
+    }
+    EXPECT_EQ(amountOf(QStringLiteral("pay-remaining")), QStringLiteral("15.00"));
+}
