@@ -59,9 +59,14 @@ protected:
 
     void TearDown() override
     {
+        // A dialog still open goes with its screen; its task then ends
+        // with nothing and is awaited, so nothing is left running.
         if (PaymentDialog* d = dialog())
             delete d;
-        running.reset();
+        if (running) {
+            EXPECT_FALSE(await(std::move(*running)).has_value());
+            running.reset();
+        }
         ScreenFixture::TearDown();
     }
 
