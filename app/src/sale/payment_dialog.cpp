@@ -393,7 +393,7 @@ void PaymentDialog::showDone(const IssuedDoc& issued)
     }, this);
     m_form->hide();
     QWidget* body = m_frameLayout->itemAt(0)->widget();
-    m_frameLayout->replaceWidget(body, m_doneView);
+    delete m_frameLayout->replaceWidget(body, m_doneView); // the form's layout item is ours to free
     body->hide();
     m_frame->setMaximumSize(m_doneView->maximumSize() + QSize(2, 2));
     m_doneView->show();
@@ -445,8 +445,8 @@ QCoro::Task<void> PaymentDialog::runLeave(QPointer<PaymentDialog> self)
         co_return;
     self->m_busy = false;
     if (refused) {
-        self->m_error = t1ui::t1Tr(self, 
-            QStringLiteral("الدفع بالبطاقة ما زال في القائمة. ألغه على جهاز الدفع قبل الخروج، أو أكمل البيع."),
+        self->m_error = t1ui::t1Tr(
+            self, QStringLiteral("الدفع بالبطاقة ما زال في القائمة. ألغه على جهاز الدفع قبل الخروج، أو أكمل البيع."),
             QStringLiteral("A card payment is still in the list. Void it on the terminal before leaving, or complete the sale."));
         self->sync();
         co_return;
