@@ -1,0 +1,46 @@
+#include "payment_fixture.h"
+
+using namespace pos;
+using namespace pos::test;
+
+// Pictures of the payment dialog and its done view in both languages, on a
+// wide and a narrow window, for a person to look at (build folder, pictures/).
+class PaymentPicturesTest : public PaymentFixture {};
+
+TEST_F(PaymentPicturesTest, DialogAndDoneView)
+{
+    struct Case {
+        const char* name;
+        const char* language;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {"ar_wide", "ar", 1280, 820},
+        {"en_wide", "en", 1280, 820},
+        {"ar_narrow", "ar", 700, 760},
+        {"en_narrow", "en", 700, 760},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setLanguage(QString::fromLatin1(c.language));
+        root->resize(c.width, c.height);
+        sell(QStringLiteral("p-12345"));
+        IssueSale withTip = [this](QList<Tender> tenders) {
+            SaleExtras extras;
+            extras.tips = Dec::parse("5");
+            return controller->issueSale(tenders, extras);
+        };
+        ASSERT_TRUE(open(withTip, Dec::parse("5")));
+        key(QStringLiteral("50"));
+        ASSERT_TRUE(tap(QStringLiteral("pay-add")));
+        key(QStringLiteral("100"));
+        pictureOf(dialog(), QStringLiteral("payment_%1").arg(QString::fromLatin1(c.name)));
+        ASSERT_TRUE(tap(QStringLiteral("pay-add")));
+        ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("sale-done")) != nullptr; }));
+        QCoreApplication::processEvents();
+        pictureOf(dialog(), QStringLiteral("done_%1").arg(QString::fromLatin1(c.name)));
+        ASSERT_TRUE(tap(QStringLiteral("done-new")));
+        ASSERT_TRUE(result().has_value());
+    }
+}
