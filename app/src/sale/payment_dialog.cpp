@@ -133,12 +133,21 @@ void PaymentDialog::build()
 
     QWidget* summary = buildSummary();
     QWidget* entry = buildEntry();
+    // The main button stays in view below what scrolls, however short the
+    // window.
+    m_main = new t1ui::T1Button(QString(), {}, t1ui::T1ButtonVariant::outline, t1ui::T1ButtonSize::pos, m_frame);
+    m_main->setObjectName(QStringLiteral("pay-add"));
+    m_main->setExpand(true);
     const bool wide = paymentScreenWidth(parentWidget()) >= kSideBySideFromWidth;
     if (wide) {
         auto* panes = new QHBoxLayout;
         panes->setSpacing(20);
         panes->addWidget(scrollOf(summary, m_form), 4);
-        panes->addWidget(scrollOf(entry, m_form), 5);
+        auto* entryColumn = new QVBoxLayout;
+        entryColumn->setSpacing(12);
+        entryColumn->addWidget(scrollOf(entry, m_form), 1);
+        entryColumn->addWidget(m_main);
+        panes->addLayout(entryColumn, 5);
         form->addLayout(panes, 1);
         m_frameLayout->addWidget(m_form);
     } else {
@@ -148,7 +157,11 @@ void PaymentDialog::build()
         summaryBox->setFixedHeight(kNarrowSummaryHeight);
         form->addWidget(summaryBox);
         form->addWidget(entry);
-        m_frameLayout->addWidget(scrollOf(m_form, m_frame));
+        m_frameLayout->addWidget(scrollOf(m_form, m_frame), 1);
+        auto* bottom = new QVBoxLayout;
+        bottom->setContentsMargins(20, 8, 20, 16);
+        bottom->addWidget(m_main);
+        m_frameLayout->addLayout(bottom);
     }
 }
 
@@ -173,10 +186,6 @@ QWidget* PaymentDialog::buildEntry()
     m_pad = new t1ui::T1Numpad(t1ui::T1NumpadArgs{}, entry);
     m_pad->setObjectName(QStringLiteral("pay-pad"));
     layout->addWidget(m_pad);
-    m_main = new t1ui::T1Button(QString(), {}, t1ui::T1ButtonVariant::outline, t1ui::T1ButtonSize::pos, entry);
-    m_main->setObjectName(QStringLiteral("pay-add"));
-    m_main->setExpand(true);
-    layout->addWidget(m_main);
     layout->addStretch(1);
     return entry;
 }

@@ -44,3 +44,30 @@ TEST_F(PaymentPicturesTest, DialogAndDoneView)
         ASSERT_TRUE(result().has_value());
     }
 }
+
+// On a short window the keypad scrolls, but the main button never leaves
+// the dialog: the cashier can always complete the sale.
+TEST_F(PaymentPicturesTest, MainButtonStaysInViewOnShortWindows)
+{
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+    };
+    const Case cases[] = {{"wide_short", 1280, 720}, {"narrow_short", 700, 600}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        root->resize(c.width, c.height);
+        sell(QStringLiteral("p-12345"));
+        ASSERT_TRUE(open());
+        QCoreApplication::processEvents();
+        QWidget* main = find<QWidget>(QStringLiteral("pay-add"));
+        ASSERT_TRUE(main);
+        const QRect inDialog(main->mapTo(dialog(), QPoint(0, 0)), main->size());
+        EXPECT_TRUE(dialog()->rect().contains(inDialog)) << inDialog.y() << "+" << inDialog.height() << " in "
+                                                         << dialog()->height();
+        EXPECT_FALSE(main->visibleRegion().isEmpty());
+        ASSERT_TRUE(tap(QStringLiteral("pay-back")));
+        ASSERT_TRUE(waitFor([&] { return closed(); }));
+    }
+}
