@@ -36,7 +36,7 @@ done
 
 status=0
 # The driver bounds each step and each pass itself; this is the last resort.
-timeout --kill-after=10 300 /usr/bin/python3 "$root/tests/e2e/pos_e2e.py" --build "$build" --out "$build/e2e" \
+timeout --kill-after=10 300 /usr/bin/python3 "$root/tests/e2e/pos_e2e.py" --build "$build" --out "$build/e2e" --sale \
   || status=$?
 if [ "$status" -ne 0 ]; then
   echo "e2e: failed (exit $status); screenshots, logs and accessibility trees are in $build/e2e/" >&2
