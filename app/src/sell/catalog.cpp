@@ -190,25 +190,33 @@ Catalog::Catalog(CatalogParts parts)
         for (qsizetype i = 0; i < products.size(); ++i)
             x.bySku.insert(products[i].sku.toLower(), i);
     };
-    auto buildTexts = [&x, &products, barcodeCount, nameLength, keyLength] {
+    auto buildNames = [&x, &products, nameLength] {
         x.searchStart.reserve(static_cast<size_t>(products.size()));
         x.searchText.reserve(nameLength);
-        x.prefixText.reserve(keyLength);
-        x.prefixKeys.reserve(static_cast<size_t>(products.size() + barcodeCount));
-        x.prefixStart.reserve(static_cast<size_t>(products.size()) + 1);
-        x.productCategory.reserve(static_cast<size_t>(products.size()));
-        for (qsizetype i = 0; i < products.size(); ++i) {
-            const Product& p = products[i];
+        for (const Product& p : products) {
             x.searchStart.push_back(x.searchText.size());
             appendText(x.searchText, p.nameAr.toLower());
             x.searchText += kNameSeparator;
             if (p.nameEn)
                 appendText(x.searchText, p.nameEn->toLower());
             x.searchText += kProductEnd;
+        }
+    };
+    auto buildPrefixes = [&x, &products, barcodeCount, keyLength] {
+        x.prefixText.reserve(keyLength);
+        x.prefixKeys.reserve(static_cast<size_t>(products.size() + barcodeCount));
+        x.prefixStart.reserve(static_cast<size_t>(products.size()) + 1);
+        for (const Product& p : products) {
             x.prefixStart.push_back(quint32(x.prefixKeys.size()));
             addPrefixKey(x.prefixText, x.prefixKeys, p.sku.toLower());
             for (const auto& entry : p.barcodes)
                 addPrefixKey(x.prefixText, x.prefixKeys, entry.code);
+        }
+        x.prefixStart.push_back(quint32(x.prefixKeys.size()));
+    };
+    auto buildCategories = [&x, &products] {
+        x.productCategory.reserve(static_cast<size_t>(products.size()));
+        for (const Product& p : products) {
             int category = -1;
             if (p.categoryId) {
                 auto it = x.categoryNumbers.find(*p.categoryId);
@@ -218,9 +226,8 @@ Catalog::Catalog(CatalogParts parts)
             }
             x.productCategory.push_back(category);
         }
-        x.prefixStart.push_back(quint32(x.prefixKeys.size()));
     };
-    const std::function<void()> builds[] = {buildIds, buildBarcodes, buildSkus, buildTexts};
+    const std::function<void()> builds[] = {buildIds, buildBarcodes, buildSkus, buildNames, buildPrefixes, buildCategories};
     if (size_t(products.size()) >= kParallelMinimum) {
         parallelFor(std::size(builds), 1, [&builds](size_t, size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i)
