@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+#include <random>
 #include <string>
 
 namespace pos {
@@ -134,6 +137,61 @@ TEST(ProductFromText, GivesWhatTheRowReadersGiveForTheParsedRow)
             const QString expected = outcome([&] { return Product::fromRow(parseJsonObject(text, what), branch); });
             const QString got = outcome([&] { return catalog_build::productFromText(text, branch, what); });
             EXPECT_EQ(got.toStdString(), expected.toStdString());
+        }
+    }
+}
+
+// Rows put together at random from the members the readers know, values of
+// every shape and repeated members, against the same yardstick.
+TEST(ProductFromText, RandomRowsGiveWhatTheRowReadersGive)
+{
+    const char* const keys[] = {"archived_at", "sellable", "sale_price", "id", "sku", "name_ar", "name_en", "type",
+                                "tracking", "is_weighted", "base_unit_id", "category_id", "min_sale_price",
+                                "tax_category", "tax_rate", "exemption_code", "calories", "caffeine_mg", "high_salt",
+                                "prep_time_min", "extra"};
+    const char* const listKeys[] = {"available_branches", "branch_prices", "barcodes", "units", "allergens"};
+    const char* const innerKeys[] = {"code", "unitId", "variantId", "factor", "salePrice", "b1", "b2", "x"};
+    const char* const scalars[] = {"null", "true", "false", "0", "-7", "18446744073709551615", "2.5", "-1e3",
+                                   R"("")", R"("b1")", R"("12")", R"("S")", R"("Z")", R"("x\u0041")", R"("حليب")"};
+    std::mt19937 rng(20261218);
+    const auto pick = [&rng](const auto& list) { return list[rng() % std::size(list)]; };
+    const auto percent = [&rng](unsigned chance) { return rng() % 100 < chance; };
+    // A value nested at most depth levels deep, a scalar as often as not.
+    std::function<std::string(int)> value = [&](int depth) -> std::string {
+        if (depth == 0 || percent(50))
+            return pick(scalars);
+        const bool list = percent(50);
+        std::string out(1, list ? '[' : '{');
+        const unsigned count = rng() % 4;
+        for (unsigned i = 0; i < count; ++i) {
+            if (i > 0)
+                out += ',';
+            if (!list)
+                out += std::string("\"") + pick(innerKeys) + "\":";
+            out += value(depth - 1);
+        }
+        out += list ? ']' : '}';
+        return out;
+    };
+
+    const QString what = QStringLiteral("a catalog row of products");
+    for (int row = 0; row < 3000; ++row) {
+        std::string text = "{";
+        const unsigned members = rng() % 12;
+        for (unsigned i = 0; i < members; ++i) {
+            if (i > 0)
+                text += ',';
+            // Lists and objects mostly under the members read as such.
+            const bool listMember = percent(40);
+            text += std::string("\"") + (listMember ? pick(listKeys) : pick(keys)) + "\":";
+            text += listMember || percent(10) ? value(3) : pick(scalars);
+        }
+        text += '}';
+        for (const std::optional<QString>& branch : {std::optional<QString>(), std::optional(QStringLiteral("b1"))}) {
+            SCOPED_TRACE(text);
+            const QString expected = outcome([&] { return Product::fromRow(parseJsonObject(text, what), branch); });
+            const QString got = outcome([&] { return catalog_build::productFromText(text, branch, what); });
+            ASSERT_EQ(got.toStdString(), expected.toStdString());
         }
     }
 }
