@@ -92,20 +92,33 @@ struct NameKey {
 // stability keeps the given order among equal names. Indices are sorted
 // rather than the records, which are large to move, and the keys sit side by
 // side. The records are moved out of where the pointers point.
+//
+// On a large list each run of items has its keys made and sorted on a thread
+// of its own, and the sorted runs are then merged in order: a merge takes
+// the earlier run's item first on a tie, so the result is that of one stable
+// sort.
 template <typename T>
 QList<T> sortedByNameAr(const std::vector<T*>& items)
 {
-    std::vector<NameKey> order;
-    order.reserve(items.size());
-    for (size_t i = 0; i < items.size(); ++i)
-        order.push_back(NameKey::of(items[i]->nameAr, qsizetype(i)));
-    std::stable_sort(order.begin(), order.end(), [&items](const NameKey& a, const NameKey& b) {
+    const auto less = [&items](const NameKey& a, const NameKey& b) {
         if (a.high != b.high)
             return a.high < b.high;
         if (a.low != b.low)
             return a.low < b.low;
         return items[size_t(a.index)]->nameAr < items[size_t(b.index)]->nameAr;
+    };
+    std::vector<NameKey> order(items.size());
+    std::vector<std::pair<size_t, size_t>> runs(static_cast<size_t>(parallelWorkers()));
+    parallelFor(items.size(), kParallelMinimum, [&](size_t range, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            order[i] = NameKey::of(items[i]->nameAr, qsizetype(i));
+        std::stable_sort(order.begin() + qsizetype(begin), order.begin() + qsizetype(end), less);
+        runs[range] = {begin, end};
     });
+    for (const auto& [begin, end] : runs) {
+        if (begin > 0 && begin < end)
+            std::inplace_merge(order.begin(), order.begin() + qsizetype(begin), order.begin() + qsizetype(end), less);
+    }
     QList<T> sorted;
     sorted.reserve(qsizetype(items.size()));
     for (const NameKey& key : order)
