@@ -303,6 +303,8 @@ void catalog_build::ProductRun::add(std::optional<Product> product)
         refused.append({product->id, std::move(*bad)});
         return;
     }
+    if (product->categoryId)
+        categories.insert(*product->categoryId);
     products.append(std::move(*product));
 }
 
@@ -329,13 +331,11 @@ Catalog catalog_build::assemble(std::vector<ProductRun> runs, const CatalogRows&
     }
     parts.products = sortedByNameAr(products);
     products = {};
+    QSet<QString> usedCategories;
+    for (const ProductRun& run : runs)
+        usedCategories.unite(run.categories);
     runs = {};
 
-    QSet<QString> usedCategories;
-    for (const auto& p : parts.products) {
-        if (p.categoryId)
-            usedCategories.insert(*p.categoryId);
-    }
     for (const auto& row : rows.categories) {
         if (!rows::field(row, "archived_at").is_null() || !usedCategories.contains(rows::textAt(row, "id")))
             continue;

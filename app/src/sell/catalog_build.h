@@ -7,6 +7,7 @@
 #include "sell/catalog.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <cstddef>
@@ -20,10 +21,12 @@ namespace pos::catalog_build {
 // Below this many rows a catalog is read and built on the calling thread alone.
 inline constexpr std::size_t kParallelMinimum = 8192;
 
-// The products of a run of consecutive rows, in row order, and the rows of
-// the run refused for a number that is not a decimal.
+// The products of a run of consecutive rows, in row order, the categories
+// they are in and the rows of the run refused for a number that is not a
+// decimal.
 struct ProductRun {
     QList<Product> products;
+    QSet<QString> categories;
     QList<std::pair<QString, QString>> refused; // id, reason
 
     // Takes the product of the next row: none for a row not sold here.
