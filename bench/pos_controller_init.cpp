@@ -124,17 +124,21 @@ public:
     }
 };
 
+// Runs the event loop until the task is done, asleep while nothing happens:
+// polling would count the wait itself as the till's work.
 template <typename T>
 void runUntilDone(QCoro::Task<T> task)
 {
+    QEventLoop loop;
     bool done = false;
-    auto wrap = [](QCoro::Task<T> t, bool& flag) -> QCoro::Task<void> {
+    auto wrap = [](QCoro::Task<T> t, bool& flag, QEventLoop& waiting) -> QCoro::Task<void> {
         co_await std::move(t);
         flag = true;
+        waiting.quit();
     };
-    auto running = wrap(std::move(task), done);
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    auto running = wrap(std::move(task), done, loop);
+    if (!done)
+        loop.exec();
 }
 
 void BM_ColdStartToPinScreen(benchmark::State& state)
@@ -168,7 +172,8 @@ void BM_ColdStartToPinScreen(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ColdStartToPinScreen)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+// CPU time is the whole process's: the catalog is built on worker threads.
+BENCHMARK(BM_ColdStartToPinScreen)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime()->MeasureProcessCPUTime();
 
 // Reference: reading the rows of the catalog scopes from the same file.
 void BM_ReadCatalogRows(benchmark::State& state)
@@ -200,6 +205,6 @@ void BM_BuildCatalogFromRows(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(pos::Catalog::fromRows(rows));
 }
-BENCHMARK(BM_BuildCatalogFromRows)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_BuildCatalogFromRows)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime()->MeasureProcessCPUTime();
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "sell/catalog.h"
 
+#include "sell/catalog_build.h"
+
 #include "core/parallel_for.h"
 #include "core/weight_barcode.h"
 #include "core/json_read.h"
@@ -7,6 +9,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -15,8 +19,7 @@ namespace pos {
 
 namespace {
 
-// Below this many products a catalog is built on the calling thread alone.
-constexpr size_t kParallelMinimum = 8192;
+using catalog_build::kParallelMinimum;
 
 // Between the names of one product and after them in the search text; a
 // query holding either is searched the slow way.
@@ -86,28 +89,41 @@ struct NameKey {
 };
 
 // Text order of code units: a strict weak order, so the sort is well defined;
-// stability keeps row order among equal names. Indices are sorted rather than
-// the records, which are large to move, and the keys sit side by side.
+// stability keeps the given order among equal names. Indices are sorted
+// rather than the records, which are large to move, and the keys sit side by
+// side. The records are moved out of where the pointers point.
+//
+// On a large list each run of items has its keys made and sorted on a thread
+// of its own, and the sorted runs are then merged in order: a merge takes
+// the earlier run's item first on a tie, so the result is that of one stable
+// sort.
 template <typename T>
-void sortByNameAr(QList<T>& list)
+QList<T> sortedByNameAr(const std::vector<T*>& items)
 {
-    const QList<T>& view = list;
-    std::vector<NameKey> order;
-    order.reserve(size_t(list.size()));
-    for (qsizetype i = 0; i < view.size(); ++i)
-        order.push_back(NameKey::of(view[i].nameAr, i));
-    std::stable_sort(order.begin(), order.end(), [&view](const NameKey& a, const NameKey& b) {
+    const auto less = [&items](const NameKey& a, const NameKey& b) {
         if (a.high != b.high)
             return a.high < b.high;
         if (a.low != b.low)
             return a.low < b.low;
-        return view[a.index].nameAr < view[b.index].nameAr;
+        return items[size_t(a.index)]->nameAr < items[size_t(b.index)]->nameAr;
+    };
+    std::vector<NameKey> order(items.size());
+    std::vector<std::pair<size_t, size_t>> runs(static_cast<size_t>(parallelWorkers()));
+    parallelFor(items.size(), kParallelMinimum, [&](size_t range, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            order[i] = NameKey::of(items[i]->nameAr, qsizetype(i));
+        std::stable_sort(order.begin() + qsizetype(begin), order.begin() + qsizetype(end), less);
+        runs[range] = {begin, end};
     });
+    for (const auto& [begin, end] : runs) {
+        if (begin > 0 && begin < end)
+            std::inplace_merge(order.begin(), order.begin() + qsizetype(begin), order.begin() + qsizetype(end), less);
+    }
     QList<T> sorted;
-    sorted.reserve(list.size());
+    sorted.reserve(qsizetype(items.size()));
     for (const NameKey& key : order)
-        sorted.append(std::move(list[key.index]));
-    list = std::move(sorted);
+        sorted.append(std::move(*items[size_t(key.index)]));
+    return sorted;
 }
 
 } // namespace
@@ -168,39 +184,52 @@ Catalog::Catalog(CatalogParts parts)
         for (const auto& entry : p.barcodes)
             keyLength += size_t(entry.code.size());
     }
-    // Two independent groups of indexes: the lookup tables and the search
-    // texts. On a large catalog they are built side by side.
-    auto buildTables = [&x, &products, barcodeCount] {
+    // Independent indexes, each built whole by one hand: on a large catalog
+    // they are built side by side.
+    auto buildIds = [&x, &products] {
         x.productsById.reserve(products.size());
-        x.bySku.reserve(products.size());
+        for (qsizetype i = 0; i < products.size(); ++i)
+            x.productsById.insert(products[i].id, i);
+    };
+    auto buildBarcodes = [&x, &products, barcodeCount] {
         x.byBarcode.reserve(barcodeCount);
         for (qsizetype i = 0; i < products.size(); ++i) {
-            const Product& p = products[i];
-            x.productsById.insert(p.id, i);
-            for (const auto& entry : p.barcodes)
+            for (const auto& entry : products[i].barcodes)
                 x.byBarcode.insert(entry.code, {i, entry.unitId, entry.variantId});
-            x.bySku.insert(p.sku.toLower(), i);
         }
     };
-    auto buildTexts = [&x, &products, barcodeCount, nameLength, keyLength] {
+    auto buildSkus = [&x, &products] {
+        x.bySku.reserve(products.size());
+        for (qsizetype i = 0; i < products.size(); ++i)
+            x.bySku.insert(products[i].sku.toLower(), i);
+    };
+    auto buildNames = [&x, &products, nameLength] {
         x.searchStart.reserve(static_cast<size_t>(products.size()));
         x.searchText.reserve(nameLength);
-        x.prefixText.reserve(keyLength);
-        x.prefixKeys.reserve(static_cast<size_t>(products.size() + barcodeCount));
-        x.prefixStart.reserve(static_cast<size_t>(products.size()) + 1);
-        x.productCategory.reserve(static_cast<size_t>(products.size()));
-        for (qsizetype i = 0; i < products.size(); ++i) {
-            const Product& p = products[i];
+        for (const Product& p : products) {
             x.searchStart.push_back(x.searchText.size());
             appendText(x.searchText, p.nameAr.toLower());
             x.searchText += kNameSeparator;
             if (p.nameEn)
                 appendText(x.searchText, p.nameEn->toLower());
             x.searchText += kProductEnd;
+        }
+    };
+    auto buildPrefixes = [&x, &products, barcodeCount, keyLength] {
+        x.prefixText.reserve(keyLength);
+        x.prefixKeys.reserve(static_cast<size_t>(products.size() + barcodeCount));
+        x.prefixStart.reserve(static_cast<size_t>(products.size()) + 1);
+        for (const Product& p : products) {
             x.prefixStart.push_back(quint32(x.prefixKeys.size()));
             addPrefixKey(x.prefixText, x.prefixKeys, p.sku.toLower());
             for (const auto& entry : p.barcodes)
                 addPrefixKey(x.prefixText, x.prefixKeys, entry.code);
+        }
+        x.prefixStart.push_back(quint32(x.prefixKeys.size()));
+    };
+    auto buildCategories = [&x, &products] {
+        x.productCategory.reserve(static_cast<size_t>(products.size()));
+        for (const Product& p : products) {
             int category = -1;
             if (p.categoryId) {
                 auto it = x.categoryNumbers.find(*p.categoryId);
@@ -210,13 +239,16 @@ Catalog::Catalog(CatalogParts parts)
             }
             x.productCategory.push_back(category);
         }
-        x.prefixStart.push_back(quint32(x.prefixKeys.size()));
     };
+    const std::function<void()> builds[] = {buildIds, buildBarcodes, buildSkus, buildNames, buildPrefixes, buildCategories};
     if (size_t(products.size()) >= kParallelMinimum) {
-        parallelFor(2, 1, [&](size_t range, size_t, size_t) { range == 0 ? buildTables() : buildTexts(); });
+        parallelFor(std::size(builds), 1, [&builds](size_t, size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i)
+                builds[i]();
+        });
     } else {
-        buildTables();
-        buildTexts();
+        for (const auto& build : builds)
+            build();
     }
 
     const auto& variants = x.parts.variants;
@@ -251,6 +283,33 @@ Catalog::Catalog(CatalogParts parts)
 
 Catalog Catalog::fromRows(const CatalogRows& rows)
 {
+    // Rows are read on a few threads, each run into its own list; joined in
+    // row order (refusals included), the result is the same as one pass.
+    std::vector<catalog_build::ProductRun> runs(static_cast<size_t>(parallelWorkers()));
+    parallelFor(rows.products.size(), kParallelMinimum, [&](size_t range, size_t begin, size_t end) {
+        catalog_build::ProductRun& run = runs[range];
+        run.products.reserve(qsizetype(end - begin));
+        for (size_t i = begin; i < end; ++i)
+            run.add(Product::fromRow(rows.products[i], rows.branchId));
+    });
+    return catalog_build::assemble(std::move(runs), rows);
+}
+
+void catalog_build::ProductRun::add(std::optional<Product> product)
+{
+    if (!product)
+        return;
+    if (auto bad = product->badNumber()) {
+        refused.append({product->id, std::move(*bad)});
+        return;
+    }
+    if (product->categoryId)
+        categories.insert(*product->categoryId);
+    products.append(std::move(*product));
+}
+
+Catalog catalog_build::assemble(std::vector<ProductRun> runs, const CatalogRows& rows)
+{
     CatalogParts parts;
     parts.branchId = rows.branchId;
 
@@ -259,42 +318,24 @@ Catalog Catalog::fromRows(const CatalogRows& rows)
         parts.refused.append({QString::fromLatin1(scope), id, reason});
     };
 
-    // Rows are read on a few threads, each into its own list; joined in row
-    // order (refusals included), the result is the same as one pass.
-    struct Chunk {
-        QList<Product> products;
-        QList<std::pair<QString, QString>> refused; // id, reason
-    };
-    std::vector<Chunk> chunks(static_cast<size_t>(parallelWorkers()));
-    parallelFor(rows.products.size(), kParallelMinimum, [&](size_t range, size_t begin, size_t end) {
-        Chunk& out = chunks[range];
-        out.products.reserve(qsizetype(end - begin));
-        for (size_t i = begin; i < end; ++i) {
-            auto p = Product::fromRow(rows.products[i], rows.branchId);
-            if (!p)
-                continue;
-            if (const auto bad = p->badNumber()) {
-                out.refused.append({p->id, *bad});
-                continue;
-            }
-            out.products.append(std::move(*p));
-        }
-    });
-    parts.products.reserve(static_cast<qsizetype>(rows.products.size()));
-    for (Chunk& chunk : chunks) {
-        for (const auto& [id, reason] : chunk.refused)
+    std::vector<Product*> products;
+    size_t count = 0;
+    for (const ProductRun& run : runs)
+        count += size_t(run.products.size());
+    products.reserve(count);
+    for (ProductRun& run : runs) {
+        for (const auto& [id, reason] : run.refused)
             refuse("products", id, reason);
-        for (Product& p : chunk.products)
-            parts.products.append(std::move(p));
-        chunk = {};
+        for (Product& p : run.products)
+            products.push_back(&p);
     }
-    sortByNameAr(parts.products);
-
+    parts.products = sortedByNameAr(products);
+    products = {};
     QSet<QString> usedCategories;
-    for (const auto& p : parts.products) {
-        if (p.categoryId)
-            usedCategories.insert(*p.categoryId);
-    }
+    for (const ProductRun& run : runs)
+        usedCategories.unite(run.categories);
+    runs = {};
+
     for (const auto& row : rows.categories) {
         if (!rows::field(row, "archived_at").is_null() || !usedCategories.contains(rows::textAt(row, "id")))
             continue;
@@ -306,11 +347,16 @@ Catalog Catalog::fromRows(const CatalogRows& rows)
         return a.nameAr < b.nameAr;
     });
 
+    QList<Customer> customers;
     for (const auto& row : rows.customers) {
         if (auto c = Customer::fromRow(row))
-            parts.customers.append(std::move(*c));
+            customers.append(std::move(*c));
     }
-    sortByNameAr(parts.customers);
+    std::vector<Customer*> customerOrder;
+    customerOrder.reserve(size_t(customers.size()));
+    for (Customer& c : customers)
+        customerOrder.push_back(&c);
+    parts.customers = sortedByNameAr(customerOrder);
 
     for (const auto& row : rows.units)
         parts.units.insert(rows::textAt(row, "id"), {rows::textAt(row, "name_ar"), rows::optionalTextAt(row, "name_en")});

@@ -54,6 +54,9 @@ QString readSalePrice(const Json& row, const std::optional<QString>& branchId)
 
 } // namespace
 
+// The catalog loader reads the same members straight from a row's text
+// (sell/product_text.cpp): a member read here must be read there too, and the
+// tests that hold both to the same result must know it.
 std::optional<Product> Product::fromRow(const Json& row, const std::optional<QString>& branchId)
 {
     if (!rows::field(row, "archived_at").is_null())

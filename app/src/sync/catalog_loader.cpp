@@ -2,6 +2,7 @@
 
 #include "core/json_read.h"
 #include "core/parallel_for.h"
+#include "sell/catalog_build.h"
 #include "store/sqlite_pos_store.h"
 #include "store/store_error.h"
 
@@ -13,6 +14,7 @@
 #include <coroutine>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pos {
@@ -20,6 +22,27 @@ namespace {
 
 // Rows decoded per thread at least: below that, threads cost more than they save.
 constexpr std::size_t kRowsPerThread = 4096;
+
+// The rows' texts of one scope laid end to end: one buffer instead of a
+// string per row.
+class Texts {
+public:
+    void append(std::string_view text)
+    {
+        m_ends.push_back(m_bytes.size() + text.size());
+        m_bytes.append(text);
+    }
+    std::size_t size() const { return m_ends.size(); }
+    std::string_view operator[](std::size_t i) const
+    {
+        const std::size_t begin = i == 0 ? 0 : m_ends[i - 1];
+        return std::string_view(m_bytes).substr(begin, m_ends[i] - begin);
+    }
+
+private:
+    std::string m_bytes;
+    std::vector<std::size_t> m_ends;
+};
 
 // A read-only connection for one load.
 class ReadConnection {
@@ -55,7 +78,7 @@ public:
     }
 
     // The JSON texts of one scope's rows.
-    std::vector<std::string> texts(const QString& scope)
+    Texts texts(const QString& scope)
     {
         if (!m_statement) {
             const int rc = sqlite3_prepare_v2(m_db, "select json from catalog where scope = ?", -1, &m_statement, nullptr);
@@ -65,7 +88,7 @@ public:
         sqlite3_reset(m_statement);
         const QByteArray scopeText = scope.toUtf8();
         sqlite3_bind_text(m_statement, 1, scopeText.constData(), int(scopeText.size()), SQLITE_TRANSIENT);
-        std::vector<std::string> out;
+        Texts out;
         for (;;) {
             const int rc = sqlite3_step(m_statement);
             if (rc == SQLITE_DONE)
@@ -73,7 +96,7 @@ public:
             if (rc != SQLITE_ROW)
                 fail(rc, QStringLiteral("read the catalog rows of %1").arg(scope));
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, 0));
-            out.emplace_back(text ? text : "", size_t(sqlite3_column_bytes(m_statement, 0)));
+            out.append(text ? std::string_view(text, size_t(sqlite3_column_bytes(m_statement, 0))) : std::string_view());
         }
         return out;
     }
@@ -90,7 +113,7 @@ private:
     sqlite3_stmt* m_statement = nullptr;
 };
 
-std::vector<Json> decode(const std::vector<std::string>& texts, const QString& scope)
+std::vector<Json> decode(const Texts& texts, const QString& scope)
 {
     std::vector<Json> rows(texts.size());
     const QString what = QStringLiteral("a catalog row of %1").arg(scope);
@@ -98,6 +121,36 @@ std::vector<Json> decode(const std::vector<std::string>& texts, const QString& s
         for (std::size_t i = begin; i < end; ++i)
             rows[i] = parseJsonObject(texts[i], what);
     });
+    return rows;
+}
+
+// Every scope's texts, from one snapshot of the file.
+std::vector<Texts> readTexts(const QString& path)
+{
+    ReadConnection connection(path);
+    // One read transaction: every scope comes from the same snapshot, even
+    // while a pull writes pages.
+    connection.exec("begin");
+    std::vector<Texts> texts;
+    for (const QString& scope : CatalogLoader::scopes())
+        texts.push_back(connection.texts(scope));
+    connection.exec("commit");
+    return texts;
+}
+
+// The scopes' JSON rows, products only when withProducts.
+CatalogRows decodeRows(std::vector<Texts>& texts, const std::optional<QString>& branchId, bool withProducts)
+{
+    CatalogRows rows;
+    rows.branchId = branchId;
+    std::vector<Json>* targets[] = {&rows.products, &rows.categories, &rows.customers,
+                                    &rows.units,    &rows.reasons,    &rows.variants,
+                                    &rows.batches,  &rows.serials,    &rows.promotions};
+    const QStringList& scopes = CatalogLoader::scopes();
+    for (qsizetype i = withProducts ? 0 : 1; i < scopes.size(); ++i) {
+        *targets[i] = decode(texts[size_t(i)], scopes[i]);
+        texts[size_t(i)] = {};
+    }
     return rows;
 }
 
@@ -132,30 +185,29 @@ const QStringList& CatalogLoader::scopes()
 
 CatalogRows CatalogLoader::readRows(const QString& path, const std::optional<QString>& branchId)
 {
-    ReadConnection connection(path);
-    // One read transaction: every scope comes from the same snapshot, even
-    // while a pull writes pages.
-    connection.exec("begin");
-    std::vector<std::vector<std::string>> texts;
-    for (const QString& scope : scopes())
-        texts.push_back(connection.texts(scope));
-    connection.exec("commit");
-
-    CatalogRows rows;
-    rows.branchId = branchId;
-    std::vector<Json>* targets[] = {&rows.products, &rows.categories, &rows.customers,
-                                    &rows.units,    &rows.reasons,    &rows.variants,
-                                    &rows.batches,  &rows.serials,    &rows.promotions};
-    for (qsizetype i = 0; i < scopes().size(); ++i) {
-        *targets[i] = decode(texts[size_t(i)], scopes()[i]);
-        texts[size_t(i)] = {};
-    }
-    return rows;
+    std::vector<Texts> texts = readTexts(path);
+    return decodeRows(texts, branchId, true);
 }
 
 Catalog CatalogLoader::load(const QString& path, const std::optional<QString>& branchId)
 {
-    return Catalog::fromRows(readRows(path, branchId));
+    std::vector<Texts> texts = readTexts(path);
+    // The products, by far the most rows, go from text to record on the
+    // threads without becoming JSON values first: building and freeing
+    // those values would cost more than the rest of the load.
+    Q_ASSERT(scopes().front() == QLatin1String("products"));
+    const Texts& productTexts = texts.front();
+    const QString what = QStringLiteral("a catalog row of products");
+    std::vector<catalog_build::ProductRun> runs(static_cast<std::size_t>(parallelWorkers()));
+    parallelFor(productTexts.size(), kRowsPerThread, [&](std::size_t range, std::size_t begin, std::size_t end) {
+        catalog_build::ProductRun& run = runs[range];
+        run.products.reserve(qsizetype(end - begin));
+        for (std::size_t i = begin; i < end; ++i)
+            run.add(catalog_build::productFromText(productTexts[i], branchId, what));
+    });
+    texts.front() = {};
+    const CatalogRows rows = decodeRows(texts, branchId, false);
+    return catalog_build::assemble(std::move(runs), rows);
 }
 
 QCoro::Task<Catalog> CatalogLoader::loadInBackground(QString path, std::optional<QString> branchId)

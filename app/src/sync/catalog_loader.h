@@ -32,7 +32,9 @@ public:
     // object, as the store's own reading does.
     static CatalogRows readRows(const QString& path, const std::optional<QString>& branchId);
 
-    // Catalog::fromRows of readRows.
+    // The catalog Catalog::fromRows builds from readRows(), with the same
+    // errors; the product rows go from text to record without becoming JSON
+    // values.
     static Catalog load(const QString& path, const std::optional<QString>& branchId);
 
     // load() on a worker thread; its failure is thrown to the awaiting caller.

@@ -95,11 +95,78 @@ TEST_F(CatalogLoaderTest, LoadsFromTheStoreItself)
     EXPECT_EQ(rows.promotions.size(), 2u);
 }
 
+// The loader reads products from their texts on several threads; the rows
+// it sells, their order, their fields and the rows it refuses (in row order)
+// must be those of the store's rows built in one pass.
+TEST_F(CatalogLoaderTest, ReadsEveryProductFieldAndRefusalAsTheStoreRowsGive)
+{
+    std::vector<Json> products;
+    for (int i = 0; i < 20000; ++i) {
+        Json p{{"id", "q" + std::to_string(i)}, {"name_ar", "صنف " + std::to_string(i % 50)}};
+        switch (i % 7) {
+        case 0:
+            p["sale_price"] = i % 1000 == 0 ? "x" : "1.25";
+            break;
+        case 1:
+            p["sale_price"] = 4;
+            p["branch_prices"] = {{"b1", "3.75"}, {"b2", 9}};
+            break;
+        case 2:
+            p["available_branches"] = Json::array({"b2"});
+            break;
+        case 3:
+            p["units"] = Json::array({Json{{"unitId", "box"}, {"factor", i % 2 ? "6" : "six"}}});
+            break;
+        case 4:
+            p["barcodes"] = Json::array({Json{{"code", "B" + std::to_string(i)}, {"unitId", "box"}}, "junk"});
+            p["calories"] = "120";
+            p["allergens"] = Json::array({"nuts", 1});
+            break;
+        case 5:
+            p["tax_category"] = "E";
+            p["exemption_code"] = "VATEX-SA-29";
+            p["extra"] = {{"deep", Json::array({Json::array({1})})}};
+            break;
+        default:
+            p["sellable"] = i % 2 == 0;
+            break;
+        }
+        products.push_back(std::move(p));
+    }
+    store().upsertCatalog("products", products);
+
+    const auto describe = [](const Catalog& catalog) {
+        QStringList out;
+        for (const Product& p : catalog.products()) {
+            QStringList codes;
+            for (const BarcodeEntry& b : p.barcodes)
+                codes << b.code + QLatin1Char('/') + b.unitId.value_or(QStringLiteral("-"));
+            QStringList units;
+            for (const ProductUnit& u : p.units)
+                units << u.unitId + QLatin1Char('x') + u.factor;
+            out << QStringList{p.id, p.nameAr, p.salePrice, p.tax.percent(), p.tax.exemptionCode().value_or("-"),
+                               codes.join(','), units.join(','), QString::number(p.calories.value_or(-1)),
+                               p.allergens.join(',')}
+                       .join(QLatin1Char(';'));
+        }
+        for (const RefusedRow& r : catalog.refusedRows())
+            out << QStringLiteral("refused ") + r.scope + QLatin1Char(' ') + r.id + QLatin1Char(' ') + r.reason;
+        return out;
+    };
+    const QStringList loaded = describe(CatalogLoader::load(path(), QStringLiteral("b1")));
+    EXPECT_EQ(loaded, describe(fromStore()));
+    EXPECT_TRUE(loaded.contains("refused products q10 units[box].factor: six"));
+    EXPECT_TRUE(loaded.contains("refused products q7000 sale_price: x"));
+}
+
 TEST_F(CatalogLoaderTest, UnreadableRowFailsTheLoadForTheCaller)
 {
     store().database().exec("insert into catalog(scope, id, json) values ('units', 'bad', '[1, 2]')");
     EXPECT_THROW(await(CatalogLoader::loadInBackground(path(), std::nullopt)), TypeError);
     EXPECT_THROW(CatalogLoader::load(m_dir.filePath("missing/none.db"), std::nullopt), StoreError);
+    store().database().exec("delete from catalog where scope = 'units'");
+    store().database().exec("insert into catalog(scope, id, json) values ('products', 'bad', '{\"id\": ')");
+    EXPECT_THROW(CatalogLoader::load(path(), std::nullopt), FormatError) << "a product row that is not JSON";
 }
 
 } // namespace
