@@ -79,8 +79,9 @@ TEST_P(DiscountFlowTest, SetsTheDiscountWithTheApprovalItNeeds)
     auto task = discountFlow(screen, c.onLine ? std::optional<CartLine>(line) : std::nullopt);
     ASSERT_TRUE(opened(QStringLiteral("discount-dialog")));
     EXPECT_EQ(find(QStringLiteral("discount-label")) != nullptr, !c.onLine);
-    if (c.percent)
+    if (c.percent) {
         ASSERT_TRUE(tap(QStringLiteral("t1-segment-1")));
+    }
     auto* pad = find<t1ui::T1Numpad>(QStringLiteral("discount-pad"));
     for (const QChar key : QString::fromLatin1(c.entry))
         pad->press(QString(key));
@@ -168,8 +169,9 @@ TEST_F(DiscountDialogTest, AnAmountAboveTheBaseCannotBeApplied)
     bool percent = false;
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
-        if (s.percent != percent)
+        if (s.percent != percent) {
             ASSERT_TRUE(tap(s.percent ? QStringLiteral("t1-segment-1") : QStringLiteral("t1-segment-0")));
+        }
         percent = s.percent;
         enter(QString::fromLatin1(s.entry));
         EXPECT_EQ(enabled(QStringLiteral("discount-apply")), s.accepted);

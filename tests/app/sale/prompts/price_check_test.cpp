@@ -67,7 +67,7 @@ TEST_F(PriceCheckTest, PicturesInBothLanguages)
 {
     start();
     controller->cart().addCustom(QStringLiteral("Item"), Dec::parse("80"));
-    for (const QString language : {QStringLiteral("ar"), QStringLiteral("en")}) {
+    for (const QString& language : {QStringLiteral("ar"), QStringLiteral("en")}) {
         setLanguage(language);
         auto price = priceCheckDialog(screen, coffee(), [] {});
         ASSERT_TRUE(opened(QStringLiteral("price-check-dialog")));

@@ -218,8 +218,9 @@ TEST_F(SupervisorDialogTest, OfflineWrongEntriesLockOutAndThePadTakesNoDigits)
             ASSERT_TRUE(waitFor([&] { return answered(); }));
         }
         EXPECT_EQ(dots()->entered(), 0);
-        if (entry < 5)
+        if (entry < 5) {
             EXPECT_EQ(store->kvJson(QStringLiteral("pinfail.u-super"))->value("n", -1), entry);
+        }
     }
     EXPECT_TRUE(store->kvJson(QStringLiteral("pinfail.u-super"))->contains("until"));
     // Even the right PIN now meets the lock at its first try.
