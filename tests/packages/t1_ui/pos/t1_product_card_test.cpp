@@ -69,6 +69,34 @@ TEST(ProductCard, InCartIsSelectedAndSpoken)
     EXPECT_EQ(card->focusPolicy(), Qt::TabFocus);
 }
 
+// A grid refill hands a card the same product again with new actions: the
+// card keeps its picture but acts on the new ones.
+TEST(ProductCard, RefillWithTheSameLookTakesTheNewActions)
+{
+    Host host;
+    int first = 0, second = 0;
+    T1ProductCardArgs a;
+    a.name = QStringLiteral("Latte");
+    a.price = QStringLiteral("14.5");
+    a.onTap = [&] { ++first; };
+    auto* card = host.add(new T1ProductCard(a));
+    a.onTap = [&] { ++second; };
+    card->setArgs(a);
+    QTest::mouseClick(card, Qt::LeftButton);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+    // Out of stock now: the same look otherwise, yet taps are refused.
+    a.stock = T1StockStatus::out;
+    card->setArgs(a);
+    QTest::mouseClick(card, Qt::LeftButton);
+    EXPECT_EQ(second, 1);
+    a.stock.reset();
+    a.onTap = {};
+    card->setArgs(a);
+    QTest::mouseClick(card, Qt::LeftButton);
+    EXPECT_EQ(second, 1);
+}
+
 TEST(ProductCard, ListVariantIsAtLeast64High)
 {
     Host host;

@@ -83,12 +83,34 @@ T1ProductCard::T1ProductCard(const T1ProductCardArgs& args, QWidget* parent)
     , m_id(nextCardId())
 {
     setFocusable(true);
-    setArgs(args);
+    m_args = args;
+    sync();
 }
+
+namespace {
+
+// Whether two cards would be drawn and spoken alike (their actions aside).
+bool looksAlike(const T1ProductCardArgs& a, const T1ProductCardArgs& b)
+{
+    return a.name == b.name && a.price == b.price && a.variant == b.variant && a.icon == b.icon && a.stock == b.stock
+           && a.hasOptions == b.hasOptions && a.quantityInCart == b.quantityInCart && a.subtitle == b.subtitle
+           && a.code == b.code;
+}
+
+} // namespace
 
 void T1ProductCard::setArgs(const T1ProductCardArgs& args)
 {
+    const bool alike = looksAlike(m_args, args);
     m_args = args;
+    if (alike) {
+        // A grid refilled with the same products (another line added to the
+        // cart) repaints only the cards that changed.
+        const bool reacts = m_args.onTap && !isOutOfStock();
+        setOnTap(reacts ? m_args.onTap : std::function<void()>());
+        setOnLongPress(reacts ? m_args.onLongPress : std::function<void()>());
+        return;
+    }
     ++m_generation;
     sync();
 }
