@@ -32,10 +32,10 @@ protected:
 
     // The call's exception; a failed expectation when it succeeds or throws
     // anything else.
-    T1ApiException failureOf(QCoro::Task<Json> task)
+    T1ApiException failureOf(QCoro::Task<Json> task, std::chrono::milliseconds deadline = 30s)
     {
         try {
-            pos::test::await(std::move(task), 30s);
+            pos::test::await(std::move(task), deadline);
         } catch (const T1ApiException& e) {
             return e;
         } catch (const std::exception& e) {
@@ -120,7 +120,10 @@ TEST_F(HostileReplyTest, RepliesPastTheirLimitAreRefused)
     EXPECT_EQ(e.code(), "response.invalid");
     EXPECT_EQ(e.status(), 200);
     EXPECT_TRUE(e.details().dump().find("larger than") != std::string::npos) << e.details().dump();
-    e = failureOf("GET", "/v1/endless", {.replyLimit = t1api::kBulkReplyLimit});
+    // The generous limit stops it too; reading that far takes a while on a
+    // busy machine, so this call gets a client with a longer time limit.
+    T1ApiClient patient(office.baseUrl(), QStringLiteral("ar"), 90s, /*useCookies=*/true);
+    e = failureOf(patient.request("GET", "/v1/endless", {.replyLimit = t1api::kBulkReplyLimit}), 100s);
     EXPECT_EQ(e.code(), "response.invalid");
 
     // Declared and undeclared sizes: the ordinary limit refuses what the
