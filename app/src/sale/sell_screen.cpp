@@ -178,7 +178,7 @@ void SellScreen::buildTopBar()
     auto* bar = new PosTopBar(t1ui::t1Tr(this, QStringLiteral("فاتورة جديدة"), QStringLiteral("New sale")),
                               std::nullopt, hintsFor(m_kind, arabic), nullptr, m_menu, this);
     if (m_topBar) {
-        m_column->replaceWidget(m_topBar, bar);
+        delete m_column->replaceWidget(m_topBar, bar); // the old bar's layout item is ours to free
         m_topBar->hide();
         m_topBar->deleteLater();
     } else {

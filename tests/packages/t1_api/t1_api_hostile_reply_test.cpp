@@ -114,18 +114,6 @@ TEST_F(HostileReplyTest, DeepNestingIsResponseInvalidEverywhere)
 
 TEST_F(HostileReplyTest, RepliesPastTheirLimitAreRefused)
 {
-    // An endless chunked body used to fill memory until the process died.
-    office.script("/v1/endless", FakeReply::endlessChunked());
-    T1ApiException e = failureOf("GET", "/v1/endless");
-    EXPECT_EQ(e.code(), "response.invalid");
-    EXPECT_EQ(e.status(), 200);
-    EXPECT_TRUE(e.details().dump().find("larger than") != std::string::npos) << e.details().dump();
-    // The generous limit stops it too; reading that far takes a while on a
-    // busy machine, so this call gets a client with a longer time limit.
-    T1ApiClient patient(office.baseUrl(), QStringLiteral("ar"), 90s, /*useCookies=*/true);
-    e = failureOf(patient.request("GET", "/v1/endless", {.replyLimit = t1api::kBulkReplyLimit}), 100s);
-    EXPECT_EQ(e.code(), "response.invalid");
-
     // Declared and undeclared sizes: the ordinary limit refuses what the
     // generous one, asked for by a bulk call, takes.
     const QByteArray big = "[\"" + QByteArray(t1api::kReplyLimit, 'x') + "\"]";
@@ -136,9 +124,25 @@ TEST_F(HostileReplyTest, RepliesPastTheirLimitAreRefused)
     EXPECT_EQ(bulk[0].get_ref<const std::string&>().size(), size_t(t1api::kReplyLimit));
     // An error answer is held to the same limit.
     office.script("/v1/big-error", FakeReply::raw(500, big, "text/html"));
-    e = failureOf("GET", "/v1/big-error");
+    T1ApiException e = failureOf("GET", "/v1/big-error");
     EXPECT_EQ(e.code(), "response.invalid");
     EXPECT_EQ(e.status(), 500);
+}
+
+TEST_F(HostileReplyTest, EndlessBodiesAreCutAtTheLimit)
+{
+    // An endless chunked body used to fill memory until the process died.
+    office.script("/v1/endless", FakeReply::endlessChunked());
+    T1ApiException e = failureOf("GET", "/v1/endless");
+    EXPECT_EQ(e.code(), "response.invalid");
+    EXPECT_EQ(e.status(), 200);
+    EXPECT_TRUE(e.details().dump().find("larger than") != std::string::npos) << e.details().dump();
+    // The generous limit stops it too; reading that far takes a while on a
+    // busy machine (and under the sanitizers), so this call gets a client
+    // with a longer time limit.
+    T1ApiClient patient(office.baseUrl(), QStringLiteral("ar"), 100s, /*useCookies=*/true);
+    e = failureOf(patient.request("GET", "/v1/endless", {.replyLimit = t1api::kBulkReplyLimit}), 110s);
+    EXPECT_EQ(e.code(), "response.invalid");
 }
 
 TEST_F(HostileReplyTest, CompressedBodiesAreReadOrRefused)

@@ -20,6 +20,9 @@
 namespace t1api {
 namespace {
 
+// What Qt may hold of a reply before we have read it.
+constexpr qint64 kReadBufferBytes = 1024 * 1024;
+
 // Qt's own cookie handling stays off: the client's T1CookieJar is the only
 // jar, and it must not keep what the back office sets or add cookies of its own.
 class NoCookieJar final : public QNetworkCookieJar {
@@ -237,6 +240,10 @@ QCoro::Task<T1Answer> T1ApiClientBase::send(const QByteArray& method, const QStr
         raw = m_http->sendCustomRequest(request, method);
     }
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(raw);
+    // Qt reads the socket on a thread of its own; with no bound on its
+    // buffer it can take an endless body far faster than this loop counts
+    // it. Bounded, it waits for us, so the limit below holds in memory too.
+    raw->setReadBufferSize(kReadBufferBytes);
 
     // The limit covers sending and reading the whole answer. Qt's transfer
     // time-out only measures silence, so a slow trickle would never end.
