@@ -19,13 +19,6 @@
 
 namespace pos {
 
-namespace {
-
-constexpr char16_t kWeighedIcon = 0xEB5F;
-constexpr char16_t kProductIcon = 0xE1A1;
-
-} // namespace
-
 CompactLayout::CompactLayout(SellView& view, QWidget* parent)
     : SellLayout(parent)
     , m_view(view)
@@ -127,20 +120,7 @@ void CompactLayout::refreshProducts(bool catalogChanged)
     if (!listChanged && inCart == m_inCart)
         return;
     m_inCart = inCart;
-    const bool ar = t1ui::t1IsAr(this);
-    QList<t1ui::T1ProductGridItem> items;
-    items.reserve(m_products.size());
-    for (const Product& product : std::as_const(m_products)) {
-        t1ui::T1ProductCardArgs args;
-        args.name = product.name(ar);
-        args.price = product.salePrice;
-        args.variant = t1ui::T1ProductCardVariant::list;
-        args.icon = product.isWeighted ? kWeighedIcon : kProductIcon;
-        args.quantityInCart = inCart.value(product.id, 0);
-        args.onTap = [this, product] { addTapped(m_view, product); };
-        items.append({QStringLiteral("product-") + product.id, args});
-    }
-    m_list->setItems(items);
+    m_list->setItems(productItems(m_view, m_products, inCart, t1ui::T1ProductCardVariant::list, t1ui::t1IsAr(this)));
 }
 
 void CompactLayout::refreshPayBar()

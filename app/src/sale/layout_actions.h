@@ -2,6 +2,11 @@
 
 #include "sell/product.h"
 
+#include "t1_ui/pos/t1_product_grid.h"
+
+#include <QHash>
+#include <QList>
+
 #include <qcoro/qcorotask.h>
 
 class QWidget;
@@ -15,6 +20,11 @@ class SellView;
 // A product tapped in a list: adds it through the screen (the search text
 // stays).
 void addTapped(SellView& view, const Product& product);
+// The tiles of products (grid or list form) with the quantities the cart
+// holds, each adding its product when tapped.
+QList<t1ui::T1ProductGridItem> productItems(SellView& view, const QList<Product>& products,
+                                            const QHash<QString, int>& inCart, t1ui::T1ProductCardVariant variant,
+                                            bool ar);
 // A classic search result: adds it, then empties the search (also when the
 // add was cancelled), only while the screen is still there.
 void addResult(SellView& view, const Product& product);

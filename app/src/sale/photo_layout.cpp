@@ -27,7 +27,6 @@ namespace pos {
 namespace {
 
 constexpr char16_t kCategoryIcon = 0xE574;
-constexpr char16_t kWeighedIcon = 0xEB5F;
 constexpr char16_t kProductIcon = 0xE1A1;
 constexpr char16_t kCameraIcon = 0xE412;
 constexpr char16_t kHoldIcon = 0xE034;
@@ -184,20 +183,7 @@ void PhotoLayout::refreshProducts(bool catalogChanged)
     if (!listChanged && inCart == m_inCart)
         return;
     m_inCart = inCart;
-    const bool ar = t1ui::t1IsAr(this);
-    QList<t1ui::T1ProductGridItem> items;
-    items.reserve(m_products.size());
-    for (const Product& product : std::as_const(m_products)) {
-        t1ui::T1ProductCardArgs args;
-        args.name = product.name(ar);
-        args.price = product.salePrice;
-        args.variant = t1ui::T1ProductCardVariant::grid;
-        args.icon = product.isWeighted ? kWeighedIcon : kProductIcon;
-        args.quantityInCart = inCart.value(product.id, 0);
-        args.onTap = [this, product] { addTapped(m_view, product); };
-        items.append({QStringLiteral("product-") + product.id, args});
-    }
-    m_grid->setItems(items);
+    m_grid->setItems(productItems(m_view, m_products, inCart, t1ui::T1ProductCardVariant::grid, t1ui::t1IsAr(this)));
 }
 
 void PhotoLayout::showProductArea()
