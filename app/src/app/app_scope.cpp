@@ -65,4 +65,10 @@ void AppScope::push(const QString& path)
     emit navigationRequested(path, false);
 }
 
+void AppScope::pop()
+{
+    if (m_canPop)
+        emit popRequested();
+}
+
 } // namespace pos

@@ -16,7 +16,9 @@ class SessionController;
 // one above every routed page.
 //
 // Navigation also leaves a screen through here: screens ask for a path
-// (navigationRequested) and the root view's router decides where they land.
+// (navigationRequested) or a step back (popRequested), and the root view's
+// router decides where they land. The router keeps a stack of pages: go()
+// replaces the whole stack, push() adds a page that pop() takes off again.
 class AppScope : public QObject {
     Q_OBJECT
 public:
@@ -30,20 +32,29 @@ public:
     SessionController& session() const { return *m_session; }
     AppSettings& settings() const { return *m_settings; }
 
-    // Replaces the current page with the one of path ("/pin").
+    // Replaces every page with the one of path ("/pin").
     void go(const QString& path);
-    // Opens path on top of the current page (a back step returns to it).
+    // Opens path on top of the current page; pop() returns to that page.
     void push(const QString& path);
+    // Closes the current page and shows the one under it again; does
+    // nothing when the current page was not pushed (see canPop()).
+    void pop();
+    // Whether the current page was pushed over another one.
+    bool canPop() const { return m_canPop; }
+    // Set by the router whenever its stack of pages changes.
+    void setCanPop(bool canPop) { m_canPop = canPop; }
 
 signals:
     // replace: go() (true) or push() (false).
     void navigationRequested(const QString& path, bool replace);
+    void popRequested();
 
 private:
     AppScope(QWidget* root, SessionController& session, AppSettings& settings);
 
     SessionController* m_session;
     AppSettings* m_settings;
+    bool m_canPop = false;
 };
 
 } // namespace pos

@@ -53,8 +53,14 @@ PosApp::PosApp(SessionController& session, AppSettings& settings, PosController&
     AppScope* appScope = AppScope::installOn(this, session, settings);
     PosScope::installOn(this, controller);
     NoticeHost::installOn(this);
-    connect(appScope, &AppScope::navigationRequested, this,
-            [this](const QString& path, bool) { navigate(path); });
+    m_appScope = appScope;
+    connect(appScope, &AppScope::navigationRequested, this, [this](const QString& path, bool replace) {
+        if (replace)
+            navigate(path);
+        else
+            push(path);
+    });
+    connect(appScope, &AppScope::popRequested, this, [this] { pop(); });
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
 
@@ -100,8 +106,20 @@ PosApp::~PosApp()
 void PosApp::setScreen(const QString& path, ScreenFactory factory)
 {
     m_screens.insert(path, std::move(factory));
-    if (path == m_path)
-        show(m_path, m_query);
+    if (m_pages.isEmpty() || m_pages.last().path != path)
+        return;
+    const Page old = m_pages.last();
+    m_pages.last().screen = makeScreen(old.path, old.query);
+    showTop();
+    dropPage(old);
+}
+
+QStringList PosApp::stackPaths() const
+{
+    QStringList paths;
+    for (const Page& page : m_pages)
+        paths.append(page.path);
+    return paths;
 }
 
 RouteState PosApp::routeState() const
@@ -116,16 +134,118 @@ RouteState PosApp::routeState() const
     return state;
 }
 
-void PosApp::navigate(const QString& location)
+PosApp::Page PosApp::resolve(const QString& location, bool* redirected) const
 {
     const qsizetype q = location.indexOf(u'?');
-    const QString path = q < 0 ? location : location.left(q);
-    const QUrlQuery query(q < 0 ? QString() : location.mid(q + 1));
-    if (const auto target = redirectFor(path, query, routeState())) {
-        show(*target, QUrlQuery());
+    Page page;
+    page.path = q < 0 ? location : location.left(q);
+    page.query = QUrlQuery(q < 0 ? QString() : location.mid(q + 1));
+    const std::optional<QString> target = redirectFor(page.path, page.query, routeState());
+    *redirected = target.has_value();
+    if (target) {
+        page.path = *target;
+        page.query = QUrlQuery();
+    }
+    return page;
+}
+
+void PosApp::navigate(const QString& location)
+{
+    bool redirected = false;
+    const Page page = resolve(location, &redirected);
+    replaceAll(page.path, page.query);
+}
+
+void PosApp::push(const QString& location)
+{
+    bool redirected = false;
+    const Page page = resolve(location, &redirected);
+    // The redirect says where the device must be (locked, unpaired, no
+    // shift): nothing is stacked under such a route.
+    if (redirected || m_pages.isEmpty()) {
+        replaceAll(page.path, page.query);
         return;
     }
-    show(path, query);
+    // A second tap while the route is already on top opens no second copy.
+    const Page& top = m_pages.last();
+    if (top.screen && top.path == page.path && top.query == page.query)
+        return;
+    Page pushed = page;
+    pushed.screen = makeScreen(page.path, page.query);
+    m_pages.append(pushed);
+    showTop();
+}
+
+bool PosApp::pop()
+{
+    if (m_pages.size() < 2)
+        return false;
+    const Page closed = m_pages.takeLast();
+    // The route under it may no longer be where the device belongs (locked
+    // or signed out while the pushed route was shown): the redirect wins.
+    const Page& under = m_pages.last();
+    if (const auto target = redirectFor(under.path, under.query, routeState())) {
+        replaceAll(*target, QUrlQuery());
+    } else {
+        if (!under.screen)
+            m_pages.last().screen = makeScreen(under.path, under.query);
+        showTop();
+    }
+    dropPage(closed);
+    return true;
+}
+
+void PosApp::replaceAll(const QString& path, const QUrlQuery& query)
+{
+    Page kept;
+    for (const Page& page : std::as_const(m_pages)) {
+        if (page.screen && page.path == path && page.query == query) {
+            kept = page;
+            break;
+        }
+    }
+    if (!kept.screen) {
+        kept.path = path;
+        kept.query = query;
+        kept.screen = makeScreen(path, query);
+    }
+    const QList<Page> old = std::exchange(m_pages, QList<Page>{kept});
+    showTop();
+    for (const Page& page : old) {
+        if (page.screen != kept.screen)
+            dropPage(page);
+    }
+}
+
+QWidget* PosApp::makeScreen(const QString& path, const QUrlQuery& query)
+{
+    QWidget* next = nullptr;
+    if (auto it = m_screens.find(path); it != m_screens.end())
+        next = it.value()(*this, query);
+    else
+        next = new PlaceholderScreen(path, this);
+    next->setParent(this);
+    m_stack->addWidget(next);
+    return next;
+}
+
+void PosApp::dropPage(const Page& page)
+{
+    if (!page.screen)
+        return;
+    m_stack->removeWidget(page.screen);
+    page.screen->deleteLater();
+}
+
+void PosApp::showTop()
+{
+    m_appScope->setCanPop(canPop());
+    QWidget* top = m_pages.last().screen;
+    m_stack->setCurrentWidget(top);
+    if (m_shown == top)
+        return;
+    m_shown = top;
+    emit routeChanged(m_pages.last().path);
 }
 
 void PosApp::applyDashboard()
@@ -145,34 +265,13 @@ void PosApp::applyDashboard()
 void PosApp::refresh()
 {
     applyDashboard();
-    if (m_refreshing)
+    if (m_refreshing || m_pages.isEmpty())
         return;
     m_refreshing = true;
-    if (const auto target = redirectFor(m_path, m_query, routeState()))
-        show(*target, QUrlQuery());
+    const Page& top = m_pages.last();
+    if (const auto target = redirectFor(top.path, top.query, routeState()))
+        replaceAll(*target, QUrlQuery());
     m_refreshing = false;
-}
-
-void PosApp::show(const QString& path, const QUrlQuery& query)
-{
-    if (path == m_path && query.toString() == m_query.toString() && m_screen)
-        return;
-    m_path = path;
-    m_query = query;
-    QWidget* next = nullptr;
-    if (auto it = m_screens.find(path); it != m_screens.end())
-        next = it.value()(*this, query);
-    else
-        next = new PlaceholderScreen(path);
-    next->setParent(this);
-    m_stack->addWidget(next);
-    m_stack->setCurrentWidget(next);
-    if (m_screen) {
-        m_stack->removeWidget(m_screen);
-        m_screen->deleteLater();
-    }
-    m_screen = next;
-    emit routeChanged(path);
 }
 
 void PosApp::applySettings()

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QStringList>
 #include <QUrlQuery>
 #include <QWidget>
 
@@ -16,6 +17,7 @@ class QStackedLayout;
 
 namespace pos {
 
+class AppScope;
 class AppSettings;
 class ControllerPrintHost;
 class PosController;
@@ -24,7 +26,10 @@ class SessionController;
 
 // The root of the UI: shows the screen of the current route and moves to
 // the route the redirect decides whenever the till, the account session or
-// the settings change. It owns the print service, which it installs as the
+// the settings change. Routes form a stack: a pushed route lies over the
+// one it was opened from, which stays as it was and shows again when the
+// pushed one is popped; going to a route replaces the whole stack, and so
+// does every redirect. It owns the print service, which it installs as the
 // till's receipt printer.
 class PosApp : public QWidget {
     Q_OBJECT
@@ -35,14 +40,24 @@ public:
     PosApp(SessionController& session, AppSettings& settings, PosController& controller, QWidget* parent = nullptr);
     ~PosApp() override;
 
-    // Goes to a location ("/sell", "/display?preview=1"); the redirect may
-    // send it elsewhere.
+    // Goes to a location ("/sell", "/display?preview=1") in place of every
+    // route shown so far; the redirect may send it elsewhere.
     void navigate(const QString& location);
-    QString currentPath() const { return m_path; }
-    QWidget* currentScreen() const { return m_screen; }
+    // Opens a location on top of the current route. When the redirect sends
+    // it elsewhere, the redirect wins and replaces the stack.
+    void push(const QString& location);
+    // Closes the top route and shows the one under it again (which the
+    // redirect may still send elsewhere); false when there is none.
+    bool pop();
+    bool canPop() const { return m_pages.size() > 1; }
+
+    QString currentPath() const { return m_pages.isEmpty() ? QString() : m_pages.last().path; }
+    QWidget* currentScreen() const { return m_pages.isEmpty() ? nullptr : m_pages.last().screen.data(); }
+    // The routes on the stack, the bottom one first.
+    QStringList stackPaths() const;
 
     // Replaces the screen a route shows (screens that are not built yet show
-    // a placeholder).
+    // a placeholder); a route on top of the stack is shown again at once.
     void setScreen(const QString& path, ScreenFactory factory);
 
     SessionController& session() const { return m_session; }
@@ -59,9 +74,23 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct Page {
+        QString path;
+        QUrlQuery query;
+        QPointer<QWidget> screen;
+    };
+
     void refresh();
     void applyDashboard();
-    void show(const QString& path, const QUrlQuery& query);
+    // The route a location must show, after the redirect; redirected tells
+    // whether the redirect changed it.
+    Page resolve(const QString& location, bool* redirected) const;
+    // Shows path as the only route; keeps the screen of a route already on
+    // the stack with the same path and query.
+    void replaceAll(const QString& path, const QUrlQuery& query);
+    QWidget* makeScreen(const QString& path, const QUrlQuery& query);
+    void dropPage(const Page& page);
+    void showTop();
     void applySettings();
 
     SessionController& m_session;
@@ -71,9 +100,10 @@ private:
     std::unique_ptr<PrintService> m_printService;
     QHash<QString, ScreenFactory> m_screens;
     QStackedLayout* m_stack = nullptr;
-    QPointer<QWidget> m_screen;
-    QString m_path;
-    QUrlQuery m_query;
+    AppScope* m_appScope = nullptr;
+    // The bottom route first; the last one is shown.
+    QList<Page> m_pages;
+    QPointer<QWidget> m_shown;
     bool m_refreshing = false;
     // The device settings last handed to the UI settings: the dashboard's
     // language, theme and digits apply when new ones arrive, not on every

@@ -2,6 +2,7 @@
 #include "screen_fixture.h"
 #include "startup/startup_failure.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QPlainTextEdit>
@@ -39,10 +40,123 @@ TEST_F(PosAppTest, ScreensAskForRoutesThroughTheScope)
     EXPECT_TRUE(app.currentScreen()->inherits("pos::LoginScreen"));
 }
 
-TEST(StartupFailureScreenTest, DetailsCopyAndRetry)
+// A cashier signed in with the shift open: the till's main screen is the
+// sale screen.
+class PosAppSellingTest : public PosAppTest {
+protected:
+    void SetUp() override
+    {
+        PosAppTest::SetUp();
+        pairDemo();
+        LocalShift shift;
+        shift.localId = QStringLiteral("shift-1");
+        shift.userId = QStringLiteral("u-cashier");
+        shift.openedAt = QStringLiteral("2026-03-01T08:00:00.000+03:00");
+        store->putShift(shift);
+        signIn();
+    }
+
+    void signIn()
+    {
+        await(controller->pinLogin(member(QStringLiteral("u-cashier")), QStringLiteral("1111")));
+        await(controller->settle());
+    }
+
+    // Taps a control of the app's current screen by its key.
+    ::testing::AssertionResult tapIn(PosApp& app, const QString& key)
+    {
+        auto* control = app.currentScreen() ? app.currentScreen()->findChild<QAbstractButton*>(key) : nullptr;
+        if (!control || !control->isVisible() || !control->isEnabled())
+            return ::testing::AssertionFailure() << "no visible, enabled " << key.toStdString() << " on "
+                                                 << app.currentPath().toStdString();
+        QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+        return ::testing::AssertionSuccess();
+    }
+
+    // The routes on the app's stack, the bottom one first.
+    static QString stack(const PosApp& app) { return app.stackPaths().join(u' '); }
+
+    // The root view as the till mounts it, on the main screen.
+    std::unique_ptr<PosApp> mount()
+    {
+        auto app = std::make_unique<PosApp>(session, settings, *controller);
+        app->resize(1280, 820);
+        app->navigate(QStringLiteral("/sell"));
+        app->show();
+        return app;
+    }
+};
+
+TEST_F(PosAppSellingTest, PushedRoutesStackAndPopBackToTheSameScreen)
+{
+    const std::unique_ptr<PosApp> mounted = mount();
+    PosApp& app = *mounted;
+    ASSERT_EQ(app.currentPath(), "/sell");
+    QWidget* sell = app.currentScreen();
+    AppScope& scope = AppScope::of(sell);
+    EXPECT_FALSE(scope.canPop());
+
+    // From the sale screen's menu: the menu closes, the route opens on top.
+    ASSERT_TRUE(tapIn(app, QStringLiteral("open-menu")));
+    ASSERT_TRUE(tapIn(app, QStringLiteral("menu-status")));
+    ASSERT_TRUE(waitFor([&] { return app.currentPath() == u"/status"; }));
+    EXPECT_EQ(stack(app), "/sell /status");
+    EXPECT_TRUE(scope.canPop());
+    // A second tap opens no second copy; another route stacks on top.
+    scope.push(QStringLiteral("/status"));
+    scope.push(QStringLiteral("/lan"));
+    EXPECT_EQ(stack(app), "/sell /status /lan");
+
+    // Every pushed screen has a way back, down to the very screen it was
+    // opened from, as it was left.
+    ASSERT_TRUE(tapIn(app, QStringLiteral("placeholder-back")));
+    EXPECT_EQ(app.currentPath(), "/status");
+    ASSERT_TRUE(tapIn(app, QStringLiteral("placeholder-back")));
+    EXPECT_EQ(app.currentScreen(), sell);
+    EXPECT_FALSE(sell->findChild<QWidget*>(QStringLiteral("pos-menu"))->isVisible());
+    EXPECT_FALSE(scope.canPop());
+    scope.pop();
+    EXPECT_EQ(app.currentScreen(), sell);
+
+    // A route that replaced the stack has nothing to pop: its way back leads
+    // to the main screen.
+    scope.go(QStringLiteral("/close"));
+    EXPECT_EQ(stack(app), "/close");
+    ASSERT_TRUE(tapIn(app, QStringLiteral("placeholder-back")));
+    EXPECT_EQ(app.currentPath(), "/sell");
+}
+
+TEST_F(PosAppSellingTest, TheRedirectOfThePhaseStillWins)
+{
+    const std::unique_ptr<PosApp> mounted = mount();
+    PosApp& app = *mounted;
+    AppScope& scope = AppScope::of(app.currentScreen());
+    scope.push(QStringLiteral("/refund"));
+    EXPECT_EQ(stack(app), "/sell /refund");
+
+    // Locking sends the till to the PIN screen with nothing under it.
+    controller->lock();
+    EXPECT_EQ(stack(app), "/pin");
+    EXPECT_FALSE(scope.canPop());
+    // A push the redirect turns away stacks nothing.
+    scope.push(QStringLiteral("/refund"));
+    EXPECT_EQ(stack(app), "/pin");
+
+    // The status screen opens over the locked till; a sign-in meanwhile
+    // leaves it there, and stepping back lands where the till now belongs.
+    scope.push(QStringLiteral("/status"));
+    EXPECT_EQ(stack(app), "/pin /status");
+    signIn();
+    EXPECT_EQ(stack(app), "/pin /status");
+    scope.pop();
+    EXPECT_EQ(stack(app), "/sell");
+    EXPECT_TRUE(app.currentScreen()->inherits("pos::SellScreen"));
+}
+
+TEST(StartupFailureAppTest, DetailsCopyAndRetry)
 {
     int retries = 0;
-    StartupFailureScreen screen(QStringLiteral("database is locked"), [&] { ++retries; },
+    StartupFailureApp screen(QStringLiteral("database is locked"), [&] { ++retries; },
                                 QStringLiteral("/tmp/logs/startup.log"));
     EXPECT_EQ(screen.details(), "database is locked\n\n/tmp/logs/startup.log");
     auto* details = screen.findChild<QPlainTextEdit*>(QStringLiteral("startup_failure.details"));
@@ -58,7 +172,7 @@ TEST(StartupFailureScreenTest, DetailsCopyAndRetry)
     QTest::mouseClick(retry, Qt::LeftButton);
     EXPECT_EQ(retries, 1);
 
-    StartupFailureScreen noLog(QStringLiteral("boom"), {}, std::nullopt);
+    StartupFailureApp noLog(QStringLiteral("boom"), {}, std::nullopt);
     EXPECT_EQ(noLog.details(), "boom");
 }
 
