@@ -27,6 +27,20 @@ public:
     PosTopBar* bar;
 };
 
+// The same with a held-orders action that counts its runs.
+int heldRuns = 0;
+class HeldBarPage : public BarPage {
+public:
+    explicit HeldBarPage(QWidget* parent)
+        : BarPage(parent)
+    {
+        delete menu;
+        PosMenuActions actions;
+        actions.onHeld = [] { ++heldRuns; };
+        menu = new PosMenu(std::move(actions), this);
+    }
+};
+
 class TopBarTest : public ScreenFixture {
 protected:
     void SetUp() override
@@ -113,6 +127,28 @@ TEST_F(TopBarTest, MenuDimsWhatNeedsAShiftOrPermission)
     EXPECT_FALSE(static_cast<BarPage*>(screen)->menu->isOpen());
     ASSERT_TRUE(waitFor([&] { return !navigations.isEmpty(); }));
     EXPECT_EQ(navigations.last(), QStringLiteral("push /status"));
+}
+
+TEST_F(TopBarTest, MenuActionRunsAfterTheTapAndNeverForADeletedScreen)
+{
+    heldRuns = 0;
+    show<HeldBarPage>();
+    auto* page = static_cast<HeldBarPage*>(screen);
+    page->menu->open();
+    ASSERT_TRUE(tap(QStringLiteral("menu-held")));
+    EXPECT_FALSE(page->menu->isOpen());
+    EXPECT_EQ(heldRuns, 0) << "runs after the tap's own handling";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heldRuns, 1);
+
+    // The screen goes (a redirect) between the tap and its action.
+    page->menu->open();
+    ASSERT_TRUE(tap(QStringLiteral("menu-held")));
+    delete screen;
+    screen = nullptr;
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heldRuns, 1);
 }
 
 TEST_F(TopBarTest, DenominationCounterReportsCopies)

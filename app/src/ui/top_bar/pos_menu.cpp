@@ -195,8 +195,10 @@ void PosMenu::rebuild()
             tile->setOnTap([this, action] {
                 close();
                 // After the tap's own handling: the action may replace the
-                // screen that holds this menu.
-                QTimer::singleShot(0, [action] { action(); });
+                // screen that holds this menu. The screen is the timer's
+                // context, so a screen deleted meanwhile runs nothing of its
+                // own (its actions reach into it).
+                QTimer::singleShot(0, parentWidget(), [action] { action(); });
             });
         }
         m_list->addWidget(tile);
