@@ -230,7 +230,7 @@ QCoro::Task<void> SellScreen::runPriceCheck()
     // Once the dialog shows, the code field takes the keys (a scanner's too).
     QTimer::singleShot(0, input, [input] { input->setFocus(Qt::OtherFocusReason); });
     const int result = co_await openAndWait(dialog);
-    const QString text = code ? code->text() : QString();
+    const QString text = code ? code->text().trimmed() : QString();
     if (dialog)
         dialog->deleteLater();
     if (result != QDialog::Accepted || !self)
@@ -238,12 +238,15 @@ QCoro::Task<void> SellScreen::runPriceCheck()
 
     const Catalog& catalog = controller().catalog();
     std::optional<Product> product;
-    if (const std::optional<ScanHit> hit = catalog.lookup(text)) {
-        product = hit->product;
-    } else {
-        const QList<Product> found = catalog.search(text);
-        if (!found.isEmpty())
-            product = found.first();
+    // No code names no product (a search for nothing would match them all).
+    if (!text.isEmpty()) {
+        if (const std::optional<ScanHit> hit = catalog.lookup(text)) {
+            product = hit->product;
+        } else {
+            const QList<Product> found = catalog.search(text);
+            if (!found.isEmpty())
+                product = found.first();
+        }
     }
     if (!product) {
         showPosInfo(this, t1ui::t1Tr(this, QStringLiteral("ما لقينا منتج بهذا الرمز"), QStringLiteral("No product with this code")));

@@ -123,6 +123,8 @@ const PriceCase kPriceCases[] = {
     {"barcode_prefix_takes_first_result", "628100", "Water"},
     {"sku", "juice-03", "Juice 03"},
     {"nothing", "55554444", nullptr},
+    {"empty", "", nullptr},
+    {"blank", "   ", nullptr},
 };
 
 TEST_F(SellScreenActionsTest, PriceCheckFindsByCodeOrFirstResult)
