@@ -89,7 +89,7 @@ QCoro::Task<void> PosShell::start()
                                      QStringLiteral("fatal"));
     // The retry starts on the next turn of the loop: starting replaces this
     // screen, which must not go while its own button is being pressed.
-    auto* screen = new StartupFailureScreen(
+    auto* screen = new StartupFailureApp(
         text, [this] { QTimer::singleShot(0, this, [this] { spawn(start(), QStringLiteral("retry start")); }); },
         m_log->path());
     delete m_app;

@@ -28,8 +28,8 @@ void scaleFont(QFont& font, qreal factor)
 }
 } // namespace
 
-StartupFailureScreen::StartupFailureScreen(QString error, std::function<void()> retry, std::optional<QString> logPath,
-                                           QWidget* parent)
+StartupFailureApp::StartupFailureApp(QString error, std::function<void()> retry, std::optional<QString> logPath,
+                                     QWidget* parent)
     : QWidget(parent)
     , m_details(logPath ? error + QStringLiteral("\n\n") + *logPath : error)
 {

@@ -9,11 +9,11 @@ namespace pos {
 
 // Replaces the app when starting failed: what went wrong, in both languages,
 // the error's details (and the start-up log's path) to copy, and a retry.
-class StartupFailureScreen : public QWidget {
+class StartupFailureApp : public QWidget {
     Q_OBJECT
 public:
-    StartupFailureScreen(QString error, std::function<void()> retry, std::optional<QString> logPath,
-                         QWidget* parent = nullptr);
+    StartupFailureApp(QString error, std::function<void()> retry, std::optional<QString> logPath,
+                      QWidget* parent = nullptr);
 
     // The error's text, then two line feeds and the log's path when known.
     QString details() const { return m_details; }
