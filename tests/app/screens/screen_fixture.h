@@ -19,11 +19,14 @@
 #include "t1_ui/pos/t1_pos_pressable.h"
 #include "t1_ui/t1_scope.h"
 
+#include <QAbstractButton>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 
 namespace pos::test {
@@ -148,6 +151,51 @@ protected:
         QDir().mkpath(QStringLiteral(SCREEN_PICTURES_DIR));
         QCoreApplication::processEvents();
         window->grab().save(QStringLiteral(SCREEN_PICTURES_DIR "/") + name + QStringLiteral(".png"));
+    }
+
+    // Every text a person reads or hears in a window (its title, labels,
+    // texts, buttons and accessible names of what it shows) that holds
+    // Arabic letters, except under the keys starting with one of skipKeys
+    // (people's names are what they are).
+    static QStringList arabicTexts(const QWidget* window, const QStringList& skipKeys = {})
+    {
+        const auto arabic = [](const QString& text) {
+            return std::any_of(text.begin(), text.end(), [](QChar c) {
+                const char16_t u = c.unicode();
+                return (u >= 0x0600 && u <= 0x06FF) || (u >= 0x0750 && u <= 0x077F) || (u >= 0xFB50 && u <= 0xFDFF)
+                       || (u >= 0xFE70 && u <= 0xFEFF);
+            });
+        };
+        const auto skipped = [&](const QWidget* w) {
+            for (; w && w != window; w = w->parentWidget()) {
+                for (const QString& key : skipKeys) {
+                    if (w->objectName().startsWith(key))
+                        return true;
+                }
+            }
+            return false;
+        };
+        QStringList found;
+        const auto check = [&](const QString& text) {
+            if (arabic(text))
+                found.append(text);
+        };
+        check(window->windowTitle());
+        check(window->accessibleName());
+        for (const QWidget* w : window->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(window) || skipped(w))
+                continue;
+            check(w->accessibleName());
+            if (const auto* text = qobject_cast<const t1ui::T1Text*>(w))
+                check(text->text());
+            else if (const auto* label = qobject_cast<const QLabel*>(w))
+                check(label->text());
+            else if (const auto* button = qobject_cast<const t1ui::T1Button*>(w))
+                check(button->label());
+            else if (const auto* other = qobject_cast<const QAbstractButton*>(w))
+                check(other->text());
+        }
+        return found;
     }
 
     QString noticeText()

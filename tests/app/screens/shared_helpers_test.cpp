@@ -1,3 +1,4 @@
+#include "ui/common/device_action_gate.h"
 #include "ui/common/guard.h"
 #include "ui/common/mode_screen.h"
 #include "ui/common/money.h"
@@ -10,6 +11,8 @@
 #include "screens/widgets/auth_layout.h"
 
 #include "t1_api/t1_api_exception.h"
+
+#include <QDialog>
 
 #include <qcoro/qcorotimer.h>
 
@@ -199,4 +202,29 @@ TEST_F(HelpersTest, ModeScreenNamesTheModeAndAsksBeforeUnpairing)
             seen = noticeText();
         return controller->phase() == PosPhase::unpaired;
     })) << seen.toStdString();
+}
+
+// The device-action dialog is a window of its own: it speaks the language of
+// the screen that asks, which the root view carries (the main window around
+// the root view has none).
+TEST_F(HelpersTest, DeviceActionDialogSpeaksTheLanguageOfItsScreen)
+{
+    pairDemo();
+    auto* view = new QWidget(root.get());
+    view->setLocale(QLocale(QLocale::English));
+    view->setLayoutDirection(Qt::LeftToRight);
+    view->setGeometry(root->rect());
+    auto* asking = new QWidget(view);
+    root->show();
+    auto task = authorizeDeviceAction(asking, QString::fromLatin1(kDeviceManagePermission));
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        dialog = root->findChild<QDialog*>(QStringLiteral("device-auth-dialog"));
+        return dialog && dialog->isVisible();
+    }));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Confirm with permission"));
+    EXPECT_EQ(dialog->layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(arabicTexts(dialog, {QStringLiteral("device-auth-staff-")}).join(QStringLiteral(" | ")).toStdString(), "");
+    dialog->reject();
+    EXPECT_FALSE(await(std::move(task)));
 }

@@ -23,6 +23,9 @@ DeviceActionDialog::DeviceActionDialog(PosController& controller, QString permis
     , m_permission(std::move(permission))
 {
     setObjectName(QStringLiteral("device-auth-dialog"));
+    // A window of its own: it takes the screen's language and direction.
+    setLayoutDirection(parent->layoutDirection());
+    setLocale(parent->locale());
     setIcon(0xE897);
     setShowClose(true);
     setDescription(t1ui::t1Tr(parent,
@@ -34,11 +37,12 @@ DeviceActionDialog::DeviceActionDialog(PosController& controller, QString permis
             m_staff.append(member);
     }
 
-    auto* body = new QWidget;
+    // Made inside the dialog, so the pad's texts are looked up in its language.
+    auto* body = new QWidget(this);
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    auto* staffBox = new QWidget;
+    auto* staffBox = new QWidget(body);
     auto* staffLayout = new t1ui::T1WrapLayout(staffBox, 8);
     for (const StaffMember& member : m_staff) {
         auto* button = new t1ui::T1Button(member.name, [this, member] { select(member); },

@@ -3,10 +3,9 @@
 #include "app/pos_scope.h"
 #include "pos_controller/pos_controller.h"
 #include "ui/common/device_action_dialog.h"
+#include "ui/common/dialog_wait.h"
 
 #include <QPointer>
-
-#include <qcoro/qcorosignal.h>
 
 namespace pos {
 
@@ -16,11 +15,10 @@ QCoro::Task<bool> authorizeDeviceAction(QWidget* context, QString permission)
     const std::optional<CashierSession>& session = controller.session();
     if (session && session->can(permission))
         co_return true;
-    QPointer<DeviceActionDialog> dialog = new DeviceActionDialog(controller, permission, context->window());
-    dialog->open();
-    // The dialog is deleted only after the wait: the awaiter resumes through
-    // it, and a dialog deleted on close would never resume it.
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    // Parented to the screen that asks, so the dialog speaks its language
+    // and goes with it.
+    QPointer<DeviceActionDialog> dialog = new DeviceActionDialog(controller, permission, context);
+    const int result = co_await openAndWait(dialog);
     if (dialog)
         dialog->deleteLater();
     co_return result == QDialog::Accepted;
