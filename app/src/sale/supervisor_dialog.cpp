@@ -32,9 +32,11 @@ constexpr int kLongestPin = 6;
 
 // Another staff member approves an operation with their PIN. The digits are
 // tried as they are typed (after the 4th, 5th and 6th), so a supervisor
-// never has to find a confirm button; a member whose PIN is known to be
-// longer is not tried early, as a try that can only fail would count
-// against them.
+// never has to find a confirm button. Every length is tried, even for a
+// member whose PIN this till saw longer: it may have been changed to a
+// shorter one since, and with no confirm button a skipped length could not
+// be typed at all. Offline the till counts a wrong entry once, however many
+// of its lengths were tried.
 class SupervisorDialog : public t1ui::T1Dialog {
 public:
     SupervisorDialog(PosController& controller, QString permission, QString reason, QWidget* parent)
@@ -59,7 +61,9 @@ public:
                 m_candidates.append(member);
         }
 
-        auto* body = new QWidget;
+        // Made inside the dialog, so the pad's texts are looked up in its
+        // language.
+        auto* body = new QWidget(this);
         body->setMaximumWidth(480);
         auto* layout = new QVBoxLayout(body);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -156,8 +160,7 @@ private:
         m_pin += d;
         m_error.reset();
         sync();
-        const std::optional<int> known = PinLengths::known(m_selected->id);
-        if (m_pin.size() >= std::max(kShortestPin, known.value_or(kShortestPin)))
+        if (m_pin.size() >= kShortestPin)
             attempt();
     }
 
@@ -200,11 +203,6 @@ private:
             self->m_error = t1ui::t1Tr(self, refusal->messageAr(), refusal->messageEn());
             if (refusal->code() == QLatin1String("pos.pin_locked"))
                 self->m_locked.insert(member.id, *self->m_error);
-            // A whole wrong entry may mean the PIN was changed to a shorter
-            // one; without early tries again such a PIN could not be typed.
-            if (refusal->code() == QLatin1String("pos.pin_invalid") && pin.size() == kLongestPin
-                && PinLengths::known(member.id).value_or(kShortestPin) > kShortestPin)
-                PinLengths::remember(member.id, kShortestPin);
             // A wrong start of a longer PIN stays, so the rest can be typed on.
             if (!(refusal->code() == QLatin1String("pos.pin_invalid") && pin.size() < kLongestPin))
                 self->m_pin.clear();

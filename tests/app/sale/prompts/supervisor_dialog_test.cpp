@@ -32,6 +32,38 @@ protected:
     // says why it does not.
     bool answered() { return !dialog(QStringLiteral("supervisor-dialog")) || pad()->padEnabled() || !error().isEmpty(); }
     int approvals() { return int(office.requestsTo(QStringLiteral("/v1/pos/approve")).size()); }
+
+    void approvesWithAShorterPin(bool online)
+    {
+        staffOf(QStringLiteral("u-super")).pin = QStringLiteral("2222");
+        if (!online) {
+            pairDemo();
+            knownOffline(QStringLiteral("u-super"), QStringLiteral("2222"));
+        }
+        start();
+        if (!online)
+            offline();
+        // This till last saw the supervisor's PIN with six digits.
+        PinLengths::remember(QStringLiteral("u-super"), 6);
+        const int before = approvals();
+        auto task = ask();
+        ASSERT_TRUE(opened(QStringLiteral("supervisor-dialog")));
+        ASSERT_TRUE(tap(QStringLiteral("sup-u-super")));
+        pressPin(QStringLiteral("2222"));
+        ASSERT_TRUE(waitFor([&] {
+            QDialog* shown = dialog(QStringLiteral("supervisor-dialog"));
+            return !shown || !shown->isVisible();
+        })) << "the four-digit PIN was never tried";
+        const std::optional<SupervisorApproval> approval = await(std::move(task));
+        ASSERT_TRUE(approval);
+        EXPECT_EQ(approval->pin, QStringLiteral("2222"));
+        if (online)
+            EXPECT_EQ(approvals() - before, 1);
+        else
+            EXPECT_EQ(controller->lastApproval()->value("offline", false), true);
+        EXPECT_FALSE(store->kvJson(QStringLiteral("pinfail.u-super")).has_value());
+        EXPECT_EQ(PinLengths::known(QStringLiteral("u-super")), 4);
+    }
 };
 
 } // namespace
@@ -61,7 +93,7 @@ TEST_F(SupervisorDialogTest, FourDigitPinClosesRightAfterTheFourthDigit)
     EXPECT_EQ(sent.value("permission", ""), "pos.discount.approve");
 }
 
-TEST_F(SupervisorDialogTest, SixDigitPinIsTriedAtFourFiveAndSixThenOnlyAtSix)
+TEST_F(SupervisorDialogTest, SixDigitPinIsTriedAtFourFiveAndSix)
 {
     staffOf(QStringLiteral("u-super")).pin = QStringLiteral("222333");
     start();
@@ -83,32 +115,20 @@ TEST_F(SupervisorDialogTest, SixDigitPinIsTriedAtFourFiveAndSixThenOnlyAtSix)
     ASSERT_TRUE(approval);
     EXPECT_EQ(approval->pin, QStringLiteral("222333"));
     EXPECT_EQ(approvals(), 3);
+    EXPECT_EQ(PinLengths::known(QStringLiteral("u-super")), 6);
+}
 
-    // The till now knows the PIN is six digits long: no early try that can
-    // only fail (and count against the supervisor at the back office).
-    auto again = ask();
-    ASSERT_TRUE(opened(QStringLiteral("supervisor-dialog")));
-    ASSERT_TRUE(tap(QStringLiteral("sup-u-super")));
-    pressPin(QStringLiteral("22233"));
-    EXPECT_EQ(approvals(), 3);
-    EXPECT_TRUE(pad()->padEnabled());
-    pressPin(QStringLiteral("3"));
-    ASSERT_TRUE(await(std::move(again)));
-    EXPECT_EQ(approvals(), 4);
+// The PIN a till last saw is no guide to the next one: a supervisor whose
+// PIN was changed to a shorter one approves with it at once, without first
+// having a wrong entry counted against them.
+TEST_F(SupervisorDialogTest, PinChangedToAShorterOneApprovesAtItsLengthOnline)
+{
+    approvesWithAShorterPin(/*online=*/true);
+}
 
-    // The PIN changed to four digits at the back office: the first entry
-    // fails whole, after which it is tried early again and can be typed.
-    staffOf(QStringLiteral("u-super")).pin = QStringLiteral("2222");
-    auto changed = ask();
-    ASSERT_TRUE(opened(QStringLiteral("supervisor-dialog")));
-    ASSERT_TRUE(tap(QStringLiteral("sup-u-super")));
-    pressPin(QStringLiteral("222222"));
-    ASSERT_TRUE(waitFor([&] { return answered(); }));
-    EXPECT_EQ(approvals(), 5);
-    EXPECT_EQ(dots()->entered(), 0);
-    pressPin(QStringLiteral("2222"));
-    ASSERT_TRUE(await(std::move(changed)));
-    EXPECT_EQ(PinLengths::known(QStringLiteral("u-super")), 4);
+TEST_F(SupervisorDialogTest, PinChangedToAShorterOneApprovesAtItsLengthOffline)
+{
+    approvesWithAShorterPin(/*online=*/false);
 }
 
 TEST_F(SupervisorDialogTest, WrongSixDigitPinEmptiesTheDigitsAndNoSeventhIsTaken)
@@ -300,4 +320,18 @@ TEST_F(SupervisorDialogTest, OfflineAWrongStartCountsOnceWhetherTypedOnOrLeft)
     EXPECT_EQ(refusal(controller->pinLogin(super, QStringLiteral("0000"))).code(), QStringLiteral("pos.pin_invalid"));
     EXPECT_TRUE(store->kvJson(QStringLiteral("pinfail.u-super"))->contains("until"));
     EXPECT_EQ(attempt("2222"), QStringLiteral("pos.pin_locked"));
+}
+
+TEST_F(SupervisorDialogTest, SpeaksTheLanguageOfItsScreen)
+{
+    setLanguage(QStringLiteral("en"));
+    start();
+    auto task = ask();
+    ASSERT_TRUE(opened(QStringLiteral("supervisor-dialog")));
+    QDialog* shown = dialog(QStringLiteral("supervisor-dialog"));
+    EXPECT_EQ(shown->windowTitle(), QStringLiteral("Supervisor approval"));
+    EXPECT_EQ(shown->layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(arabicTexts(shown, {QStringLiteral("sup-u-")}).join(QStringLiteral(" | ")).toStdString(), "");
+    ASSERT_TRUE(tap(QStringLiteral("sup-cancel")));
+    EXPECT_FALSE(await(std::move(task)));
 }
