@@ -23,8 +23,8 @@ Exit code 0 when every step passed.
 
 import argparse
 import os
-import random
 import re
+import select
 import shutil
 import signal
 import socket
@@ -141,26 +141,38 @@ def display_answers(display):
 
 
 def start_xvfb(out, screen):
-    """A display of its own, at a random number (a number just given up by
-    another server, or used by another run on this machine, is avoided)."""
+    """A display of its own. Xvfb picks a free number itself (-displayfd) and
+    writes it once it takes clients, so a number held by another server, even
+    one whose lock file this /tmp does not show, is never taken for ours."""
     log = open(out / 'xvfb.log', 'ab')
-    for _ in range(10):
-        number = random.randrange(200, 2000)
-        if Path(f'/tmp/.X{number}-lock').exists() or Path(f'/tmp/.X11-unix/X{number}').exists():
-            continue
-        display = f':{number}'
+    read_end, write_end = os.pipe()
+    try:
         # -noreset: by default the server starts over when its last client
         # leaves (the probe below), refusing connections meanwhile.
-        proc = subprocess.Popen(['Xvfb', display, '-screen', '0', f'{screen}x24', '-nolisten', 'tcp', '-noreset'],
-                                stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
-        deadline = time.monotonic() + 10
-        while proc.poll() is None and time.monotonic() < deadline:
-            # The display must take a client before the program starts on it.
-            if display_answers(display):
-                return proc, display
-            time.sleep(0.1)
+        proc = subprocess.Popen(['Xvfb', '-displayfd', str(write_end), '-screen', '0', f'{screen}x24',
+                                 '-nolisten', 'tcp', '-noreset'],
+                                stdout=log, stderr=subprocess.STDOUT, start_new_session=True, pass_fds=(write_end,))
+    finally:
+        os.close(write_end)
+    answer = b''
+    deadline = time.monotonic() + 15
+    try:
+        while not answer.endswith(b'\n'):
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([read_end], [], [], left)[0]:
+                break
+            chunk = os.read(read_end, 32)
+            if not chunk:  # Xvfb ended without a display
+                break
+            answer += chunk
+    finally:
+        os.close(read_end)
+    number = answer.decode(errors='replace').strip()
+    display = f':{number}'
+    if not number.isdigit() or not display_answers(display):
         stop(proc)
-    raise RuntimeError(f'Xvfb did not start:\n{tail(out / "xvfb.log")}')
+        raise RuntimeError(f'Xvfb did not start (it gave the display "{number}"):\n{tail(out / "xvfb.log")}')
+    return proc, display
 
 
 def check_tools(args, log):
@@ -284,7 +296,7 @@ def check_unreachable_display(binaries, out, log):
         (home / sub).mkdir(parents=True)
     (home / 'runtime').chmod(0o700)
     number = next(n for n in range(1999, 1000, -1) if not Path(f'/tmp/.X11-unix/X{n}').exists()
-                  and not Path(f'/tmp/.X{n}-lock').exists())
+                  and not Path(f'/tmp/.X{n}-lock').exists() and not display_answers(f':{n}'))
     env = {k: v for k, v in os.environ.items() if k not in ('QT_QPA_PLATFORM', 'WAYLAND_DISPLAY')}
     env.update({'DISPLAY': f':{number}', 'HOME': str(home), 'XDG_DATA_HOME': str(home / 'data'),
                 'XDG_CONFIG_HOME': str(home / 'config'), 'XDG_CACHE_HOME': str(home / 'cache'),
