@@ -7,7 +7,6 @@
 // one paint of the whole window. Target: a frame (16 ms) at most.
 
 #include "app/controller_print_host.h"
-#include "app/pos_scope.h"
 #include "core/clock.h"
 #include "core/in_memory_secret_store.h"
 #include "core/spawn.h"
@@ -21,6 +20,7 @@
 #include "store/sqlite_pos_store.h"
 #include "t1_api/t1_api_client.h"
 #include "ui/common/notice_host.h"
+#include "ui/common/pos_scope.h"
 #include "ui/printing/print_service.h"
 
 #include "t1_ui/foundation/t1_fonts.h"

@@ -1,9 +1,7 @@
 #include "app/pos_app.h"
 
 #include "account/session.h"
-#include "app/app_scope.h"
 #include "app/controller_print_host.h"
-#include "app/pos_scope.h"
 #include "l10n/pos_l10n.h"
 #include "pos_controller/pos_controller.h"
 #include "sale/sell_screen.h"
@@ -15,9 +13,11 @@
 #include "screens/placeholder_screen.h"
 #include "screens/set_pin_screen.h"
 #include "screens/splash_screen.h"
+#include "settings/app_settings.h"
+#include "ui/common/app_scope.h"
 #include "ui/common/mode_screen.h"
 #include "ui/common/notice_host.h"
-#include "settings/app_settings.h"
+#include "ui/common/pos_scope.h"
 #include "ui/printing/print_service.h"
 
 #include "t1_ui/foundation/t1_theme.h"

@@ -1,6 +1,5 @@
 #include "retail/add_to_cart.h"
 
-#include "app/pos_scope.h"
 #include "hardware/scale_driver.h"
 #include "pos_controller/pos_controller.h"
 #include "retail/scale_dialog.h"
@@ -10,6 +9,7 @@
 #include "sell/tracking_rules.h"
 #include "ui/common/dialog_wait.h"
 #include "ui/common/pos_notices.h"
+#include "ui/common/pos_scope.h"
 
 #include "t1_ui/components/t1_button.h"
 #include "t1_ui/foundation/t1_wrap_layout.h"

@@ -1,6 +1,5 @@
 #include "retail/line_dialogs.h"
 
-#include "app/pos_scope.h"
 #include "core/riyadh_time.h"
 #include "pos_controller/pos_controller.h"
 #include "retail/add_to_cart.h"
@@ -11,6 +10,7 @@
 #include "ui/common/guard.h"
 #include "ui/common/money.h"
 #include "ui/common/pos_notices.h"
+#include "ui/common/pos_scope.h"
 
 #include "t1_ui/components/t1_button.h"
 #include "t1_ui/overlay/t1_dialog.h"

@@ -1,6 +1,5 @@
 #include "sale/customer_sheet.h"
 
-#include "app/pos_scope.h"
 #include "core/pos_error.h"
 #include "core/spawn.h"
 #include "pos_controller/pos_controller.h"
@@ -11,6 +10,7 @@
 #include "ui/common/dialog_wait.h"
 #include "ui/common/letter_avatar.h"
 #include "ui/common/pos_notices.h"
+#include "ui/common/pos_scope.h"
 #include "ui/common/pos_text.h"
 
 #include "t1_ui/components/t1_button.h"

@@ -1,6 +1,5 @@
 #include "sale/held_sheet.h"
 
-#include "app/pos_scope.h"
 #include "core/pos_error.h"
 #include "core/spawn.h"
 #include "pos_controller/pos_controller.h"
@@ -8,6 +7,7 @@
 #include "sale/sheets.h"
 #include "ui/common/dialog_wait.h"
 #include "ui/common/pos_notices.h"
+#include "ui/common/pos_scope.h"
 #include "ui/common/pos_text.h"
 
 #include "t1_ui/components/t1_button.h"

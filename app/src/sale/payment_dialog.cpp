@@ -1,6 +1,5 @@
 #include "sale/payment_dialog.h"
 
-#include "app/pos_scope.h"
 #include "core/pos_error.h"
 #include "core/spawn.h"
 #include "pos_controller/pos_controller.h"
@@ -9,6 +8,7 @@
 #include "sale/payment_window.h"
 #include "sale/prompts.h"
 #include "ui/common/dialog_wait.h"
+#include "ui/common/pos_scope.h"
 #include "ui/common/pos_text.h"
 #include "ui/printing/printer_error_notice.h"
 

@@ -1,7 +1,6 @@
 #include "sale/receipts_sheet.h"
 
 #include "app/controller_print_host.h"
-#include "app/pos_scope.h"
 #include "core/dec.h"
 #include "core/spawn.h"
 #include "pos_controller/pos_controller.h"
@@ -11,6 +10,7 @@
 #include "ui/common/dialog_wait.h"
 #include "ui/common/money.h"
 #include "ui/common/pos_labels.h"
+#include "ui/common/pos_scope.h"
 #include "ui/common/pos_text.h"
 #include "ui/printing/receipt_preview_dialog.h"
 

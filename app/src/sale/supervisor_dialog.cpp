@@ -1,6 +1,5 @@
 #include "sale/supervisor_dialog.h"
 
-#include "app/pos_scope.h"
 #include "core/pos_error.h"
 #include "core/spawn.h"
 #include "core/staff_member.h"
@@ -10,6 +9,7 @@
 #include "ui/common/dialog_wait.h"
 #include "ui/common/pin_dots.h"
 #include "ui/common/pin_pad.h"
+#include "ui/common/pos_scope.h"
 #include "ui/common/pos_text.h"
 
 #include "t1_ui/components/t1_button.h"

@@ -1,8 +1,6 @@
 #include "screens/account_pair_screen.h"
 
 #include "account/session.h"
-#include "app/app_scope.h"
-#include "app/pos_scope.h"
 #include "core/errors.h"
 #include "core/pos_error.h"
 #include "core/spawn.h"
@@ -12,6 +10,8 @@
 #include "screens/widgets/auth_layout.h"
 #include "screens/widgets/choice_tile.h"
 #include "screens/widgets/error_notice.h"
+#include "ui/common/app_scope.h"
+#include "ui/common/pos_scope.h"
 #include "ui/common/pos_text.h"
 
 #include "t1_ui/components/t1_button.h"

@@ -1,8 +1,6 @@
 #include "screens/login_screen.h"
 
 #include "account/session.h"
-#include "app/app_scope.h"
-#include "app/pos_scope.h"
 #include "core/spawn.h"
 #include "pos_controller/pos_controller.h"
 #include "router/pos_router.h"
@@ -11,6 +9,8 @@
 #include "screens/widgets/error_notice.h"
 #include "screens/widgets/labeled_field.h"
 #include "screens/widgets/text_input.h"
+#include "ui/common/app_scope.h"
+#include "ui/common/pos_scope.h"
 #include "ui/common/pos_text.h"
 
 #include "t1_ui/components/t1_button.h"

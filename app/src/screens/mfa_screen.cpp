@@ -1,13 +1,13 @@
 #include "screens/mfa_screen.h"
 
 #include "account/session.h"
-#include "app/app_scope.h"
 #include "core/spawn.h"
 #include "screens/widgets/api_error_text.h"
 #include "screens/widgets/auth_layout.h"
 #include "screens/widgets/error_notice.h"
 #include "screens/widgets/labeled_field.h"
 #include "screens/widgets/text_input.h"
+#include "ui/common/app_scope.h"
 #include "ui/common/pos_text.h"
 
 #include "t1_ui/components/t1_button.h"

@@ -1,7 +1,5 @@
 #include "screens/pair_screen.h"
 
-#include "app/app_scope.h"
-#include "app/pos_scope.h"
 #include "core/pos_error.h"
 #include "core/spawn.h"
 #include "pos_controller/pos_controller.h"
@@ -11,6 +9,8 @@
 #include "screens/widgets/labeled_field.h"
 #include "screens/widgets/text_input.h"
 #include "settings/app_settings.h"
+#include "ui/common/app_scope.h"
+#include "ui/common/pos_scope.h"
 #include "ui/common/pos_text.h"
 
 #include "t1_ui/components/t1_button.h"

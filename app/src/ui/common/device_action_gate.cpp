@@ -1,8 +1,8 @@
 #include "ui/common/device_action_gate.h"
 
-#include "app/pos_scope.h"
 #include "pos_controller/pos_controller.h"
 #include "ui/common/device_action_dialog.h"
+#include "ui/common/pos_scope.h"
 
 #include <QPointer>
 
