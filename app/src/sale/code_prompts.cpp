@@ -3,8 +3,8 @@
 #include "sale/prompts.h"
 
 #include "sale/dialog_fit.h"
-#include "screens/widgets/text_input.h"
 #include "ui/common/dialog_wait.h"
+#include "ui/widgets/text_input.h"
 
 #include "t1_ui/components/t1_button.h"
 #include "t1_ui/forms/t1_input_core.h"

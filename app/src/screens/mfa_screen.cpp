@@ -2,13 +2,13 @@
 
 #include "account/session.h"
 #include "core/spawn.h"
-#include "screens/widgets/api_error_text.h"
-#include "screens/widgets/auth_layout.h"
-#include "screens/widgets/error_notice.h"
-#include "screens/widgets/labeled_field.h"
-#include "screens/widgets/text_input.h"
 #include "ui/common/app_scope.h"
 #include "ui/common/pos_text.h"
+#include "ui/widgets/api_error_text.h"
+#include "ui/widgets/auth_layout.h"
+#include "ui/widgets/error_notice.h"
+#include "ui/widgets/labeled_field.h"
+#include "ui/widgets/text_input.h"
 
 #include "t1_ui/components/t1_button.h"
 #include "t1_ui/forms/t1_input_core.h"
