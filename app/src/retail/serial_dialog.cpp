@@ -2,7 +2,7 @@
 
 #include "retail/add_to_cart.h"
 #include "retail/retail_widgets.h"
-#include "sale/dialog_fit.h"
+#include "ui/common/dialog_fit.h"
 #include "ui/common/pos_text.h"
 #include "ui/widgets/labeled_field.h"
 #include "ui/widgets/text_input.h"

@@ -1,6 +1,6 @@
 #include "sale/discount_dialog.h"
 
-#include "sale/dialog_fit.h"
+#include "ui/common/dialog_fit.h"
 #include "ui/common/money.h"
 #include "ui/common/pos_text.h"
 #include "ui/widgets/labeled_field.h"

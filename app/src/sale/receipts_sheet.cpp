@@ -4,7 +4,6 @@
 #include "core/dec.h"
 #include "core/spawn.h"
 #include "pos_controller/pos_controller.h"
-#include "sale/sale_sheet_row.h"
 #include "sale/sheets.h"
 #include "store/pos_store.h"
 #include "ui/common/dialog_wait.h"
@@ -12,6 +11,7 @@
 #include "ui/common/pos_labels.h"
 #include "ui/common/pos_scope.h"
 #include "ui/common/pos_text.h"
+#include "ui/common/sale_sheet_row.h"
 #include "ui/printing/receipt_preview_dialog.h"
 
 #include "t1_ui/components/t1_status_badge.h"

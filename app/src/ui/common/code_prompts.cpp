@@ -1,8 +1,8 @@
 // The two code prompts: a gift card's code (scanned or typed) and the
 // approval code of a charge keyed on a stand-alone card terminal.
-#include "sale/prompts.h"
+#include "ui/common/prompts.h"
 
-#include "sale/dialog_fit.h"
+#include "ui/common/dialog_fit.h"
 #include "ui/common/dialog_wait.h"
 #include "ui/widgets/text_input.h"
 
