@@ -6,13 +6,13 @@
 // needs no prompt. Beside them: the same lookup and add with no screen, and
 // one paint of the whole window. Target: a frame (16 ms) at most.
 
-#include "app/controller_print_host.h"
 #include "core/clock.h"
 #include "core/in_memory_secret_store.h"
 #include "core/spawn.h"
 #include "device/pos_api.h"
 #include "fake_back_office/fake_back_office.h"
 #include "invoicing/einvoice_signer.h"
+#include "pos_controller/controller_print_host.h"
 #include "pos_controller/pos_controller.h"
 #include "sale/sell_screen.h"
 #include "sell/cart.h"

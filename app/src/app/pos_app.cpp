@@ -1,8 +1,8 @@
 #include "app/pos_app.h"
 
 #include "account/session.h"
-#include "app/controller_print_host.h"
 #include "l10n/pos_l10n.h"
+#include "pos_controller/controller_print_host.h"
 #include "pos_controller/pos_controller.h"
 #include "sale/sell_screen.h"
 #include "screens/account_pair_screen.h"

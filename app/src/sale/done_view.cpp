@@ -1,7 +1,7 @@
 #include "sale/done_view.h"
 
-#include "app/controller_print_host.h"
 #include "core/spawn.h"
+#include "pos_controller/controller_print_host.h"
 #include "pos_controller/pos_controller.h"
 #include "print/receipt_builders.h"
 #include "retail/pending_retail.h"

@@ -1,8 +1,8 @@
 #include "sale/receipts_sheet.h"
 
-#include "app/controller_print_host.h"
 #include "core/dec.h"
 #include "core/spawn.h"
+#include "pos_controller/controller_print_host.h"
 #include "pos_controller/pos_controller.h"
 #include "sale/sheets.h"
 #include "store/pos_store.h"

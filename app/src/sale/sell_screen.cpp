@@ -2,8 +2,8 @@
 
 #include "ui/common/guard.h"
 
-#include "app/controller_print_host.h"
 #include "core/spawn.h"
+#include "pos_controller/controller_print_host.h"
 #include "pos_controller/pos_controller.h"
 #include "retail/add_to_cart.h"
 #include "retail/pending_retail.h"

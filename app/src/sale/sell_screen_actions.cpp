@@ -2,10 +2,10 @@
 // check, gift receipt, X report and the cart-line menu.
 #include "sale/sell_screen.h"
 
-#include "app/controller_print_host.h"
 #include "core/pos_error.h"
 #include "core/spawn.h"
 #include "hardware/printer_transport.h"
+#include "pos_controller/controller_print_host.h"
 #include "pos_controller/pos_controller.h"
 #include "print/printer_config.h"
 #include "print/z_report_builder.h"
