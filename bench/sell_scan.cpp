@@ -6,14 +6,13 @@
 // needs no prompt. Beside them: the same lookup and add with no screen, and
 // one paint of the whole window. Target: a frame (16 ms) at most.
 
-#include "app/controller_print_host.h"
-#include "app/pos_scope.h"
 #include "core/clock.h"
 #include "core/in_memory_secret_store.h"
 #include "core/spawn.h"
 #include "device/pos_api.h"
 #include "fake_back_office/fake_back_office.h"
 #include "invoicing/einvoice_signer.h"
+#include "pos_controller/controller_print_host.h"
 #include "pos_controller/pos_controller.h"
 #include "sale/sell_screen.h"
 #include "sell/cart.h"
@@ -21,6 +20,7 @@
 #include "store/sqlite_pos_store.h"
 #include "t1_api/t1_api_client.h"
 #include "ui/common/notice_host.h"
+#include "ui/common/pos_scope.h"
 #include "ui/printing/print_service.h"
 
 #include "t1_ui/foundation/t1_fonts.h"

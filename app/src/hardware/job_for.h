@@ -1,7 +1,7 @@
 #pragma once
 
-#include "hardware/printer_config.h"
 #include "print/mono_bitmap.h"
+#include "print/printer_config.h"
 
 #include <QByteArray>
 

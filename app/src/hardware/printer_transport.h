@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hardware/printer_config.h"
+#include "print/printer_config.h"
 
 #include <QByteArray>
 #include <QString>

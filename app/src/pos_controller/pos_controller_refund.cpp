@@ -15,6 +15,7 @@
 #include "pos_controller/sale_document.h"
 #include "sell/cart_line.h"
 #include "store/pos_store.h"
+#include "sync/refund_lines.h"
 
 #include "t1_api/t1_api_exception.h"
 

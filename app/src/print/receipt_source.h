@@ -2,7 +2,7 @@
 
 #include "core/device_info.h"
 #include "core/json.h"
-#include "hardware/printer_config.h"
+#include "print/printer_config.h"
 
 #include <QDateTime>
 #include <QImage>

@@ -1,15 +1,15 @@
 #include "retail/add_to_cart.h"
 
-#include "app/pos_scope.h"
 #include "hardware/scale_driver.h"
 #include "pos_controller/pos_controller.h"
 #include "retail/scale_dialog.h"
 #include "retail/serial_dialog.h"
-#include "sale/dialog_fit.h"
-#include "sale/prompts.h"
 #include "sell/tracking_rules.h"
+#include "ui/common/dialog_fit.h"
 #include "ui/common/dialog_wait.h"
 #include "ui/common/pos_notices.h"
+#include "ui/common/pos_scope.h"
+#include "ui/common/prompts.h"
 
 #include "t1_ui/components/t1_button.h"
 #include "t1_ui/foundation/t1_wrap_layout.h"

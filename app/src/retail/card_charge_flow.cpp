@@ -5,9 +5,9 @@
 #include "retail/card_charge_flow.h"
 
 #include "pos_controller/pos_controller.h"
-#include "sale/dialog_fit.h"
-#include "sale/prompts.h"
+#include "ui/common/dialog_fit.h"
 #include "ui/common/dialog_wait.h"
+#include "ui/common/prompts.h"
 
 #include "t1_ui/components/t1_button.h"
 #include "t1_ui/overlay/t1_dialog.h"

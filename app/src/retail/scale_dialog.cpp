@@ -4,7 +4,7 @@
 #include "hardware/scale_driver.h"
 #include "hardware/scale_reading.h"
 #include "retail/add_to_cart.h"
-#include "sale/dialog_fit.h"
+#include "ui/common/dialog_fit.h"
 #include "ui/common/dialog_wait.h"
 #include "ui/common/pos_text.h"
 

@@ -1,10 +1,10 @@
 #include "sale/discount_dialog.h"
 
-#include "sale/dialog_fit.h"
-#include "screens/widgets/labeled_field.h"
-#include "screens/widgets/text_input.h"
+#include "ui/common/dialog_fit.h"
 #include "ui/common/money.h"
 #include "ui/common/pos_text.h"
+#include "ui/widgets/labeled_field.h"
+#include "ui/widgets/text_input.h"
 
 #include "t1_ui/components/t1_button.h"
 #include "t1_ui/forms/t1_segmented.h"

@@ -1,6 +1,5 @@
 #include "sale/discount_flow.h"
 
-#include "app/pos_scope.h"
 #include "core/json.h"
 #include "core/pos_error.h"
 #include "pos_controller/pos_controller.h"
@@ -8,6 +7,7 @@
 #include "sale/supervisor_dialog.h"
 #include "ui/common/dialog_wait.h"
 #include "ui/common/pos_notices.h"
+#include "ui/common/pos_scope.h"
 
 #include "t1_ui/t1_context.h"
 

@@ -1,14 +1,14 @@
 #include "sale/held_sheet.h"
 
-#include "app/pos_scope.h"
 #include "core/pos_error.h"
 #include "core/spawn.h"
 #include "pos_controller/pos_controller.h"
-#include "sale/sale_sheet_row.h"
 #include "sale/sheets.h"
 #include "ui/common/dialog_wait.h"
 #include "ui/common/pos_notices.h"
+#include "ui/common/pos_scope.h"
 #include "ui/common/pos_text.h"
+#include "ui/common/sale_sheet_row.h"
 
 #include "t1_ui/components/t1_button.h"
 #include "t1_ui/foundation/t1_text.h"

@@ -1,10 +1,10 @@
 #include "sale/layout_actions.h"
 
-#include "app/app_scope.h"
 #include "core/spawn.h"
 #include "router/pos_router.h"
 #include "sale/sell_view.h"
 #include "sale/sheets.h"
+#include "ui/common/app_scope.h"
 
 #include <QPointer>
 

@@ -1,12 +1,12 @@
 #include "sale/line_menu.h"
 
-#include "app/pos_scope.h"
 #include "pos_controller/pos_controller.h"
-#include "sale/sale_sheet_row.h"
 #include "sell/catalog.h"
 #include "ui/common/bottom_sheet.h"
 #include "ui/common/dialog_wait.h"
+#include "ui/common/pos_scope.h"
 #include "ui/common/pos_text.h"
+#include "ui/common/sale_sheet_row.h"
 
 #include "t1_ui/foundation/t1_text.h"
 #include "t1_ui/t1_context.h"

@@ -1,15 +1,15 @@
 #include "sale/payment_dialog.h"
 
-#include "app/pos_scope.h"
 #include "core/pos_error.h"
 #include "core/spawn.h"
 #include "pos_controller/pos_controller.h"
 #include "retail/card_charge_flow.h"
 #include "sale/done_view.h"
 #include "sale/payment_window.h"
-#include "sale/prompts.h"
 #include "ui/common/dialog_wait.h"
+#include "ui/common/pos_scope.h"
 #include "ui/common/pos_text.h"
+#include "ui/common/prompts.h"
 #include "ui/printing/printer_error_notice.h"
 
 #include "t1_ui/components/t1_button.h"

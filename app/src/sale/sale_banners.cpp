@@ -1,10 +1,10 @@
 #include "sale/sale_banners.h"
 
-#include "app/app_scope.h"
-#include "app/pos_scope.h"
 #include "pos_controller/pos_controller.h"
 #include "router/pos_router.h"
+#include "ui/common/app_scope.h"
 #include "ui/common/pos_labels.h"
+#include "ui/common/pos_scope.h"
 
 #include "t1_ui/foundation/t1_accessible.h"
 #include "t1_ui/foundation/t1_paint.h"

@@ -2,9 +2,8 @@
 
 #include "ui/common/guard.h"
 
-#include "app/controller_print_host.h"
-#include "app/pos_scope.h"
 #include "core/spawn.h"
+#include "pos_controller/controller_print_host.h"
 #include "pos_controller/pos_controller.h"
 #include "retail/add_to_cart.h"
 #include "retail/pending_retail.h"
@@ -15,6 +14,7 @@
 #include "sell/catalog.h"
 #include "ui/barcode_wedge.h"
 #include "ui/common/pos_notices.h"
+#include "ui/common/pos_scope.h"
 #include "ui/top_bar/pos_menu.h"
 #include "ui/top_bar/pos_top_bar.h"
 

@@ -1,15 +1,15 @@
 #include "sale/supervisor_dialog.h"
 
-#include "app/pos_scope.h"
 #include "core/pos_error.h"
 #include "core/spawn.h"
 #include "core/staff_member.h"
 #include "pos_controller/pos_controller.h"
-#include "sale/dialog_fit.h"
-#include "screens/pin_lengths.h"
+#include "ui/common/dialog_fit.h"
 #include "ui/common/dialog_wait.h"
 #include "ui/common/pin_dots.h"
+#include "ui/common/pin_lengths.h"
 #include "ui/common/pin_pad.h"
+#include "ui/common/pos_scope.h"
 #include "ui/common/pos_text.h"
 
 #include "t1_ui/components/t1_button.h"

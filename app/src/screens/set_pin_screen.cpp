@@ -1,14 +1,14 @@
 #include "screens/set_pin_screen.h"
 
 #include "account/session.h"
-#include "app/app_scope.h"
 #include "core/spawn.h"
 #include "router/pos_router.h"
-#include "screens/widgets/api_error_text.h"
-#include "screens/widgets/auth_layout.h"
-#include "screens/widgets/error_notice.h"
+#include "ui/common/app_scope.h"
 #include "ui/common/pin_dots.h"
 #include "ui/common/pin_pad.h"
+#include "ui/widgets/api_error_text.h"
+#include "ui/widgets/auth_layout.h"
+#include "ui/widgets/error_notice.h"
 
 #include "t1_ui/components/t1_button.h"
 #include "t1_ui/t1_context.h"

@@ -3,8 +3,8 @@
 #include "core/errors.h"
 #include "core/refusal_messages.h"
 #include "device/pos_api.h"
-#include "pos_controller/refund_document.h"
 #include "store/pos_store.h"
+#include "sync/refund_lines.h"
 
 #include <QHash>
 #include <QMetaObject>

@@ -1,4 +1,5 @@
 #include "pos_controller/refund_document.h"
+#include "sync/refund_lines.h"
 
 #include <gtest/gtest.h>
 

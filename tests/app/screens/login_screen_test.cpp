@@ -2,8 +2,8 @@
 #include "screens/mfa_screen.h"
 
 #include "screen_fixture.h"
-#include "screens/widgets/error_notice.h"
-#include "screens/widgets/labeled_field.h"
+#include "ui/widgets/error_notice.h"
+#include "ui/widgets/labeled_field.h"
 
 using namespace pos;
 using namespace pos::test;

@@ -3,8 +3,8 @@
 #include "screens/set_pin_screen.h"
 
 #include "screen_fixture.h"
-#include "screens/widgets/auth_layout.h"
-#include "screens/widgets/error_notice.h"
+#include "ui/widgets/auth_layout.h"
+#include "ui/widgets/error_notice.h"
 
 using namespace pos;
 using namespace pos::test;

@@ -1,8 +1,8 @@
 #include "screens/pin_screen.h"
 
 #include "screen_fixture.h"
-#include "screens/pin_lengths.h"
 #include "ui/common/pin_dots.h"
+#include "ui/common/pin_lengths.h"
 
 #include "core/shift_math.h"
 

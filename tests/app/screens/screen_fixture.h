@@ -3,10 +3,10 @@
 #include "controller_fixture.h"
 
 #include "account/session.h"
-#include "app/app_scope.h"
-#include "app/pos_scope.h"
 #include "settings/app_settings.h"
+#include "ui/common/app_scope.h"
 #include "ui/common/notice_host.h"
+#include "ui/common/pos_scope.h"
 
 #include "core/errors.h"
 

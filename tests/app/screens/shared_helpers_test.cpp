@@ -7,8 +7,8 @@
 #include "ui/common/pos_labels.h"
 
 #include "screen_fixture.h"
-#include "screens/widgets/api_error_text.h"
-#include "screens/widgets/auth_layout.h"
+#include "ui/widgets/api_error_text.h"
+#include "ui/widgets/auth_layout.h"
 
 #include "t1_api/t1_api_exception.h"
 

@@ -1,9 +1,9 @@
 #include "ui/common/device_action_gate.h"
 
-#include "app/pos_scope.h"
 #include "pos_controller/pos_controller.h"
 #include "ui/common/device_action_dialog.h"
 #include "ui/common/dialog_wait.h"
+#include "ui/common/pos_scope.h"
 
 #include <QPointer>
 

@@ -1,11 +1,11 @@
 #include "ui/common/mode_screen.h"
 
-#include "app/pos_scope.h"
 #include "core/spawn.h"
 #include "pos_controller/pos_controller.h"
-#include "screens/widgets/auth_layout.h"
 #include "ui/common/device_action_gate.h"
 #include "ui/common/guard.h"
+#include "ui/common/pos_scope.h"
+#include "ui/widgets/auth_layout.h"
 
 #include "t1_ui/components/t1_button.h"
 #include "t1_ui/t1_context.h"

@@ -1,9 +1,9 @@
 #include "ui/count/denomination_counter.h"
 
 #include "core/dec.h"
-#include "screens/widgets/text_input.h"
 #include "ui/common/money.h"
 #include "ui/common/pos_text.h"
+#include "ui/widgets/text_input.h"
 
 #include "t1_ui/components/t1_button.h"
 #include "t1_ui/forms/t1_input_core.h"

@@ -1,9 +1,9 @@
 #include "ui/top_bar/connection_pill.h"
 
-#include "app/app_scope.h"
-#include "app/pos_scope.h"
 #include "pos_controller/pos_controller.h"
 #include "router/pos_router.h"
+#include "ui/common/app_scope.h"
+#include "ui/common/pos_scope.h"
 
 #include "t1_ui/foundation/t1_accessible.h"
 #include "t1_ui/foundation/t1_paint.h"

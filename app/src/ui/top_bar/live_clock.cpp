@@ -1,8 +1,8 @@
 #include "ui/top_bar/live_clock.h"
 
-#include "app/pos_scope.h"
 #include "pos_controller/pos_controller.h"
 #include "ui/common/pos_labels.h"
+#include "ui/common/pos_scope.h"
 
 #include "t1_ui/t1_context.h"
 

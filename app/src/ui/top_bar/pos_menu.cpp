@@ -1,9 +1,9 @@
 #include "ui/top_bar/pos_menu.h"
 
-#include "app/app_scope.h"
-#include "app/pos_scope.h"
 #include "pos_controller/pos_controller.h"
 #include "router/pos_router.h"
+#include "ui/common/app_scope.h"
+#include "ui/common/pos_scope.h"
 #include "ui/common/pos_text.h"
 #include "ui/top_bar/restaurant_mode.h"
 

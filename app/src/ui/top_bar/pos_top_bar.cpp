@@ -1,11 +1,11 @@
 #include "ui/top_bar/pos_top_bar.h"
 
-#include "app/app_scope.h"
-#include "app/pos_scope.h"
 #include "pos_controller/pos_controller.h"
 #include "router/pos_router.h"
+#include "ui/common/app_scope.h"
 #include "ui/common/brand_tile.h"
 #include "ui/common/letter_avatar.h"
+#include "ui/common/pos_scope.h"
 #include "ui/common/pos_text.h"
 #include "ui/top_bar/connection_pill.h"
 #include "ui/top_bar/live_clock.h"

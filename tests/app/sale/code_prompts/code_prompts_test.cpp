@@ -1,5 +1,5 @@
 // The gift card and approval code prompts, driven by their keys.
-#include "sale/prompts.h"
+#include "ui/common/prompts.h"
 
 #include "screen_fixture.h"
 

@@ -2,7 +2,7 @@
 
 #include "screen_fixture.h"
 
-#include "app/controller_print_host.h"
+#include "pos_controller/controller_print_host.h"
 #include "sale/sell_view.h"
 #include "sell/cart.h"
 #include "sell/catalog.h"

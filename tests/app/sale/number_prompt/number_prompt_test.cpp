@@ -1,4 +1,4 @@
-#include "sale/prompts.h"
+#include "ui/common/prompts.h"
 
 #include "prompts_fixture.h"
 

@@ -2,7 +2,7 @@
 
 #include "screen_fixture.h"
 
-#include "app/controller_print_host.h"
+#include "pos_controller/controller_print_host.h"
 #include "sale/done_view.h"
 #include "sale/payment_dialog.h"
 #include "sale/payment_window.h"

@@ -1,6 +1,6 @@
 #include "sale/discount_flow.h"
-#include "sale/prompts.h"
 #include "sale/supervisor_dialog.h"
+#include "ui/common/prompts.h"
 
 #include "prompts_fixture.h"
 

@@ -2,7 +2,7 @@
 
 #include "screen_fixture.h"
 
-#include "screens/pin_lengths.h"
+#include "ui/common/pin_lengths.h"
 
 #include <QDialog>
 

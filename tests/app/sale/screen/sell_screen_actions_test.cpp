@@ -1,6 +1,6 @@
 #include "sell_screen_fixture.h"
 
-#include "hardware/printer_config.h"
+#include "print/printer_config.h"
 #include "store/local_doc.h"
 
 #include "t1_ui/foundation/t1_text.h"

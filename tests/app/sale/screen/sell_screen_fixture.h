@@ -2,7 +2,7 @@
 
 #include "layout_fixture.h"
 
-#include "app/controller_print_host.h"
+#include "pos_controller/controller_print_host.h"
 #include "pos_controller/pos_controller.h"
 #include "sale/sell_screen.h"
 #include "sell/cart.h"

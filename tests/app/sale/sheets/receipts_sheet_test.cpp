@@ -1,7 +1,7 @@
 #include "sale/receipts_sheet.h"
 #include "sale/sheets.h"
 
-#include "app/controller_print_host.h"
+#include "pos_controller/controller_print_host.h"
 #include "ui/common/money.h"
 #include "ui/printing/print_service.h"
 

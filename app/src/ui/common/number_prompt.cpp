@@ -1,6 +1,6 @@
-#include "sale/prompts.h"
+#include "ui/common/prompts.h"
 
-#include "sale/dialog_fit.h"
+#include "ui/common/dialog_fit.h"
 #include "ui/common/dialog_wait.h"
 
 #include "t1_ui/components/t1_button.h"

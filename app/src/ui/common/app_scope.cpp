@@ -1,4 +1,4 @@
-#include "app/app_scope.h"
+#include "ui/common/app_scope.h"
 
 #include "core/errors.h"
 

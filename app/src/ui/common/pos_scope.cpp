@@ -1,4 +1,4 @@
-#include "app/pos_scope.h"
+#include "ui/common/pos_scope.h"
 
 #include "core/errors.h"
 

@@ -1,10 +1,10 @@
 // The two code prompts: a gift card's code (scanned or typed) and the
 // approval code of a charge keyed on a stand-alone card terminal.
-#include "sale/prompts.h"
+#include "ui/common/prompts.h"
 
-#include "sale/dialog_fit.h"
-#include "screens/widgets/text_input.h"
+#include "ui/common/dialog_fit.h"
 #include "ui/common/dialog_wait.h"
+#include "ui/widgets/text_input.h"
 
 #include "t1_ui/components/t1_button.h"
 #include "t1_ui/forms/t1_input_core.h"

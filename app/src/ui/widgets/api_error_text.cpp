@@ -1,4 +1,4 @@
-#include "screens/widgets/api_error_text.h"
+#include "ui/widgets/api_error_text.h"
 
 #include "t1_api/t1_api_exception.h"
 

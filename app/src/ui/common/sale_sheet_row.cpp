@@ -1,4 +1,4 @@
-#include "sale/sale_sheet_row.h"
+#include "ui/common/sale_sheet_row.h"
 
 #include "ui/common/pos_text.h"
 

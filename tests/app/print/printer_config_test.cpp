@@ -1,4 +1,4 @@
-#include "hardware/printer_config.h"
+#include "print/printer_config.h"
 
 #include <gtest/gtest.h>
 

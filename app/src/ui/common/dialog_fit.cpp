@@ -1,4 +1,4 @@
-#include "sale/dialog_fit.h"
+#include "ui/common/dialog_fit.h"
 
 #include "t1_ui/overlay/t1_dialog.h"
 

@@ -1,4 +1,4 @@
-#include "screens/widgets/labeled_field.h"
+#include "ui/widgets/labeled_field.h"
 
 #include "ui/common/pos_text.h"
 

@@ -1,4 +1,4 @@
-#include "screens/pin_lengths.h"
+#include "ui/common/pin_lengths.h"
 
 #include <QHash>
 

@@ -1,8 +1,8 @@
-#include "screens/widgets/auth_layout.h"
+#include "ui/widgets/auth_layout.h"
 
-#include "screens/widgets/brand_mark.h"
 #include "ui/common/pos_card.h"
 #include "ui/common/pos_text.h"
+#include "ui/widgets/brand_mark.h"
 
 #include "t1_ui/components/t1_button.h"
 #include "t1_ui/t1_context.h"

@@ -1,4 +1,4 @@
-#include "screens/widgets/text_input.h"
+#include "ui/widgets/text_input.h"
 
 #include "t1_ui/forms/t1_field.h"
 #include "t1_ui/forms/t1_input_box.h"

@@ -1,4 +1,4 @@
-#include "screens/widgets/error_notice.h"
+#include "ui/widgets/error_notice.h"
 
 #include "t1_ui/foundation/t1_accessible.h"
 

@@ -1,4 +1,4 @@
-#include "app/controller_print_host.h"
+#include "pos_controller/controller_print_host.h"
 
 #include "pos_controller/pos_controller.h"
 

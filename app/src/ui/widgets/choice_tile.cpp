@@ -1,4 +1,4 @@
-#include "screens/widgets/choice_tile.h"
+#include "ui/widgets/choice_tile.h"
 
 #include "t1_ui/foundation/t1_accessible.h"
 #include "t1_ui/foundation/t1_paint.h"
