@@ -1,9 +1,9 @@
 #include "screens/placeholder_screen.h"
 
-#include "app/app_scope.h"
-#include "app/pos_scope.h"
 #include "pos_controller/pos_controller.h"
 #include "router/pos_router.h"
+#include "ui/common/app_scope.h"
+#include "ui/common/pos_scope.h"
 
 #include "t1_ui/components/t1_button.h"
 #include "t1_ui/t1_context.h"
