@@ -4,7 +4,6 @@
 #include "core/spawn.h"
 #include "core/staff_member.h"
 #include "pos_controller/pos_controller.h"
-#include "ui/common/dialog_fit.h"
 #include "ui/common/dialog_wait.h"
 #include "ui/common/pin_dots.h"
 #include "ui/common/pin_lengths.h"
@@ -122,13 +121,6 @@ public:
 
     const std::optional<SupervisorApproval>& answer() const { return m_answer; }
 
-protected:
-    void showEvent(QShowEvent* event) override
-    {
-        fitDialogToContent(this);
-        t1ui::T1Dialog::showEvent(event);
-    }
-
 private:
     void select(const StaffMember& member)
     {
@@ -224,11 +216,8 @@ private:
         const QString shown = lockedOut() ? m_locked.value(m_selected->id) : m_error.value_or(QString());
         m_dots->set(int(m_pin.size()), kShortestPin, !shown.isEmpty());
         m_pad->setPadEnabled(m_selected.has_value() && !m_busy && !lockedOut());
-        const bool grew = m_errorLine->isHidden() && !shown.isEmpty();
         m_errorLine->setText(shown);
         m_errorLine->setVisible(!shown.isEmpty());
-        if (grew && isVisible())
-            fitDialogToContent(this);
     }
 
     PosController& m_controller;
