@@ -5,6 +5,7 @@
 #include "core/staff_member.h"
 #include "pos_controller/pos_controller.h"
 #include "ui/common/dialog_wait.h"
+#include "ui/common/guard.h"
 #include "ui/common/pin_dots.h"
 #include "ui/common/pin_lengths.h"
 #include "ui/common/pin_pad.h"
@@ -167,29 +168,30 @@ private:
         sync();
         auto run = [](QPointer<SupervisorDialog> self, PosController* controller, StaffMember member, QString pin,
                       QString permission, QString reason) -> QCoro::Task<void> {
-            std::optional<QString> userId;
-            std::optional<PosError> refusal;
-            try {
-                userId = co_await controller->approve(member, pin, permission, reason);
+            auto approving = [](PosController* controller, StaffMember member, QString pin, QString permission,
+                                QString reason) -> QCoro::Task<QString> {
+                QString userId = co_await controller->approve(member, pin, permission, reason);
                 PinLengths::remember(member.id, int(pin.size()));
-            } catch (const PosError& e) {
+                co_return userId;
+            };
+            const std::function<void()> idle = [self] {
+                self->m_busy = false;
+                self->sync();
+            };
+            std::optional<PosError> refusal;
+            const std::function<void(const PosError&)> refused = [self, &refusal](const PosError& e) {
                 refusal = e;
-            } catch (...) {
-                if (self) {
-                    self->m_busy = false;
-                    self->sync();
-                }
-                throw;
-            }
-            if (!self)
-                co_return;
-            self->m_busy = false;
+                self->m_error = posErrorText(self, e);
+            };
+            QCoro::Task<QString> approval = approving(controller, member, pin, permission, reason);
+            const std::optional<QString> userId = co_await busyStep(self.data(), std::move(approval), idle, refused);
             if (userId) {
                 self->m_answer = SupervisorApproval{pin, *userId};
                 self->accept();
                 co_return;
             }
-            self->m_error = t1ui::t1Tr(self, refusal->messageAr(), refusal->messageEn());
+            if (!self || !refusal)
+                co_return;
             if (refusal->code() == QLatin1String("pos.pin_locked"))
                 self->m_locked.insert(member.id, *self->m_error);
             // A whole wrong entry may mean the PIN was changed to a shorter

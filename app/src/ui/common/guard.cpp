@@ -17,4 +17,28 @@ QCoro::Task<bool> guard(QWidget* context, QCoro::Task<void> action)
     co_return false;
 }
 
+QCoro::Task<bool> busyStep(QWidget* context, QCoro::Task<void> action, std::function<void()> idle,
+                           std::function<void(const PosError&)> refused)
+{
+    QPointer<QWidget> alive(context);
+    std::optional<PosError> refusal;
+    try {
+        co_await std::move(action);
+    } catch (const PosError& e) {
+        refusal = e;
+    } catch (...) {
+        if (alive)
+            idle();
+        throw;
+    }
+    if (!alive)
+        co_return false;
+    idle();
+    if (refusal) {
+        refused(*refusal);
+        co_return false;
+    }
+    co_return true;
+}
+
 } // namespace pos
