@@ -5,7 +5,6 @@
 #include "retail/scale_dialog.h"
 #include "retail/serial_dialog.h"
 #include "sell/tracking_rules.h"
-#include "ui/common/dialog_fit.h"
 #include "ui/common/dialog_wait.h"
 #include "ui/common/pos_notices.h"
 #include "ui/common/pos_scope.h"
@@ -177,7 +176,6 @@ QCoro::Task<std::optional<Variant>> pickVariant(QWidget* context, Product produc
     dialog->setActions({cancelButton(dialog)});
 
     QCoro::Task<int> closing = openAndWait(dialog); // opens it at once
-    fitDialogToContent(dialog);
     const int result = co_await std::move(closing);
     if (dialog)
         dialog->deleteLater();
@@ -210,7 +208,6 @@ QCoro::Task<std::optional<QStringList>> enterSerials(QWidget* context, Product p
             return checkSerialEntry(probeLine(product, entries), controller);
         });
     QCoro::Task<int> closing = openAndWait(dialog); // opens it at once
-    fitDialogToContent(dialog);
     const int result = co_await std::move(closing);
     std::optional<QStringList> answer;
     if (dialog) {

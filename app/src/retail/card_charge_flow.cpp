@@ -5,7 +5,6 @@
 #include "retail/card_charge_flow.h"
 
 #include "pos_controller/pos_controller.h"
-#include "ui/common/dialog_fit.h"
 #include "ui/common/dialog_wait.h"
 #include "ui/common/prompts.h"
 
@@ -121,7 +120,6 @@ QCoro::Task<TimeoutChoice> timeoutDialog(QWidget* context, PosController& contro
                      });
 
     QCoro::Task<int> closing = openAndWait(dialog); // opens it at once
-    fitDialogToContent(dialog);
     const int result = co_await std::move(closing);
     if (dialog)
         dialog->deleteLater();
@@ -261,7 +259,6 @@ QCoro::Task<bool> confirmVoidCard(QWidget* context, PosController& controller, T
     dialog->setActions({back, voided});
 
     QCoro::Task<int> closing = openAndWait(dialog); // opens it at once
-    fitDialogToContent(dialog);
     const int result = co_await std::move(closing);
     if (dialog)
         dialog->deleteLater();

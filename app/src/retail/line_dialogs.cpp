@@ -4,7 +4,6 @@
 #include "pos_controller/pos_controller.h"
 #include "retail/add_to_cart.h"
 #include "retail/retail_widgets.h"
-#include "ui/common/dialog_fit.h"
 #include "ui/common/dialog_wait.h"
 #include "ui/common/guard.h"
 #include "ui/common/money.h"
@@ -58,7 +57,6 @@ QCoro::Task<std::optional<int>> chosenRow(t1ui::T1Dialog* made, int rows)
 {
     QPointer<t1ui::T1Dialog> dialog(made);
     QCoro::Task<int> closing = openAndWait(dialog); // opens it at once
-    fitDialogToContent(dialog);
     const int result = co_await std::move(closing);
     if (dialog)
         dialog->deleteLater();

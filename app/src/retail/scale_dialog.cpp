@@ -4,7 +4,6 @@
 #include "hardware/scale_driver.h"
 #include "hardware/scale_reading.h"
 #include "retail/add_to_cart.h"
-#include "ui/common/dialog_fit.h"
 #include "ui/common/dialog_wait.h"
 #include "ui/common/pos_text.h"
 
@@ -164,7 +163,6 @@ QCoro::Task<std::optional<Dec>> scaleDialog(QWidget* context, Product product, s
 {
     QPointer<ScaleDialog> dialog = new ScaleDialog(context, product, std::move(driver));
     QCoro::Task<int> closing = openAndWait(dialog); // opens it at once
-    fitDialogToContent(dialog);
     const int result = co_await std::move(closing);
     std::optional<Dec> answer;
     if (dialog) {

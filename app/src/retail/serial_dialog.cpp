@@ -2,7 +2,6 @@
 
 #include "retail/add_to_cart.h"
 #include "retail/retail_widgets.h"
-#include "ui/common/dialog_fit.h"
 #include "ui/common/pos_text.h"
 #include "ui/widgets/labeled_field.h"
 #include "ui/widgets/text_input.h"
@@ -126,9 +125,6 @@ void SerialDialog::sync()
         m_ok->setOnPressed({});
     m_errorText->setText(m_error.value_or(QString()));
     m_errorText->setVisible(m_error.has_value());
-    // The list and the message grow the dialog instead of hiding under a scroll.
-    if (isVisible())
-        fitDialogToContent(this);
 }
 
 void SerialDialog::rebuildRows()

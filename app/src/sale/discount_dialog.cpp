@@ -1,6 +1,5 @@
 #include "sale/discount_dialog.h"
 
-#include "ui/common/dialog_fit.h"
 #include "ui/common/money.h"
 #include "ui/common/pos_text.h"
 #include "ui/widgets/labeled_field.h"
@@ -135,12 +134,6 @@ void DiscountDialog::sync()
         m_apply->setOnPressed([this] { apply(); });
     else
         m_apply->setOnPressed({});
-}
-
-void DiscountDialog::showEvent(QShowEvent* event)
-{
-    fitDialogToContent(this);
-    t1ui::T1Dialog::showEvent(event);
 }
 
 void DiscountDialog::apply()

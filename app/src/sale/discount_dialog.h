@@ -42,9 +42,6 @@ public:
     std::optional<Dec> amount() const { return amountOf(m_entry, m_percent, m_base); }
     const std::optional<Answer>& answer() const { return m_answer; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void sync();
     void apply();

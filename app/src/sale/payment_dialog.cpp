@@ -7,6 +7,7 @@
 #include "sale/done_view.h"
 #include "sale/payment_window.h"
 #include "ui/common/dialog_wait.h"
+#include "ui/common/guard.h"
 #include "ui/common/pos_scope.h"
 #include "ui/common/pos_text.h"
 #include "ui/common/prompts.h"
@@ -303,6 +304,19 @@ void PaymentDialog::setBusy(bool busy)
     sync();
 }
 
+std::function<void()> PaymentDialog::stepIdle()
+{
+    return [this] { setBusy(false); };
+}
+
+std::function<void(const PosError&)> PaymentDialog::stepRefused()
+{
+    return [this](const PosError& refusal) {
+        m_error = posErrorText(this, refusal);
+        sync();
+    };
+}
+
 void PaymentDialog::append(const Tender& tender)
 {
     m_tenders.append(tender);
@@ -368,28 +382,12 @@ QCoro::Task<void> PaymentDialog::runFinish(QPointer<PaymentDialog> self)
     // The default issue: no notes and no tips (a caller with a tip brings
     // its own issue).
     const SaleExtras extras;
-    std::optional<IssuedDoc> issued;
-    std::optional<PosError> refusal;
-    try {
-        if (issue)
-            issued = co_await issue(tenders);
-        else
-            issued = co_await controller->issueSale(tenders, extras);
-    } catch (const PosError& e) {
-        refusal = e;
-    } catch (...) {
-        if (self)
-            self->setBusy(false);
-        throw;
-    }
-    if (!self)
+    QCoro::Task<IssuedDoc> issuing = issue ? issue(tenders) : controller->issueSale(tenders, extras);
+    const std::function<void()> idle = self->stepIdle();
+    const std::function<void(const PosError&)> refused = self->stepRefused();
+    const std::optional<IssuedDoc> issued = co_await busyStep(self.data(), std::move(issuing), idle, refused);
+    if (!self || !issued)
         co_return;
-    self->m_busy = false;
-    if (refusal) {
-        self->m_error = t1ui::t1Tr(self, refusal->messageAr(), refusal->messageEn());
-        self->sync();
-        co_return;
-    }
     self->showDone(*issued);
 }
 

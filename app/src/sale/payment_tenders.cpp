@@ -7,6 +7,7 @@
 #include "core/pos_error.h"
 #include "core/spawn.h"
 #include "pos_controller/pos_controller.h"
+#include "ui/common/guard.h"
 
 #include "t1_ui/t1_context.h"
 
@@ -33,30 +34,14 @@ QCoro::Task<void> PaymentDialog::runStored(QPointer<PaymentDialog> self, QString
 
     self->setBusy(true);
     const std::optional<Customer> customer = controller.cart().customer();
-    std::optional<StoredBalance> balance;
-    std::optional<PosError> refusal;
-    try {
-        if (giftCode)
-            balance = co_await controller.giftCardBalance(*giftCode);
-        else if (code == QLatin1String("wallet"))
-            balance = co_await controller.walletBalance(*customer);
-        else
-            balance = co_await controller.pointsBalance(*customer);
-    } catch (const PosError& e) {
-        refusal = e;
-    } catch (...) {
-        if (self)
-            self->setBusy(false);
-        throw;
-    }
-    if (!self)
+    QCoro::Task<StoredBalance> asking = giftCode ? controller.giftCardBalance(*giftCode)
+                                        : code == QLatin1String("wallet") ? controller.walletBalance(*customer)
+                                                                          : controller.pointsBalance(*customer);
+    const std::function<void()> idle = self->stepIdle();
+    const std::function<void(const PosError&)> refused = self->stepRefused();
+    const std::optional<StoredBalance> balance = co_await busyStep(self.data(), std::move(asking), idle, refused);
+    if (!self || !balance)
         co_return;
-    self->m_busy = false;
-    if (refusal) {
-        self->m_error = t1ui::t1Tr(self, refusal->messageAr(), refusal->messageEn());
-        self->sync();
-        co_return;
-    }
     const Dec left = balance->amount - storedUsed(self->m_tenders, code, giftCode);
     if (!balance->usable || left <= Dec::zero()) {
         if (balance->reasonAr || balance->reasonEn)

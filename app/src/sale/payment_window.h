@@ -30,6 +30,7 @@ namespace pos {
 
 class DoneView;
 class PosController;
+class PosError;
 class PrintService;
 
 // The steps of the payment that open other dialogs. The card flow, the card
@@ -93,6 +94,9 @@ private:
     void select(t1ui::T1PaymentMethod method);
     void setEntry(const QString& entry);
     void setBusy(bool busy);
+    // How a busy step ends (busyStep): not busy; a refusal on the error line.
+    std::function<void()> stepIdle();
+    std::function<void(const PosError&)> stepRefused();
     void addTender();
     void append(const Tender& tender);
     void finish();

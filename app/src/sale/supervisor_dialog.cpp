@@ -4,8 +4,8 @@
 #include "core/spawn.h"
 #include "core/staff_member.h"
 #include "pos_controller/pos_controller.h"
-#include "ui/common/dialog_fit.h"
 #include "ui/common/dialog_wait.h"
+#include "ui/common/guard.h"
 #include "ui/common/pin_dots.h"
 #include "ui/common/pin_lengths.h"
 #include "ui/common/pin_pad.h"
@@ -126,13 +126,6 @@ public:
 
     const std::optional<SupervisorApproval>& answer() const { return m_answer; }
 
-protected:
-    void showEvent(QShowEvent* event) override
-    {
-        fitDialogToContent(this);
-        t1ui::T1Dialog::showEvent(event);
-    }
-
 private:
     void select(const StaffMember& member)
     {
@@ -178,29 +171,30 @@ private:
         sync();
         auto run = [](QPointer<SupervisorDialog> self, PosController* controller, StaffMember member, QString pin,
                       QString permission, QString reason) -> QCoro::Task<void> {
-            std::optional<QString> userId;
-            std::optional<PosError> refusal;
-            try {
-                userId = co_await controller->approve(member, pin, permission, reason);
+            auto approving = [](PosController* controller, StaffMember member, QString pin, QString permission,
+                                QString reason) -> QCoro::Task<QString> {
+                QString userId = co_await controller->approve(member, pin, permission, reason);
                 PinLengths::remember(member.id, int(pin.size()));
-            } catch (const PosError& e) {
+                co_return userId;
+            };
+            const std::function<void()> idle = [self] {
+                self->m_busy = false;
+                self->sync();
+            };
+            std::optional<PosError> refusal;
+            const std::function<void(const PosError&)> refused = [self, &refusal](const PosError& e) {
                 refusal = e;
-            } catch (...) {
-                if (self) {
-                    self->m_busy = false;
-                    self->sync();
-                }
-                throw;
-            }
-            if (!self)
-                co_return;
-            self->m_busy = false;
+                self->m_error = posErrorText(self, e);
+            };
+            QCoro::Task<QString> approval = approving(controller, member, pin, permission, reason);
+            const std::optional<QString> userId = co_await busyStep(self.data(), std::move(approval), idle, refused);
             if (userId) {
                 self->m_answer = SupervisorApproval{pin, *userId};
                 self->accept();
                 co_return;
             }
-            self->m_error = t1ui::t1Tr(self, refusal->messageAr(), refusal->messageEn());
+            if (!self || !refusal)
+                co_return;
             if (refusal->code() == QLatin1String("pos.pin_locked"))
                 self->m_locked.insert(member.id, *self->m_error);
             // A wrong start of a longer PIN stays, so the rest can be typed on.
@@ -222,11 +216,8 @@ private:
         const QString shown = lockedOut() ? m_locked.value(m_selected->id) : m_error.value_or(QString());
         m_dots->set(int(m_pin.size()), kShortestPin, !shown.isEmpty());
         m_pad->setPadEnabled(m_selected.has_value() && !m_busy && !lockedOut());
-        const bool grew = m_errorLine->isHidden() && !shown.isEmpty();
         m_errorLine->setText(shown);
         m_errorLine->setVisible(!shown.isEmpty());
-        if (grew && isVisible())
-            fitDialogToContent(this);
     }
 
     PosController& m_controller;

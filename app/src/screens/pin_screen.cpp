@@ -294,33 +294,33 @@ void PinScreen::submit(bool automatic)
     sync();
     auto run = [](QPointer<PinScreen> self, PosController* controller, StaffMember member, QString pin,
                   bool punchMode, QString kind, bool automatic) -> QCoro::Task<void> {
-        std::optional<PosError> refusal;
-        std::optional<PunchOutcome> punched;
-        try {
+        auto signingIn = [](PosController* controller, StaffMember member, QString pin, bool punchMode,
+                            QString kind) -> QCoro::Task<std::optional<PunchOutcome>> {
+            std::optional<PunchOutcome> punched;
             if (punchMode)
                 punched = co_await punchOn(*controller, member, pin, kind);
             else
                 co_await controller->pinLogin(member, pin);
             PinLengths::remember(member.id, int(pin.size()));
-        } catch (const PosError& e) {
-            refusal = e;
-        } catch (...) {
-            if (self) {
-                self->m_busy = false;
-                self->sync();
-            }
-            throw;
-        }
-        if (!self)
-            co_return;
-        self->m_busy = false;
-        if (refusal) {
-            self->m_error = t1ui::t1Tr(self, refusal->messageAr(), refusal->messageEn());
+            co_return punched;
+        };
+        const std::function<void()> idle = [self] {
+            self->m_busy = false;
+            self->sync();
+        };
+        const std::function<void(const PosError&)> refused = [self, automatic](const PosError& refusal) {
+            self->m_error = posErrorText(self, refusal);
             // A failed automatic try at four digits may be a longer PIN:
             // the digits stay so the member can type the rest.
-            if (!(automatic && refusal->code() == QLatin1String("pos.pin_invalid")))
+            if (!(automatic && refusal.code() == QLatin1String("pos.pin_invalid")))
                 self->m_pin.clear();
-        } else if (punched) {
+            self->sync();
+        };
+        QCoro::Task<std::optional<PunchOutcome>> signIn = signingIn(controller, member, pin, punchMode, kind);
+        const std::optional<std::optional<PunchOutcome>> done = co_await busyStep(self.data(), std::move(signIn), idle, refused);
+        if (!done)
+            co_return;
+        if (const std::optional<PunchOutcome>& punched = *done) {
             self->m_punchResult = punchMessage(self, *punched);
             self->m_pin.clear();
             self->m_selected.reset();

@@ -160,6 +160,36 @@ TEST_F(HelpersTest, GuardShowsRefusalsOnlyWhileTheScreenLives)
     EXPECT_TRUE(noticeText().isEmpty());
 }
 
+TEST_F(HelpersTest, BusyStepEndsBusyAndPutsRefusalsOnTheErrorLineOnlyWhileTheDialogLives)
+{
+    setLanguage(QStringLiteral("en"));
+    auto* page = show<QWidget>();
+    int idled = 0;
+    QString errorLine;
+    const std::function<void()> idle = [&] { ++idled; };
+    const std::function<void(const PosError&)> refused = [&](const PosError& e) { errorLine = posErrorText(page, e); };
+
+    EXPECT_EQ(await(busyStep(page, answer(), idle, refused)), 42);
+    EXPECT_EQ(idled, 1);
+    EXPECT_TRUE(errorLine.isEmpty());
+
+    EXPECT_EQ(await(busyStep(page, refuse(QStringLiteral("pos.no_shift")), idle, refused)), std::nullopt);
+    EXPECT_EQ(idled, 2);
+    EXPECT_EQ(errorLine, PosError::fromCode(QStringLiteral("pos.no_shift")).messageEn());
+    EXPECT_TRUE(noticeText().isEmpty()) << "the dialog's own line, not a notice";
+
+    EXPECT_THROW(await(busyStep(page, fail(), idle, refused)), std::runtime_error);
+    EXPECT_EQ(idled, 3) << "not left busy by an unexpected error";
+
+    errorLine.clear();
+    auto task = busyStep(page, refuse(QStringLiteral("pos.no_shift")), idle, refused);
+    delete screen;
+    screen = nullptr;
+    EXPECT_EQ(await(std::move(task)), std::nullopt);
+    EXPECT_EQ(idled, 3) << "nothing of a deleted dialog is touched";
+    EXPECT_TRUE(errorLine.isEmpty());
+}
+
 TEST_F(HelpersTest, ScopesAreFoundFromAnyWidgetBelowTheRoot)
 {
     auto* page = show<QWidget>();

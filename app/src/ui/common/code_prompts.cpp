@@ -2,7 +2,6 @@
 // approval code of a charge keyed on a stand-alone card terminal.
 #include "ui/common/prompts.h"
 
-#include "ui/common/dialog_fit.h"
 #include "ui/common/dialog_wait.h"
 #include "ui/widgets/text_input.h"
 
@@ -105,7 +104,6 @@ CodeDialog codeDialog(QWidget* context, const QString& key, const QString& title
 QCoro::Task<int> openWithFocus(QPointer<t1ui::T1Dialog> dialog, TextInput* field)
 {
     QCoro::Task<int> closing = openAndWait(dialog); // opens it at once
-    fitDialogToContent(dialog);
     field->input()->setFocus(Qt::PopupFocusReason);
     const int result = co_await std::move(closing);
     co_return result;

@@ -17,4 +17,22 @@ QCoro::Task<bool> guard(QWidget* context, QCoro::Task<void> action)
     co_return false;
 }
 
+namespace {
+
+QCoro::Task<bool> succeeded(QCoro::Task<void> action)
+{
+    co_await std::move(action);
+    co_return true;
+}
+
+} // namespace
+
+QCoro::Task<bool> busyStep(QWidget* context, QCoro::Task<void> action, std::function<void()> idle,
+                           std::function<void(const PosError&)> refused)
+{
+    QCoro::Task<bool> step = succeeded(std::move(action));
+    const std::optional<bool> done = co_await busyStep(context, std::move(step), std::move(idle), std::move(refused));
+    co_return done.has_value();
+}
+
 } // namespace pos

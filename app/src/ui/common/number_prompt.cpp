@@ -1,6 +1,5 @@
 #include "ui/common/prompts.h"
 
-#include "ui/common/dialog_fit.h"
 #include "ui/common/dialog_wait.h"
 
 #include "t1_ui/components/t1_button.h"
@@ -110,7 +109,6 @@ QCoro::Task<std::optional<Dec>> askNumber(QWidget* context, int fractionDigits, 
 {
     QPointer<NumberDialog> dialog = new NumberDialog(context, title, fractionDigits, options);
     QCoro::Task<int> closing = openAndWait(dialog); // opens it at once
-    fitDialogToContent(dialog);
     const int result = co_await std::move(closing);
     std::optional<Dec> answer;
     if (dialog) {

@@ -12,9 +12,14 @@ void showPosError(const QWidget* context, const PosError& error)
     NoticeHost* host = NoticeHost::maybeOf(context);
     if (!host)
         return;
+    host->show(posErrorText(context, error), kErrorNoticeMs, QStringLiteral("pos-error"));
+}
+
+QString posErrorText(const QWidget* context, const PosError& error)
+{
     // Through the lookup, so the further languages get a translation of the
     // English text where the tables have one (else the English text itself).
-    host->show(t1ui::t1Tr(context, error.messageAr(), error.messageEn()), kErrorNoticeMs, QStringLiteral("pos-error"));
+    return t1ui::t1Tr(context, error.messageAr(), error.messageEn());
 }
 
 void showPosInfo(const QWidget* context, const QString& text)

@@ -1,6 +1,5 @@
 #include "ui/common/prompts.h"
 
-#include "ui/common/dialog_fit.h"
 #include "ui/common/dialog_wait.h"
 #include "ui/common/money.h"
 #include "ui/common/pos_text.h"
@@ -69,7 +68,6 @@ QCoro::Task<void> priceCheckDialog(QWidget* context, Product product, std::funct
     dialog->setActions(actions);
 
     QCoro::Task<int> closing = openAndWait(dialog); // opens it at once
-    fitDialogToContent(dialog);
     const int result = co_await std::move(closing);
     if (dialog)
         dialog->deleteLater();

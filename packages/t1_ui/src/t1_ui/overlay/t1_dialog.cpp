@@ -12,8 +12,11 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace t1ui {
 
@@ -66,6 +69,63 @@ protected:
     }
 };
 
+// The header and body: as tall as they need, up to what the window the dialog
+// opens over leaves beside the margins and the action bar; only past that do
+// they scroll. (QScrollArea's own hint stops at 24 lines of text and is taken
+// once, so a keypad would have to be scrolled to even on a tall window.)
+class FitScroll : public QScrollArea {
+public:
+    FitScroll(T1Dialog* dialog, QWidget* parent)
+        : QScrollArea(parent)
+        , m_dialog(dialog)
+    {
+    }
+
+    QSize sizeHint() const override { return QSize(QScrollArea::sizeHint().width(), fittedHeight()); }
+    QSize minimumSizeHint() const override
+    {
+        return QSize(QScrollArea::minimumSizeHint().width(), fittedHeight());
+    }
+
+private:
+    static constexpr int kLeast = 120; // what stays in view on a window with no room
+
+    int fittedHeight() const
+    {
+        const QWidget* content = widget();
+        if (!content)
+            return kLeast;
+        const int width = isVisible() ? viewport()->width()
+                                      : std::max(m_dialog->frame()->minimumWidth() - 2, content->minimumSizeHint().width());
+        const int wanted = std::max(content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height(),
+                                    content->minimumSizeHint().height());
+        return std::min(wanted, std::max(kLeast, room(width)));
+    }
+
+    // The window's height less the dialog's margins and the frame's other
+    // parts (the action bar); the screen's when the dialog opens over none.
+    int room(int width) const
+    {
+        const QWidget* over = m_dialog->parentWidget() ? m_dialog->parentWidget()->window() : nullptr;
+        int height = over && over->height() > 0 ? over->height() : 0;
+        if (height == 0 && m_dialog->screen())
+            height = m_dialog->screen()->availableGeometry().height();
+        for (const QLayout* layout : {m_dialog->layout(), m_dialog->frame()->layout()}) {
+            const QMargins margins = layout->contentsMargins();
+            height -= margins.top() + margins.bottom();
+        }
+        const QLayout* frameLayout = m_dialog->frame()->layout();
+        for (int i = 0; i < frameLayout->count(); ++i) {
+            const QWidget* part = frameLayout->itemAt(i)->widget();
+            if (part && part != this && !part->isHidden())
+                height -= part->hasHeightForWidth() ? part->heightForWidth(width) : part->sizeHint().height();
+        }
+        return height;
+    }
+
+    T1Dialog* m_dialog;
+};
+
 } // namespace
 
 T1Dialog::T1Dialog(const QString& title, QWidget* parent)
@@ -87,7 +147,7 @@ T1Dialog::T1Dialog(const QString& title, QWidget* parent)
     frameLayout->setContentsMargins(1, 1, 1, 1);
     frameLayout->setSpacing(0);
 
-    m_scroll = new QScrollArea(m_frame);
+    m_scroll = new FitScroll(this, m_frame);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -100,6 +160,9 @@ T1Dialog::T1Dialog(const QString& title, QWidget* parent)
     m_contentLayout->setSpacing(0);
     m_scroll->setWidget(m_content);
     m_content->setAutoFillBackground(false); // setWidget turned it on; the frame paints the surface
+    // The content's layout asks again when the body grows (an error line
+    // shows): the scroll area's hint follows, and the dialog with it.
+    m_content->installEventFilter(this);
     frameLayout->addWidget(m_scroll);
 
     m_header = new QHBoxLayout;
@@ -310,6 +373,8 @@ bool T1Dialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == this && (event->type() == QEvent::LocaleChange || event->type() == QEvent::LanguageChange))
         rebuild();
+    if (watched == m_content && event->type() == QEvent::LayoutRequest)
+        m_scroll->updateGeometry();
     return QDialog::eventFilter(watched, event);
 }
 

@@ -29,7 +29,9 @@ enum class T1DialogSize { sm, md, lg };
 // - Tone: the given one, else bad when destructive, else info.
 // - At most 420 / 560 / 760 wide (sm / md / lg), centred with a 16 margin,
 //   on surfaceRaised with a border, corners 14 and the raised shadow.
-// - Header and body scroll together when the dialog is taller than it may be.
+// - Header and body are as tall as they need (following them when they grow)
+//   and scroll together only past what the window the dialog opens over (else
+//   the screen) leaves beside the margins and the action bar.
 // - Escape (key down) and the close button ask to close; the close guard,
 //   when set, may refuse (then nothing happens). Closing rejects the dialog;
 //   the caller's actions call accept()/done() with their own result.
