@@ -108,7 +108,6 @@ private:
     // Whether a code from this peer may be tried now.
     bool mayTryCode(const QHostAddress& peer);
     void wrongCode(const QHostAddress& peer);
-    void rightCode();
     qint64 elapsedMs() const;
     bool admit(QTcpSocket* socket);
     // The counted connection a WebSocket was upgraded from.
