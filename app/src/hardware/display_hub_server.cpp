@@ -1,6 +1,7 @@
 #include "hardware/display_hub_server.h"
 
 #include "core/secure_random.h"
+#include "hardware/display_frame.h"
 
 #include <QNetworkInterface>
 #include <QSet>
@@ -22,7 +23,7 @@ constexpr qint64 kRetryAfterWrongCodeMs = 1000;
 constexpr qint64 kWrongCodeWindowMs = 60 * 1000;
 constexpr int kRememberedPayRequests = 32;
 
-constexpr qint64 kMaxFrameBytes = 64 * 1024;
+constexpr qint64 kMaxFrameBytes = kDisplayFrameMaxBytes;
 constexpr qsizetype kMaxRequestHead = 8 * 1024;
 constexpr int kRequestHeadLimitMs = 5000;
 // What Qt may read ahead of a peer: room for a request head or a whole
@@ -43,46 +44,6 @@ QByteArray headerValue(const QByteArray& head, const QByteArray& name)
     }
     return {};
 }
-constexpr int kMaxDepth = 32;
-
-// Displays send small, flat frames; a deeper nesting is refused before the
-// parser sees it.
-bool nestingWithin(const QString& text, int limit)
-{
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (QChar c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == u'\\')
-                escaped = true;
-            else if (c == u'"')
-                inString = false;
-            continue;
-        }
-        if (c == u'"')
-            inString = true;
-        else if (c == u'{' || c == u'[') {
-            if (++depth > limit)
-                return false;
-        } else if (c == u'}' || c == u']')
-            --depth;
-    }
-    return true;
-}
-
-std::optional<Json> parseObject(const QString& text)
-{
-    if (text.size() > kMaxFrameBytes || !nestingWithin(text, kMaxDepth))
-        return std::nullopt;
-    Json value = Json::parse(text.toStdString(), nullptr, false);
-    if (value.is_discarded() || !value.is_object())
-        return std::nullopt;
-    return value;
-}
-
 } // namespace
 
 DisplayHubServer::DisplayHubServer(Options options, QObject* parent)
@@ -494,7 +455,7 @@ void DisplayHubServer::onMessage(QWebSocket* socket, const QString& text)
     Client* client = clientOf(socket);
     if (!client)
         return;
-    std::optional<Json> frame = parseObject(text);
+    std::optional<Json> frame = readDisplayFrame(text, kMaxFrameBytes);
     if (!frame)
         return;
     const auto type = frame->find("t");

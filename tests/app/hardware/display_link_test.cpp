@@ -12,6 +12,7 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QWebSocket>
+#include <QWebSocketServer>
 
 #include <gtest/gtest.h>
 
@@ -572,6 +573,41 @@ TEST_F(DisplayLinkTest, CodeGuessesAreLimitedAcrossAddressesAndChangeTheCode)
     EXPECT_TRUE(helloFrom(replacements.first()));
     // The display paired before keeps its place.
     EXPECT_EQ(hub->clients(), 2);
+}
+
+// The display reads the till's frames under the hub's caps: a frame nested
+// deeper than a till sends is dropped, one larger ends the link (it connects
+// again), and neither is passed on.
+TEST(DisplayClientTest, FramesBeyondTheCapsAreNotPassedOn)
+{
+    QWebSocketServer till(QStringLiteral("till"), QWebSocketServer::NonSecureMode);
+    ASSERT_TRUE(till.listen(QHostAddress::LocalHost, 0));
+    std::unique_ptr<QWebSocket> link;
+    int connections = 0;
+    QObject::connect(&till, &QWebSocketServer::newConnection, [&] {
+        link.reset(till.nextPendingConnection());
+        ++connections;
+    });
+    DisplayClient client(QStringLiteral("127.0.0.1"), till.serverPort(), [] { return hello(false); },
+                         DisplayClient::Timing{std::chrono::milliseconds(2000), std::chrono::milliseconds(100)});
+    QList<Json> frames;
+    QObject::connect(&client, &DisplayClient::received, [&](const Json& frame) { frames.append(frame); });
+    client.connectToHub();
+    ASSERT_TRUE(waitFor([&] { return link && client.connected(); }));
+
+    QString deep = QStringLiteral("{\"total\":\"deep\",\"x\":");
+    for (int i = 0; i < 40; ++i)
+        deep += QStringLiteral("{\"a\":");
+    deep += QStringLiteral("1") + QString(41, u'}');
+    link->sendTextMessage(deep);
+    link->sendTextMessage(QStringLiteral("{\"total\":\"1.00\",\"lines\":[{\"name\":\"tea\"}]}"));
+    ASSERT_TRUE(waitFor([&] { return !frames.isEmpty(); }));
+    ASSERT_EQ(frames.size(), 1);
+    EXPECT_EQ(frames.first().value("total", ""), "1.00");
+
+    link->sendTextMessage(QStringLiteral("{\"total\":\"big\",\"note\":\"%1\"}").arg(QString(2 * 1024 * 1024, u'n')));
+    ASSERT_TRUE(waitFor([&] { return connections == 2 && client.connected(); }, 5000));
+    EXPECT_EQ(frames.size(), 1);
 }
 
 TEST(DisplayHubTest, PairingCodesAreSixDigits)
