@@ -121,7 +121,11 @@ QCoro::Task<void> PosShell::boot()
     PosControllerDeps deps{*m_api, *m_store, *m_secrets, *m_signer, *m_clock};
     deps.platform = QStringLiteral("linux");
     deps.printers = devicePrinterTransportFactory(windows, std::make_shared<NativeHardware>());
-    deps.hub = std::make_unique<DisplayHubServer>(hubOptions);
+    auto hub = std::make_unique<DisplayHubServer>(hubOptions);
+    // A code replaced after wrong tries stays replaced after a restart.
+    connect(hub.get(), &DisplayHub::pairingCodeReplaced, this,
+            [](const QString& code) { QSettings().setValue(QStringLiteral("t1.displayCode"), code); });
+    deps.hub = std::move(hub);
     m_controller = std::make_unique<PosController>(std::move(deps));
 
     m_app = new PosApp(*m_session, *m_settings, *m_controller);

@@ -23,6 +23,13 @@ public:
     void setTerminalReady(bool ready) { m_terminalReady = ready; }
     // A display sends a frame.
     void receive(const Json& frame) { emit received(frame); }
+    QString pairingCode() const override { return m_code; }
+    // The hub gave up its code after wrong tries.
+    void replaceCode(const QString& code)
+    {
+        m_code = code;
+        emit pairingCodeReplaced(code);
+    }
 
     const QList<Json>& published() const { return m_published; }
     int starts() const { return m_starts; }
@@ -35,6 +42,7 @@ private:
     int m_starts = 0;
     int m_stops = 0;
     QList<Json> m_published;
+    QString m_code = QStringLiteral("482913");
 };
 
 } // namespace pos::test

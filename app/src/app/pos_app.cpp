@@ -17,6 +17,7 @@
 #include "ui/common/app_scope.h"
 #include "ui/common/mode_screen.h"
 #include "ui/common/notice_host.h"
+#include "ui/common/pos_notices.h"
 #include "ui/common/pos_scope.h"
 #include "ui/printing/print_service.h"
 
@@ -265,6 +266,14 @@ void PosApp::applyDashboard()
 void PosApp::refresh()
 {
     applyDashboard();
+    if (m_controller.displayCodeReplacements() > m_displayCodeReplacementsShown) {
+        m_displayCodeReplacementsShown = m_controller.displayCodeReplacements();
+        // Someone may be guessing the code; a display that reconnects needs the new one.
+        if (NoticeHost* notices = NoticeHost::maybeOf(this))
+            notices->show(t1ui::t1Tr(this, QStringLiteral("تغيّر رمز شاشة العميل بعد محاولات خاطئة متكررة. اربط الشاشة من جديد بالرمز الجديد من حالة الجهاز."),
+                                     QStringLiteral("The customer display code was changed after repeated wrong tries. Pair the display again with the new code from Device status.")),
+                          kErrorNoticeMs, QStringLiteral("display-code-replaced"));
+    }
     if (m_refreshing || m_pages.isEmpty())
         return;
     m_refreshing = true;

@@ -105,6 +105,8 @@ private:
     QList<Page> m_pages;
     QPointer<QWidget> m_shown;
     bool m_refreshing = false;
+    // Replacements of the display code the cashier was already told about.
+    int m_displayCodeReplacementsShown = 0;
     // The device settings last handed to the UI settings: the dashboard's
     // language, theme and digits apply when new ones arrive, not on every
     // change of the till.

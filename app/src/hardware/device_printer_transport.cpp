@@ -141,7 +141,9 @@ QCoro::Task<PrinterProbe> DevicePrinterTransport::probe()
         }
         if (error)
             co_return PrinterProbe{PrinterHealth::offline, errorText(error)};
-        if (!answer)
+        // The roll-paper status has four fixed bits (0 and 7 clear, 1 and 4
+        // set); a byte without them is noise, not a sensor reading.
+        if (!answer || (*answer & 0x93) != 0x12)
             co_return PrinterProbe{PrinterHealth::ready, QStringLiteral("no-status")};
         co_return PrinterProbe{(*answer & 0x60) == 0x60 ? PrinterHealth::paperOut : PrinterHealth::ready, std::nullopt};
     }

@@ -1,5 +1,7 @@
 #include "hardware/display_client.h"
 
+#include "hardware/display_frame.h"
+
 #include <QTimer>
 #include <QUrl>
 #include <QWebSocket>
@@ -48,7 +50,8 @@ void DisplayClient::connectToHub()
         m_socket.release()->deleteLater();
     }
     m_socket = std::make_unique<QWebSocket>();
-    m_socket->setMaxAllowedIncomingMessageSize(4 * 1024 * 1024);
+    m_socket->setMaxAllowedIncomingFrameSize(kDisplayStateMaxBytes);
+    m_socket->setMaxAllowedIncomingMessageSize(kDisplayStateMaxBytes);
     QWebSocket* socket = m_socket.get();
     connect(socket, &QWebSocket::connected, this, [this, socket] {
         m_connectLimit->stop();
@@ -68,9 +71,10 @@ void DisplayClient::connectToHub()
         emit connectedChanged(true);
     });
     connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString& text) {
-        Json value = Json::parse(text.toStdString(), nullptr, false);
-        if (!value.is_discarded() && value.is_object())
-            emit received(value);
+        // The till's frames are read under the same caps the hub holds
+        // displays to; anything else is not from a till of ours.
+        if (const std::optional<Json> value = readDisplayFrame(text, kDisplayStateMaxBytes))
+            emit received(*value);
     });
     connect(socket, &QWebSocket::disconnected, this, &DisplayClient::scheduleReconnect);
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,

@@ -26,6 +26,8 @@ public:
     virtual void publish(const Json& state) = 0;
     // True when a connected display announced a payment terminal.
     virtual bool terminalReady() const = 0;
+    // The code a display must give to pair; empty when none can.
+    virtual QString pairingCode() const { return {}; }
 
 signals:
     // A frame received from a display: {"t": "hello", ...} or
@@ -33,6 +35,9 @@ signals:
     void received(const pos::Json& frame);
     // The hub stopped serving: no display frame arrives until it starts again.
     void stopped();
+    // Repeated wrong codes made the hub replace its pairing code: displays
+    // pair from now on with `code`, the ones paired stay.
+    void pairingCodeReplaced(const QString& code);
 };
 
 } // namespace pos

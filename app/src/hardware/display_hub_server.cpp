@@ -1,13 +1,17 @@
 #include "hardware/display_hub_server.h"
 
 #include "core/secure_random.h"
+#include "hardware/display_frame.h"
 
 #include <QNetworkInterface>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
+
+#include <algorithm>
 
 #include <openssl/crypto.h>
 
@@ -16,11 +20,15 @@ namespace pos {
 namespace {
 
 constexpr qint64 kRetryAfterWrongCodeMs = 1000;
+constexpr qint64 kWrongCodeWindowMs = 60 * 1000;
 constexpr int kRememberedPayRequests = 32;
 
-constexpr qint64 kMaxFrameBytes = 64 * 1024;
+constexpr qint64 kMaxFrameBytes = kDisplayFrameMaxBytes;
 constexpr qsizetype kMaxRequestHead = 8 * 1024;
 constexpr int kRequestHeadLimitMs = 5000;
+// What Qt may read ahead of a peer: room for a request head or a whole
+// frame and the next one's start; past it the peer waits for us to read.
+constexpr qint64 kMaxInputBytes = kMaxRequestHead + 2 * kMaxFrameBytes;
 
 // The value of one header line of an HTTP request head; empty when absent.
 QByteArray headerValue(const QByteArray& head, const QByteArray& name)
@@ -36,46 +44,6 @@ QByteArray headerValue(const QByteArray& head, const QByteArray& name)
     }
     return {};
 }
-constexpr int kMaxDepth = 32;
-
-// Displays send small, flat frames; a deeper nesting is refused before the
-// parser sees it.
-bool nestingWithin(const QString& text, int limit)
-{
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (QChar c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == u'\\')
-                escaped = true;
-            else if (c == u'"')
-                inString = false;
-            continue;
-        }
-        if (c == u'"')
-            inString = true;
-        else if (c == u'{' || c == u'[') {
-            if (++depth > limit)
-                return false;
-        } else if (c == u'}' || c == u']')
-            --depth;
-    }
-    return true;
-}
-
-std::optional<Json> parseObject(const QString& text)
-{
-    if (text.size() > kMaxFrameBytes || !nestingWithin(text, kMaxDepth))
-        return std::nullopt;
-    Json value = Json::parse(text.toStdString(), nullptr, false);
-    if (value.is_discarded() || !value.is_object())
-        return std::nullopt;
-    return value;
-}
-
 } // namespace
 
 DisplayHubServer::DisplayHubServer(Options options, QObject* parent)
@@ -107,6 +75,37 @@ quint16 DisplayHubServer::serverPort() const
 void DisplayHubServer::setPairingCode(const QString& code)
 {
     m_options.pairingCode = code;
+    m_wrongSinceNewCode = 0;
+}
+
+qint64 DisplayHubServer::elapsedMs() const
+{
+    return m_options.clock ? m_options.clock->elapsedMs() : m_uptime.elapsed();
+}
+
+int DisplayHubServer::pendingConnections() const
+{
+    int count = 0;
+    for (const Pending& pending : m_pending)
+        count += pending.socket ? 1 : 0;
+    return count;
+}
+
+qint64 DisplayHubServer::bufferedBytes() const
+{
+    QSet<const QTcpSocket*> seen;
+    qint64 total = 0;
+    auto add = [&](const QTcpSocket* socket) {
+        if (socket && !seen.contains(socket)) {
+            seen.insert(socket);
+            total += socket->bytesAvailable() + socket->bytesToWrite();
+        }
+    };
+    for (const Pending& pending : m_pending)
+        add(pending.socket.data());
+    for (const auto& client : m_clients)
+        add(client->transport.data());
+    return total;
 }
 
 QString DisplayHubServer::newPairingCode()
@@ -154,10 +153,39 @@ QCoro::Task<void> DisplayHubServer::start()
     co_return;
 }
 
+QTcpSocket* DisplayHubServer::transportOf(const QWebSocket& socket) const
+{
+    for (const Pending& pending : m_pending) {
+        QTcpSocket* transport = pending.socket.data();
+        if (transport && transport->peerPort() == socket.peerPort() && transport->peerAddress() == socket.peerAddress()
+            && transport->localPort() == socket.localPort())
+            return transport;
+    }
+    return nullptr;
+}
+
+bool DisplayHubServer::admit(QTcpSocket* socket)
+{
+    std::erase_if(m_pending, [](const Pending& pending) { return !pending.socket; });
+    const QString peer = socket->peerAddress().toString();
+    const auto fromPeer = std::count_if(m_pending.begin(), m_pending.end(),
+                                        [&](const Pending& pending) { return pending.peer == peer; });
+    if (static_cast<int>(m_pending.size()) >= m_options.maxPending || fromPeer >= m_options.maxPendingPerPeer)
+        return false;
+    m_pending.push_back(Pending{socket, peer});
+    socket->setReadBufferSize(kMaxInputBytes);
+    return true;
+}
+
 void DisplayHubServer::onNewConnection()
 {
     while (m_server && m_server->hasPendingConnections()) {
         QTcpSocket* socket = m_server->nextPendingConnection();
+        if (!admit(socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         // The request head decides: a WebSocket upgrade goes to the upgrader,
         // anything else gets the plain answer.
         auto* limit = new QTimer(socket);
@@ -181,8 +209,9 @@ void DisplayHubServer::onRequestBytes(QTcpSocket* socket)
         return;
     }
     const QByteArray head = seen.left(end);
-    // From here the socket belongs to whoever answers it.
-    socket->disconnect(this);
+    // From here the socket belongs to whoever answers it (it stays counted
+    // until it is gone or paired).
+    QObject::disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
     for (QTimer* timer : socket->findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
         timer->stop();
     if (headerValue(head, "upgrade").toLower() == "websocket" && m_upgrader) {
@@ -200,9 +229,9 @@ void DisplayHubServer::answerPlainRequest(QTcpSocket* socket, const QByteArray& 
     const QHostAddress peer = socket->peerAddress();
     QByteArray status = "200 OK";
     QByteArray body = m_lastState.toUtf8();
-    if (peerThrottled(peer) || !codeMatches(code)) {
-        if (!code.isEmpty())
-            m_failedPeers.insert(peer.toString(), m_uptime.elapsed());
+    if (!mayTryCode(peer) || !codeMatches(code)) {
+        if (!code.isEmpty() && mayTryCode(peer))
+            wrongCode(peer);
         status = "401 Unauthorized";
         body = "{\"error\":\"unauthorized\"}";
     }
@@ -301,7 +330,27 @@ void DisplayHubServer::sendText(Client& client, const QString& text)
     if (client.socket->sendTextMessage(text) != text.toUtf8().size()) {
         // Its end is reported later; it gets no more states meanwhile.
         client.paired = false;
+        return;
     }
+    overBounds(client);
+}
+
+bool DisplayHubServer::overBounds(Client& client)
+{
+    QTcpSocket* transport = client.transport.data();
+    if (!transport)
+        return false;
+    const qint64 backlog = transport->bytesToWrite();
+    // Before its hello a peer gets nothing: what Qt would answer on its own
+    // (a pong) is dropped with the connection before it leaves.
+    const bool answeredUnpaired = !client.paired && !client.refused && backlog > 0;
+    if (!answeredUnpaired && backlog <= m_options.maxBacklogBytes)
+        return false;
+    client.paired = false;
+    // Unsent bytes go with the connection; the WebSocket reports its end
+    // and is dropped from the list then.
+    transport->abort();
+    return true;
 }
 
 void DisplayHubServer::onNewSocket()
@@ -315,7 +364,22 @@ void DisplayHubServer::onNewSocket()
         socket->setParent(nullptr);
         auto client = std::make_unique<Client>();
         QWebSocket* raw = socket.get();
+        // A frame's announced size is checked before it is read: without the
+        // frame limit a single frame is buffered whole, however large.
+        raw->setMaxAllowedIncomingFrameSize(kMaxFrameBytes);
         raw->setMaxAllowedIncomingMessageSize(kMaxFrameBytes);
+        client->transport = transportOf(*raw);
+        if (!client->transport) {
+            // Not one this hub accepted (and counted): nothing to bound it by.
+            raw->abort();
+            socket.release()->deleteLater();
+            continue;
+        }
+        // Queued, so it runs after the WebSocket has handled the same bytes.
+        connect(client->transport.data(), &QTcpSocket::readyRead, this, [this, raw] {
+            if (Client* c = clientOf(raw))
+                overBounds(*c);
+        }, Qt::QueuedConnection);
         client->socket = std::move(socket);
         connect(raw, &QWebSocket::textMessageReceived, this,
                 [this, raw](const QString& text) { onMessage(raw, text); });
@@ -346,16 +410,42 @@ bool DisplayHubServer::peerThrottled(const QHostAddress& peer)
     auto it = m_failedPeers.find(peer.toString());
     if (it == m_failedPeers.end())
         return false;
-    if (m_uptime.elapsed() - it.value() >= kRetryAfterWrongCodeMs) {
+    if (elapsedMs() - it.value() >= kRetryAfterWrongCodeMs) {
         m_failedPeers.erase(it);
         return false;
     }
     return true;
 }
 
+bool DisplayHubServer::mayTryCode(const QHostAddress& peer)
+{
+    const qint64 now = elapsedMs();
+    while (!m_wrongCodes.isEmpty() && now - m_wrongCodes.first() >= kWrongCodeWindowMs)
+        m_wrongCodes.removeFirst();
+    // Many addresses guessing at once share one allowance.
+    if (m_wrongCodes.size() >= m_options.wrongCodesPerMinute)
+        return false;
+    return !peerThrottled(peer);
+}
+
+void DisplayHubServer::wrongCode(const QHostAddress& peer)
+{
+    const qint64 now = elapsedMs();
+    m_failedPeers.insert(peer.toString(), now);
+    m_wrongCodes.append(now);
+    if (++m_wrongSinceNewCode < m_options.wrongCodesBeforeNewCode || m_options.pairingCode.isEmpty())
+        return;
+    // Whatever was learnt about the old code is worth nothing now.
+    QString code = newPairingCode();
+    while (code == m_options.pairingCode)
+        code = newPairingCode();
+    setPairingCode(code);
+    emit pairingCodeReplaced(code);
+}
+
 void DisplayHubServer::refuse(Client& client)
 {
-    m_failedPeers.insert(client.socket->peerAddress().toString(), m_uptime.elapsed());
+    client.refused = true;
     client.socket->sendTextMessage(QStringLiteral("{\"t\":\"error\",\"code\":\"display.code_invalid\"}"));
     client.socket->close(QWebSocketProtocol::CloseCode(kCodeInvalidCloseCode), QStringLiteral("unauthorized"));
 }
@@ -365,7 +455,7 @@ void DisplayHubServer::onMessage(QWebSocket* socket, const QString& text)
     Client* client = clientOf(socket);
     if (!client)
         return;
-    std::optional<Json> frame = parseObject(text);
+    std::optional<Json> frame = readDisplayFrame(text, kMaxFrameBytes);
     if (!frame)
         return;
     const auto type = frame->find("t");
@@ -375,10 +465,14 @@ void DisplayHubServer::onMessage(QWebSocket* socket, const QString& text)
         std::string code;
         if (auto it = frame->find("code"); it != frame->end() && it->is_string())
             code = it->get<std::string>();
-        const bool throttled = peerThrottled(socket->peerAddress());
-        if (client->paired && !throttled && codeMatches(QString::fromStdString(code))) {
-            // A repeated hello (terminal changed) from a paired display.
-        } else if (throttled || !codeMatches(QString::fromStdString(code))) {
+        // A paired display saying hello again (its terminal changed) is not
+        // held up by strangers' wrong codes.
+        const bool mayTry = client->paired ? !peerThrottled(socket->peerAddress()) : mayTryCode(socket->peerAddress());
+        const bool matches = mayTry && codeMatches(QString::fromStdString(code));
+        if (!matches) {
+            // A try that was not allowed is not counted: it learnt nothing.
+            if (mayTry)
+                wrongCode(socket->peerAddress());
             client->paired = false;
             client->hello.reset();
             refuse(*client);
@@ -388,6 +482,10 @@ void DisplayHubServer::onMessage(QWebSocket* socket, const QString& text)
         frame->erase("code");
         const bool first = !client->paired;
         client->paired = true;
+        // A paired display no longer counts against the unpaired caps.
+        std::erase_if(m_pending, [transport = client->transport.data()](const Pending& pending) {
+            return pending.socket.data() == transport;
+        });
         client->hello = *frame;
         if (client->helloTimer)
             client->helloTimer->stop();

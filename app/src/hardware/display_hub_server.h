@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/clock.h"
 #include "hardware/display_hub.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 
 #include <memory>
@@ -26,6 +28,16 @@ namespace pos {
 // or, for a plain HTTP request, in the "x-t1-display-code" header. A pay
 // result is passed on only from a display that was sent that pay request,
 // once per request.
+//
+// Anyone on the shop's network can connect, so what a peer costs the till is
+// bounded: connections not yet paired are capped in total and per address
+// (more are closed at once), a frame or message larger than a display sends
+// closes its socket, what Qt holds of a peer's input is capped, an unpaired
+// peer is answered nothing (a socket that would get an answer before its
+// hello, such as a pong, is closed), and a display whose unsent backlog passes
+// a bound (one that does not read) is closed. Wrong codes are limited per
+// address and for all addresses together; after repeated wrong codes the code
+// is replaced by a new one (pairingCodeReplaced), so guessing never adds up.
 class DisplayHubServer : public DisplayHub {
     Q_OBJECT
 public:
@@ -34,6 +46,12 @@ public:
         quint16 port = 8765;       // 0 picks a free port (tests)
         QString pairingCode;       // empty: no display can pair
         int helloTimeoutMs = 10000; // an unpaired socket is closed after this
+        int maxPending = 32;        // connections not yet paired, all addresses
+        int maxPendingPerPeer = 4;  // connections not yet paired, one address
+        qint64 maxBacklogBytes = 8 * 1024 * 1024; // unsent bytes a display may hold up
+        int wrongCodesPerMinute = 5;      // all addresses together
+        int wrongCodesBeforeNewCode = 10; // since the code was set
+        const Clock* clock = nullptr;     // none: the machine's stopwatch
     };
 
     static constexpr int kCodeInvalidCloseCode = 4401;
@@ -54,6 +72,12 @@ public:
     QString lastState() const { return m_lastState; }
     // A new code takes effect for the next hello; paired displays stay.
     void setPairingCode(const QString& code);
+    QString pairingCode() const override { return m_options.pairingCode; }
+    // Connections not yet paired (plain requests and sockets before their hello).
+    int pendingConnections() const;
+    // What Qt holds for all connections now: input not yet processed and
+    // output not yet sent.
+    qint64 bufferedBytes() const;
 
     // Six random digits for a new pairing.
     static QString newPairingCode();
@@ -64,7 +88,9 @@ public:
 private:
     struct Client {
         std::unique_ptr<QWebSocket> socket;
+        QPointer<QTcpSocket> transport; // the connection under the WebSocket
         bool paired = false;
+        bool refused = false; // its refusal is on its way out
         std::optional<Json> hello;
         QTimer* helloTimer = nullptr;
     };
@@ -79,6 +105,15 @@ private:
     Client* clientOf(QWebSocket* socket);
     bool codeMatches(const QString& code) const;
     bool peerThrottled(const QHostAddress& peer);
+    // Whether a code from this peer may be tried now.
+    bool mayTryCode(const QHostAddress& peer);
+    void wrongCode(const QHostAddress& peer);
+    qint64 elapsedMs() const;
+    bool admit(QTcpSocket* socket);
+    // The counted connection a WebSocket was upgraded from.
+    QTcpSocket* transportOf(const QWebSocket& socket) const;
+    // Closes the client when it went past its bounds; true when it did.
+    bool overBounds(Client& client);
     void rememberPayRequest(const Json& state);
     void sendText(Client& client, const QString& text);
 
@@ -99,7 +134,17 @@ private:
 
     // Peers that gave a wrong code recently: one try per second each.
     QHash<QString, qint64> m_failedPeers;
+    // When recent wrong codes came, from anyone (the last minute's).
+    QList<qint64> m_wrongCodes;
+    int m_wrongSinceNewCode = 0;
     QElapsedTimer m_uptime;
+    // Connections not yet paired, with their address; gone ones are
+    // skipped and pruned on the next admission.
+    struct Pending {
+        QPointer<QTcpSocket> socket;
+        QString peer;
+    };
+    std::vector<Pending> m_pending;
 };
 
 } // namespace pos

@@ -1,5 +1,7 @@
 #include "hardware/net_io.h"
 
+#include "core/latch.h"
+
 #include <QTcpSocket>
 
 #include <qcoro/qcoroabstractsocket.h>
@@ -54,23 +56,48 @@ NetIoError::NetIoError(const QString& message)
 
 QCoro::Task<void> tcpSend(QString host, int port, QByteArray bytes)
 {
+    // Counted from Qt's own reports: when the link fails Qt drops what it
+    // still holds, so an empty write buffer does not mean the job left.
+    qint64 written = 0;
+    std::optional<QString> failure;
     Socket socket(new QTcpSocket);
     co_await connectOrThrow(*socket, host, port, kSendConnect);
+    QObject::connect(socket.get(), &QTcpSocket::bytesWritten, socket.get(), [&written](qint64 n) { written += n; });
+    QObject::connect(socket.get(), &QAbstractSocket::errorOccurred, socket.get(),
+                     [&failure, raw = socket.get()](QAbstractSocket::SocketError) {
+                         if (!failure)
+                             failure = raw->errorString();
+                     });
+    auto stopped = [&](const QString& what) {
+        return NetIoError(QStringLiteral("write to %1:%2 %3").arg(host).arg(port).arg(what));
+    };
     if (socket->write(bytes) != bytes.size())
-        throw NetIoError(QStringLiteral("write to %1:%2 failed: %3").arg(host).arg(port).arg(socket->errorString()));
+        throw stopped(QStringLiteral("failed: %1").arg(socket->errorString()));
     const auto deadline = std::chrono::steady_clock::now() + kSendFlush;
-    while (socket->bytesToWrite() > 0) {
+    while (written < bytes.size()) {
+        if (failure)
+            throw stopped(QStringLiteral("failed after %1 of %2 bytes: %3").arg(written).arg(bytes.size()).arg(*failure));
+        if (socket->state() != QAbstractSocket::ConnectedState)
+            throw stopped(QStringLiteral("failed after %1 of %2 bytes: the printer closed the connection")
+                              .arg(written)
+                              .arg(bytes.size()));
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left <= 0ms || !(co_await qCoro(*socket).waitForBytesWritten(left)).has_value())
-            throw NetIoError(QStringLiteral("write to %1:%2 did not finish: %3")
-                                 .arg(host)
-                                 .arg(port)
-                                 .arg(socket->state() == QAbstractSocket::ConnectedState ? QStringLiteral("timed out")
-                                                                                         : socket->errorString()));
+        if (left <= 0ms)
+            throw stopped(QStringLiteral("did not finish: timed out"));
+        // Wakes on progress and on the end of the link alike, so a reset is
+        // seen at once rather than at the time limit.
+        Latch wake;
+        QObject::connect(socket.get(), &QTcpSocket::bytesWritten, &wake, &Latch::release);
+        QObject::connect(socket.get(), &QAbstractSocket::stateChanged, &wake, &Latch::release);
+        QObject::connect(socket.get(), &QAbstractSocket::errorOccurred, &wake, &Latch::release);
+        co_await qCoro(&wake, &Latch::released, left);
     }
     socket->disconnectFromHost();
     if (socket->state() != QAbstractSocket::UnconnectedState)
         co_await qCoro(*socket).waitForDisconnected(kSendFlush);
+    // A reset while the last bytes were being handed over is a failed job too.
+    if (failure && socket->error() != QAbstractSocket::RemoteHostClosedError)
+        throw stopped(QStringLiteral("failed at the end: %1").arg(*failure));
 }
 
 QCoro::Task<std::optional<int>> tcpQuery(QString host, int port)

@@ -20,7 +20,8 @@ public:
 };
 
 // Sends bytes to host:port and closes: connect within 6 s, everything written
-// within 6 s, then close. Nothing is read. Throws NetIoError.
+// within 6 s, then close. Nothing is read. Throws NetIoError, also when the
+// link fails or the printer closes it before every byte was handed over.
 QCoro::Task<void> tcpSend(QString host, int port, QByteArray bytes);
 
 // Asks a network printer for its roll-paper status (DLE EOT 4): connect

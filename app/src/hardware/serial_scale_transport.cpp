@@ -6,9 +6,23 @@
 
 namespace pos {
 
-SerialScaleTransport::SerialScaleTransport(ScaleConfig config, QObject* parent)
+namespace {
+
+bool listedPort(const QString& port, const QStringList& listed)
+{
+    for (const QString& name : listed) {
+        if (port == name || port == QStringLiteral("/dev/") + name)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+SerialScaleTransport::SerialScaleTransport(ScaleConfig config, SerialPortLister serialPorts, QObject* parent)
     : ScaleTransport(parent)
     , m_config(std::move(config))
+    , m_serialPorts(std::move(serialPorts))
 {
 }
 
@@ -18,7 +32,7 @@ QCoro::Task<void> SerialScaleTransport::open()
 {
     if (m_port && m_port->isOpen())
         co_return;
-    if (!m_config.port || m_config.port->isEmpty())
+    if (!m_config.port || m_config.port->isEmpty() || !m_serialPorts || !listedPort(*m_config.port, m_serialPorts()))
         throw ScaleException::of(QStringLiteral("scale.no_data"));
     m_port = std::make_unique<QSerialPort>();
     m_port->setPortName(*m_config.port);

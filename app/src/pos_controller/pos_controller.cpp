@@ -70,6 +70,13 @@ PosController::PosController(PosControllerDeps deps, QObject* parent)
         this->onPushed(item, result);
     };
     m_sync = std::make_unique<SyncEngine>(m_store, m_api, std::move(tokenFor), std::move(onPushed));
+    if (m_hub) {
+        connect(m_hub.get(), &DisplayHub::pairingCodeReplaced, this, [this](const QString&) {
+            ++m_displayCodeReplacements;
+            m_displayCodeReplacedAt = now();
+            emit changed();
+        });
+    }
 }
 
 PosController::~PosController()

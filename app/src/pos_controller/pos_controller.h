@@ -170,6 +170,13 @@ public:
     // Whether the customer-display hub is wanted (see hub() for the server).
     bool displayHub() const { return m_displayHub; }
     const std::optional<QString>& displayHost() const { return m_displayHost; }
+    // The code a customer display pairs with (empty without a hub).
+    QString displayCode() const;
+    // How often the hub replaced its code after repeated wrong codes since
+    // start, and when it last did: someone may be guessing, the cashier is
+    // told and displays pair again with the new code.
+    int displayCodeReplacements() const { return m_displayCodeReplacements; }
+    const std::optional<QDateTime>& displayCodeReplacedAt() const { return m_displayCodeReplacedAt; }
     int tickCount() const { return m_tickCount; }
     const std::optional<QString>& lastQr() const { return m_lastQr; }
     const std::optional<Json>& lastApproval() const { return m_lastApproval; }
@@ -533,6 +540,8 @@ private:
     QString m_platform;
     PrinterTransportFactory m_printers;
     std::unique_ptr<DisplayHub> m_hub;
+    int m_displayCodeReplacements = 0;
+    std::optional<QDateTime> m_displayCodeReplacedAt;
     RestaurantFactory m_restaurantFactory;
     std::unique_ptr<RestaurantLink> m_restaurant;
     std::unique_ptr<LoopTimer> m_timer;

@@ -71,6 +71,11 @@ Json PosController::displayState()
     return state;
 }
 
+QString PosController::displayCode() const
+{
+    return m_hub ? m_hub->pairingCode() : QString();
+}
+
 void PosController::publishDisplay()
 {
     if (m_hub && m_hub->running())

@@ -5,13 +5,15 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QTimer>
 
 #include <qcoro/qcoronetworkreply.h>
 
 namespace pos {
 
-ReceiptLogoFetcher::ReceiptLogoFetcher(bool allowLoopbackHttp)
+ReceiptLogoFetcher::ReceiptLogoFetcher(bool allowLoopbackHttp, std::chrono::milliseconds transferLimit)
     : m_allowLoopbackHttp(allowLoopbackHttp)
+    , m_transferLimit(transferLimit)
     , m_http(std::make_unique<QNetworkAccessManager>())
 {
 }
@@ -36,11 +38,16 @@ QCoro::Task<std::optional<QByteArray>> ReceiptLogoFetcher::fetch(QUrl url)
     if (!allowed(url))
         co_return std::nullopt;
     QNetworkRequest request(url);
-    request.setTransferTimeout(kTimeoutMs);
+    request.setTransferTimeout(static_cast<int>(m_transferLimit.count()));
     // Redirects may not lead from https to plain http.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QPointer<QNetworkReply> reply = m_http->get(request);
     bool tooBig = false;
+    // Qt's transfer timeout only measures silence; this one ends the whole.
+    auto* limit = new QTimer(reply);
+    limit->setSingleShot(true);
+    QObject::connect(limit, &QTimer::timeout, reply, &QNetworkReply::abort);
+    limit->start(m_transferLimit);
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, &tooBig](qint64 received, qint64 total) {
         if (received > kMaxBytes || total > kMaxBytes) {
             tooBig = true;

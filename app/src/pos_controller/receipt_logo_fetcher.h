@@ -5,6 +5,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -18,12 +19,15 @@ namespace pos {
 // tests do), the body is capped, and every failure is an empty answer.
 class ReceiptLogoFetcher {
 public:
-    static constexpr int kTimeoutMs = 20000;
+    // For the whole transfer, not only silences: a server that trickles a
+    // byte now and then is cut off all the same.
+    static constexpr std::chrono::milliseconds kTransferLimit{20000};
     // A receipt logo is a small monochrome-ish picture; anything bigger is
     // not a logo and would only cost memory and store space.
     static constexpr qint64 kMaxBytes = 1024 * 1024;
 
-    explicit ReceiptLogoFetcher(bool allowLoopbackHttp = false);
+    explicit ReceiptLogoFetcher(bool allowLoopbackHttp = false,
+                                std::chrono::milliseconds transferLimit = kTransferLimit);
     ~ReceiptLogoFetcher();
 
     // Whether the address may be fetched under the rules above.
@@ -35,6 +39,7 @@ public:
 
 private:
     bool m_allowLoopbackHttp;
+    std::chrono::milliseconds m_transferLimit;
     std::unique_ptr<QNetworkAccessManager> m_http;
 };
 

@@ -90,7 +90,8 @@ QCoro::Task<std::optional<UpdateInfo>> UpdateController::check()
         const QString platform = m_options.platform;
         const QString version = m_options.currentVersion;
         const QStringList hosts = m_options.allowedHosts;
-        info = co_await fetchLatest(*m_net, base, device, platform, version, hosts);
+        const std::chrono::milliseconds limit = m_options.checkLimit;
+        info = co_await fetchLatest(*m_net, base, device, platform, version, hosts, limit);
     } catch (...) {
         info.reset();
     }
@@ -125,7 +126,8 @@ QCoro::Task<void> UpdateController::install()
                     m_progress.reset();
                 emit changed();
             };
-        auto package = co_await downloadVerified(*m_net, info, folder, key, onProgress);
+        const DownloadLimits limits = m_options.download;
+        auto package = co_await downloadVerified(*m_net, info, folder, key, onProgress, limits);
         if (!self)
             co_return;
         m_package = package;

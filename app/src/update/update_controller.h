@@ -1,5 +1,6 @@
 #pragma once
 
+#include "update/update_files.h"
 #include "update/update_info.h"
 
 #include <QObject>
@@ -16,8 +17,6 @@ class QNetworkAccessManager;
 class QTimer;
 
 namespace pos {
-
-class VerifiedPackage;
 
 enum class UpdateStage { idle, checking, available, downloading, installing, failed };
 
@@ -37,6 +36,8 @@ public:
         QString folderBase;         // where the private update folder lives
         QStringList installerCommand; // "{file}" is replaced by the package
         std::chrono::milliseconds interval{std::chrono::hours(6)};
+        std::chrono::milliseconds checkLimit = kUpdateCheckLimit;
+        DownloadLimits download;
     };
 
     // The build's options: version, hosts, site, key, the user's cache

@@ -6,6 +6,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <qcoro/qcoronetworkreply.h>
@@ -21,9 +22,10 @@ namespace pos {
 
 namespace {
 
-constexpr auto kCheckLimit = std::chrono::seconds(15);
 constexpr qint64 kLatestReplyLimit = 64 * 1024;
-constexpr qint64 kPackageLimit = 2LL * 1024 * 1024 * 1024;
+// What Qt may hold of a body we have not read yet: its network thread waits
+// for us instead of piling the download up in memory while the loop is busy.
+constexpr qint64 kReadBuffer = 1024 * 1024;
 
 const QString kChecksumMismatch =
     QStringLiteral("the downloaded installer does not match the published checksum — it was deleted");
@@ -85,6 +87,22 @@ bool fileMatches(int fd, const UpdateInfo& info, const QByteArray& publisherKeyP
         == 1;
 }
 
+// Aborts the reply when it is still running after `limit`; true once it did.
+std::shared_ptr<bool> endAfter(QNetworkReply& reply, std::chrono::milliseconds limit)
+{
+    auto fired = std::make_shared<bool>(false);
+    auto* timer = new QTimer(&reply);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, &reply, [&reply, fired] {
+        if (reply.isFinished())
+            return;
+        *fired = true;
+        reply.abort();
+    });
+    timer->start(limit);
+    return fired;
+}
+
 } // namespace
 
 VerifiedPackage::VerifiedPackage(QString path, int fd)
@@ -106,7 +124,8 @@ QString VerifiedPackage::handOffPath() const
 
 QCoro::Task<std::optional<UpdateInfo>> fetchLatest(QNetworkAccessManager& net, QUrl baseUrl,
                                                    std::optional<QString> deviceId, QString platform,
-                                                   QString currentVersion, QStringList allowedHosts)
+                                                   QString currentVersion, QStringList allowedHosts,
+                                                   std::chrono::milliseconds limit)
 {
     QString path = baseUrl.path();
     if (path.endsWith(u'/'))
@@ -122,9 +141,12 @@ QCoro::Task<std::optional<UpdateInfo>> fetchLatest(QNetworkAccessManager& net, Q
     url.setQuery(query);
     QNetworkRequest request(url);
     request.setRawHeader("accept", "application/json");
-    request.setTransferTimeout(static_cast<int>(std::chrono::milliseconds(kCheckLimit).count()));
+    request.setTransferTimeout(static_cast<int>(limit.count()));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     std::unique_ptr<QNetworkReply> reply(net.get(request));
+    reply->setReadBufferSize(kReadBuffer);
+    // Qt's transfer timeout measures silence only; a trickle is cut here.
+    endAfter(*reply, limit);
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(), [r = reply.get()](qint64 received, qint64) {
         if (received > kLatestReplyLimit)
             r->abort();
@@ -162,7 +184,7 @@ QString privateUpdateFolder(const QString& base)
 
 QCoro::Task<std::shared_ptr<VerifiedPackage>> downloadVerified(
     QNetworkAccessManager& net, UpdateInfo info, QString folder, QByteArray publisherKeyPem,
-    std::function<void(qint64 received, std::optional<qint64> total)> progress)
+    std::function<void(qint64 received, std::optional<qint64> total)> progress, DownloadLimits limits)
 {
     // The version went through the version check: digits and dots only.
     if (!compareVersions(info.version, info.version))
@@ -180,10 +202,16 @@ QCoro::Task<std::shared_ptr<VerifiedPackage>> downloadVerified(
         ::unlink(native.constData());
     };
 
+    if (info.size && *info.size > limits.maxBytes) {
+        discard();
+        throw UpdateIntegrityError(QStringLiteral("the update is larger than an update may be"));
+    }
     QNetworkRequest request(info.url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     std::unique_ptr<QNetworkReply> reply(net.get(request));
-    const qint64 limit = info.size ? *info.size : kPackageLimit;
+    reply->setReadBufferSize(kReadBuffer);
+    const std::shared_ptr<bool> timedOut = endAfter(*reply, limits.transfer);
+    const qint64 limit = info.size ? *info.size : limits.maxBytes;
     qint64 received = 0;
     bool tooLong = false;
     bool writeFailed = false;
@@ -216,6 +244,14 @@ QCoro::Task<std::shared_ptr<VerifiedPackage>> downloadVerified(
             progress(received, total);
     });
     co_await qCoro(reply.get()).waitForFinished();
+    if (*timedOut) {
+        discard();
+        throw UpdateIntegrityError(QStringLiteral("the download did not finish in time"));
+    }
+    if (tooLong && !info.size) {
+        discard();
+        throw UpdateIntegrityError(QStringLiteral("the download is larger than an update may be — it was deleted"));
+    }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 200 && !tooLong) {
         discard();

@@ -92,6 +92,23 @@ TEST_F(TransportTest, RefusalsBeforeAnythingIsSent)
     EXPECT_TRUE(channel->calls.isEmpty());
 }
 
+// A printer that drops the connection part-way through a job printed only
+// part of it: the job failed, whatever Qt did with the bytes it still held.
+TEST_F(TransportTest, NetworkJobCutShortIsAnError)
+{
+    FakePrinter printer;
+    ASSERT_TRUE(printer.listening());
+    printer.setCutAfter(64 * 1024);
+    // Larger than what the kernel buffers on both ends of a loopback link can
+    // hold, so the reset arrives while bytes are still waiting to be sent.
+    const QByteArray job(40 * 1024 * 1024, '\x1b');
+    const auto error = sendError(transport(PrinterKind::network, printer.address()), job);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->messageEn(), kUnreachable);
+    ASSERT_TRUE(test::waitUntil([&] { return !printer.jobs().isEmpty(); }));
+    EXPECT_LT(printer.jobs().first().size(), job.size());
+}
+
 TEST_F(TransportTest, NetworkFailuresAreUnreachable)
 {
     QTcpServer closed;
@@ -119,9 +136,16 @@ TEST_F(TransportTest, NetworkProbeReadsThePaperSensor)
     const Case cases[] = {
         {0x12, PrinterHealth::ready, std::nullopt},
         {0x72, PrinterHealth::paperOut, std::nullopt},
-        {0x20, PrinterHealth::ready, std::nullopt},
-        {0x40, PrinterHealth::ready, std::nullopt},
+        {0x32, PrinterHealth::ready, std::nullopt},  // one paper-end bit alone
+        {0x52, PrinterHealth::ready, std::nullopt},
+        {0x1E, PrinterHealth::ready, std::nullopt},  // paper near its end
         {std::nullopt, PrinterHealth::ready, QStringLiteral("no-status")},
+        // A byte whose fixed bits are wrong is not a status at all.
+        {0xFF, PrinterHealth::ready, QStringLiteral("no-status")},
+        {0x00, PrinterHealth::ready, QStringLiteral("no-status")},
+        {0x60, PrinterHealth::ready, QStringLiteral("no-status")},
+        {0x20, PrinterHealth::ready, QStringLiteral("no-status")},
+        {0xF3, PrinterHealth::ready, QStringLiteral("no-status")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer.value_or(0));

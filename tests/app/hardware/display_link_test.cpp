@@ -3,13 +3,16 @@
 #include "hardware/display_payment_terminal.h"
 
 #include "async_wait.h"
+#include "fake_clock.h"
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTcpSocket>
 #include <QTest>
 #include <QWebSocket>
+#include <QWebSocketServer>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +73,90 @@ struct RawDisplay {
     void sendJson(const Json& frame) { socket.sendTextMessage(QString::fromStdString(frame.dump())); }
 };
 
+// A WebSocket peer written by hand on a plain TCP socket, from a chosen
+// loopback address: it sends what no display would, and can stop reading.
+struct RawPeer {
+    QTcpSocket socket;
+    QByteArray received; // after the handshake's answer
+    bool upgraded = false;
+    bool closed = false;
+
+    explicit RawPeer(quint16 port, const QString& from = QStringLiteral("127.0.0.1"))
+    {
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { read(); });
+        QObject::connect(&socket, &QTcpSocket::disconnected, [this] { closed = true; });
+        QObject::connect(&socket, &QTcpSocket::errorOccurred, [this] { closed = true; });
+        socket.bind(QHostAddress(from));
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        waitFor([this] { return socket.state() == QAbstractSocket::ConnectedState || closed; });
+    }
+    void read()
+    {
+        received += socket.readAll();
+        if (!upgraded && received.contains("\r\n\r\n")) {
+            upgraded = received.startsWith("HTTP/1.1 101");
+            received = received.mid(received.indexOf("\r\n\r\n") + 4);
+        }
+    }
+    // Asks for the upgrade; `after` goes out in the same write, before any answer.
+    bool upgrade(const QByteArray& after = {})
+    {
+        socket.write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                     "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n"
+                     + after);
+        return waitFor([this] { return upgraded || closed; }) && upgraded;
+    }
+    // A masked frame, as a client sends; `announced` overrides the length.
+    static QByteArray frame(quint8 opcode, const QByteArray& payload, std::optional<quint64> announced = std::nullopt)
+    {
+        QByteArray out(1, char(0x80 | opcode));
+        const quint64 length = announced.value_or(quint64(payload.size()));
+        if (length < 126) {
+            out.append(char(0x80 | length));
+        } else if (length <= 0xFFFF) {
+            out.append(char(0x80 | 126));
+            out.append(char(length >> 8)).append(char(length & 0xFF));
+        } else {
+            out.append(char(0x80 | 127));
+            for (int i = 7; i >= 0; --i)
+                out.append(char((length >> (8 * i)) & 0xFF));
+        }
+        const char mask[4] = {0x11, 0x22, 0x33, 0x44};
+        out.append(mask, 4);
+        for (qsizetype i = 0; i < payload.size(); ++i)
+            out.append(char(payload[i] ^ mask[i % 4]));
+        return out;
+    }
+    // The opcodes of the frames the hub sent after the upgrade.
+    QList<int> opcodes() const
+    {
+        QList<int> out;
+        qsizetype at = 0;
+        while (at + 2 <= received.size()) {
+            out.append(quint8(received[at]) & 0x0F);
+            const bool masked = (quint8(received[at + 1]) & 0x80) != 0;
+            quint64 length = quint8(received[at + 1]) & 0x7F;
+            at += 2;
+            const int extra = length == 126 ? 2 : length == 127 ? 8 : 0;
+            if (extra) {
+                length = 0;
+                for (int i = 0; i < extra && at < received.size(); ++i)
+                    length = (length << 8) | quint8(received[at++]);
+            }
+            at += qsizetype(length) + (masked ? 4 : 0);
+        }
+        return out;
+    }
+    void sendText(const Json& value) { socket.write(frame(0x1, QByteArray::fromStdString(value.dump()))); }
+    // Takes at most a byte more from the kernel: what the hub sends piles up.
+    void stopReading()
+    {
+        socket.disconnect();
+        QObject::connect(&socket, &QTcpSocket::disconnected, [this] { closed = true; });
+        socket.setReadBufferSize(1);
+    }
+};
+
 class DisplayLinkTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -79,10 +166,27 @@ protected:
         options.port = 0;
         options.pairingCode = kCode;
         options.helloTimeoutMs = 500;
+        restart(options);
+    }
+
+    void restart(DisplayHubServer::Options options)
+    {
+        if (hub)
+            test::await(hub->stop());
         hub = std::make_unique<DisplayHubServer>(options);
         test::await(hub->start());
         port = hub->serverPort();
         QObject::connect(hub.get(), &DisplayHub::received, [this](const Json& f) { received.push_back(f); });
+    }
+
+    DisplayHubServer::Options baseOptions() const
+    {
+        DisplayHubServer::Options options;
+        options.bindAddress = QHostAddress::LocalHost;
+        options.port = 0;
+        options.pairingCode = kCode;
+        options.helloTimeoutMs = 500;
+        return options;
     }
 
     std::pair<int, QByteArray> httpGet(const QByteArray& code = {})
@@ -311,6 +415,199 @@ TEST_F(DisplayLinkTest, HostileFramesAreIgnored)
     ASSERT_TRUE(waitFor([&] { return received.size() == before + 1; }));
     EXPECT_EQ(received.back().value("t", ""), "ping");
     EXPECT_EQ(display.socket.state(), QAbstractSocket::ConnectedState);
+}
+
+// Held connections that never pair are capped per address and in total, so
+// a peer cannot use up the till's descriptors; a display still gets in once
+// they are gone.
+TEST_F(DisplayLinkTest, UnpairedConnectionsAreCapped)
+{
+    DisplayHubServer::Options options = baseOptions();
+    options.maxPending = 6;
+    options.maxPendingPerPeer = 3;
+    restart(options);
+    auto openFrom = [this](const QString& address, int count) {
+        std::vector<std::unique_ptr<RawPeer>> peers;
+        for (int i = 0; i < count; ++i)
+            peers.push_back(std::make_unique<RawPeer>(port, address));
+        return peers;
+    };
+    auto stillOpen = [](const std::vector<std::unique_ptr<RawPeer>>& peers) {
+        int open = 0;
+        for (const auto& peer : peers)
+            open += peer->closed ? 0 : 1;
+        return open;
+    };
+    auto first = openFrom(QStringLiteral("127.0.0.1"), 5);
+    ASSERT_TRUE(waitFor([&] { return stillOpen(first) == 3; }));
+    auto second = openFrom(QStringLiteral("127.0.0.2"), 3);
+    auto third = openFrom(QStringLiteral("127.0.0.3"), 2);
+    ASSERT_TRUE(waitFor([&] { return stillOpen(third) == 0; }));
+    EXPECT_EQ(stillOpen(second), 3);
+    EXPECT_EQ(hub->pendingConnections(), 6);
+
+    first.clear();
+    second.clear();
+    ASSERT_TRUE(waitFor([&] { return hub->pendingConnections() == 0; }));
+    RawDisplay display(port);
+    display.sendJson(hello(false));
+    ASSERT_TRUE(waitFor([&] { return hub->clients() == 1; }));
+    EXPECT_EQ(hub->pendingConnections(), 0);
+}
+
+// What an unpaired peer sends costs the till a bounded amount, and it gets
+// no answer: a frame announcing gigabytes and a flood of pings or pongs end
+// the connection with at most its close sent back.
+TEST_F(DisplayLinkTest, HostileUnpairedPeersAreClosedUnanswered)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool withTheHandshake = false;
+    };
+    // The same frame without its final bit: more of the message would follow.
+    auto unfinished = [](QByteArray frame) {
+        frame[0] = char(quint8(frame[0]) & 0x7F);
+        return frame;
+    };
+    QByteArray pings;
+    for (int i = 0; i < 2000; ++i)
+        pings += RawPeer::frame(0x9, QByteArray(125, 'p'));
+    const Case cases[] = {
+        {"huge_frame", RawPeer::frame(0x1, QByteArray(256 * 1024, 'x'), 2ULL * 1024 * 1024 * 1024)},
+        {"huge_frame_with_the_handshake",
+         RawPeer::frame(0x1, QByteArray(4 * 1024 * 1024, 'x'), 2ULL * 1024 * 1024 * 1024), true},
+        {"huge_first_fragment", unfinished(RawPeer::frame(0x2, QByteArray(256 * 1024, 'x'), 2ULL * 1024 * 1024 * 1024))},
+        {"ping_flood", pings},
+        {"pong_flood", RawPeer::frame(0xA, QByteArray(100, 'q')).repeated(2000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawPeer peer(port);
+        if (c.withTheHandshake) {
+            peer.upgrade(c.bytes);
+        } else {
+            ASSERT_TRUE(peer.upgrade());
+            peer.socket.write(c.bytes);
+        }
+        qint64 mostBuffered = 0;
+        EXPECT_TRUE(waitFor([&] {
+            mostBuffered = std::max(mostBuffered, hub->bufferedBytes());
+            return peer.closed;
+        }));
+        // At most the close of the connection; never a pong or a state.
+        const QList<int> sent = peer.opcodes();
+        EXPECT_LE(sent.size(), 1) << peer.received.toHex().toStdString();
+        EXPECT_TRUE(sent.isEmpty() || sent.first() == 0x8);
+        EXPECT_LT(mostBuffered, 512 * 1024);
+        EXPECT_TRUE(waitFor([&] { return hub->pendingConnections() == 0; }));
+    }
+}
+
+// A paired display that stops reading is closed once what waits for it
+// passes the bound; the till's buffers never hold much more than that.
+TEST_F(DisplayLinkTest, ADisplayThatNeverReadsIsDropped)
+{
+    DisplayHubServer::Options options = baseOptions();
+    options.maxBacklogBytes = 256 * 1024;
+    restart(options);
+    RawPeer peer(port);
+    ASSERT_TRUE(peer.upgrade());
+    peer.sendText(hello(false));
+    ASSERT_TRUE(waitFor([&] { return hub->clients() == 1; }));
+    peer.stopReading();
+
+    Json big = state("9.00");
+    big["note"] = std::string(64 * 1024, 'n');
+    qint64 mostBuffered = 0;
+    for (int i = 0; i < 400 && hub->clients() == 1; ++i) {
+        hub->publish(big);
+        mostBuffered = std::max(mostBuffered, hub->bufferedBytes());
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    EXPECT_EQ(hub->clients(), 0);
+    EXPECT_LE(mostBuffered, options.maxBacklogBytes + 2 * 70 * 1024);
+}
+
+// Wrong codes are limited for all addresses together, not per address only,
+// and after repeated wrong codes the code changes and the till is told.
+TEST_F(DisplayLinkTest, CodeGuessesAreLimitedAcrossAddressesAndChangeTheCode)
+{
+    test::FakeClock clock;
+    DisplayHubServer::Options options = baseOptions();
+    options.wrongCodesPerMinute = 3;
+    options.wrongCodesBeforeNewCode = 5;
+    options.clock = &clock;
+    restart(options);
+    QStringList replacements;
+    QObject::connect(hub.get(), &DisplayHub::pairingCodeReplaced, [&](const QString& code) { replacements << code; });
+    int nextAddress = 2;
+    std::vector<std::unique_ptr<RawPeer>> peers;
+    // One hello from a fresh loopback address; whether it paired.
+    auto helloFrom = [&](const QString& code) {
+        peers.push_back(std::make_unique<RawPeer>(port, QStringLiteral("127.0.0.%1").arg(nextAddress++)));
+        RawPeer& peer = *peers.back();
+        EXPECT_TRUE(peer.upgrade());
+        const int before = hub->clients();
+        peer.sendText(hello(false, code));
+        waitFor([&] { return peer.closed || hub->clients() > before; });
+        return hub->clients() > before;
+    };
+
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FALSE(helloFrom(QStringLiteral("00000%1").arg(i)));
+    // The minute's allowance is spent: even the right code waits.
+    EXPECT_FALSE(helloFrom(kCode));
+    EXPECT_TRUE(replacements.isEmpty());
+    clock.advance(61 * 1000);
+    EXPECT_TRUE(helloFrom(kCode));
+
+    // Two more wrong codes make five counted: the code is replaced.
+    EXPECT_FALSE(helloFrom(QStringLiteral("111111")));
+    EXPECT_FALSE(helloFrom(QStringLiteral("222222")));
+    ASSERT_EQ(replacements.size(), 1);
+    EXPECT_NE(replacements.first(), kCode);
+    EXPECT_EQ(hub->pairingCode(), replacements.first());
+    clock.advance(61 * 1000);
+    EXPECT_FALSE(helloFrom(kCode));
+    EXPECT_TRUE(helloFrom(replacements.first()));
+    // The display paired before keeps its place.
+    EXPECT_EQ(hub->clients(), 2);
+}
+
+// The display reads the till's frames under the hub's caps: a frame nested
+// deeper than a till sends is dropped, one larger ends the link (it connects
+// again), and neither is passed on.
+TEST(DisplayClientTest, FramesBeyondTheCapsAreNotPassedOn)
+{
+    QWebSocketServer till(QStringLiteral("till"), QWebSocketServer::NonSecureMode);
+    ASSERT_TRUE(till.listen(QHostAddress::LocalHost, 0));
+    std::unique_ptr<QWebSocket> link;
+    int connections = 0;
+    QObject::connect(&till, &QWebSocketServer::newConnection, [&] {
+        link.reset(till.nextPendingConnection());
+        ++connections;
+    });
+    DisplayClient client(QStringLiteral("127.0.0.1"), till.serverPort(), [] { return hello(false); },
+                         DisplayClient::Timing{std::chrono::milliseconds(2000), std::chrono::milliseconds(100)});
+    QList<Json> frames;
+    QObject::connect(&client, &DisplayClient::received, [&](const Json& frame) { frames.append(frame); });
+    client.connectToHub();
+    ASSERT_TRUE(waitFor([&] { return link && client.connected(); }));
+
+    QString deep = QStringLiteral("{\"total\":\"deep\",\"x\":");
+    for (int i = 0; i < 40; ++i)
+        deep += QStringLiteral("{\"a\":");
+    deep += QStringLiteral("1") + QString(41, u'}');
+    link->sendTextMessage(deep);
+    link->sendTextMessage(QStringLiteral("{\"total\":\"1.00\",\"lines\":[{\"name\":\"tea\"}]}"));
+    ASSERT_TRUE(waitFor([&] { return !frames.isEmpty(); }));
+    ASSERT_EQ(frames.size(), 1);
+    EXPECT_EQ(frames.first().value("total", ""), "1.00");
+
+    link->sendTextMessage(QStringLiteral("{\"total\":\"big\",\"note\":\"%1\"}").arg(QString(2 * 1024 * 1024, u'n')));
+    ASSERT_TRUE(waitFor([&] { return connections == 2 && client.connected(); }, 5000));
+    EXPECT_EQ(frames.size(), 1);
 }
 
 TEST(DisplayHubTest, PairingCodesAreSixDigits)

@@ -25,7 +25,9 @@ std::unique_ptr<ScaleDriver> driverFor(const test::ScriptedScale& scale, ScalePr
     config.kind = QStringLiteral("serial");
     config.port = scale.slavePath();
     config.protocol = protocol;
-    return std::make_unique<ScaleDriver>(std::make_unique<SerialScaleTransport>(config), protocol, limits);
+    // A pseudo-terminal is no serial port the system lists: the test lists it.
+    const SerialPortLister listed = [path = scale.slavePath()] { return QStringList{path}; };
+    return std::make_unique<ScaleDriver>(std::make_unique<SerialScaleTransport>(config, listed), protocol, limits);
 }
 
 // Sends the bytes once the driver has had a moment to open the port.
@@ -119,6 +121,40 @@ TEST(ScaleDriverTest, SilentOrMissingScaleGivesNoData)
     missing.port = QStringLiteral("/dev/does-not-exist-t1");
     ScaleDriver absent(std::make_unique<SerialScaleTransport>(missing), ScaleProtocol::continuous, quick());
     EXPECT_EQ(readStable(absent), "scale.no_data");
+}
+
+// The port comes from pushed settings: a path the system does not list as a
+// serial port is never opened, even when it is a working device.
+TEST(ScaleDriverTest, OnlyListedSerialPortsOpen)
+{
+    struct Case {
+        const char* name;
+        std::function<QStringList(const QString& path)> listed;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"listed_path", [](const QString& path) { return QStringList{QStringLiteral("ttyS0"), path}; },
+         "ScaleReading(0.500 kg, stable: true)"},
+        {"listed_name_under_dev", [](const QString& path) { return QStringList{path.mid(5)}; },
+         "ScaleReading(0.500 kg, stable: true)"},
+        {"not_listed", [](const QString&) { return QStringList{QStringLiteral("ttyS0"), QStringLiteral("ttyUSB0")}; },
+         "scale.no_data"},
+        {"nothing_listed", [](const QString&) { return QStringList(); }, "scale.no_data"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScriptedScale scale;
+        ASSERT_TRUE(scale.ok());
+        ASSERT_TRUE(scale.slavePath().startsWith(QStringLiteral("/dev/")));
+        ScaleConfig config;
+        config.kind = QStringLiteral("serial");
+        config.port = scale.slavePath();
+        const QStringList listed = c.listed(scale.slavePath());
+        ScaleDriver driver(std::make_unique<SerialScaleTransport>(config, [listed] { return listed; }),
+                           ScaleProtocol::continuous, quick());
+        sendSoon(scale, "ST,GS,0.500kg\r", 60ms);
+        EXPECT_EQ(readStable(driver), c.expected);
+    }
 }
 
 TEST(ScaleDriverTest, PartialFramesAcrossWritesAndOverlongJunk)

@@ -252,6 +252,18 @@ TEST_F(DevicesTest, TenantWithoutLogoClearsItOnlyWhenLogosAreOn)
     EXPECT_FALSE(controller->receiptLogo().has_value());
 }
 
+// The limit covers the whole transfer: a server that never falls silent but
+// never finishes is cut off too.
+TEST_F(DevicesTest, LogoTransferIsBoundedAsAWhole)
+{
+    using namespace std::chrono_literals;
+    office.state().till.files[QStringLiteral("logo.png")] = {png(8, 8)};
+    office.script(QStringLiteral("/v1/files/slow.png"), test::FakeReply::trickling(20));
+    ReceiptLogoFetcher fetcher(true, 1500ms);
+    EXPECT_EQ(test::await(fetcher.fetch(QUrl(fileUrl(QStringLiteral("logo.png")))), 20s), png(8, 8));
+    EXPECT_FALSE(test::await(fetcher.fetch(QUrl(fileUrl(QStringLiteral("slow.png")))), 20s).has_value());
+}
+
 struct UrlCase {
     const char* url;
     bool loopbackAllowed;

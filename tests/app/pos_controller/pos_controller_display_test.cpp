@@ -115,4 +115,19 @@ TEST_F(DisplayTest, StoppedHubOnlyRecords)
     EXPECT_EQ(hub->published().last()["pay"], pay) << "published right after the hub starts";
 }
 
+// The hub giving up its code after wrong tries is news for the cashier: the
+// controller keeps it and notifies, and hands out the new code.
+TEST_F(DisplayTest, ReplacedDisplayCodeReachesTheController)
+{
+    EXPECT_EQ(controller->displayCodeReplacements(), 0);
+    EXPECT_FALSE(controller->displayCodeReplacedAt().has_value());
+    int changes = 0;
+    QObject::connect(controller.get(), &PosController::changed, [&] { ++changes; });
+    hub->replaceCode(QStringLiteral("735120"));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(controller->displayCodeReplacements(), 1);
+    EXPECT_EQ(controller->displayCodeReplacedAt(), controller->now());
+    EXPECT_EQ(controller->displayCode(), QStringLiteral("735120"));
+}
+
 } // namespace

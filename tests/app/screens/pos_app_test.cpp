@@ -1,6 +1,7 @@
 #include "app/pos_app.h"
 #include "screen_fixture.h"
 #include "startup/startup_failure.h"
+#include "ui/common/notice_host.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -151,6 +152,23 @@ TEST_F(PosAppSellingTest, TheRedirectOfThePhaseStillWins)
     scope.pop();
     EXPECT_EQ(stack(app), "/sell");
     EXPECT_TRUE(app.currentScreen()->inherits("pos::SellScreen"));
+}
+
+
+// The display code replaced after wrong tries is told to the cashier once,
+// whatever screen is up.
+TEST_F(PosAppTest, ReplacedDisplayCodeIsToldOnce)
+{
+    PosApp app(session, settings, *controller);
+    NoticeHost* notices = NoticeHost::maybeOf(&app);
+    ASSERT_TRUE(notices);
+    hub->replaceCode(QStringLiteral("735120"));
+    ASSERT_TRUE(notices->current());
+    EXPECT_EQ(notices->current()->objectName(), "display-code-replaced");
+    EXPECT_TRUE(notices->currentText().startsWith(QStringLiteral("تغيّر رمز شاشة العميل")));
+    notices->hide();
+    emit controller->changed();
+    EXPECT_FALSE(notices->current());
 }
 
 TEST(StartupFailureAppTest, DetailsCopyAndRetry)

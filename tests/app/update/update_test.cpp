@@ -167,7 +167,8 @@ public:
         script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
-    std::unique_ptr<UpdateController> controller(QByteArray keyPem = {})
+    std::unique_ptr<UpdateController> controller(QByteArray keyPem = {},
+                                                 const std::function<void(UpdateController::Options&)>& adjust = {})
     {
         UpdateController::Options options;
         options.currentVersion = "1.0.4";
@@ -176,6 +177,8 @@ public:
         options.publisherKeyPem = keyPem.isEmpty() ? publisher.publicPem() : keyPem;
         options.folderBase = dir.path();
         options.installerCommand = {installer, "{file}", dir.filePath("installed.deb")};
+        if (adjust)
+            adjust(options);
         return std::make_unique<UpdateController>(office.baseUrl(), QStringLiteral("dev-1"), options);
     }
 
@@ -250,6 +253,59 @@ TEST_F(UpdateInstallTest, FailedChecksDeleteTheDownloadAndSayWhy)
         EXPECT_FALSE(QFileInfo::exists(dir.filePath("tavlo-one-pos-update/TavloOnePOS-1.0.5.deb")));
         EXPECT_FALSE(QFileInfo::exists(installed()));
     }
+}
+
+// A download that stalls, trickles or never ends fails within its bounds,
+// leaves nothing behind, and the next check and install are not held up.
+TEST_F(UpdateInstallTest, DownloadsEndWithinTheirBounds)
+{
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* name;
+        std::function<void(UpdateInstallTest&)> arrange;
+        QString error;
+    };
+    const QString late = QStringLiteral("the download did not finish in time");
+    const Case cases[] = {
+        {"stalled", [](UpdateInstallTest& t) { t.office.script("/files/pos.deb", FakeReply::hanging()); }, late},
+        {"trickling", [](UpdateInstallTest& t) { t.office.script("/files/pos.deb", FakeReply::trickling(20)); }, late},
+        {"endless_without_a_size",
+         [](UpdateInstallTest& t) {
+             t.offer.erase("size");
+             t.office.script("/files/pos.deb", FakeReply::endlessChunked());
+         },
+         QStringLiteral("the download is larger than an update may be — it was deleted")},
+        {"announced_beyond_the_bound", [](UpdateInstallTest& t) { t.offer["size"] = 2 * 1024 * 1024; },
+         QStringLiteral("the update is larger than an update may be")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        offer = reply(package, publisher, office.baseUrl().toString() + QStringLiteral("/files/pos.deb"));
+        office.clearScripts();
+        c.arrange(*this);
+        auto updates = controller({}, [](UpdateController::Options& options) {
+            options.download.transfer = 1500ms;
+            options.download.maxBytes = 1024 * 1024;
+        });
+        ASSERT_TRUE(test::await(updates->check()));
+        test::await(updates->install(), 20s);
+        EXPECT_EQ(updates->stage(), UpdateStage::failed);
+        EXPECT_EQ(updates->error(), c.error);
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("tavlo-one-pos-update/TavloOnePOS-1.0.5.deb")));
+        EXPECT_FALSE(QFileInfo::exists(installed()));
+        // Nothing is left running: the next check goes ahead.
+        EXPECT_TRUE(test::await(updates->check()));
+        EXPECT_EQ(updates->stage(), UpdateStage::available);
+    }
+}
+
+TEST(UpdateCheckTest, ATricklingCheckEndsAtItsLimit)
+{
+    using namespace std::chrono_literals;
+    FakeBackOffice office;
+    office.script("/v1/public/apps/pos/latest", FakeReply::trickling(20));
+    QNetworkAccessManager net;
+    EXPECT_FALSE(test::await(fetchLatest(net, office.baseUrl(), std::nullopt, "linux", "1.0.4", {"127.0.0.1"}, 1500ms), 20s));
 }
 
 TEST_F(UpdateInstallTest, NoPublisherKeyMeansNothingInstalls)

@@ -77,7 +77,7 @@ void FakePrinter::finish(QTcpSocket* socket)
     if (socket->property("done").toBool())
         return;
     socket->setProperty("done", true);
-    const QByteArray bytes = socket->property(kBuffer).toByteArray() + socket->readAll();
+    const QByteArray bytes = socket->property(kBuffer).toByteArray() + (socket->isOpen() ? socket->readAll() : QByteArray());
     socket->deleteLater();
     if (bytes.isEmpty() && socket->property("query").toBool())
         return;
