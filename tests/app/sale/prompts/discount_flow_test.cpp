@@ -179,8 +179,12 @@ TEST_P(DiscountLaterTest, TheLimitHoldsWhenTheCartChanges)
 
     cart.setQuantity(line.key, Dec::one());
     cart.remove(other.key);
-    const std::optional<Dec> expected = Dec::parse(c.after);
-    EXPECT_EQ(c.onLine ? cart.line(line.key)->discount : cart.cartDiscount(), expected);
+    std::optional<Dec> now = cart.cartDiscount();
+    if (c.onLine) {
+        ASSERT_TRUE(cart.line(line.key).has_value());
+        now = cart.line(line.key)->discount;
+    }
+    EXPECT_EQ(now, std::optional<Dec>(Dec::parse(c.after)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DiscountLaterTest, ::testing::ValuesIn(kLaterCases),
