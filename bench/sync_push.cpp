@@ -67,6 +67,7 @@ public:
     std::optional<pos::LocalShift> shift(const QString& localId) override { return m_inner.shift(localId); }
     std::optional<pos::LocalShift> openShift() override { return m_inner.openShift(); }
     void putDoc(const pos::LocalDoc& doc) override { m_inner.putDoc(doc); }
+    void updateDoc(const pos::LocalDoc& doc) override { m_inner.updateDoc(doc); }
     std::optional<pos::LocalDoc> doc(const QString& localNumber) override { return m_inner.doc(localNumber); }
     std::vector<pos::LocalDoc> docs(int limit, const pos::DocQuery& query) override { return m_inner.docs(limit, query); }
     void setDocumentId(const QString& n, const std::optional<QString>& id) override { m_inner.setDocumentId(n, id); }
@@ -91,6 +92,10 @@ public:
     }
     void updateOutbox(const pos::OutboxItem& item) override { timed([&] { m_inner.updateOutbox(item); return 0; }); }
     std::map<pos::OutboxStatus, int> outboxCounts() override { return m_inner.outboxCounts(); }
+    std::vector<pos::OutboxItem> outboxOfShift(const QString& kind, const QString& shiftLocalId) override
+    {
+        return m_inner.outboxOfShift(kind, shiftLocalId);
+    }
 
 protected:
     QCoro::Task<void> runTransaction(TransactionBody) override { throw std::logic_error("not used by the push"); }

@@ -13,7 +13,33 @@ Dec partOf(const Dec& amount, const RefundLine& line)
     return amount * line.quantity / line.line.quantity;
 }
 
+// Whether, after these lines, nothing of the sale is left to return.
+bool returnsTheRest(const OriginalDoc& original, const QList<RefundLine>& lines)
+{
+    for (const OriginalLine& sold : original.lines) {
+        Dec left = sold.quantity - sold.returnedQty;
+        for (const RefundLine& line : lines) {
+            if (line.line.lineNo == sold.lineNo)
+                left -= line.quantity;
+        }
+        // A line with no net takes no share: leaving it behind changes nothing.
+        if (left.isPositive() && !sold.net.isZero())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+Dec refundLineDiscount(const RefundLine& line)
+{
+    const OriginalLine& sold = line.line;
+    if (sold.discount.isZero() || !sold.quantity.isPositive())
+        return Dec::zero();
+    const Dec before = Dec::min(Dec::max(sold.returnedQty, Dec::zero()), sold.quantity);
+    const Dec after = Dec::min(before + line.quantity, sold.quantity);
+    return (sold.discount * after / sold.quantity).round(2) - (sold.discount * before / sold.quantity).round(2);
+}
 
 Dec refundDiscountShare(const OriginalDoc& original, const QList<RefundLine>& lines)
 {
@@ -27,8 +53,10 @@ Dec refundDiscountShare(const OriginalDoc& original, const QList<RefundLine>& li
     Dec refundedNet = Dec::zero();
     for (const RefundLine& line : lines)
         refundedNet += partOf(line.line.net, line);
-    const Dec share = (original.documentDiscount * refundedNet / soldNet).round(2);
     const Dec remaining = original.documentDiscount - original.documentDiscountReturned;
+    if (returnsTheRest(original, lines))
+        return Dec::max(remaining, Dec::zero());
+    const Dec share = (original.documentDiscount * refundedNet / soldNet).round(2);
     return share > remaining ? remaining : share;
 }
 
@@ -53,7 +81,7 @@ DocResult refundTotals(const OriginalDoc& original, const QList<RefundLine>& lin
         input.quantity = qtyWire(line.quantity);
         input.unitPrice = priceWire(line.line.unitPrice);
         if (!line.line.discount.isZero())
-            input.discount = partOf(line.line.discount, line).round(2).toFixed(2);
+            input.discount = refundLineDiscount(line).toFixed(2);
         input.spec = line.line.tax;
         inputs.append(input);
     }

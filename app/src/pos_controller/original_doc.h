@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <map>
 #include <optional>
 
 namespace pos {
@@ -40,6 +41,11 @@ struct OriginalDoc {
     bool pricesIncludeTax = true;
     QList<OriginalLine> lines = {};
     QList<OriginalTender> tenders = {};
+    // What this till's own refunds had taken back of it when it was found
+    // (quantities by line number, and the document discount): a refund
+    // issued later from the same look-up counts whatever came since.
+    std::map<int, Dec> returnedHere = {};
+    Dec discountReturnedHere = Dec::zero();
 };
 
 // A line chosen for refund.
@@ -51,8 +57,16 @@ struct RefundLine {
 
 // The part of the original's document discount that the lines take back:
 // its share by the lines' net, rounded to 2 places, never more than what
-// earlier refunds left of it.
+// earlier refunds left of it; a refund that returns everything still left
+// of the sale takes exactly what is left, so the refunds of a sale give
+// back its whole discount, never a cent more or less.
 Dec refundDiscountShare(const OriginalDoc& original, const QList<RefundLine>& lines);
+
+// The part of the sold line's discount that the refunded quantity takes
+// back, 2 places. Rounded on the running total of the line's refunds (what
+// all refunds up to this one take, less what the earlier ones took), so the
+// refunds of a line add up to its discount exactly.
+Dec refundLineDiscount(const RefundLine& line);
 
 // The VAT calculation of a refund of these lines (each with its share of the
 // line discount, the refund with its share of the document discount).

@@ -57,6 +57,7 @@ PosController::PosController(PosControllerDeps deps, QObject* parent)
     , m_hub(std::move(deps.hub))
     , m_restaurantFactory(std::move(deps.restaurant))
     , m_timer(deps.timer ? std::move(deps.timer) : std::make_unique<QtLoopTimer>())
+    , m_cardTimer(deps.cardTimer ? std::move(deps.cardTimer) : std::make_unique<QtLoopTimer>())
     , m_reportError(std::move(deps.reportError))
     , m_catalogSource(std::move(deps.catalogSource))
     , m_logoFetcher(std::make_unique<ReceiptLogoFetcher>(deps.allowLoopbackHttpLogo))
@@ -83,6 +84,8 @@ PosController::~PosController()
 {
     if (m_timer)
         m_timer->stop();
+    if (m_cardTimer)
+        m_cardTimer->stop();
 }
 
 int PosController::outboxCount(OutboxStatus status) const
@@ -358,6 +361,9 @@ void PosController::networkDown(const t1api::T1ApiException* error)
 void PosController::lock()
 {
     m_session.reset();
+    // A supervisor's go-ahead was given to the cashier who just left.
+    m_drawerApproval.reset();
+    m_refundApprovals.clear();
     m_phase = m_device ? PosPhase::locked : PosPhase::unpaired;
     notify();
 }

@@ -106,6 +106,8 @@ struct PosControllerDeps {
     RestaurantFactory restaurant = {};
     // None: a QTimer.
     std::unique_ptr<LoopTimer> timer = nullptr;
+    // Measures a card charge's time limit (setCardTimeLimit); none: a QTimer.
+    std::unique_ptr<LoopTimer> cardTimer = nullptr;
     // None: the app's error reporter.
     ErrorSink reportError = {};
     CatalogSource catalogSource = {};
@@ -482,6 +484,13 @@ private:
     // Quantities of the sale's lines refunded on this till, by line number,
     // and the document discount they took back.
     std::map<int, Dec> returnedHere(PosStore& store, const QString& number, Dec* discountReturned);
+    // The original with what this till's refunds returned since it was
+    // looked up added to its returned quantities and discount.
+    OriginalDoc withRefundsSince(PosStore& store, const OriginalDoc& original);
+    // Keeps the approval of a drawer movement ("pos.drawer") for the cashier
+    // who asked; approvals of other permissions are not kept here.
+    void holdDrawerApproval(const QString& permission, const Json& record, const QString& supervisorId,
+                            const std::optional<CashierSession>& requester);
 
     std::optional<Json> m_displayOrder;
     std::optional<Json> m_displayPay;
@@ -493,6 +502,14 @@ private:
         QString requester;
     };
     QList<HeldApproval> m_refundApprovals;
+    // The supervisor's go-ahead for a drawer movement, as approve() checked
+    // it: the approval record, whose PIN was checked, and for which cashier.
+    struct DrawerApproval {
+        Json record;
+        QString supervisorId;
+        QString requester;
+    };
+    std::optional<DrawerApproval> m_drawerApproval;
     // ==== end of customer display, issuing sales and refunds =====================
     // ===== Operations around a sale (private) =====
     using TokenCall = std::function<QCoro::Task<Json>(QString token)>;
@@ -545,6 +562,7 @@ private:
     RestaurantFactory m_restaurantFactory;
     std::unique_ptr<RestaurantLink> m_restaurant;
     std::unique_ptr<LoopTimer> m_timer;
+    std::unique_ptr<LoopTimer> m_cardTimer;
     ErrorSink m_reportError;
     CatalogSource m_catalogSource;
     // Raised by every catalog reload and reset, so a slow build that a newer

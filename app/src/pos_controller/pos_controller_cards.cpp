@@ -17,7 +17,6 @@
 
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
 
 namespace pos {
@@ -170,7 +169,10 @@ QCoro::Task<TerminalCharge> PosController::chargeCard(std::shared_ptr<PaymentTer
         if (alive)
             alive->onLateCardAnswer(pending, result);
     };
-    QTimer::singleShot(m_cardTimeLimit, this, [wait] {
+    // One charge at a time, so one timer, fired once; the next charge
+    // starts it afresh.
+    m_cardTimer->start(int(m_cardTimeLimit.count()), [this, wait] {
+        m_cardTimer->stop();
         if (!wait->flight.running())
             return;
         wait->gaveUp = true;
@@ -183,6 +185,7 @@ QCoro::Task<TerminalCharge> PosController::chargeCard(std::shared_ptr<PaymentTer
     co_await wait->flight.wait();
     if (!alive)
         co_return charge;
+    m_cardTimer->stop();
     if (wait->error && !wait->gaveUp)
         std::rethrow_exception(wait->error);
 

@@ -32,11 +32,6 @@ bool kicksDrawer(const QString& kind)
     return kinds.contains(kind);
 }
 
-QString jsonText(const Json& value)
-{
-    return value.is_string() ? qstr(value.get<std::string>()) : QString();
-}
-
 // A coroutine of its own (not a lambda): it outlives the operation that
 // started it, and a lambda's captures would not.
 QCoro::Task<void> kickQuietly(QPointer<PosController> controller)
@@ -70,14 +65,13 @@ QCoro::Task<void> PosController::drawerOp(QString kind, DrawerOpOptions options)
     if (guarded && !session.can(QStringLiteral("pos.drawer"))) {
         if (!options.supervisor)
             throw PosError::fromCode(QStringLiteral("pos.supervisor_required"));
-        // Only an approval this till checked a moment ago counts, and only
-        // once: a record that merely names a supervisor proves nothing.
-        const std::optional<Json>& last = m_lastApproval;
-        const bool fits = last && last->is_object() && jsonText(last->value("permission", Json())) == QLatin1String("pos.drawer")
-                          && (!last->contains("userId") || jsonText(last->value("userId", Json())) == options.supervisor->userId);
-        if (!fits)
+        // Only an approval this till checked for this cashier counts, from
+        // the supervisor whose PIN it checked, and only once: a record that
+        // merely names a supervisor proves nothing.
+        const std::optional<DrawerApproval>& held = m_drawerApproval;
+        if (!held || held->requester != session.userId || held->supervisorId != options.supervisor->userId)
             throw PosError::fromCode(QStringLiteral("pos.supervisor_required"));
-        approval = *last;
+        approval = held->record;
     }
     ensureCanIssue();
 
@@ -119,7 +113,7 @@ QCoro::Task<void> PosController::drawerOp(QString kind, DrawerOpOptions options)
     if (!alive)
         co_return;
     if (approval)
-        m_lastApproval.reset();
+        m_drawerApproval.reset();
     if (kicksDrawer(kind))
         spawn(kickQuietly(this), QStringLiteral("drawer kick"));
     afterWrite();

@@ -227,7 +227,7 @@ QCoro::Task<QString> PosController::sendReceipt(LocalDoc doc, QString channel, b
         sentTo = Json::array();
     sentTo.push_back(Json{{"channel", utf8(channel)}, {"at", utf8(riyadhIso(now()))}});
     updated.json["sentTo"] = std::move(sentTo);
-    m_store.putDoc(updated);
+    m_store.updateDoc(updated);
     notify();
     co_return optText(reply, "link").value_or(QString());
 }

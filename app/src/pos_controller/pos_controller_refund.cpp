@@ -117,7 +117,54 @@ OriginalDoc remoteOriginal(const Json& reply)
     return original;
 }
 
+// The kept lines with the sold lines as they stand in the original now.
+QList<RefundLine> refundLinesOf(const OriginalDoc& original, const QList<RefundLine>& lines)
+{
+    QList<RefundLine> out = lines;
+    for (RefundLine& line : out) {
+        for (const OriginalLine& sold : original.lines) {
+            if (sold.lineNo == line.line.lineNo)
+                line.line = sold;
+        }
+    }
+    return out;
+}
+
+bool sameFigures(const DocResult& a, const DocResult& b)
+{
+    if (a.payable != b.payable || a.allowanceTotal != b.allowanceTotal || a.taxTotal != b.taxTotal
+        || a.lines.size() != b.lines.size())
+        return false;
+    for (qsizetype i = 0; i < a.lines.size(); ++i) {
+        if (a.lines[i].net != b.lines[i].net || a.lines[i].vat != b.lines[i].vat || a.lines[i].total != b.lines[i].total)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+OriginalDoc PosController::withRefundsSince(PosStore& store, const OriginalDoc& original)
+{
+    Dec discountNow = Dec::zero();
+    const std::map<int, Dec> now = returnedHere(store, original.number, &discountNow);
+    const auto at = [](const std::map<int, Dec>& returned, int lineNo) {
+        const auto it = returned.find(lineNo);
+        return it == returned.end() ? Dec::zero() : it->second;
+    };
+    OriginalDoc current = original;
+    for (OriginalLine& line : current.lines) {
+        const Dec since = at(now, line.lineNo) - at(original.returnedHere, line.lineNo);
+        if (since.isPositive())
+            line.returnedQty += since;
+    }
+    const Dec discountSince = discountNow - original.discountReturnedHere;
+    if (discountSince.isPositive())
+        current.documentDiscountReturned += discountSince;
+    current.returnedHere = now;
+    current.discountReturnedHere = discountNow;
+    return current;
+}
 
 std::map<int, Dec> PosController::returnedHere(PosStore& store, const QString& number, Dec* discountReturned)
 {
@@ -153,6 +200,8 @@ QCoro::Task<OriginalDoc> PosController::lookupOriginal(QString number)
         original.pricesIncludeTax = !rows::isFalse(rows::field(json, "pricesIncludeTax"));
         original.documentDiscount = decOf(rows::field(json, "documentDiscount"));
         std::map<int, Dec> returned = returnedHere(m_store, trimmed, &original.documentDiscountReturned);
+        original.returnedHere = returned;
+        original.discountReturnedHere = original.documentDiscountReturned;
         if (const Json& settled = rows::field(json, "settled"); settled.is_array()) {
             for (const Json& tender : settled)
                 original.tenders.append({rows::textAt(tender, "amount"), rows::textAt(tender, "method")});
@@ -205,9 +254,16 @@ QCoro::Task<OriginalDoc> PosController::lookupOriginal(QString number)
 
     if (!session)
         throw PosError::fromCode(QStringLiteral("auth.session_expired"));
+    // Counted before the back office answers: a refund issued meanwhile is
+    // counted again rather than not at all.
+    Dec discountHere = Dec::zero();
+    std::map<int, Dec> here = returnedHere(m_store, trimmed, &discountHere);
     try {
         const Json reply = co_await m_api.lookupDocument(trimmed, session->token);
-        co_return remoteOriginal(reply);
+        OriginalDoc original = remoteOriginal(reply);
+        original.returnedHere = std::move(here);
+        original.discountReturnedHere = discountHere;
+        co_return original;
     } catch (const t1api::T1ApiException& e) {
         if (e.code() == QLatin1String("network.unreachable")) {
             if (alive)
@@ -310,10 +366,6 @@ QCoro::Task<IssuedDoc> PosController::issueRefund(OriginalDoc original, QList<Re
     const DeviceInfo device = *m_device;
     const CashierSession session = *m_session;
     const LocalShift shift = *m_shift;
-    const bool localOriginal = [&] {
-        const std::optional<LocalDoc> doc = m_store.doc(original.number);
-        return doc && doc->kind == u"sale";
-    }();
     RefundSnapshot refund;
     refund.stamp = DocStamp::of(at.at);
     refund.shiftLocalId = shift.localId;
@@ -335,17 +387,18 @@ QCoro::Task<IssuedDoc> PosController::issueRefund(OriginalDoc original, QList<Re
     const bool signable = canSign();
 
     auto body = [&](PosStore& tx) -> QCoro::Task<LocalDoc> {
-        // Refunds issued since the original was looked up count too, so two
-        // refunds from one look-up cannot together return more than was sold.
-        if (localOriginal) {
-            const std::map<int, Dec> now = returnedHere(tx, original.number, nullptr);
-            for (const RefundLine& line : kept) {
-                const auto it = now.find(line.line.lineNo);
-                const Dec returned = it == now.end() ? line.line.returnedQty : Dec::max(it->second, line.line.returnedQty);
-                if (line.quantity > line.line.quantity - returned)
-                    throw PosError::fromCode(QStringLiteral("document.return_exceeds"));
-            }
+        // The refunds this till issued since the original was looked up
+        // (sent or still queued, whoever sold it) count too, so two refunds
+        // from one look-up can neither return more than was sold nor give
+        // back a discount twice.
+        const OriginalDoc current = withRefundsSince(tx, original);
+        const QList<RefundLine> now = refundLinesOf(current, kept);
+        for (const RefundLine& line : now) {
+            if (line.quantity > line.line.quantity - line.line.returnedQty)
+                throw PosError::fromCode(QStringLiteral("document.return_exceeds"));
         }
+        if (!sameFigures(refundTotals(current, now), totals))
+            throw PosError::fromCode(QStringLiteral("pos.refund_amount_mismatch"));
         RefundSnapshot doc = refund;
         doc.localNumber = refundNumber(device.code, tx.nextSeq(QStringLiteral("refund")));
         std::function<EInvoiceDraft()> draft = [&doc, &kept, &original, &totals, this] {
@@ -354,7 +407,7 @@ QCoro::Task<IssuedDoc> PosController::issueRefund(OriginalDoc original, QList<Re
                 const RefundLine& line = kept[i];
                 std::optional<Dec> discount;
                 if (!line.line.discount.isZero())
-                    discount = (line.line.discount * line.quantity / line.line.quantity).round(2);
+                    discount = refundLineDiscount(line);
                 lines.append(EInvoiceLine{int(i) + 1, line.line.name, line.quantity, totals.lines.value(i), line.line.tax,
                                           discount});
             }

@@ -238,10 +238,8 @@ ShiftFigures PosController::localFigures(const LocalShift& shift)
 QList<ShiftDrawerOp> PosController::drawerOpsOf(const QString& shiftLocalId)
 {
     QList<ShiftDrawerOp> ops;
-    for (const OutboxItem& item : m_store.outbox(std::nullopt, kAll)) {
-        if (item.kind != QLatin1String("drawer_op") || item.status == OutboxStatus::rejected)
-            continue;
-        if (textOf(item.payload.value("shiftLocalId", Json())) != shiftLocalId)
+    for (const OutboxItem& item : m_store.outboxOfShift(QStringLiteral("drawer_op"), shiftLocalId)) {
+        if (item.status == OutboxStatus::rejected)
             continue;
         ops.append(ShiftDrawerOp{textOf(item.payload.value("kind", Json())), decFromJson(item.payload.value("amount", Json()))});
     }

@@ -286,6 +286,14 @@ QStringList PosController::secretUsers()
     return stored ? textList(stored->value("users", Json::array())) : QStringList();
 }
 
+void PosController::holdDrawerApproval(const QString& permission, const Json& record, const QString& supervisorId,
+                                       const std::optional<CashierSession>& requester)
+{
+    if (permission != QLatin1String("pos.drawer"))
+        return;
+    m_drawerApproval = DrawerApproval{record, supervisorId, requester ? requester->userId : QString()};
+}
+
 QCoro::Task<QString> PosController::approve(StaffMember supervisor, QString pin, QString permission, QString reason)
 {
     // The requester is whoever is signed in now; an idle lock during the
@@ -314,6 +322,7 @@ QCoro::Task<QString> PosController::approve(StaffMember supervisor, QString pin,
             approval["userId"] = utf8(id);
         approval["approvedAt"] = utf8(utcIso(now()));
         m_lastApproval = approval;
+        holdDrawerApproval(permission, approval, id, session);
         co_return id;
     } catch (const t1api::T1ApiException& e) {
         if (!isNetwork(e))
@@ -366,6 +375,7 @@ QCoro::Task<QString> PosController::approve(StaffMember supervisor, QString pin,
                           {"userId", utf8(id)},
                           {"approvedAt", utf8(utcIso(now()))},
                           {"offline", true}};
+    holdDrawerApproval(permission, *m_lastApproval, id, session);
     co_return id;
 }
 

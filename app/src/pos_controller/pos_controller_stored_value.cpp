@@ -215,7 +215,13 @@ QCoro::Task<PrepaidResult> PosController::prepaid(QString kind, Tender payment, 
     doc.createdAt = riyadhIso(now());
     doc.json = json;
     doc.documentId = jsonText(reply.value("paymentId", Json()));
-    m_store.putDoc(doc);
+    // The back office numbers these receipts: the same payment told again
+    // is the same receipt, anything else under a known number is refused.
+    const std::optional<LocalDoc> known = m_store.doc(doc.localNumber);
+    if (known && known->kind == doc.kind && known->documentId == doc.documentId)
+        m_store.updateDoc(doc);
+    else
+        m_store.putDoc(doc);
     Json printed = json;
     Json codeList = Json::array();
     for (const QString& code : codes)

@@ -88,17 +88,21 @@ QCoro::Task<bool> discountEntry(QWidget* context, std::optional<CartLine> line, 
         approvedBy = approval->userId;
     }
 
+    // A discount the cashier gave alone keeps to the cashier's limit however
+    // the cart changes later; one a supervisor approved (or a cashier who
+    // may approve gave) stays the amount it was given as.
+    const std::optional<Dec> within = approvedBy || session->can(kApprove) ? std::nullopt : std::optional<Dec>(limit);
     Cart& cart = controller.cart();
     try {
         if (line) {
             // The cart may have changed while the dialogs were open.
             if (!cart.line(line->key))
                 co_return false;
-            cart.setLineDiscount(line->key, answer->amount);
+            cart.setLineDiscount(line->key, answer->amount, within);
             if (approvedBy)
                 cart.setDiscountApprovedBy(approvedBy);
         } else {
-            cart.setCartDiscount(answer->amount, approvedBy, answer->label);
+            cart.setCartDiscount(answer->amount, approvedBy, answer->label, within);
         }
     } catch (const PosError& e) {
         showPosError(context, e);

@@ -30,6 +30,35 @@ Json optDecJson(const std::optional<Dec>& value)
     return value ? Json(utf8(value->toString())) : Json(nullptr);
 }
 
+// The most a discount may be: pct % of the base, cut (not rounded) to the
+// cent so the limit itself is never passed.
+Dec limitOf(const Dec& base, const Dec& pct)
+{
+    if (!base.isPositive() || !pct.isPositive())
+        return Dec::zero();
+    return (base * pct).trunc() / Dec::hundred();
+}
+
+// The stored limits: {"cart": pct or null, "lines": {key: pct}}.
+void readLimits(const Json& stored, std::optional<Dec>& cart, std::map<QString, Dec>& lines)
+{
+    if (stored.is_null())
+        return;
+    if (!stored.is_object())
+        throw TypeError(QStringLiteral("stored cart: \"discountLimits\" must be a map or null"));
+    cart = stored::optionalDecimal(stored, "cart", kWhat);
+    const Json& byLine = member(stored, "lines");
+    if (byLine.is_null())
+        return;
+    if (!byLine.is_object())
+        throw TypeError(QStringLiteral("stored cart: \"discountLimits\".\"lines\" must be a map or null"));
+    for (auto it = byLine.begin(); it != byLine.end(); ++it) {
+        if (!it.value().is_string())
+            throw TypeError(QStringLiteral("stored cart: a line's discount limit must be a text"));
+        lines[qstr(it.key())] = Dec::parse(qstr(it.value().get<std::string>()));
+    }
+}
+
 } // namespace
 
 Cart::Cart(QObject* parent)
@@ -187,7 +216,7 @@ void Cart::increment(const QString& key, qint64 by)
     setQuantity(key, m_lines[i].quantity + Dec::fromInt(by));
 }
 
-void Cart::setLineDiscount(const QString& key, const Dec& amount)
+void Cart::setLineDiscount(const QString& key, const Dec& amount, const std::optional<Dec>& limitPct)
 {
     refuseWhileFrozen();
     const qsizetype i = indexOf(key);
@@ -198,19 +227,25 @@ void Cart::setLineDiscount(const QString& key, const Dec& amount)
         m_lines[i] = l.copyWith({.clearDiscount = true});
     else
         m_lines[i] = l.copyWith({.discount = round2(Dec::min(amount, l.quantity * l.unitPrice))});
+    if (limitPct && !amount.isZero())
+        m_lineDiscountLimits[key] = *limitPct;
+    else
+        m_lineDiscountLimits.erase(key);
     notifyListeners();
 }
 
 void Cart::setCartDiscount(const Dec& amount, const std::optional<QString>& approvedBy,
-                           const std::optional<QString>& label)
+                           const std::optional<QString>& label, const std::optional<Dec>& limitPct)
 {
     refuseWhileFrozen();
     if (amount.isZero()) {
         m_cartDiscount.reset();
         m_cartDiscountLabel.reset();
+        m_cartDiscountLimit.reset();
     } else {
         m_cartDiscount = round2(amount);
         m_cartDiscountLabel = label;
+        m_cartDiscountLimit = limitPct;
     }
     m_fixedDocDiscountNet.reset();
     if (approvedBy)
@@ -242,6 +277,8 @@ void Cart::clear(bool notify)
     m_customer.reset();
     m_cartDiscount.reset();
     m_cartDiscountLabel.reset();
+    m_cartDiscountLimit.reset();
+    m_lineDiscountLimits.clear();
     m_fixedDocDiscountNet.reset();
     m_discountApprovedBy.reset();
     m_discountApproval.reset();
@@ -300,6 +337,13 @@ Json Cart::toJson() const
     j["sourceDocumentId"] = textOrNull(m_sourceDocumentId);
     j["quoteNumber"] = textOrNull(m_quoteNumber);
     j["pricesIncludeTax"] = m_pricesIncludeTax;
+    // Only when a discount keeps a limit: older carts read the same.
+    if (m_cartDiscountLimit || !m_lineDiscountLimits.empty()) {
+        Json lines = Json::object();
+        for (const auto& [key, pct] : m_lineDiscountLimits)
+            lines[utf8(key)] = utf8(pct.toString());
+        j["discountLimits"] = Json{{"cart", optDecJson(m_cartDiscountLimit)}, {"lines", std::move(lines)}};
+    }
     return j;
 }
 
@@ -370,6 +414,10 @@ void Cart::loadJson(const Json& json)
         orderNo = static_cast<qint64>(whole);
     }
 
+    std::optional<Dec> cartLimit;
+    std::map<QString, Dec> lineLimits;
+    readLimits(member(json, "discountLimits"), cartLimit, lineLimits);
+
     const Json& subtype = member(json, "invoiceSubtype");
     const Json& includeTax = member(json, "pricesIncludeTax");
 
@@ -377,6 +425,8 @@ void Cart::loadJson(const Json& json)
     m_customer = std::move(customer);
     m_cartDiscount = cartDiscount;
     m_cartDiscountLabel = label;
+    m_cartDiscountLimit = cartLimit;
+    m_lineDiscountLimits = std::move(lineLimits);
     m_fixedDocDiscountNet = fixedNet;
     m_discountApprovedBy = approvedBy;
     m_discountApproval = std::move(approval);
@@ -419,8 +469,51 @@ void Cart::loadQuote(const std::optional<Customer>& customer, const std::optiona
 void Cart::notifyListeners()
 {
     relistLines(m_lines, m_listPriceHook, m_customer);
+    holdLineDiscountLimits();
     m_promotionsResult = repriceLines(m_lines, m_promotions, m_promoContext, m_customer);
+    holdCartDiscountLimit();
     emit changed();
+}
+
+std::optional<Dec> Cart::lineDiscountLimit(const QString& key) const
+{
+    const auto it = m_lineDiscountLimits.find(key);
+    return it == m_lineDiscountLimits.end() ? std::nullopt : std::optional<Dec>(it->second);
+}
+
+// A discount given within the cashier's limit is a share of what it was
+// given on: fewer pieces, or a lower price, cut it back, so no change to the
+// cart takes it past the limit without a supervisor.
+void Cart::holdLineDiscountLimits()
+{
+    std::map<QString, Dec> kept;
+    for (CartLine& l : m_lines) {
+        const auto it = m_lineDiscountLimits.find(l.key);
+        if (it == m_lineDiscountLimits.end() || !l.discount)
+            continue;
+        kept.insert(*it);
+        const Dec most = limitOf(l.quantity * l.unitPrice, it->second);
+        if (*l.discount > most)
+            l = most.isZero() ? l.copyWith({.clearDiscount = true}) : l.copyWith({.discount = most});
+    }
+    m_lineDiscountLimits = std::move(kept);
+}
+
+void Cart::holdCartDiscountLimit()
+{
+    if (!m_cartDiscountLimit || !m_cartDiscount)
+        return;
+    const CartTotals t = totals();
+    const Dec most = limitOf(t.subtotal - t.lineDiscounts, *m_cartDiscountLimit);
+    if (*m_cartDiscount <= most)
+        return;
+    if (most.isZero()) {
+        m_cartDiscount.reset();
+        m_cartDiscountLabel.reset();
+        m_cartDiscountLimit.reset();
+    } else {
+        m_cartDiscount = most;
+    }
 }
 
 TaxSpec Cart::discountTax() const

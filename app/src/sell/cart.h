@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -57,6 +58,9 @@ public:
     bool pricesIncludeTax() const { return m_pricesIncludeTax; }
     const std::optional<Customer>& customer() const { return m_customer; }
     const std::optional<Dec>& cartDiscount() const { return m_cartDiscount; }
+    // The percentage limits the discounts given without approval keep.
+    const std::optional<Dec>& cartDiscountLimit() const { return m_cartDiscountLimit; }
+    std::optional<Dec> lineDiscountLimit(const QString& key) const;
     const std::optional<QString>& cartDiscountLabel() const { return m_cartDiscountLabel; }
     const std::optional<Dec>& fixedDocDiscountNet() const { return m_fixedDocDiscountNet; }
     const std::optional<QString>& discountApprovedBy() const { return m_discountApprovedBy; }
@@ -102,11 +106,16 @@ public:
     void setQuantity(const QString& key, const Dec& quantity);
     void increment(const QString& key, qint64 by = 1);
     // Zero clears the discount; otherwise it is capped at the line's gross.
-    void setLineDiscount(const QString& key, const Dec& amount);
+    // limitPct: the percentage of the line's gross the discount must stay
+    // within however the line changes later (cut back to it, never below
+    // a cent); none for a discount a supervisor approved, or given by
+    // someone who may approve it, which stays the amount it was given as.
+    void setLineDiscount(const QString& key, const Dec& amount, const std::optional<Dec>& limitPct = std::nullopt);
     // Zero removes the cart discount and its label; any call drops a quote's
     // fixed net discount; an approver of none keeps the earlier one.
+    // limitPct as for a line, of the subtotal after the line discounts.
     void setCartDiscount(const Dec& amount, const std::optional<QString>& approvedBy,
-                         const std::optional<QString>& label);
+                         const std::optional<QString>& label, const std::optional<Dec>& limitPct = std::nullopt);
     void remove(const QString& key);
     void replace(const CartLine& line);
     // Empties the cart and its header; promotions, their context and the
@@ -129,7 +138,8 @@ public:
     // is then left without lines, its header unchanged, and not notified.
     void loadJson(const Json& json);
 
-    // The notification pass: list prices, promotions, then changed().
+    // The notification pass: list prices, the line discounts' limits,
+    // promotions, the cart discount's limit, then changed().
     void notifyListeners();
 
     // While a document is being issued from the cart, every changing
@@ -143,6 +153,8 @@ signals:
 
 private:
     TaxSpec discountTax() const;
+    void holdLineDiscountLimits();
+    void holdCartDiscountLimit();
     void refuseWhileFrozen() const;
     qsizetype indexOf(const QString& key) const;
 
@@ -151,6 +163,8 @@ private:
     std::optional<Customer> m_customer;
     std::optional<Dec> m_cartDiscount;
     std::optional<QString> m_cartDiscountLabel;
+    std::optional<Dec> m_cartDiscountLimit;
+    std::map<QString, Dec> m_lineDiscountLimits; // by line key
     std::optional<Dec> m_fixedDocDiscountNet;
     std::optional<QString> m_discountApprovedBy;
     std::optional<Json> m_discountApproval;

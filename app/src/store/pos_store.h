@@ -67,10 +67,13 @@ public:
     virtual std::optional<LocalShift> openShift() = 0;
 
     // --- documents -------------------------------------------------------------
-    // Inserts, or replaces the JSON of a known number; kind, shift and
-    // creation time keep their first values and a known document id is never
-    // erased by none.
+    // Stores a new document. A number already stored is refused with
+    // StoreError (naming both documents), never overwritten.
     virtual void putDoc(const LocalDoc& doc) = 0;
+    // Replaces the JSON of the stored document of that number (and its
+    // document id when one is given: none never erases a known one); kind,
+    // shift and creation time stay. StoreError for a number not stored.
+    virtual void updateDoc(const LocalDoc& doc) = 0;
     virtual std::optional<LocalDoc> doc(const QString& localNumber) = 0;
     // At most limit documents, newest first (ties: higher local number).
     virtual std::vector<LocalDoc> docs(int limit, const DocQuery& query = {}) = 0;
@@ -103,6 +106,10 @@ public:
     virtual void updateOutbox(const OutboxItem& item) = 0;
     // Every status, 0 when it has no items.
     virtual std::map<OutboxStatus, int> outboxCounts() = 0;
+    // Every item of that kind queued for the shift (its payload's
+    // "shiftLocalId"), whatever its status, in queue order: all of them,
+    // however long the queue.
+    virtual std::vector<OutboxItem> outboxOfShift(const QString& kind, const QString& shiftLocalId) = 0;
 
     // --- transactions --------------------------------------------------------------------
     // Runs body(tx) and stores every write it made through tx together, or

@@ -7,6 +7,8 @@
 #include "store/store_error.h"
 #include "store/store_transaction.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 
 namespace pos {
@@ -34,11 +36,21 @@ constexpr const char* kSchemaV1 =
     "create table if not exists held (id text primary key, "
     "created_at text not null default (strftime('%Y-%m-%dT%H:%M:%fZ','now')), json text not null);";
 
+// Version 2: each outbox item keeps the shift its payload names, so a
+// shift's items are found by the shift however long the queue has grown.
+// Items queued before are given theirs from the payload (a damaged payload
+// none, rather than a file that no longer opens).
+constexpr const char* kSchemaV2 =
+    "alter table outbox add column shift_local_id text;"
+    "update outbox set shift_local_id = case when json_valid(payload) then "
+    "case when json_type(payload, '$.shiftLocalId') = 'text' then json_extract(payload, '$.shiftLocalId') end end;"
+    "create index outbox_shift on outbox(kind, shift_local_id, seq);";
+
 // The schema's steps: step v takes a file from version v to v + 1. A later
-// version adds its step at the end; version 1 stays as it is.
+// version adds its step at the end; earlier steps stay as they are.
 const SchemaMigrator& migrator()
 {
-    static const SchemaMigrator steps({kSchemaV1});
+    static const SchemaMigrator steps({kSchemaV1, kSchemaV2});
     return steps;
 }
 
@@ -238,11 +250,29 @@ void SqlitePosStore::putDoc(const LocalDoc& doc)
 {
     if (!doc.json.is_object())
         throw ArgumentError(QStringLiteral("document %1: json must be a JSON object").arg(doc.localNumber));
-    SqliteStatement upsert(m_db, "insert into docs(local_number, kind, shift_local_id, created_at, document_id, json) "
-                                 "values (?, ?, ?, ?, ?, ?) on conflict(local_number) do update set "
-                                 "json = excluded.json, document_id = coalesce(excluded.document_id, docs.document_id)");
-    upsert.bindAll(doc.localNumber, doc.kind, doc.shiftLocalId, doc.createdAt, doc.documentId, view(doc.json.dump()))
+    // A number is a document's identity (its invoice, its counter, its
+    // refunds): a second document under it would silently erase the first.
+    if (const std::optional<LocalDoc> stored = this->doc(doc.localNumber)) {
+        throw StoreError(QStringLiteral("Refused to store %1 %2 of %3: %4 %5 of %6 is stored under that number already")
+                             .arg(doc.kind, doc.localNumber, doc.createdAt, stored->kind, stored->localNumber,
+                                  stored->createdAt),
+                         SQLITE_CONSTRAINT_PRIMARYKEY);
+    }
+    SqliteStatement insert(m_db, "insert into docs(local_number, kind, shift_local_id, created_at, document_id, json) "
+                                 "values (?, ?, ?, ?, ?, ?)");
+    insert.bindAll(doc.localNumber, doc.kind, doc.shiftLocalId, doc.createdAt, doc.documentId, view(doc.json.dump()))
         .run();
+}
+
+void SqlitePosStore::updateDoc(const LocalDoc& doc)
+{
+    if (!doc.json.is_object())
+        throw ArgumentError(QStringLiteral("document %1: json must be a JSON object").arg(doc.localNumber));
+    if (!this->doc(doc.localNumber))
+        throw StoreError(QStringLiteral("Cannot update document %1: it is not stored").arg(doc.localNumber),
+                         SQLITE_NOTFOUND);
+    SqliteStatement update(m_db, "update docs set json = ?, document_id = coalesce(?, document_id) where local_number = ?");
+    update.bindAll(view(doc.json.dump()), doc.documentId, doc.localNumber).run();
 }
 
 std::optional<LocalDoc> SqlitePosStore::doc(const QString& localNumber)
@@ -359,9 +389,14 @@ OutboxItem SqlitePosStore::enqueue(const NewOutboxItem& item)
 {
     if (!item.payload.is_object())
         throw ArgumentError(QStringLiteral("outbox item %1: the payload must be a JSON object").arg(item.idem));
-    SqliteStatement insert(m_db, "insert into outbox(idem, kind, occurred_at, payload, user_id, label) "
-                                 "values (?, ?, ?, ?, ?, ?) on conflict(idem) do nothing");
-    insert.bindAll(item.idem, item.kind, item.occurredAt, view(item.payload.dump()), item.userId, item.label).run();
+    std::optional<QString> shiftLocalId;
+    if (const auto it = item.payload.find("shiftLocalId"); it != item.payload.end() && it->is_string())
+        shiftLocalId = qstr(it->get<std::string>());
+    SqliteStatement insert(m_db, "insert into outbox(idem, kind, occurred_at, payload, user_id, label, shift_local_id) "
+                                 "values (?, ?, ?, ?, ?, ?, ?) on conflict(idem) do nothing");
+    insert.bindAll(item.idem, item.kind, item.occurredAt, view(item.payload.dump()), item.userId, item.label,
+                   shiftLocalId)
+        .run();
     std::optional<OutboxItem> stored = outboxItem(item.idem);
     if (!stored)
         throw StateError(QStringLiteral("outbox item %1 could not be read back").arg(item.idem));
@@ -393,6 +428,16 @@ std::vector<OutboxItem> SqlitePosStore::outbox(std::optional<OutboxStatus> statu
         select.bindAll(limit);
         collect(select);
     }
+    return out;
+}
+
+std::vector<OutboxItem> SqlitePosStore::outboxOfShift(const QString& kind, const QString& shiftLocalId)
+{
+    SqliteStatement select(m_db, "select * from outbox where kind = ? and shift_local_id = ? order by seq");
+    select.bindAll(kind, shiftLocalId);
+    std::vector<OutboxItem> out;
+    while (select.step())
+        out.push_back(readItem(select));
     return out;
 }
 

@@ -43,6 +43,7 @@ public:
     std::optional<LocalShift> openShift() override;
 
     void putDoc(const LocalDoc& doc) override;
+    void updateDoc(const LocalDoc& doc) override;
     std::optional<LocalDoc> doc(const QString& localNumber) override;
     std::vector<LocalDoc> docs(int limit, const DocQuery& query = {}) override;
     void setDocumentId(const QString& localNumber, const std::optional<QString>& documentId) override;
@@ -61,6 +62,7 @@ public:
     std::vector<OutboxItem> outbox(std::optional<OutboxStatus> status = std::nullopt, int limit = 1000) override;
     void updateOutbox(const OutboxItem& item) override;
     std::map<OutboxStatus, int> outboxCounts() override;
+    std::vector<OutboxItem> outboxOfShift(const QString& kind, const QString& shiftLocalId) override;
 
     // True while a transaction body is open (it may be suspended).
     bool inTransactionBody() const { return m_open != nullptr; }

@@ -195,6 +195,11 @@ std::map<OutboxStatus, int> StoreTransaction::outboxCounts()
     return staged([&](SqlitePosStore& s) { return s.outboxCounts(); });
 }
 
+std::vector<OutboxItem> StoreTransaction::outboxOfShift(const QString& kind, const QString& shiftLocalId)
+{
+    return staged([&](SqlitePosStore& s) { return s.outboxOfShift(kind, shiftLocalId); });
+}
+
 // --- writes ------------------------------------------------------------------------
 
 void StoreTransaction::setKv(const QString& key, const std::optional<QString>& value)
@@ -226,6 +231,11 @@ void StoreTransaction::putShift(const LocalShift& shift)
 void StoreTransaction::putDoc(const LocalDoc& doc)
 {
     stage([doc](SqlitePosStore& s) { s.putDoc(doc); });
+}
+
+void StoreTransaction::updateDoc(const LocalDoc& doc)
+{
+    stage([doc](SqlitePosStore& s) { s.updateDoc(doc); });
 }
 
 void StoreTransaction::setDocumentId(const QString& localNumber, const std::optional<QString>& documentId)

@@ -79,6 +79,8 @@ protected:
         hub = hubPtr.get();
         auto timerPtr = std::make_unique<FakeLoopTimer>();
         timer = timerPtr.get();
+        auto cardTimerPtr = std::make_unique<FakeLoopTimer>();
+        cardTimer = cardTimerPtr.get();
         restaurant = nullptr;
         PosControllerDeps deps{.api = api, .store = *store, .secrets = secrets, .signer = signer, .clock = clock};
         deps.model = QStringLiteral("Acme T2");
@@ -90,6 +92,7 @@ protected:
             return link;
         };
         deps.timer = std::move(timerPtr);
+        deps.cardTimer = std::move(cardTimerPtr);
         deps.reportError = [this](std::exception_ptr, const QString& what) { reports.append(what); };
         deps.allowLoopbackHttpLogo = true;
         deps.catalogSource = catalogSource;
@@ -114,6 +117,22 @@ protected:
         }
         ADD_FAILURE() << "the operation did not fail";
         return PosError(QString(), QString(), QString());
+    }
+
+    // The card charge under way reaches its time limit, as if it passed:
+    // waits (bounded) for the charge to start its limit, then fires it.
+    // False when no charge started one.
+    bool cardTimeLimitPasses()
+    {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (!cardTimer->isActive()) {
+            if (elapsed.elapsed() > 10000)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        }
+        cardTimer->fire();
+        return true;
     }
 
     void offline()
@@ -153,6 +172,8 @@ protected:
     std::unique_ptr<PosController> controller;
     FakeDisplayHub* hub = nullptr;
     FakeLoopTimer* timer = nullptr;
+    // The card charge's time limit: it passes only when the test fires it.
+    FakeLoopTimer* cardTimer = nullptr;
     FakeRestaurant* restaurant = nullptr;
     QStringList reports;
     // Given to the next controller made; none: the store's rows.

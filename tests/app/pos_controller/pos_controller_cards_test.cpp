@@ -16,7 +16,6 @@ protected:
     void SetUp() override
     {
         TillOpsFixture::SetUp();
-        controller->setCardTimeLimit(std::chrono::milliseconds(60));
         terminal = std::make_shared<ScriptedPaymentTerminal>(TerminalVendor::geidea);
     }
 
@@ -26,6 +25,15 @@ protected:
         for (const Json& record : office.state().tillOps.terminalTxns)
             out.append(QString::fromStdString(record.value("status", "")));
         return out;
+    }
+
+    // A charge the terminal does not answer in time: the till gives up.
+    TerminalCharge chargeUnanswered(std::shared_ptr<PaymentTerminal> on, const char* amount,
+                                    const QString& method = QStringLiteral("mada"))
+    {
+        QCoro::Task<TerminalCharge> task = controller->chargeCard(std::move(on), Dec::of(amount), method);
+        EXPECT_TRUE(cardTimeLimitPasses());
+        return await(std::move(task));
     }
 
     std::shared_ptr<ScriptedPaymentTerminal> terminal;
@@ -73,7 +81,7 @@ TEST_F(CardsTest, TerminalThatNeverAnswersTimesOutWithoutATender)
 {
     signIn();
     terminal->neverAnswer();
-    const TerminalCharge charge = await(controller->chargeCard(terminal, Dec::of("50"), QStringLiteral("mada")));
+    const TerminalCharge charge = chargeUnanswered(terminal, "50");
     EXPECT_EQ(charge.outcome, TerminalOutcome::timeout);
     EXPECT_FALSE(charge.tender);
     EXPECT_EQ(charge.messageEn,
@@ -112,7 +120,7 @@ TEST_P(LateAnswerTest, LateApprovalIsRecordedAndReachesTheCashier)
     const bool connected = GetParam();
     signIn();
     terminal->answerLate(ScriptedPaymentTerminal::approved(QStringLiteral("RRN-LATE")));
-    const TerminalCharge charge = await(controller->chargeCard(terminal, Dec::of("75"), QStringLiteral("mada")));
+    const TerminalCharge charge = chargeUnanswered(terminal, "75");
     ASSERT_EQ(charge.outcome, TerminalOutcome::timeout);
     EXPECT_FALSE(charge.tender);
     ASSERT_TRUE(terminal->holding());
@@ -148,7 +156,6 @@ INSTANTIATE_TEST_SUITE_P(Connection, LateAnswerTest, ::testing::Bool(),
 TEST_F(CardsTest, NoSecondChargeWhileOneWaits)
 {
     signIn();
-    controller->setCardTimeLimit(std::chrono::seconds(10));
     terminal->answerLate(ScriptedPaymentTerminal::approved(QStringLiteral("RRN-2")));
     QCoro::Task<TerminalCharge> first = controller->chargeCard(terminal, Dec::of("20"), QStringLiteral("mada"));
     ASSERT_TRUE(spinUntil([this] { return terminal->holding(); }));
@@ -170,7 +177,7 @@ TEST_F(CardsTest, DisplayTerminalIsWithdrawnWhenTheTillGivesUp)
     auto noPrompt = [](QString, QString) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
     const std::shared_ptr<PaymentTerminal> display = controller->terminalFor(noPrompt);
     ASSERT_TRUE(dynamic_cast<DisplayPaymentTerminal*>(display.get()));
-    const TerminalCharge charge = await(controller->chargeCard(display, Dec::of("30"), QStringLiteral("mada")));
+    const TerminalCharge charge = chargeUnanswered(display, "30");
     EXPECT_EQ(charge.outcome, TerminalOutcome::timeout);
     ASSERT_FALSE(hub->published().isEmpty());
     EXPECT_FALSE(hub->published().last().contains("pay"));
@@ -190,7 +197,7 @@ TEST_F(CardsTest, ManualCodeTypedAfterTheLimitIsKeptForTheCashier)
         co_await typed.wait();
         co_return std::optional<QString>(QStringLiteral("7788"));
     };
-    const TerminalCharge charge = await(controller->chargeCard(controller->terminalFor(prompt), Dec::of("8"), QStringLiteral("card")));
+    const TerminalCharge charge = chargeUnanswered(controller->terminalFor(prompt), "8", QStringLiteral("card"));
     EXPECT_EQ(charge.outcome, TerminalOutcome::timeout);
     EXPECT_FALSE(charge.tender);
 

@@ -42,6 +42,9 @@ TEST_F(DrawerTest, ChecksInOrder)
          QStringLiteral("pos.payout_account_required")},
         {"cash_out_without_supervisor", QStringLiteral("cash_out"), {.amount = Dec::of("5"), .reasonId = QStringLiteral("r1")},
          QStringLiteral("pos.supervisor_required")},
+        {"pay_out_without_supervisor", QStringLiteral("pay_out"),
+         {.accountId = QStringLiteral("acc-1"), .amount = Dec::of("5"), .reasonId = QStringLiteral("r1")},
+         QStringLiteral("pos.supervisor_required")},
         {"supervisor_never_approved", QStringLiteral("cash_out"),
          {.amount = Dec::of("5"), .reasonId = QStringLiteral("r1"), .supervisor = SupervisorApproval{QStringLiteral("2222"), QStringLiteral("u-super")}},
          QStringLiteral("pos.supervisor_required")},
@@ -98,6 +101,103 @@ TEST_F(DrawerTest, SupervisorApprovalIsUsedOnceAndItsPinNeverQueued)
 
     EXPECT_EQ(refusal(controller->drawerOp(QStringLiteral("cash_out"), options)).code(), QStringLiteral("pos.supervisor_required"));
 }
+
+TEST_F(DrawerTest, TheDrawerPermissionNeedsNoSupervisor)
+{
+    // Not the owner: a cashier granted the drawer and nothing like "*".
+    office.state().staffMember(QStringLiteral("u-cashier"))->permissions = {QStringLiteral("pos.sell"),
+                                                                             QStringLiteral("pos.drawer")};
+    signIn(QStringLiteral("u-cashier"));
+    await(controller->openShift({}));
+    goOffline();
+    for (const QString& kind : {QStringLiteral("pay_out"), QStringLiteral("cash_out")}) {
+        SCOPED_TRACE(kind.toStdString());
+        DrawerOpOptions options{.accountId = QStringLiteral("acc-1"), .amount = Dec::of("5"), .reasonId = QStringLiteral("r1")};
+        await(controller->drawerOp(kind, options));
+        const OutboxItem item = outboxOf(QStringLiteral("drawer_op")).back();
+        EXPECT_EQ(item.payload["kind"], utf8(kind));
+        EXPECT_EQ(item.userId, QStringLiteral("u-cashier"));
+        EXPECT_FALSE(item.payload.contains("supervisor"));
+    }
+}
+
+// What may stand between an approval and the movement it was given for.
+enum class Between { nothing, lock, otherCashierSignsIn, otherSupervisorNamed, otherPermission };
+
+struct ApprovalCase {
+    const char* name;
+    bool online;
+    Between between;
+    bool recorded;
+};
+
+class DrawerApprovalTest : public DrawerTest, public ::testing::WithParamInterface<ApprovalCase> {};
+
+TEST_P(DrawerApprovalTest, OnlyTheAskingCashierSpendsItForTheSupervisorWhoseCodeWasChecked)
+{
+    const ApprovalCase& c = GetParam();
+    // A second cashier who may not move cash either.
+    FakeStaff other = *office.state().staffMember(QStringLiteral("u-cashier"));
+    other.userId = QStringLiteral("u-cashier-2");
+    other.pin = QStringLiteral("3333");
+    other.permissions = {QStringLiteral("pos.sell")};
+    office.state().staff.append(other);
+    // Both signed in online once, so the till knows them offline too.
+    await(controller->pinLogin(member(QStringLiteral("u-super")), QStringLiteral("2222")));
+    await(controller->pinLogin(member(QStringLiteral("u-cashier-2")), QStringLiteral("3333")));
+    signInPlainCashier();
+    if (c.online) {
+        online();
+        await(controller->tick());
+    }
+    const QString permission = c.between == Between::otherPermission ? QStringLiteral("pos.refund.approve")
+                                                                     : QStringLiteral("pos.drawer");
+    await(controller->approve(member(QStringLiteral("u-super")), QStringLiteral("2222"), permission,
+                              QStringLiteral("cash out")));
+    ASSERT_TRUE(controller->lastApproval());
+    EXPECT_EQ(controller->lastApproval()->contains("offline"), !c.online);
+    switch (c.between) {
+    case Between::lock:
+        controller->lock();
+        signIn(QStringLiteral("u-cashier"));
+        break;
+    case Between::otherCashierSignsIn:
+        await(controller->pinLogin(member(QStringLiteral("u-cashier-2")), QStringLiteral("3333")));
+        break;
+    default:
+        break;
+    }
+    const QString named = c.between == Between::otherSupervisorNamed ? QStringLiteral("u-owner") : QStringLiteral("u-super");
+    DrawerOpOptions options{.amount = Dec::of("40"), .reasonId = QStringLiteral("r1"),
+                            .supervisor = SupervisorApproval{QString(), named}};
+    const size_t before = outboxOf(QStringLiteral("drawer_op")).size();
+    if (c.recorded) {
+        await(controller->drawerOp(QStringLiteral("cash_out"), options));
+        EXPECT_EQ(outboxOf(QStringLiteral("drawer_op")).back().payload["supervisor"]["userId"], "u-super");
+        // Once.
+        EXPECT_EQ(refusal(controller->drawerOp(QStringLiteral("cash_out"), options)).code(),
+                  QStringLiteral("pos.supervisor_required"));
+    } else {
+        EXPECT_EQ(refusal(controller->drawerOp(QStringLiteral("cash_out"), options)).code(),
+                  QStringLiteral("pos.supervisor_required"));
+    }
+    EXPECT_EQ(outboxOf(QStringLiteral("drawer_op")).size(), before + (c.recorded ? 1 : 0));
+}
+
+const ApprovalCase kApprovalCases[] = {
+    {"online_taken", true, Between::nothing, true},
+    {"offline_taken", false, Between::nothing, true},
+    {"online_gone_after_a_lock", true, Between::lock, false},
+    {"offline_gone_after_a_lock", false, Between::lock, false},
+    {"online_not_for_another_cashier", true, Between::otherCashierSignsIn, false},
+    {"offline_not_for_another_cashier", false, Between::otherCashierSignsIn, false},
+    {"online_not_for_another_supervisor", true, Between::otherSupervisorNamed, false},
+    {"offline_not_for_another_supervisor", false, Between::otherSupervisorNamed, false},
+    {"not_an_approval_of_something_else", true, Between::otherPermission, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Approval, DrawerApprovalTest, ::testing::ValuesIn(kApprovalCases),
+                         [](const ::testing::TestParamInfo<ApprovalCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DrawerTest, WithoutAShiftNothingIsRecorded)
 {

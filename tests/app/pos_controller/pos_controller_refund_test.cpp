@@ -65,6 +65,40 @@ TEST(RefundMathTest, LineDiscountAndPriceShares)
     EXPECT_EQ(refundTotals(odd, {RefundLine{odd.lines[0], Dec::one(), false}}).payable, QStringLiteral("3.12"));
 }
 
+TEST(RefundMathTest, RefundsOneByOneGiveBackExactlyTheDiscounts)
+{
+    // 3 x 10.00 with a 1.00 line discount, and a document discount of 1.00
+    // net on a second line: the refunds of each add up to the sale's.
+    OriginalDoc original;
+    original.pricesIncludeTax = false;
+    original.documentDiscount = Dec::parse("1.00");
+    original.lines = {soldLine(1, "3", "10", "29.00", "1.00"), soldLine(2, "3", "10", "30.00")};
+    const DocResult sold = calcDocument(AmountWithTax{QStringLiteral("1.00"), TaxSpec::standard()},
+                                        {LineInput{QStringLiteral("3"), QStringLiteral("10"), QStringLiteral("1.00")},
+                                         LineInput{QStringLiteral("3"), QStringLiteral("10"), std::nullopt}},
+                                        false);
+    QStringList lineDiscounts;
+    QStringList shares;
+    Dec paid = Dec::zero();
+    for (int unit = 0; unit < 3; ++unit) {
+        for (int lineNo : {1, 2}) {
+            const RefundLine line{original.lines[lineNo - 1], Dec::one(), false};
+            if (lineNo == 1)
+                lineDiscounts.append(refundLineDiscount(line).toFixed(2));
+            const Dec share = refundDiscountShare(original, {line});
+            shares.append(share.toFixed(2));
+            paid += Dec::parse(refundTotals(original, {line}).payable);
+            original.lines[lineNo - 1].returnedQty += Dec::one();
+            original.documentDiscountReturned += share;
+        }
+    }
+    EXPECT_EQ(lineDiscounts, (QStringList{"0.33", "0.34", "0.33"}));
+    // Each share by net (29 : 30 of 59); the last refund takes what is left.
+    EXPECT_EQ(shares, (QStringList{"0.16", "0.17", "0.16", "0.17", "0.16", "0.18"}));
+    EXPECT_EQ(original.documentDiscountReturned, Dec::parse("1.00"));
+    EXPECT_EQ(paid, Dec::parse(sold.payable));
+}
+
 class RefundTest : public IssueFixture {
 protected:
     // No answer from the back office on any path the refund screen uses.
@@ -189,6 +223,78 @@ TEST_F(RefundTest, ReturnsAtOtherTillsCountWhenLarger)
     cutNetwork();
     const OriginalDoc local = await(controller->lookupOriginal(number));
     EXPECT_EQ(local.lines[0].returnedQty, Dec::zero());
+}
+
+enum class Discount { line, order };
+
+class RefundShareTest : public RefundTest, public ::testing::WithParamInterface<Discount> {};
+
+TEST_P(RefundShareTest, UnitByUnitTheRefundsPayBackWhatWasPaid)
+{
+    add(QStringLiteral("p2"), 3);
+    const QString key = controller->cart().lines().first().key;
+    if (GetParam() == Discount::line)
+        controller->cart().setLineDiscount(key, Dec::parse("1.00"));
+    else
+        controller->cart().setCartDiscount(Dec::parse("1.15"), std::nullopt, std::nullopt);
+    const Dec due = Dec::parse(controller->cart().totals().doc.payable);
+    const IssuedDoc sale = sell({Tender{QStringLiteral("cash"), due}});
+    const QString number = sale.doc.localNumber;
+
+    Dec paidBack = Dec::zero();
+    Dec discountBack = Dec::zero();
+    for (int unit = 0; unit < 3; ++unit) {
+        SCOPED_TRACE(unit);
+        const OriginalDoc original = await(controller->lookupOriginal(number));
+        const IssuedDoc refunded = await(refund(original, "1", approval()));
+        paidBack += Dec::parse(qstr(refunded.doc.json["payable"].get<std::string>()));
+        discountBack += Dec::parse(qstr(refunded.doc.json["documentDiscount"].get<std::string>()));
+    }
+    // Never more than was paid. With a line discount the shelf prices hold
+    // and it is exactly what was paid; with an order discount each credit
+    // note's own VAT rounding may leave it a cent short.
+    EXPECT_LE(paidBack, due);
+    if (GetParam() == Discount::line) {
+        EXPECT_EQ(paidBack.toFixed(2), due.toFixed(2));
+    }
+    // The discount itself comes back whole, to the cent.
+    EXPECT_EQ(discountBack.toFixed(2), qstr(sale.doc.json["documentDiscount"].get<std::string>()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Discount, RefundShareTest, ::testing::Values(Discount::line, Discount::order),
+                         [](const ::testing::TestParamInfo<Discount>& info) {
+                             return std::string(info.param == Discount::line ? "line" : "order");
+                         });
+
+// A sale of another till, as the back office reports it: two teas at 5.00,
+// one returned there already.
+void soldElsewhere(FakeBackOffice& office)
+{
+    office.state().sync.documents[QStringLiteral("B-9")] =
+        Json{{"id", "sale-9"}, {"number", "B-9"}, {"issueDate", "2026-02-01"},
+             {"lines", Json::array({{{"id", "L-9"}, {"lineNo", 1}, {"description", "شاي"}, {"quantity", "3"},
+                                     {"returnedQty", "1"}, {"unitPrice", "5"}, {"net", "13.04"}, {"taxCategory", "S"},
+                                     {"taxRate", "15"}}})}};
+}
+
+TEST_F(RefundTest, AnotherTillsSaleIsRefusedPastWhatIsLeftOfIt)
+{
+    soldElsewhere(office);
+    const OriginalDoc original = await(controller->lookupOriginal(QStringLiteral("B-9")));
+    ASSERT_EQ(original.lines[0].returnedQty, Dec::one());
+    EXPECT_EQ(refusal(refund(original, "3", approval())).code(), QStringLiteral("document.return_exceeds"));
+    EXPECT_EQ(store->currentSeq(QStringLiteral("refund")), 0);
+
+    // Two refunds from the one look-up: the second finds the first, sent or
+    // still queued, and nothing is paid out twice.
+    await(refund(original, "1", approval()));
+    EXPECT_EQ(refusal(refund(original, "2", approval())).code(), QStringLiteral("document.return_exceeds"));
+    const RefundApproval queued = approval();
+    const RefundApproval again = approval();
+    cutNetwork();
+    await(refund(original, "1", queued));
+    EXPECT_EQ(refusal(refund(original, "1", again)).code(), QStringLiteral("document.return_exceeds"));
+    EXPECT_EQ(store->currentSeq(QStringLiteral("refund")), 2);
 }
 
 TEST_F(RefundTest, ElsewhereTheBackOfficeIsAsked)

@@ -3,6 +3,7 @@
 #include "till_ops_fixture.h"
 
 #include "core/shift_math.h"
+#include "store/sqlite_statement.h"
 
 using namespace pos;
 using namespace pos::test;
@@ -175,6 +176,30 @@ TEST_F(ShiftsTest, RejectedItemsDoNotCount)
     EXPECT_EQ(f.salesCount, 0);
     EXPECT_EQ(f.cashIn, Dec::zero());
     EXPECT_EQ(f.expectedCash, Dec::zero());
+}
+
+TEST_F(ShiftsTest, DrawerMovementsCountHoweverLongTheQueue)
+{
+    // Months of a till that never prunes its queue: more items than any
+    // listing of it reads, all of earlier shifts.
+    SqliteStatement(store->database(),
+                    "insert into outbox(idem, kind, occurred_at, payload, user_id, status) "
+                    "select 'old-' || n, 'drawer_op', 't', "
+                    "'{\"shiftLocalId\":\"sh-old\",\"kind\":\"cash_in\",\"amount\":\"1.00\"}', 'u', 'applied' "
+                    "from (with recursive c(n) as (select 1 union all select n + 1 from c where n < 100500) "
+                    "select n from c)")
+        .run();
+    signIn();
+    goOffline();
+    await(controller->openShift({}));
+    DrawerOpOptions cashIn{.amount = Dec::of("50"), .reasonId = QStringLiteral("r")};
+    await(controller->drawerOp(QStringLiteral("cash_in"), cashIn));
+    DrawerOpOptions drop{.amount = Dec::of("20"), .reasonId = QStringLiteral("r")};
+    await(controller->drawerOp(QStringLiteral("drop"), drop));
+    const ShiftFigures f = controller->localFigures(*controller->shift());
+    EXPECT_EQ(f.cashIn, Dec::of("50"));
+    EXPECT_EQ(f.drops, Dec::of("20"));
+    EXPECT_EQ(f.expectedCash, Dec::of("30"));
 }
 
 TEST_F(ShiftsTest, PrepaidWithoutSettledCountsAsCash)

@@ -305,6 +305,88 @@ TEST_F(CartTest, ClearKeepsPromotionSetup)
     EXPECT_TRUE(cart.promotionsResult().applied.isEmpty());
 }
 
+// A discount given within a percentage limit keeps to it whatever the cart
+// does next; one given without a limit (approved) stays as given.
+struct LimitCase {
+    const char* name;
+    bool onLine;
+    std::optional<const char*> limit;
+    const char* given;
+    std::function<void(Cart&, const QString& first, const QString& second)> change;
+    std::optional<const char*> after; // none: no discount left
+};
+
+TEST_F(CartTest, DiscountLimitHoldsWhateverTheCartDoes)
+{
+    const auto lower = [](Cart& c, const QString& first, const QString&) { c.setQuantity(first, Dec::parse("1")); };
+    const auto removeSecond = [](Cart& c, const QString&, const QString& second) { c.remove(second); };
+    const auto cheaper = [](Cart& c, const QString& first, const QString&) {
+        c.replace(c.line(first)->copyWith({.quantity = Dec::one(), .unitPrice = Dec::parse("33.35")}));
+    };
+    const auto removeBoth = [](Cart& c, const QString& first, const QString& second) {
+        c.remove(first);
+        c.remove(second);
+    };
+    const auto grow = [](Cart& c, const QString& first, const QString&) { c.setQuantity(first, Dec::parse("5")); };
+    const LimitCase cases[] = {
+        {"line_quantity_lowered", true, "10", "20", lower, "10"},
+        {"line_price_lowered_cuts_to_the_cent_below", true, "10", "20", cheaper, "3.33"},
+        {"line_approved_stays", true, std::nullopt, "150", lower, "100"}, // only the gross caps it
+        {"order_line_removed", false, "10", "40", removeSecond, "20"},
+        {"order_quantity_lowered", false, "10", "40", lower, "30"},
+        {"order_approved_stays", false, std::nullopt, "150", removeSecond, "150"},
+        {"order_left_without_lines_drops_it", false, "10", "40", removeBoth, std::nullopt},
+        {"never_raised_again", false, "10", "20", grow, "20"},
+    };
+    for (const LimitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        cart.clear();
+        // Two pieces of 100 on the first line, one of 200 on the second.
+        const CartLine first = cart.addCustom(QStringLiteral("A"), Dec::parse("100"));
+        cart.setQuantity(first.key, Dec::parse("2"));
+        const CartLine second = cart.addCustom(QStringLiteral("B"), Dec::parse("200"));
+        const std::optional<Dec> limit = c.limit ? std::optional<Dec>(Dec::parse(*c.limit)) : std::nullopt;
+        if (c.onLine)
+            cart.setLineDiscount(first.key, Dec::parse(c.given), limit);
+        else
+            cart.setCartDiscount(Dec::parse(c.given), std::nullopt, QStringLiteral("VIP"), limit);
+        c.change(cart, first.key, second.key);
+        const std::optional<Dec> expected = c.after ? std::optional<Dec>(Dec::parse(*c.after)) : std::nullopt;
+        if (c.onLine) {
+            EXPECT_EQ(cart.line(first.key)->discount, expected);
+        } else {
+            EXPECT_EQ(cart.cartDiscount(), expected);
+            EXPECT_EQ(cart.cartDiscountLabel().has_value(), expected.has_value());
+        }
+    }
+}
+
+TEST_F(CartTest, DiscountLimitsGoWithAHeldCart)
+{
+    const CartLine first = cart.addCustom(QStringLiteral("A"), Dec::parse("100"));
+    cart.setQuantity(first.key, Dec::parse("2"));
+    cart.setLineDiscount(first.key, Dec::parse("20"), Dec::parse("10"));
+    cart.setCartDiscount(Dec::parse("18"), std::nullopt, std::nullopt, Dec::parse("10"));
+    const Json stored = cart.toJson();
+
+    Cart recalled;
+    recalled.loadJson(stored);
+    EXPECT_EQ(recalled.toJson(), stored);
+    recalled.setQuantity(first.key, Dec::parse("1"));
+    EXPECT_EQ(recalled.line(first.key)->discount, std::optional<Dec>(Dec::parse("10")));
+    EXPECT_EQ(recalled.cartDiscount(), std::optional<Dec>(Dec::parse("9")));
+
+    // Removing a discount removes its limit; a cart without limits keeps
+    // its stored form as it was.
+    recalled.setLineDiscount(first.key, Dec::zero());
+    recalled.setCartDiscount(Dec::zero(), std::nullopt, std::nullopt);
+    EXPECT_FALSE(recalled.toJson().contains("discountLimits"));
+
+    Json odd = stored;
+    odd["discountLimits"]["lines"] = Json::array();
+    EXPECT_THROW(recalled.loadJson(odd), TypeError);
+}
+
 TEST_F(CartTest, StoredFormRoundTrip)
 {
     cart.add(pen, {.quantity = Dec::parse("2")});

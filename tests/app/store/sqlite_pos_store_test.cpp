@@ -40,6 +40,23 @@ qint64 pragmaValue(SqliteDatabase& db, const char* sql)
 }
 
 // A second, raw connection, as another program (or a test's setup) has.
+// The tables of a file of the first version, as that version made them.
+const char* const kVersionOne =
+    "create table kv (key text primary key, value text not null);"
+    "create table catalog (scope text not null, id text not null, json text not null, primary key (scope, id));"
+    "create table outbox (seq integer primary key autoincrement, idem text not null unique, kind text not null, "
+    "occurred_at text not null, payload text not null, user_id text not null, status text not null default "
+    "'pending', attempts integer not null default 0, error text, entity_id text, label text, created_at text not "
+    "null default (strftime('%Y-%m-%dT%H:%M:%fZ','now')), updated_at text);"
+    "create index outbox_status on outbox(status, seq);"
+    "create table docs (local_number text primary key, kind text not null, shift_local_id text not null, "
+    "created_at text not null, document_id text, json text not null);"
+    "create index docs_shift on docs(shift_local_id);"
+    "create table shifts (local_id text primary key, status text not null, opened_at text not null, json text not "
+    "null);"
+    "create table held (id text primary key, created_at text not null default "
+    "(strftime('%Y-%m-%dT%H:%M:%fZ','now')), json text not null);";
+
 struct RawDb {
     explicit RawDb(const QString& path) { EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK); }
     ~RawDb() { sqlite3_close(db); }
@@ -83,12 +100,12 @@ class DatabaseTest : public test::StoreFixture {};
 
 } // namespace
 
-TEST_F(DatabaseTest, NewFileGetsTheWholeSchemaAndVersionOne)
+TEST_F(DatabaseTest, NewFileGetsTheWholeSchemaAndTheLatestVersion)
 {
     SqliteDatabase& db = store().database();
     EXPECT_EQ(schemaNames(db, "table"), QStringList({"catalog", "docs", "held", "kv", "outbox", "shifts"}));
-    EXPECT_EQ(schemaNames(db, "index"), QStringList({"docs_shift", "outbox_status"}));
-    EXPECT_EQ(pragmaValue(db, "pragma user_version"), 1);
+    EXPECT_EQ(schemaNames(db, "index"), QStringList({"docs_shift", "outbox_shift", "outbox_status"}));
+    EXPECT_EQ(pragmaValue(db, "pragma user_version"), 2);
     EXPECT_EQ(pragmaValue(db, "pragma synchronous"), 2) << "FULL";
     EXPECT_EQ(pragmaValue(db, "pragma foreign_keys"), 1);
     SqliteStatement mode(db, "pragma journal_mode");
@@ -103,7 +120,34 @@ TEST_F(DatabaseTest, ReopeningKeepsEveryRow)
     reopen();
     EXPECT_EQ(store().kv("device"), "{\"id\":\"d1\"}");
     EXPECT_EQ(store().held().size(), 1u);
-    EXPECT_EQ(pragmaValue(store().database(), "pragma user_version"), 1);
+    EXPECT_EQ(pragmaValue(store().database(), "pragma user_version"), 2);
+}
+
+// A file of the first version: its queued items find their shift after the
+// step, a damaged one included (it has none), and nothing else changes.
+TEST_F(DatabaseTest, VersionOneFileTakesTheShiftOfItsQueuedItems)
+{
+    m_store.reset();
+    for (const char* file : {"", "-wal", "-shm"})
+        QFile::remove(path() + file);
+    {
+        RawDb raw(path());
+        ASSERT_EQ(raw.exec(kVersionOne), SQLITE_OK);
+        ASSERT_EQ(raw.exec("insert into outbox(idem, kind, occurred_at, payload, user_id) values "
+                           "('a', 'drawer_op', 't', '{\"shiftLocalId\":\"sh1\",\"kind\":\"drop\"}', 'u'), "
+                           "('b', 'drawer_op', 't', '{\"shiftLocalId\":7}', 'u'), "
+                           "('c', 'drawer_op', 't', 'not json', 'u'), "
+                           "('d', 'sale', 't', '{\"shiftLocalId\":\"sh1\"}', 'u');"
+                           "pragma user_version = 1;"),
+                  SQLITE_OK);
+    }
+    reopen();
+    EXPECT_EQ(pragmaValue(store().database(), "pragma user_version"), 2);
+    const std::vector<OutboxItem> drawer = store().outboxOfShift("drawer_op", "sh1");
+    ASSERT_EQ(drawer.size(), 1u);
+    EXPECT_EQ(drawer[0].idem, "a");
+    EXPECT_EQ(store().outboxOfShift("sale", "sh1").size(), 1u);
+    EXPECT_EQ(store().outboxCounts().at(OutboxStatus::pending), 4);
 }
 
 // A file from a newer version of the program (or one whose version is not
@@ -117,7 +161,7 @@ TEST_F(DatabaseTest, FileOfANewerVersionIsRefusedAndLeftByteForByte)
         const char* version;
     };
     const Case cases[] = {
-        {"rollback_journal", "create table t(x); insert into t values (1); pragma user_version = 2;", "2"},
+        {"rollback_journal", "create table t(x); insert into t values (1); pragma user_version = 3;", "3"},
         {"wal_with_frames_not_folded_in",
          "pragma journal_mode = wal; pragma wal_autocheckpoint = 0; create table t(x); insert into t values (1); "
          "pragma user_version = 7;",

@@ -7,6 +7,7 @@
 
 #include "async_wait.h"
 #include "store/sqlite_statement.h"
+#include "store/store_error.h"
 #include "store_fixture.h"
 
 #include <QFile>
@@ -91,10 +92,20 @@ const std::vector<Case>& cases()
          [](PosStore& s) { s.openShift(); },
          {"select json from shifts where status <> 'closed' order by opened_at desc limit 1"}},
         {"putDoc",
-         [](PosStore& s) { s.putDoc(LocalDoc{.localNumber = "S-1", .kind = "sale", .shiftLocalId = "sh1", .createdAt = "t"}); },
-         {"insert into docs(local_number, kind, shift_local_id, created_at, document_id, json) values (?, ?, ?, ?, ?, "
-          "?) on conflict(local_number) do update set json = excluded.json, document_id = "
-          "coalesce(excluded.document_id, docs.document_id)"}},
+         [](PosStore& s) { s.putDoc(LocalDoc{.localNumber = "S-2", .kind = "sale", .shiftLocalId = "sh1", .createdAt = "t"}); },
+         {"select * from docs where local_number = ?",
+          "insert into docs(local_number, kind, shift_local_id, created_at, document_id, json) values (?, ?, ?, ?, ?, "
+          "?)"}},
+        {"putDoc_known_number",
+         [](PosStore& s) {
+             EXPECT_THROW(s.putDoc(LocalDoc{.localNumber = "S-1", .kind = "sale", .shiftLocalId = "sh1", .createdAt = "t"}),
+                          StoreError);
+         },
+         {"select * from docs where local_number = ?"}},
+        {"updateDoc",
+         [](PosStore& s) { s.updateDoc(LocalDoc{.localNumber = "S-1", .kind = "sale", .shiftLocalId = "sh1", .createdAt = "t"}); },
+         {"select * from docs where local_number = ?",
+          "update docs set json = ?, document_id = coalesce(?, document_id) where local_number = ?"}},
         {"doc", [](PosStore& s) { s.doc("S-1"); }, {"select * from docs where local_number = ?"}},
         {"docs",
          [](PosStore& s) { s.docs(10, {.kind = QString("sale")}); },
@@ -123,8 +134,8 @@ const std::vector<Case>& cases()
         {"clearCatalog", [](PosStore& s) { s.clearCatalog(); }, {"delete from catalog"}},
         {"enqueue",
          [](PosStore& s) { s.enqueue(queued("k2")); },
-         {"insert into outbox(idem, kind, occurred_at, payload, user_id, label) values (?, ?, ?, ?, ?, ?) on "
-          "conflict(idem) do nothing",
+         {"insert into outbox(idem, kind, occurred_at, payload, user_id, label, shift_local_id) values (?, ?, ?, ?, ?, "
+          "?, ?) on conflict(idem) do nothing",
           kOutboxSelectOne}},
         {"outboxItem", [](PosStore& s) { s.outboxItem("k1"); }, {kOutboxSelectOne}},
         {"outbox_all", [](PosStore& s) { s.outbox(); }, {"select * from outbox order by seq limit ?"}},
@@ -136,6 +147,9 @@ const std::vector<Case>& cases()
          {kOutboxSelectOne,
           "update outbox set status = ?, attempts = ?, error = ?, entity_id = ?, payload = ?, updated_at = "
           "strftime('%Y-%m-%dT%H:%M:%fZ','now') where idem = ?"}},
+        {"outboxOfShift",
+         [](PosStore& s) { s.outboxOfShift("drawer_op", "sh1"); },
+         {"select * from outbox where kind = ? and shift_local_id = ? order by seq"}},
         {"outboxCounts",
          [](PosStore& s) { s.outboxCounts(); },
          {"select status, count(*) n from outbox group by status"}},
@@ -185,6 +199,10 @@ QStringList schemaAsStored()
         statement.chop(1);
         stored << statement;
     }
+    // Version 2 adds the outbox's shift column (SQLite writes it into the
+    // table's definition) and its index.
+    stored[2].replace("updated_at text)", "updated_at text, shift_local_id text)");
+    stored << "CREATE INDEX outbox_shift on outbox(kind, shift_local_id, seq)";
     return stored;
 }
 
@@ -273,7 +291,7 @@ TEST_F(StatementTextTest, BodyOperationsCostTheSameAtTheLastWriteAsAtTheFirst)
             EXPECT_EQ(tx.kv("last"), number);
             return log.take();
         };
-        writeAndRead(1);
+        writeAndRead(301);
         const QStringList early = writeAndRead(2);
         for (int n = 3; n < 300; ++n)
             tx.setKv(QStringLiteral("k%1").arg(n), "v");
@@ -283,5 +301,5 @@ TEST_F(StatementTextTest, BodyOperationsCostTheSameAtTheLastWriteAsAtTheFirst)
         co_return;
     }));
     EXPECT_EQ(store().kv("last"), "S-300");
-    EXPECT_EQ(store().docs(1000).size(), 3u);
+    EXPECT_EQ(store().docs(1000).size(), 4u);
 }

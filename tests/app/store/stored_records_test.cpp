@@ -7,6 +7,7 @@
 #include "store/kv_clock_memory.h"
 #include "store/sqlite_statement.h"
 #include "store/store_error.h"
+#include "async_wait.h"
 #include "store_fixture.h"
 
 #include <gtest/gtest.h>
@@ -203,21 +204,52 @@ TEST_F(RecordsTest, UnreadableShiftRowFailsTheRead)
 
 // --- documents ----------------------------------------------------------------------------
 
-TEST_F(RecordsTest, PuttingADocAgainKeepsItsIdAndFirstFields)
+TEST_F(RecordsTest, ASecondDocumentUnderAKnownNumberIsRefusedAndTheFirstKept)
 {
     LocalDoc first = doc("S-1", "sale", "2026-01-01T10:00:00+03:00");
     first.documentId = "srv-1";
     store().putDoc(first);
     LocalDoc second = doc("S-1", "refund", "2026-02-02T10:00:00+03:00", "other-shift");
-    second.json = Json{{"number", "S-1"}, {"printed", true}};
-    store().putDoc(second);
+    second.json = Json{{"number", "S-1"}, {"other", true}};
+    try {
+        store().putDoc(second);
+        ADD_FAILURE() << "a second document under S-1 was stored";
+    } catch (const StoreError& e) {
+        const QString message = e.message();
+        EXPECT_EQ(message.count(QStringLiteral("S-1")), 2) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("sale")) && message.contains(QStringLiteral("refund")))
+            << message.toStdString();
+    }
+    EXPECT_EQ(*store().doc("S-1"), first);
+
+    // Inside a transaction too: the body fails and nothing of it is kept.
+    EXPECT_THROW(test::await(store().transaction([&](PosStore& tx) -> QCoro::Task<void> {
+                     tx.nextSeq("sale");
+                     tx.putDoc(second);
+                     co_return;
+                 })),
+                 StoreError);
+    EXPECT_EQ(*store().doc("S-1"), first);
+    EXPECT_EQ(store().currentSeq("sale"), 0);
+}
+
+TEST_F(RecordsTest, UpdatingADocKeepsItsIdAndFirstFields)
+{
+    LocalDoc first = doc("S-1", "sale", "2026-01-01T10:00:00+03:00");
+    first.documentId = "srv-1";
+    store().putDoc(first);
+    LocalDoc changed = doc("S-1", "refund", "2026-02-02T10:00:00+03:00", "other-shift");
+    changed.json = Json{{"number", "S-1"}, {"printed", true}};
+    store().updateDoc(changed);
 
     const LocalDoc stored = *store().doc("S-1");
     EXPECT_EQ(stored.documentId, "srv-1") << "none never erases a known id";
-    EXPECT_EQ(stored.json, second.json);
+    EXPECT_EQ(stored.json, changed.json);
     EXPECT_EQ(stored.kind, "sale");
     EXPECT_EQ(stored.shiftLocalId, "sh1");
     EXPECT_EQ(stored.createdAt, "2026-01-01T10:00:00+03:00");
+    EXPECT_THROW(store().updateDoc(doc("S-404", "sale", "t")), StoreError);
+    EXPECT_EQ(store().doc("S-404"), std::nullopt);
 
     store().setDocumentId("S-1", "srv-2");
     EXPECT_EQ(store().doc("S-1")->documentId, "srv-2");

@@ -26,7 +26,6 @@ protected:
     void SetUp() override
     {
         ScreenFixture::SetUp();
-        controller->setCardTimeLimit(std::chrono::milliseconds(60));
         pairDemo();
         await(controller->pinLogin(member(QStringLiteral("u-cashier")), QStringLiteral("1111")));
         await(controller->settle());
@@ -269,6 +268,7 @@ TEST_P(RecheckCases, CheckAgainEndsWithWhatTheBackOfficeKnows)
     const RecheckCase& c = GetParam();
     terminal->neverAnswer();
     auto task = charge(QStringLiteral("75"));
+    ASSERT_TRUE(cardTimeLimitPasses());
     ASSERT_TRUE(opened(QStringLiteral("txn-timeout")));
     EXPECT_TRUE(textsOf(QStringLiteral("txn-timeout"))
                     .contains(QStringLiteral("The terminal did not answer in time. Do not charge again: check first whether it "
@@ -310,6 +310,7 @@ TEST_F(CardFlowTest, StillUnknownAsksAgainThenLeavingKeepsTheRecord)
 {
     terminal->neverAnswer();
     auto task = charge(QStringLiteral("20"));
+    ASSERT_TRUE(cardTimeLimitPasses());
     ASSERT_TRUE(opened(QStringLiteral("txn-timeout")));
     ASSERT_TRUE(tap(QStringLiteral("txn-recheck")));
     // The terminal and the back office know nothing: the question comes again.
@@ -328,6 +329,7 @@ TEST_F(CardFlowTest, EscapeCountsAsLeaving)
 {
     terminal->neverAnswer();
     auto task = charge(QStringLiteral("20"));
+    ASSERT_TRUE(cardTimeLimitPasses());
     ASSERT_TRUE(opened(QStringLiteral("txn-timeout")));
     EXPECT_FALSE(enabled(QString::fromLatin1(t1ui::keys::DialogClose)));
     QTest::keyClick(dialog(QStringLiteral("txn-timeout")), Qt::Key_Escape);
@@ -341,6 +343,7 @@ TEST_F(CardFlowTest, TypedReferenceTooShortAsksAgainThenAValidOneIsTaken)
     terminal = std::make_shared<ScriptedPaymentTerminal>(TerminalVendor::manual);
     terminal->neverAnswer();
     auto task = charge(QStringLiteral("33.3"));
+    ASSERT_TRUE(cardTimeLimitPasses());
     ASSERT_TRUE(opened(QStringLiteral("txn-timeout")));
     ASSERT_TRUE(tap(QStringLiteral("txn-manual")));
     ASSERT_TRUE(opened(QStringLiteral("approval-code-dialog")));
@@ -371,6 +374,7 @@ TEST_F(CardFlowTest, LateApprovalWhileTheQuestionIsOpenIsTaken)
 {
     terminal->answerLate(ScriptedPaymentTerminal::approved(QStringLiteral("RRN-LATE")));
     auto task = charge(QStringLiteral("60"));
+    ASSERT_TRUE(cardTimeLimitPasses());
     ASSERT_TRUE(opened(QStringLiteral("txn-timeout")));
     terminal->release();
     const std::optional<Tender> tender = await(std::move(task));
@@ -387,6 +391,7 @@ TEST_F(CardFlowTest, LateApprovalAfterLeavingStaysWithTheTill)
 {
     terminal->answerLate(ScriptedPaymentTerminal::approved(QStringLiteral("RRN-LATE")));
     auto task = charge(QStringLiteral("60"));
+    ASSERT_TRUE(cardTimeLimitPasses());
     ASSERT_TRUE(opened(QStringLiteral("txn-timeout")));
     ASSERT_TRUE(tap(QStringLiteral("txn-leave")));
     EXPECT_EQ(await(std::move(task)), std::nullopt);
@@ -400,6 +405,7 @@ TEST_F(CardFlowTest, LateApprovalDuringTheTypedReferenceIsNotASecondPayment)
 {
     terminal->answerLate(ScriptedPaymentTerminal::approved(QStringLiteral("RRN-LATE")));
     auto task = charge(QStringLiteral("60"));
+    ASSERT_TRUE(cardTimeLimitPasses());
     ASSERT_TRUE(opened(QStringLiteral("txn-timeout")));
     ASSERT_TRUE(tap(QStringLiteral("txn-manual")));
     ASSERT_TRUE(opened(QStringLiteral("approval-code-dialog")));
@@ -417,6 +423,7 @@ TEST_F(CardFlowTest, ASecondFlowWhileOneWaitsChargesNothing)
 {
     terminal->neverAnswer();
     auto first = charge(QStringLiteral("50"));
+    ASSERT_TRUE(cardTimeLimitPasses());
     ASSERT_TRUE(opened(QStringLiteral("txn-timeout")));
     // The till gave up waiting, but that card may have been charged.
     EXPECT_FALSE(controller->cardBusy());
@@ -443,6 +450,7 @@ TEST_F(CardFlowTest, LeavingTheScreenEndsTheFlowWithNothing)
 {
     terminal->neverAnswer();
     auto task = charge(QStringLiteral("50"));
+    ASSERT_TRUE(cardTimeLimitPasses());
     ASSERT_TRUE(opened(QStringLiteral("txn-timeout")));
     show<QWidget>(); // the screen that asked is gone, with its dialog
     EXPECT_EQ(await(std::move(task)), std::nullopt);
@@ -539,6 +547,7 @@ TEST_F(CardFlowTest, PicturesInBothLanguages)
         setLanguage(language);
         terminal->neverAnswer();
         auto task = charge(QStringLiteral("75"));
+        ASSERT_TRUE(cardTimeLimitPasses());
         ASSERT_TRUE(opened(QStringLiteral("txn-timeout")));
         pictureOf(dialog(QStringLiteral("txn-timeout")), QStringLiteral("txn_timeout_") + language);
         ASSERT_TRUE(tap(QStringLiteral("txn-leave")));

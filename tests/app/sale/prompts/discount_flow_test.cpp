@@ -122,6 +122,76 @@ INSTANTIATE_TEST_SUITE_P(Cases, DiscountFlowTest, ::testing::ValuesIn(kCases),
 
 namespace {
 
+// What the cart does with the discount once the cashier changes it: one
+// given within the cashier's limit stays within it, an approved one stays.
+struct LaterCase {
+    const char* name;
+    QStringList permissions;
+    bool onLine;
+    const char* entry;
+    bool approved;
+    const char* after;
+};
+
+void PrintTo(const LaterCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const LaterCase kLaterCases[] = {
+    {"order_within_the_limit_is_cut_back", {kApply}, false, "40", false, "10"},
+    {"line_within_the_limit_is_cut_back", {kApply}, true, "20", false, "10"},
+    {"order_approved_above_the_limit_stays", {kApply}, false, "100", true, "100"},
+    {"order_of_an_approver_stays", {kApprove}, false, "100", false, "100"},
+    {"line_of_an_approver_stays", {kApprove}, true, "100", false, "100"},
+};
+
+class DiscountLaterTest : public PromptsFixture, public ::testing::WithParamInterface<LaterCase> {};
+
+} // namespace
+
+TEST_P(DiscountLaterTest, TheLimitHoldsWhenTheCartChanges)
+{
+    const LaterCase& c = GetParam();
+    staffOf(QStringLiteral("u-cashier")).permissions << c.permissions;
+    setLanguage(QStringLiteral("en"));
+    start();
+    Cart& cart = controller->cart();
+    // Two pieces of 100 and one of 200: 400, of which the cashier then takes
+    // one piece off the first line and the second line away.
+    CartLine line = cart.addCustom(QStringLiteral("Item"), Dec::parse("100"));
+    cart.setQuantity(line.key, Dec::fromInt(2));
+    line = *cart.line(line.key);
+    const CartLine other = cart.addCustom(QStringLiteral("Other"), Dec::parse("200"));
+
+    auto task = discountFlow(screen, c.onLine ? std::optional<CartLine>(line) : std::nullopt);
+    ASSERT_TRUE(opened(QStringLiteral("discount-dialog")));
+    auto* pad = find<t1ui::T1Numpad>(QStringLiteral("discount-pad"));
+    for (const QChar key : QString::fromLatin1(c.entry))
+        pad->press(QString(key));
+    ASSERT_TRUE(tap(QStringLiteral("discount-apply")));
+    if (c.approved) {
+        ASSERT_TRUE(opened(QStringLiteral("supervisor-dialog")));
+        ASSERT_TRUE(tap(QStringLiteral("sup-u-super")));
+        pressPin(QStringLiteral("2222"));
+    }
+    ASSERT_TRUE(await(std::move(task)));
+
+    cart.setQuantity(line.key, Dec::one());
+    cart.remove(other.key);
+    std::optional<Dec> now = cart.cartDiscount();
+    if (c.onLine) {
+        ASSERT_TRUE(cart.line(line.key).has_value());
+        now = cart.line(line.key)->discount;
+    }
+    EXPECT_EQ(now, std::optional<Dec>(Dec::parse(c.after)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DiscountLaterTest, ::testing::ValuesIn(kLaterCases),
+                         [](const ::testing::TestParamInfo<LaterCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
 class DiscountDialogTest : public PromptsFixture {
 protected:
     // Opens the order discount over a cart of one line at that price.
