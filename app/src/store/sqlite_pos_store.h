@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 
 namespace pos {
 
@@ -84,6 +85,9 @@ private:
     // Runs a synchronous batch in one database transaction; joins the one
     // already open on the connection (a stage being applied) instead.
     void inTx(const std::function<void()>& batch);
+    // The insert of enqueue without reading the item back; returns the
+    // payload's text as written.
+    std::string insertOutbox(const NewOutboxItem& item);
 
     SqliteDatabase m_db;
     AsyncMutex m_mutex;

@@ -90,7 +90,9 @@ private:
 
     class Operation;
 
-    void stage(Write write);
+    // firstTry, when given, is run for the try in place of write (the same
+    // write, with more to tell its caller); the stage keeps write.
+    void stage(Write write, const Write& firstTry = {});
     void replay();
     // Applies the stage to the connection unless it is applied already.
     void putOn();
