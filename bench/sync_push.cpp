@@ -99,6 +99,7 @@ public:
         return items;
     }
     void updateOutbox(const pos::OutboxItem& item) override { timed([&] { m_inner.updateOutbox(item); return 0; }); }
+    void storeVerdict(const pos::OutboxItem& item) override { timed([&] { m_inner.storeVerdict(item); return 0; }); }
     std::map<pos::OutboxStatus, int> outboxCounts() override { return m_inner.outboxCounts(); }
 
 protected:

@@ -426,6 +426,16 @@ void SqlitePosStore::updateOutbox(const OutboxItem& item)
         .run();
 }
 
+void SqlitePosStore::storeVerdict(const OutboxItem& item)
+{
+    std::optional<std::string> error;
+    if (item.error && !item.error->is_null())
+        error = item.error->dump();
+    SqliteStatement update(m_db, "update outbox set status = ?, attempts = ?, error = ?, entity_id = ?, "
+                                 "updated_at = strftime('%Y-%m-%dT%H:%M:%fZ','now') where idem = ?");
+    update.bindAll(outboxStatusName(item.status), item.attempts, error, item.entityId, item.idem).run();
+}
+
 std::map<OutboxStatus, int> SqlitePosStore::outboxCounts()
 {
     std::map<OutboxStatus, int> counts = {{OutboxStatus::pending, 0},

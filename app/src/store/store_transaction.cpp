@@ -289,4 +289,16 @@ void StoreTransaction::updateOutbox(const OutboxItem& item)
     stage([item](SqlitePosStore& s) { s.updateOutbox(item); });
 }
 
+void StoreTransaction::storeVerdict(const OutboxItem& item)
+{
+    // The payload stays out of the stage: the verdict does not write it.
+    OutboxItem verdict;
+    verdict.idem = item.idem;
+    verdict.status = item.status;
+    verdict.attempts = item.attempts;
+    verdict.error = item.error;
+    verdict.entityId = item.entityId;
+    stage([verdict = std::move(verdict)](SqlitePosStore& s) { s.storeVerdict(verdict); });
+}
+
 } // namespace pos

@@ -63,6 +63,7 @@ public:
     std::optional<OutboxItem> outboxItem(const QString& idem) override;
     std::vector<OutboxItem> outbox(std::optional<OutboxStatus> status = std::nullopt, int limit = 1000) override;
     void updateOutbox(const OutboxItem& item) override;
+    void storeVerdict(const OutboxItem& item) override;
     std::map<OutboxStatus, int> outboxCounts() override;
 
     ~StoreTransaction() override;

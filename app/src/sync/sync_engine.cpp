@@ -524,7 +524,7 @@ QCoro::Task<void> SyncEngine::store(std::vector<Verdict> verdicts, PushReport& r
     std::vector<AfterCommit> after;
     auto body = [&](PosStore& tx) -> QCoro::Task<void> {
         for (const Verdict& verdict : verdicts) {
-            tx.updateOutbox(verdict.item);
+            tx.storeVerdict(verdict.item);
             const ItemCallback* heard = verdict.heard == Verdict::Heard::pushed     ? &m_onPushed
                                         : verdict.heard == Verdict::Heard::rejected ? &m_onRejected
                                                                                     : nullptr;
