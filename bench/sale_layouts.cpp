@@ -16,6 +16,7 @@
 #include "sell/cart.h"
 #include "sell/catalog.h"
 #include "store/sqlite_pos_store.h"
+#include "support/big_catalog.h"
 #include "t1_api/t1_api_client.h"
 
 #include "t1_ui/foundation/t1_fonts.h"
@@ -67,28 +68,6 @@ void runVoid(QCoro::Task<void> task)
         co_return 0;
     };
     run(wrapped(std::move(task)));
-}
-
-pos::Catalog bigCatalog()
-{
-    pos::CatalogParts parts;
-    for (int c = 0; c < 20; ++c)
-        parts.categories.append({QStringLiteral("c%1").arg(c), QStringLiteral("قسم %1").arg(c), QStringLiteral("Aisle %1").arg(c), c});
-    parts.products.reserve(kProducts);
-    for (int i = 0; i < kProducts; ++i) {
-        pos::Product p;
-        p.id = QStringLiteral("p%1").arg(i);
-        p.sku = QStringLiteral("SKU%1").arg(i, 6, 10, QLatin1Char('0'));
-        p.nameAr = QStringLiteral("منتج رقم %1").arg(i, 6, 10, QLatin1Char('0'));
-        p.nameEn = QStringLiteral("Product %1").arg(i, 6, 10, QLatin1Char('0'));
-        p.type = QStringLiteral("stocked");
-        p.tracking = QStringLiteral("none");
-        p.salePrice = QStringLiteral("%1.50").arg(i % 90 + 1);
-        p.categoryId = QStringLiteral("c%1").arg(i % 20);
-        p.barcodes = {{QStringLiteral("629%1").arg(i, 10, 10, QLatin1Char('0')), std::nullopt, std::nullopt}};
-        parts.products.append(p);
-    }
-    return pos::Catalog(std::move(parts));
 }
 
 // Never signs: the benchmark sells nothing.
@@ -167,7 +146,7 @@ struct Till {
     pos::SystemClock clock;
     std::unique_ptr<pos::SqlitePosStore> store;
     std::unique_ptr<pos::PosController> controller;
-    pos::Catalog catalog = bigCatalog();
+    pos::Catalog catalog = pos::bench::bigCatalog(kProducts);
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
     std::unique_ptr<View> view;
 

@@ -18,6 +18,7 @@
 #include "sell/cart.h"
 #include "sell/catalog.h"
 #include "store/sqlite_pos_store.h"
+#include "support/big_catalog.h"
 #include "t1_api/t1_api_client.h"
 #include "ui/common/notice_host.h"
 #include "ui/common/pos_scope.h"
@@ -61,32 +62,7 @@ void runVoid(QCoro::Task<void> task)
         std::rethrow_exception(failure);
 }
 
-QString barcodeOf(int i)
-{
-    return QStringLiteral("629%1").arg(i, 10, 10, QLatin1Char('0'));
-}
-
-pos::Catalog bigCatalog()
-{
-    pos::CatalogParts parts;
-    for (int c = 0; c < 20; ++c)
-        parts.categories.append({QStringLiteral("c%1").arg(c), QStringLiteral("قسم %1").arg(c), QStringLiteral("Aisle %1").arg(c), c});
-    parts.products.reserve(kProducts);
-    for (int i = 0; i < kProducts; ++i) {
-        pos::Product p;
-        p.id = QStringLiteral("p%1").arg(i);
-        p.sku = QStringLiteral("SKU%1").arg(i, 6, 10, QLatin1Char('0'));
-        p.nameAr = QStringLiteral("منتج رقم %1").arg(i, 6, 10, QLatin1Char('0'));
-        p.nameEn = QStringLiteral("Product %1").arg(i, 6, 10, QLatin1Char('0'));
-        p.type = QStringLiteral("stocked");
-        p.tracking = QStringLiteral("none");
-        p.salePrice = QStringLiteral("%1.50").arg(i % 90 + 1);
-        p.categoryId = QStringLiteral("c%1").arg(i % 20);
-        p.barcodes = {{barcodeOf(i), std::nullopt, std::nullopt}};
-        parts.products.append(p);
-    }
-    return pos::Catalog(std::move(parts));
-}
+using pos::bench::barcodeOf;
 
 // Never signs: the benchmark sells nothing.
 class NoSigner : public pos::EInvoiceSigner {
@@ -124,7 +100,7 @@ struct Till {
     std::unique_ptr<pos::PosController> controller;
     std::unique_ptr<pos::ControllerPrintHost> printHost;
     std::unique_ptr<pos::PrintService> printService;
-    pos::Catalog catalog = bigCatalog();
+    pos::Catalog catalog = pos::bench::bigCatalog(kProducts);
     std::unique_ptr<QWidget> root = std::make_unique<QWidget>();
     pos::SellScreen* screen = nullptr;
     QPointer<t1ui::T1OrderPanel> panel;

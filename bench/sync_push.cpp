@@ -6,6 +6,9 @@
 // timed by doing the same work again in this binary) and the rest, which is
 // HTTP: the client's sending and waiting on loopback.
 //
+// The store's share is split into reading the queue and writing the
+// verdicts (one transaction per batch).
+//
 // Yardstick beside it: the same 1,000 items marked applied by a loop of
 // store updates alone, the floor no push can go under.
 
@@ -55,6 +58,9 @@ class TimedStore final : public pos::PosStore {
 public:
     explicit TimedStore(pos::PosStore& inner) : m_inner(inner) {}
     double seconds = 0;
+    // Of which: reading the queue, and the verdicts' transactions.
+    double readSeconds = 0;
+    double verdictSeconds = 0;
 
     std::optional<QString> kv(const QString& key) override { return timed([&] { return m_inner.kv(key); }); }
     void setKv(const QString& key, const std::optional<QString>& value) override
@@ -88,9 +94,13 @@ public:
     std::optional<pos::OutboxItem> outboxItem(const QString& idem) override { return m_inner.outboxItem(idem); }
     std::vector<pos::OutboxItem> outbox(std::optional<pos::OutboxStatus> status, int limit) override
     {
-        return timed([&] { return m_inner.outbox(status, limit); });
+        const double before = seconds;
+        auto items = timed([&] { return m_inner.outbox(status, limit); });
+        readSeconds += seconds - before;
+        return items;
     }
     void updateOutbox(const pos::OutboxItem& item) override { timed([&] { m_inner.updateOutbox(item); return 0; }); }
+    void storeVerdict(const pos::OutboxItem& item) override { timed([&] { m_inner.storeVerdict(item); return 0; }); }
     std::map<pos::OutboxStatus, int> outboxCounts() override { return m_inner.outboxCounts(); }
     std::vector<pos::OutboxItem> outboxOfShift(const QString& kind, const QString& shiftLocalId) override
     {
@@ -98,7 +108,16 @@ public:
     }
 
 protected:
-    QCoro::Task<void> runTransaction(TransactionBody) override { throw std::logic_error("not used by the push"); }
+    // The verdicts of a batch: timed whole, from the body's first write to
+    // the commit.
+    QCoro::Task<void> runTransaction(TransactionBody body) override
+    {
+        const auto start = Clock::now();
+        auto inner = [&body](pos::PosStore& tx) -> QCoro::Task<void> { co_await body(tx); };
+        co_await m_inner.transaction(inner);
+        seconds += secondsSince(start);
+        verdictSeconds += secondsSince(start);
+    }
 
 private:
     pos::PosStore& m_inner;
@@ -224,23 +243,27 @@ void BM_PushThousandSales(benchmark::State& state)
     api.setDeviceToken("dtk-bench");
     pos::SyncEngine engine(store, api, [](QString) -> QCoro::Task<std::optional<QString>> { co_return QString("tok-u1"); });
 
-    double total = 0, sqliteTime = 0, json = 0;
+    double total = 0, sqliteTime = 0, json = 0, readTime = 0, verdictTime = 0;
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
         fill(*sqlite, ++round);
         json += jsonSeconds(*sqlite);
-        store.seconds = 0;
+        store.seconds = store.readSeconds = store.verdictSeconds = 0;
         state.ResumeTiming();
         const auto start = Clock::now();
         const pos::PushReport report = run(engine.push());
         total += secondsSince(start);
         sqliteTime += store.seconds;
+        readTime += store.readSeconds;
+        verdictTime += store.verdictSeconds;
         if (report.applied != kItems)
             state.SkipWithError("not every item was applied");
     }
     state.counters["items_per_s"] = kItems * double(state.iterations()) / total;
     state.counters["sqlite_share"] = sqliteTime / total;
+    state.counters["queue_read_share"] = readTime / total;
+    state.counters["verdict_write_share"] = verdictTime / total;
     state.counters["json_share"] = json / total;
     state.counters["http_share"] = 1 - (sqliteTime + json) / total;
     state.counters["applied_on_fake"] = office.applied();

@@ -48,7 +48,7 @@ ClockGuard::ClockGuard(ClockMemory& memory, const Clock& clock, qint64 tolerance
 {
 }
 
-ClockVerdict ClockGuard::check()
+ClockVerdict ClockGuard::check(Seen seen)
 {
     const qint64 wall = m_clock.wallMs();
     const qint64 mono = m_clock.elapsedMs();
@@ -64,9 +64,11 @@ ClockVerdict ClockGuard::check()
         }
     }
 
-    const std::optional<qint64> lastWall = readInt(m_memory.read(kLastWallKey));
-    if (!lastWall || *lastWall < wall)
-        m_memory.write(kLastWallKey, QString::number(wall));
+    if (seen == Seen::record) {
+        const std::optional<qint64> lastWall = readInt(m_memory.read(kLastWallKey));
+        if (!lastWall || *lastWall < wall)
+            m_memory.write(kLastWallKey, QString::number(wall));
+    }
 
     if (!m_baselineWall) {
         m_baselineWall = wall;
@@ -84,6 +86,14 @@ ClockVerdict ClockGuard::check()
     const qint64 offset = readInt(flag->mid(colon + 1)).value_or(0);
     const ClockProblem problem = flag->startsWith(QLatin1String("back")) ? ClockProblem::wentBackwards : ClockProblem::jumped;
     return ClockVerdict(problem, offset);
+}
+
+void ClockGuard::recordSeen(ClockMemory& memory) const
+{
+    const qint64 wall = m_clock.wallMs();
+    const std::optional<qint64> lastWall = readInt(memory.read(kLastWallKey));
+    if (!lastWall || *lastWall < wall)
+        memory.write(kLastWallKey, QString::number(wall));
 }
 
 void ClockGuard::recordServerCheck(qint64 offsetMs)

@@ -35,9 +35,19 @@ public:
     ClockGuard(ClockMemory& memory, const Clock& clock, qint64 toleranceMs = kDefaultToleranceMs,
         qint64 backwardsSlackMs = kDefaultBackwardsSlackMs);
 
-    // The current verdict; records what it sees. The first check of a run
-    // sets the baseline for jump detection.
-    ClockVerdict check();
+    // Whether check() writes the latest time seen itself, or leaves it to
+    // the caller's next write (recordSeen), so a document's transaction
+    // carries it and issuing costs one durable write, not two.
+    enum class Seen { record, later };
+
+    // The current verdict; records what it sees (a problem at once, the
+    // latest time seen as asked). The first check of a run sets the
+    // baseline for jump detection.
+    ClockVerdict check(Seen seen = Seen::record);
+
+    // Records now as the latest time seen, through memory (a transaction's
+    // view of the same keys), unless a later one is stored.
+    void recordSeen(ClockMemory& memory) const;
 
     // Records a successful server time check: keeps the offset, clears any
     // offline flag and restarts jump detection from now.

@@ -67,8 +67,8 @@ PosController::PosController(PosControllerDeps deps, QObject* parent)
     , m_background(std::make_shared<Background>())
 {
     SyncEngine::TokenFor tokenFor = [this](QString userId) { return this->tokenFor(std::move(userId)); };
-    SyncEngine::ItemCallback onPushed = [this](const OutboxItem& item, const Json& result) {
-        this->onPushed(item, result);
+    SyncEngine::ItemCallback onPushed = [this](PosStore& tx, const OutboxItem& item, const Json& result) {
+        return this->onPushed(tx, item, result);
     };
     m_sync = std::make_unique<SyncEngine>(m_store, m_api, std::move(tokenFor), std::move(onPushed));
     if (m_hub) {
@@ -452,11 +452,11 @@ void PosController::cartChanged()
     publishDisplay();
 }
 
-void PosController::ensureCanIssue()
+void PosController::ensureCanIssue(ClockGuard::Seen seen)
 {
     if (!m_session)
         throw PosError::fromCode(QStringLiteral("auth.session_expired"));
-    m_clockVerdict = m_clockGuard.check();
+    m_clockVerdict = m_clockGuard.check(seen);
     if (m_clockVerdict.problem() != ClockProblem::none)
         throw PosError(QStringLiteral("pos.clock_blocked"), m_clockVerdict.messageAr(), m_clockVerdict.messageEn());
 }

@@ -230,7 +230,9 @@ public:
     // Called after the cart changed outside the controller; no notification.
     void cartChanged();
     // Throws PosError unless a cashier is signed in and the clock is trusted.
-    void ensureCanIssue();
+    // Seen::later leaves the time seen to the document's transaction
+    // (recordSeen through tx).
+    void ensureCanIssue(ClockGuard::Seen seen = ClockGuard::Seen::record);
 
     // One reading of the clock in the forms documents need.
     struct Stamp {
@@ -459,7 +461,9 @@ private:
     QCoro::Task<void> runPullCatalog(bool full);
     QCoro::Task<void> reloadCatalog();
     std::map<OutboxStatus, int> refreshCounts();
-    void onPushed(const OutboxItem& item, const Json& result);
+    // Inside the transaction of the item's verdict; returns what waits for
+    // its commit.
+    std::function<void()> onPushed(PosStore& tx, const OutboxItem& item, const Json& result);
 
     // ==== customer display, issuing sales and refunds (private) ===========
     void publishDisplay();
@@ -473,6 +477,28 @@ private:
     QCoro::Task<std::optional<SignedEInvoice>> signDocument(PosStore& tx, std::function<EInvoiceDraft()> draft,
                                                             QDateTime at, bool signable);
     PosError onlineFail(const t1api::T1ApiException& e);
+    // The end of a sale's or refund's transaction.
+    struct IssueTail {
+        QString kind; // "sale" or "refund": the outbox item's and the document's
+        QString idem;
+        QString localNumber;
+        QString occurredAt;
+        QString shiftLocalId;
+        QString userId;
+        // What the back office gets, at once or from the outbox.
+        Json sent;
+        // Posts sent at once under idem and returns the reply; it may change
+        // sent first (what it leaves is what is queued when the network
+        // fails). Empty: the document is only queued.
+        std::function<QCoro::Task<Json>(Json& sent)> post;
+        // The stored document's JSON, told whether the post found no network.
+        std::function<Json(const Json& sent, bool offline)> document;
+    };
+    // Posts now when asked, else (or when the post finds no network) queues
+    // under the same key, so a post that did arrive is not applied twice;
+    // then stores the document with the back office's id when it has one,
+    // and records the time seen. Another refusal of the post fails the body.
+    QCoro::Task<LocalDoc> postOrQueue(PosStore& tx, IssueTail tail);
     // Writes "serials.sold" and the catalog rows; true when rows changed.
     bool markSerialsSold(PosStore& tx, const QList<CartLine>& lines);
     // Prints an issued document when auto-print is on; a printer failure is

@@ -188,6 +188,55 @@ QCoro::Task<void> PosController::kickDrawer()
     }
 }
 
+QCoro::Task<LocalDoc> PosController::postOrQueue(PosStore& tx, IssueTail tail)
+{
+    QPointer<PosController> alive(this);
+    std::optional<QString> documentId;
+    bool queue = !tail.post;
+    bool offline = false;
+    if (tail.post) {
+        try {
+            const Json reply = co_await tail.post(tail.sent);
+            if (!alive)
+                throw StateError(QStringLiteral("the till closed while issuing"));
+            if (const Json& id = rows::field(reply, "id"); !id.is_null())
+                documentId = rows::text(id);
+        } catch (const t1api::T1ApiException& e) {
+            if (!alive)
+                throw StateError(QStringLiteral("the till closed while issuing"));
+            if (e.code() != QLatin1String("network.unreachable"))
+                throw onlineFail(e);
+            // The document stands; the push delivers it later under the same
+            // key, so a post that did arrive is not applied twice.
+            markOffline(&e);
+            offline = true;
+            queue = true;
+        }
+    }
+    LocalDoc stored;
+    stored.localNumber = tail.localNumber;
+    stored.kind = tail.kind;
+    stored.shiftLocalId = tail.shiftLocalId;
+    stored.createdAt = tail.occurredAt;
+    stored.json = tail.document(tail.sent, offline);
+    stored.documentId = documentId;
+    if (queue) {
+        NewOutboxItem item;
+        item.idem = tail.idem;
+        item.kind = tail.kind;
+        item.label = tail.localNumber;
+        item.occurredAt = tail.occurredAt;
+        // The document holds its own copy by now.
+        item.payload = std::move(tail.sent);
+        item.userId = tail.userId;
+        tx.enqueue(item);
+    }
+    tx.putDoc(stored);
+    KvClockMemory seen(tx);
+    m_clockGuard.recordSeen(seen);
+    co_return stored;
+}
+
 QCoro::Task<IssuedDoc> PosController::issueSale(QList<Tender> tenders, SaleExtras extras)
 {
     if (m_issuing)
@@ -201,7 +250,7 @@ QCoro::Task<IssuedDoc> PosController::issueSale(QList<Tender> tenders, SaleExtra
     if (m_cart->isEmpty())
         throw PosError(QStringLiteral("document.lines_required"), QStringLiteral("السلة فاضية. أضف صنفًا أولًا."),
                        QStringLiteral("The cart is empty. Add an item first."));
-    ensureCanIssue();
+    ensureCanIssue(ClockGuard::Seen::later);
     if (tenders.isEmpty())
         throw PosError::fromCode(QStringLiteral("pos.payment_required"));
     for (const Tender& tender : tenders) {
@@ -288,7 +337,8 @@ QCoro::Task<IssuedDoc> PosController::issueSale(QList<Tender> tenders, SaleExtra
     bool serialsChanged = false;
 
     auto body = [&](PosStore& tx) -> QCoro::Task<LocalDoc> {
-        SaleSnapshot doc = sale;
+        // The body runs once; nothing reads the snapshot after it.
+        SaleSnapshot doc = std::move(sale);
         doc.localNumber = saleNumber(device.code, tx.nextSeq(QStringLiteral("sale")));
         doc.orderNo = cartOrderNo ? *cartOrderNo : tx.nextSeq(QStringLiteral("order.") + at.date);
         if (!standard) {
@@ -311,53 +361,31 @@ QCoro::Task<IssuedDoc> PosController::issueSale(QList<Tender> tenders, SaleExtra
             if (!alive)
                 throw StateError(QStringLiteral("the till closed while issuing"));
         }
-        const Json payload = salePayload(doc);
-        std::optional<QString> documentId;
-        bool queue = !goesOnline;
+        IssueTail tail;
+        tail.kind = QStringLiteral("sale");
+        tail.idem = idem;
+        tail.localNumber = doc.localNumber;
+        tail.occurredAt = doc.stamp.occurredAt;
+        tail.shiftLocalId = shift.localId;
+        tail.userId = session.userId;
+        tail.sent = salePayload(doc);
         if (goesOnline) {
-            try {
-                const Json reply = co_await m_api.sale(payload, session.token, idem);
-                if (!alive)
-                    throw StateError(QStringLiteral("the till closed while issuing"));
-                if (const Json& id = rows::field(reply, "id"); !id.is_null())
-                    documentId = rows::text(id);
-            } catch (const t1api::T1ApiException& e) {
-                if (!alive)
-                    throw StateError(QStringLiteral("the till closed while issuing"));
-                if (e.code() != QLatin1String("network.unreachable"))
-                    throw onlineFail(e);
-                // The sale stands; the push delivers it later under the same
-                // key, so a post that did arrive is not applied twice.
-                markOffline(&e);
-                doc.offline = true;
-                queue = true;
-            }
+            tail.post = [this, &session, &idem](Json& sent) -> QCoro::Task<Json> {
+                co_return co_await m_api.sale(sent, session.token, idem);
+            };
         }
-        if (queue) {
-            NewOutboxItem item;
-            item.idem = idem;
-            item.kind = QStringLiteral("sale");
-            item.label = doc.localNumber;
-            item.occurredAt = doc.stamp.occurredAt;
-            item.payload = payload;
-            item.userId = session.userId;
-            tx.enqueue(item);
-        }
-        LocalDoc stored;
-        stored.localNumber = doc.localNumber;
-        stored.kind = QStringLiteral("sale");
-        stored.shiftLocalId = shift.localId;
-        stored.createdAt = doc.stamp.occurredAt;
-        stored.json = saleDocument(doc, payload);
-        stored.documentId = documentId;
-        tx.putDoc(stored);
+        tail.document = [&doc](const Json& sent, bool offline) {
+            doc.offline = doc.offline || offline;
+            return saleDocument(doc, sent);
+        };
+        LocalDoc stored = co_await postOrQueue(tx, std::move(tail));
         serialsChanged = markSerialsSold(tx, doc.lines);
         co_return stored;
     };
-    const LocalDoc stored = co_await m_store.transaction(body);
+    LocalDoc stored = co_await m_store.transaction(body);
     if (!alive) {
         IssuedDoc gone;
-        gone.doc = stored;
+        gone.doc = std::move(stored);
         gone.change = settlement->change;
         co_return gone;
     }
@@ -384,7 +412,7 @@ QCoro::Task<IssuedDoc> PosController::issueSale(QList<Tender> tenders, SaleExtra
         spawn(kickDrawer(), QStringLiteral("drawer kick"));
     }
     IssuedDoc result;
-    result.doc = stored;
+    result.doc = std::move(stored);
     result.change = settlement->change;
     result.printError = std::move(printError);
     co_return result;

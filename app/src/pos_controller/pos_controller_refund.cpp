@@ -337,7 +337,7 @@ QCoro::Task<IssuedDoc> PosController::issueRefund(OriginalDoc original, QList<Re
     } else if (!m_session->can(QStringLiteral("pos.refund.approve"))) {
         throw PosError::fromCode(QStringLiteral("pos.supervisor_required"));
     }
-    ensureCanIssue();
+    ensureCanIssue(ClockGuard::Seen::later);
     const DocResult totals = refundTotals(original, kept);
     Dec refunded = Dec::zero();
     bool storedValue = false;
@@ -424,61 +424,41 @@ QCoro::Task<IssuedDoc> PosController::issueRefund(OriginalDoc original, QList<Re
         if (!alive)
             throw StateError(QStringLiteral("the till closed while issuing"));
         const Json payload = refundPayload(doc);
-        std::optional<QString> documentId;
-        bool queue = true;
-        Json queued = payload;
+        IssueTail tail;
+        tail.kind = QStringLiteral("refund");
+        tail.idem = idem;
+        tail.localNumber = doc.localNumber;
+        tail.occurredAt = doc.stamp.occurredAt;
+        tail.shiftLocalId = shift.localId;
+        tail.userId = session.userId;
+        tail.sent = payload;
         if (storedValue) {
-            Json sent = payload;
-            if (refundNeedsLineIds(sent)) {
-                try {
-                    const Json sold = co_await m_api.lookupDocument(original.number, session.token);
-                    if (!alive)
-                        throw StateError(QStringLiteral("the till closed while issuing"));
-                    std::optional<Json> tied = tieRefundLines(sent, sold);
-                    if (!tied)
-                        throw PosError::fromCode(QStringLiteral("pos.original_not_found"));
-                    sent = std::move(*tied);
-                } catch (const t1api::T1ApiException& e) {
-                    if (!alive)
-                        throw StateError(QStringLiteral("the till closed while issuing"));
-                    throw onlineFail(e);
+            tail.post = [this, &original, &session, &idem, alive](Json& sent) -> QCoro::Task<Json> {
+                if (refundNeedsLineIds(sent)) {
+                    try {
+                        const Json sold = co_await m_api.lookupDocument(original.number, session.token);
+                        if (!alive)
+                            throw StateError(QStringLiteral("the till closed while issuing"));
+                        std::optional<Json> tied = tieRefundLines(sent, sold);
+                        if (!tied)
+                            throw PosError::fromCode(QStringLiteral("pos.original_not_found"));
+                        sent = std::move(*tied);
+                    } catch (const t1api::T1ApiException& e) {
+                        if (!alive)
+                            throw StateError(QStringLiteral("the till closed while issuing"));
+                        throw onlineFail(e);
+                    }
                 }
-            }
-            try {
-                const Json reply = co_await m_api.refund(sent, session.token, idem);
-                if (!alive)
-                    throw StateError(QStringLiteral("the till closed while issuing"));
-                if (const Json& id = rows::field(reply, "id"); !id.is_null())
-                    documentId = rows::text(id);
-                queue = false;
-            } catch (const t1api::T1ApiException& e) {
-                if (!alive)
-                    throw StateError(QStringLiteral("the till closed while issuing"));
-                if (e.code() != QLatin1String("network.unreachable"))
-                    throw onlineFail(e);
-                markOffline(&e);
-                doc.offline = true;
-                queued = sent;
-            }
+                co_return co_await m_api.refund(sent, session.token, idem);
+            };
         }
-        if (queue) {
-            NewOutboxItem item;
-            item.idem = idem;
-            item.kind = QStringLiteral("refund");
-            item.label = doc.localNumber;
-            item.occurredAt = doc.stamp.occurredAt;
-            item.payload = queued;
-            item.userId = session.userId;
-            tx.enqueue(item);
-        }
-        LocalDoc stored;
-        stored.localNumber = doc.localNumber;
-        stored.kind = QStringLiteral("refund");
-        stored.shiftLocalId = shift.localId;
-        stored.createdAt = doc.stamp.occurredAt;
-        stored.json = refundDocument(doc, payload);
-        stored.documentId = documentId;
-        tx.putDoc(stored);
+        // The stored document keeps the refund as issued, before its lines
+        // were tied for the back office.
+        tail.document = [&doc, &payload](const Json&, bool offline) {
+            doc.offline = doc.offline || offline;
+            return refundDocument(doc, payload);
+        };
+        LocalDoc stored = co_await postOrQueue(tx, std::move(tail));
         co_return stored;
     };
     const LocalDoc stored = co_await m_store.transaction(body);

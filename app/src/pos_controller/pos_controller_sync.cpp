@@ -183,23 +183,23 @@ QCoro::Task<std::optional<QString>> PosController::tokenFor(QString userId)
     co_return co_await m_secrets.read(QStringLiteral("t1.pos.token.") + userId);
 }
 
-void PosController::onPushed(const OutboxItem& item, const Json& result)
+std::function<void()> PosController::onPushed(PosStore& tx, const OutboxItem& item, const Json& result)
 {
     const Json& payload = item.payload;
     if (item.kind == QLatin1String("sale") || item.kind == QLatin1String("refund")) {
         const auto number = payload.find("localNumber");
         if (number != payload.end() && number->is_string() && item.entityId)
-            m_store.setDocumentId(qstr(number->get<std::string>()), item.entityId);
-        return;
+            tx.setDocumentId(qstr(number->get<std::string>()), item.entityId);
+        return {};
     }
     if (item.kind == QLatin1String("shift_open")) {
         const auto localId = payload.find("localId");
         if (localId == payload.end() || !item.entityId)
-            return;
+            return {};
         const QString id = localId->is_string() ? qstr(localId->get<std::string>()) : qstr(localId->dump());
-        const std::optional<LocalShift> stored = m_store.shift(id);
+        const std::optional<LocalShift> stored = tx.shift(id);
         if (!stored)
-            return;
+            return {};
         LocalShift::Changes changes;
         changes.serverId = item.entityId;
         if (result.is_object()) {
@@ -208,22 +208,26 @@ void PosController::onPushed(const OutboxItem& item, const Json& result)
                 changes.number = qstr(number->get<std::string>());
         }
         const LocalShift updated = stored->copyWith(changes);
-        m_store.putShift(updated);
-        if (m_shift && m_shift->localId == updated.localId)
-            m_shift = updated;
+        tx.putShift(updated);
+        return [this, updated] {
+            if (m_shift && m_shift->localId == updated.localId)
+                m_shift = updated;
+        };
     }
     if (item.kind == QLatin1String("shift_close")) {
         const auto localId = payload.find("shiftLocalId");
         if (localId == payload.end() || !localId->is_string() || !item.entityId)
-            return;
-        const std::optional<LocalShift> stored = m_store.shift(qstr(localId->get<std::string>()));
+            return {};
+        const std::optional<LocalShift> stored = tx.shift(qstr(localId->get<std::string>()));
         if (!stored)
-            return;
+            return {};
         LocalShift::Changes changes;
         changes.serverId = item.entityId;
-        spawn(confirmClosed(stored->copyWith(changes)), QStringLiteral("shift close confirmation"));
+        const LocalShift closed = stored->copyWith(changes);
+        return [this, closed] { spawn(confirmClosed(closed), QStringLiteral("shift close confirmation")); };
     }
     // Other kinds need nothing here.
+    return {};
 }
 
 std::vector<OutboxItem> PosController::rejected()

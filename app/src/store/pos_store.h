@@ -104,6 +104,10 @@ public:
     // Writes status, attempts, error, entity id and payload of the item with
     // the same key (nothing when unknown).
     virtual void updateOutbox(const OutboxItem& item) = 0;
+    // The back office's verdict on an item: writes status, attempts, error
+    // and entity id of the item with the same key (nothing when unknown) and
+    // leaves its payload as stored, which a verdict never changes.
+    virtual void storeVerdict(const OutboxItem& item) = 0;
     // Every status, 0 when it has no items.
     virtual std::map<OutboxStatus, int> outboxCounts() = 0;
     // Every item of that kind queued for the shift (its payload's

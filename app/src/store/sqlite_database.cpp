@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 namespace pos {
 
 SqliteDatabase::SqliteDatabase(const QString& path, std::chrono::milliseconds busyTimeout)
@@ -34,8 +36,37 @@ SqliteDatabase::SqliteDatabase(const QString& path, std::chrono::milliseconds bu
 
 SqliteDatabase::~SqliteDatabase()
 {
+    for (const auto& [sql, stmt] : m_idle)
+        sqlite3_finalize(stmt);
     if (m_db)
         sqlite3_close_v2(m_db);
+}
+
+sqlite3_stmt* SqliteDatabase::takeIdle(const char* sql) noexcept
+{
+    const auto it = m_idle.find(sql);
+    if (it == m_idle.end())
+        return nullptr;
+    sqlite3_stmt* stmt = it->second;
+    m_idle.erase(it);
+    // The same address with another text (a buffer reused) is not a match.
+    if (std::strcmp(sqlite3_sql(stmt), sql) != 0) {
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    return stmt;
+}
+
+void SqliteDatabase::giveBack(const char* sql, sqlite3_stmt* stmt) noexcept
+{
+    if (!stmt)
+        return;
+    // Reset releases what the statement holds (a read of the file) at once.
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    constexpr std::size_t kKept = 128;
+    if (m_idle.size() >= kKept || !m_idle.emplace(sql, stmt).second)
+        sqlite3_finalize(stmt);
 }
 
 void SqliteDatabase::exec(const char* sql)

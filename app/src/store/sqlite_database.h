@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <functional>
+#include <unordered_map>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace pos {
 
@@ -51,8 +53,20 @@ public:
     // Throws StoreError for result code rc, naming the file and what failed.
     [[noreturn]] void fail(int rc, const QString& what) const;
 
+    // A statement prepared before for this SQL text and not in use, reset
+    // and unbound; none when there is none. The caller owns it until it
+    // gives it back.
+    sqlite3_stmt* takeIdle(const char* sql) noexcept;
+    // Keeps the statement for the next use of the same SQL text, or
+    // finalizes it when one is kept already.
+    void giveBack(const char* sql, sqlite3_stmt* stmt) noexcept;
+
 private:
     sqlite3* m_db = nullptr;
+    // Prepared statements between uses, by the address of their SQL text
+    // (the texts are literals): preparing costs more than most of the
+    // till's statements themselves.
+    std::unordered_map<const char*, sqlite3_stmt*> m_idle;
     QString m_path;
     std::function<void()> m_beforeStatement;
 };

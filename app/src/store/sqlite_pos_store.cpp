@@ -96,7 +96,9 @@ LocalDoc readDoc(const SqliteStatement& row)
     return doc;
 }
 
-OutboxItem readItem(const SqliteStatement& row)
+// known: the payload as it was just written, with its text; a row that
+// holds that very text takes it instead of parsing it again.
+OutboxItem readItem(const SqliteStatement& row, const Json* known = nullptr, std::string_view knownText = {})
 {
     OutboxItem item;
     item.seq = row.integer(row.columnIndex("seq"));
@@ -105,7 +107,11 @@ OutboxItem readItem(const SqliteStatement& row)
     item.occurredAt = row.text(row.columnIndex("occurred_at"));
     item.userId = row.text(row.columnIndex("user_id"));
     const QString what = QStringLiteral("outbox item %1").arg(item.idem);
-    item.payload = objectColumn(row, row.columnIndex("payload"), what + QStringLiteral(" (payload)"));
+    const int payload = row.columnIndex("payload");
+    if (known && row.utf8(payload) == knownText)
+        item.payload = *known;
+    else
+        item.payload = objectColumn(row, payload, what + QStringLiteral(" (payload)"));
     item.status = parseOutboxStatus(row.text(row.columnIndex("status")));
     item.attempts = int(row.integer(row.columnIndex("attempts")));
     if (const int error = row.columnIndex("error"); !row.isNull(error))
@@ -387,20 +393,28 @@ void SqlitePosStore::clearCatalog()
 
 OutboxItem SqlitePosStore::enqueue(const NewOutboxItem& item)
 {
+    const std::string payload = insertOutbox(item);
+    SqliteStatement select(m_db, "select * from outbox where idem = ?");
+    select.bindAll(item.idem);
+    if (!select.step())
+        throw StateError(QStringLiteral("outbox item %1 could not be read back").arg(item.idem));
+    // An item queued under the key before keeps its own payload, which is
+    // then read from the row.
+    return readItem(select, &item.payload, payload);
+}
+
+std::string SqlitePosStore::insertOutbox(const NewOutboxItem& item)
+{
     if (!item.payload.is_object())
         throw ArgumentError(QStringLiteral("outbox item %1: the payload must be a JSON object").arg(item.idem));
     std::optional<QString> shiftLocalId;
     if (const auto it = item.payload.find("shiftLocalId"); it != item.payload.end() && it->is_string())
         shiftLocalId = qstr(it->get<std::string>());
+    std::string payload = item.payload.dump();
     SqliteStatement insert(m_db, "insert into outbox(idem, kind, occurred_at, payload, user_id, label, shift_local_id) "
                                  "values (?, ?, ?, ?, ?, ?, ?) on conflict(idem) do nothing");
-    insert.bindAll(item.idem, item.kind, item.occurredAt, view(item.payload.dump()), item.userId, item.label,
-                   shiftLocalId)
-        .run();
-    std::optional<OutboxItem> stored = outboxItem(item.idem);
-    if (!stored)
-        throw StateError(QStringLiteral("outbox item %1 could not be read back").arg(item.idem));
-    return std::move(*stored);
+    insert.bindAll(item.idem, item.kind, item.occurredAt, view(payload), item.userId, item.label, shiftLocalId).run();
+    return payload;
 }
 
 std::optional<OutboxItem> SqlitePosStore::outboxItem(const QString& idem)
@@ -453,6 +467,16 @@ void SqlitePosStore::updateOutbox(const OutboxItem& item)
     update.bindAll(outboxStatusName(item.status), item.attempts, error, item.entityId, view(item.payload.dump()),
                    item.idem)
         .run();
+}
+
+void SqlitePosStore::storeVerdict(const OutboxItem& item)
+{
+    std::optional<std::string> error;
+    if (item.error && !item.error->is_null())
+        error = item.error->dump();
+    SqliteStatement update(m_db, "update outbox set status = ?, attempts = ?, error = ?, entity_id = ?, "
+                                 "updated_at = strftime('%Y-%m-%dT%H:%M:%fZ','now') where idem = ?");
+    update.bindAll(outboxStatusName(item.status), item.attempts, error, item.entityId, item.idem).run();
 }
 
 std::map<OutboxStatus, int> SqlitePosStore::outboxCounts()

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 
 namespace pos {
 
@@ -61,6 +62,7 @@ public:
     std::optional<OutboxItem> outboxItem(const QString& idem) override;
     std::vector<OutboxItem> outbox(std::optional<OutboxStatus> status = std::nullopt, int limit = 1000) override;
     void updateOutbox(const OutboxItem& item) override;
+    void storeVerdict(const OutboxItem& item) override;
     std::map<OutboxStatus, int> outboxCounts() override;
     std::vector<OutboxItem> outboxOfShift(const QString& kind, const QString& shiftLocalId) override;
 
@@ -86,6 +88,9 @@ private:
     // Runs a synchronous batch in one database transaction; joins the one
     // already open on the connection (a stage being applied) instead.
     void inTx(const std::function<void()>& batch);
+    // The insert of enqueue without reading the item back; returns the
+    // payload's text as written.
+    std::string insertOutbox(const NewOutboxItem& item);
 
     SqliteDatabase m_db;
     AsyncMutex m_mutex;

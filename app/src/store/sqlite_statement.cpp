@@ -14,14 +14,20 @@ SqliteStatement::SqliteStatement(SqliteDatabase& db, const char* sql)
     , m_sql(sql)
 {
     db.beforeStatement();
-    const int rc = sqlite3_prepare_v2(db.handle(), sql, -1, &m_stmt, nullptr);
-    if (rc != SQLITE_OK)
+    m_stmt = db.takeIdle(sql);
+    if (m_stmt)
+        return;
+    const int rc = sqlite3_prepare_v3(db.handle(), sql, -1, SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
         m_db.fail(rc, QStringLiteral("preparing \"%1\"").arg(QString::fromUtf8(sql)));
+    }
 }
 
 SqliteStatement::~SqliteStatement()
 {
-    sqlite3_finalize(m_stmt);
+    m_db.giveBack(m_sql, m_stmt);
 }
 
 SqliteStatement& SqliteStatement::bind(int index, const QString& value)

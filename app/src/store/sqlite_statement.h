@@ -11,7 +11,8 @@ namespace pos {
 
 class SqliteDatabase;
 
-// One prepared statement (RAII: finalized on destruction). Parameters are
+// One prepared statement (RAII: given back to the connection on
+// destruction, which keeps it for the next use of the same SQL text). Parameters are
 // 1-based as in SQL; columns are 0-based. Every value is bound, never
 // formatted into the SQL text. Failures throw StoreError.
 class SqliteStatement {

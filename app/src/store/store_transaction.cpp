@@ -90,14 +90,14 @@ void StoreTransaction::replay()
         write(m_store);
 }
 
-void StoreTransaction::stage(Write write)
+void StoreTransaction::stage(Write write, const Write& firstTry)
 {
     // Tried on top of the stage first: a write that would fail fails now,
     // and the stage keeps only writes that apply.
     Operation operation(*this);
     putOn();
     try {
-        write(m_store);
+        (firstTry ? firstTry : write)(m_store);
     } catch (...) {
         // Part of the write may have been done (a batch fails half way):
         // off with all of it; the next operation applies the stage without.
@@ -110,12 +110,27 @@ void StoreTransaction::stage(Write write)
 void StoreTransaction::commit()
 {
     Operation operation(*this);
+    if (m_writes.empty()) {
+        takeOff();
+        return;
+    }
+    SqliteDatabase& db = m_store.m_db;
+    // Still applied since its "begin": its first statement was a write, so
+    // the write lock has been held since, nothing else has committed in
+    // between, and the stage as applied is what a replay would write.
+    if (m_on) {
+        m_on = false;
+        try {
+            db.exec("commit");
+        } catch (...) {
+            db.rollbackQuietly();
+            throw;
+        }
+        m_writes.clear();
+        return;
+    }
     // Applied afresh under the write lock, so the stage meets what was
     // committed last (a sequence raised elsewhere is never lowered).
-    takeOff();
-    if (m_writes.empty())
-        return;
-    SqliteDatabase& db = m_store.m_db;
     if (db.inTransaction())
         throw StateError(QStringLiteral("the store is in the middle of another database transaction"));
     db.exec("begin immediate");
@@ -272,16 +287,28 @@ void StoreTransaction::clearCatalog()
 
 OutboxItem StoreTransaction::enqueue(const NewOutboxItem& item)
 {
-    stage([item](SqlitePosStore& s) { s.enqueue(item); });
-    std::optional<OutboxItem> stored = outboxItem(item.idem);
-    if (!stored)
-        throw StateError(QStringLiteral("outbox item %1 could not be read back").arg(item.idem));
+    // The first try reads the item back; a replay only inserts.
+    std::optional<OutboxItem> stored;
+    stage([item](SqlitePosStore& s) { s.insertOutbox(item); },
+          [&item, &stored](SqlitePosStore& s) { stored = s.enqueue(item); });
     return std::move(*stored);
 }
 
 void StoreTransaction::updateOutbox(const OutboxItem& item)
 {
     stage([item](SqlitePosStore& s) { s.updateOutbox(item); });
+}
+
+void StoreTransaction::storeVerdict(const OutboxItem& item)
+{
+    // The payload stays out of the stage: the verdict does not write it.
+    OutboxItem verdict;
+    verdict.idem = item.idem;
+    verdict.status = item.status;
+    verdict.attempts = item.attempts;
+    verdict.error = item.error;
+    verdict.entityId = item.entityId;
+    stage([verdict = std::move(verdict)](SqlitePosStore& s) { s.storeVerdict(verdict); });
 }
 
 } // namespace pos

@@ -64,6 +64,7 @@ public:
     std::optional<OutboxItem> outboxItem(const QString& idem) override;
     std::vector<OutboxItem> outbox(std::optional<OutboxStatus> status = std::nullopt, int limit = 1000) override;
     void updateOutbox(const OutboxItem& item) override;
+    void storeVerdict(const OutboxItem& item) override;
     std::map<OutboxStatus, int> outboxCounts() override;
     std::vector<OutboxItem> outboxOfShift(const QString& kind, const QString& shiftLocalId) override;
 
@@ -92,7 +93,9 @@ private:
 
     class Operation;
 
-    void stage(Write write);
+    // firstTry, when given, is run for the try in place of write (the same
+    // write, with more to tell its caller); the stage keeps write.
+    void stage(Write write, const Write& firstTry = {});
     void replay();
     // Applies the stage to the connection unless it is applied already.
     void putOn();

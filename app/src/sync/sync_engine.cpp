@@ -391,7 +391,8 @@ QCoro::Task<void> SyncEngine::runPass(Run& run, Pass& pass)
                     co_return;
                 }
                 if (failure->status() == 404) {
-                    reject(listed, itemError(*failure), Json(), report);
+                    std::vector<Verdict> refused{rejected(listed, itemError(*failure), Json())};
+                    co_await store(std::move(refused), report);
                     decided = true;
                     continue;
                 }
@@ -404,7 +405,8 @@ QCoro::Task<void> SyncEngine::runPass(Run& run, Pass& pass)
                 continue;
             }
             if (!resolved) {
-                reject(listed, unresolvedRefundError(), Json(), report);
+                std::vector<Verdict> refused{rejected(listed, unresolvedRefundError(), Json())};
+                co_await store(std::move(refused), report);
                 decided = true;
                 continue;
             }
@@ -445,15 +447,15 @@ QCoro::Task<void> SyncEngine::runPass(Run& run, Pass& pass)
             co_return;
         }
 
-        if (record(batch, reply, run) || decided)
+        const bool recorded = co_await record(batch, reply, run);
+        if (recorded || decided)
             continue;
         co_return;
     }
 }
 
-bool SyncEngine::record(const std::vector<OutboxItem>& batch, const Json& reply, Run& run)
+QCoro::Task<bool> SyncEngine::record(const std::vector<OutboxItem>& batch, const Json& reply, Run& run)
 {
-    PushReport& report = run.report;
     QHash<QString, Json> results;
     const auto listed = reply.find("results");
     if (listed != reply.end() && !listed->is_null()) {
@@ -467,6 +469,8 @@ bool SyncEngine::record(const std::vector<OutboxItem>& batch, const Json& reply,
     }
 
     bool decided = false;
+    std::vector<Verdict> verdicts;
+    verdicts.reserve(batch.size());
     for (const OutboxItem& item : batch) {
         const auto found = results.constFind(item.idem);
         if (found == results.constEnd()) {
@@ -476,17 +480,13 @@ bool SyncEngine::record(const std::vector<OutboxItem>& batch, const Json& reply,
         const Json& result = *found;
         const OutboxStatus status = parseOutboxStatus(optionalText(result, "status").value_or(QString()));
         const auto resultIt = result.find("result");
-        const Json data = resultIt != result.end() && resultIt->is_object() ? *resultIt : Json();
+        Json data = resultIt != result.end() && resultIt->is_object() ? *resultIt : Json();
 
         if (status == OutboxStatus::applied || status == OutboxStatus::duplicate) {
             OutboxItem::Changes changes{.attempts = item.attempts + 1, .clearError = true, .status = status};
             changes.entityId = optionalText(result, "entityId");
-            const OutboxItem done = item.copyWith(changes);
-            m_store.updateOutbox(done);
-            (status == OutboxStatus::applied ? report.applied : report.duplicate) += 1;
+            verdicts.push_back(Verdict{item.copyWith(changes), std::move(data), Verdict::Heard::pushed});
             decided = true;
-            if (m_onPushed)
-                m_onPushed(done, data);
             continue;
         }
 
@@ -497,24 +497,55 @@ bool SyncEngine::record(const std::vector<OutboxItem>& batch, const Json& reply,
         const Json error = itemError(source);
         if (error["code"] == "internal" && item.attempts < kInternalRetries) {
             // The back office failed on its side: the item stays queued.
-            m_store.updateOutbox(item.copyWith({.attempts = item.attempts + 1, .error = error}));
+            verdicts.push_back(Verdict{item.copyWith({.attempts = item.attempts + 1, .error = error}), Json()});
             run.undecided.insert(item.idem);
             continue;
         }
-        reject(item, error, data, report);
+        verdicts.push_back(rejected(item, error, data));
         decided = true;
     }
-    return decided;
+    co_await store(std::move(verdicts), run.report);
+    co_return decided;
 }
 
-void SyncEngine::reject(const OutboxItem& item, const Json& error, const Json& result, PushReport& report)
+SyncEngine::Verdict SyncEngine::rejected(const OutboxItem& item, const Json& error, const Json& result)
 {
-    const OutboxItem refused =
-        item.copyWith({.attempts = item.attempts + 1, .error = error, .status = OutboxStatus::rejected});
-    m_store.updateOutbox(refused);
-    ++report.rejected;
-    if (m_onRejected)
-        m_onRejected(refused, result);
+    return Verdict{item.copyWith({.attempts = item.attempts + 1, .error = error, .status = OutboxStatus::rejected}),
+                   result, Verdict::Heard::rejected};
+}
+
+QCoro::Task<void> SyncEngine::store(std::vector<Verdict> verdicts, PushReport& report)
+{
+    if (verdicts.empty())
+        co_return;
+    // One commit for the batch: a crash before it leaves every item pending,
+    // to be sent again under its key and answered "duplicate"; after it,
+    // none is sent again.
+    std::vector<AfterCommit> after;
+    auto body = [&](PosStore& tx) -> QCoro::Task<void> {
+        for (const Verdict& verdict : verdicts) {
+            tx.storeVerdict(verdict.item);
+            const ItemCallback* heard = verdict.heard == Verdict::Heard::pushed     ? &m_onPushed
+                                        : verdict.heard == Verdict::Heard::rejected ? &m_onRejected
+                                                                                    : nullptr;
+            if (heard && *heard) {
+                if (AfterCommit then = (*heard)(tx, verdict.item, verdict.result))
+                    after.push_back(std::move(then));
+            }
+        }
+        co_return;
+    };
+    co_await m_store.transaction(body);
+    for (const Verdict& verdict : verdicts) {
+        if (verdict.heard == Verdict::Heard::rejected)
+            ++report.rejected;
+        else if (verdict.item.status == OutboxStatus::applied)
+            ++report.applied;
+        else if (verdict.item.status == OutboxStatus::duplicate)
+            ++report.duplicate;
+    }
+    for (const AfterCommit& then : after)
+        then();
 }
 
 QCoro::Task<std::optional<Json>> SyncEngine::resolveRefund(OutboxItem item, QString token)

@@ -31,7 +31,8 @@ class PosStore;
 //   verdict on every item. Sending is idempotent by the items' keys.
 //
 // Everything runs on the event loop. No store transaction is held across a
-// network wait: every page and every verdict is written on its own.
+// network wait: every page is written on its own, and the verdicts of a
+// batch in one transaction, committed before the next batch is sent.
 //
 // A push never overlaps another: a push() called while one runs joins it and
 // gets the same report. When the call comes after the running push last read
@@ -45,9 +46,14 @@ class SyncEngine {
 public:
     // The bearer token of a staff member, none when the device holds none.
     using TokenFor = std::function<QCoro::Task<std::optional<QString>>(QString userId)>;
-    // Called synchronously with the stored item after its verdict and the
-    // back office's result object (null when none).
-    using ItemCallback = std::function<void(const OutboxItem& item, const Json& result)>;
+    // What an item callback leaves for after the commit (in-memory state,
+    // follow-up work); empty for nothing.
+    using AfterCommit = std::function<void()>;
+    // Called with the item as its verdict stores it and the back office's
+    // result object (null when none), inside the transaction that stores
+    // the verdicts of its batch: what it writes goes through tx and stands
+    // or falls with the verdict.
+    using ItemCallback = std::function<AfterCommit(PosStore& tx, const OutboxItem& item, const Json& result)>;
 
     // The catalog scopes, in the order they are pulled. The same names key
     // the catalog rows and the cursors.
@@ -96,12 +102,23 @@ private:
     std::vector<OutboxItem> fetchPending(Pass& pass);
     // A sale queued before the refund, not yet sent, is the refund's original.
     bool originalQueued(const Pass& pass, const OutboxItem& refund) const;
+    // An item as its verdict leaves it, with the back office's result.
+    struct Verdict {
+        OutboxItem item;
+        Json result;
+        // Which callback hears of it: none for an item that stays pending.
+        enum class Heard { none, pushed, rejected } heard = Heard::none;
+    };
     // Stores the verdicts of the reply; true when an item was decided.
-    bool record(const std::vector<OutboxItem>& batch, const Json& reply, Run& run);
+    QCoro::Task<bool> record(const std::vector<OutboxItem>& batch, const Json& reply, Run& run);
+    // Writes the verdicts and what their callbacks write in one
+    // transaction, then counts them in the report and runs what the
+    // callbacks left for after the commit.
+    QCoro::Task<void> store(std::vector<Verdict> verdicts, PushReport& report);
     // The refund's payload with every line tied to a line of the sold
     // document, or none when that cannot be done.
     QCoro::Task<std::optional<Json>> resolveRefund(OutboxItem item, QString token);
-    void reject(const OutboxItem& item, const Json& error, const Json& result, PushReport& report);
+    static Verdict rejected(const OutboxItem& item, const Json& error, const Json& result);
 
     PosStore& m_store;
     PosApi& m_api;

@@ -6,6 +6,8 @@
 #include "core/ids.h"
 #include "invoicing/zatca_device.h"
 
+#include <sqlite3.h>
+
 using namespace pos;
 using namespace pos::test;
 
@@ -118,6 +120,23 @@ TEST_F(IssueSaleTest, QueuedSaleIsNumberedSignedChainedAndStored)
     // The customer sees the last QR while the cart is empty, not after.
     EXPECT_EQ(controller->lastQr(), QStringLiteral("qr-2"));
     EXPECT_EQ(controller->displayState()["qr"], "qr-2");
+}
+
+// A sale is one durable write: the latest time the till has seen goes into
+// the sale's own transaction instead of a commit of its own before it.
+TEST_F(IssueSaleTest, SaleIsOneCommitThatAlsoRecordsTheTimeSeen)
+{
+    controller->networkDown();
+    add(QStringLiteral("p1"));
+    clock.advance(90'000);
+    int commits = 0;
+    sqlite3_commit_hook(
+        store->database().handle(), [](void* n) { return ++*static_cast<int*>(n), 0; }, &commits);
+    const IssuedDoc issued = sell({tender("cash", "100")});
+    sqlite3_commit_hook(store->database().handle(), nullptr, nullptr);
+    EXPECT_EQ(commits, 1);
+    EXPECT_TRUE(store->doc(issued.doc.localNumber).has_value());
+    EXPECT_EQ(store->kv(ClockGuard::kLastWallKey), QString::number(clock.wallMs()));
 }
 
 TEST_F(IssueSaleTest, UnsignedWithoutUnitOrVatNumber)

@@ -142,6 +142,32 @@ TEST_F(OutboxTest, UpdateWritesTheResultAndTouchesNothingElse)
     EXPECT_EQ(store().outboxItem("not-queued"), std::nullopt);
 }
 
+// A verdict writes what the back office decided and keeps the payload as
+// stored, directly and through a transaction alike.
+TEST_F(OutboxTest, VerdictWritesTheDecisionAndKeepsThePayload)
+{
+    store().enqueue(item("k1", "sale", Json{{"n", 1}}));
+    store().enqueue(item("k2", "sale", Json{{"n", 2}}));
+    const OutboxItem refused = store().outboxItem("k1")->copyWith(
+        {.attempts = 1, .error = Json{{"code", "bad"}}, .payload = Json{{"n", 9}}, .status = OutboxStatus::rejected});
+    store().storeVerdict(refused);
+    EXPECT_EQ(store().outboxItem("k1"), refused.copyWith({.payload = Json{{"n", 1}}}));
+
+    const OutboxItem applied = store().outboxItem("k2")->copyWith(
+        {.attempts = 1, .entityId = QString("srv-2"), .payload = Json{{"n", 9}}, .status = OutboxStatus::applied});
+    test::await(store().transaction([&applied](PosStore& tx) -> QCoro::Task<void> {
+        tx.storeVerdict(applied);
+        EXPECT_EQ(tx.outboxItem("k2")->status, OutboxStatus::applied);
+        co_return;
+    }));
+    EXPECT_EQ(store().outboxItem("k2"), applied.copyWith({.payload = Json{{"n", 2}}}));
+
+    OutboxItem stranger = applied;
+    stranger.idem = "not-queued";
+    store().storeVerdict(stranger);
+    EXPECT_EQ(store().outbox().size(), 2u);
+}
+
 TEST_F(OutboxTest, OddRowsReadAsTheRulesSay)
 {
     store().enqueue(item("k0"));

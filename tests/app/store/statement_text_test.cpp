@@ -234,8 +234,9 @@ TEST_F(StatementTextTest, SchemaIsTheScriptInItsOrder)
 }
 
 // A transaction body's writes, batches included, reach the file in one
-// "begin immediate … commit" after the body returns; nothing is begun or
-// committed while it waits.
+// commit after the body returns: the stage goes on again after the wait and
+// is committed as it stands, not rolled back and written a second time;
+// nothing is begun for good or committed while the body waits.
 TEST_F(StatementTextTest, TransactionCommitsOnceAfterTheBody)
 {
     StatementLog log(store().database());
@@ -260,7 +261,12 @@ TEST_F(StatementTextTest, TransactionCommitsOnceAfterTheBody)
     EXPECT_EQ(writesOnly(log.take()), QStringList()) << "nothing begun or committed before the await";
     network.open();
     EXPECT_EQ(test::await(std::move(sale)), 1);
-    EXPECT_EQ(writesOnly(log.take()), QStringList({"begin immediate", "commit"}));
+    QStringList ends;
+    for (const QString& t : log.take()) {
+        if (t == "begin" || t == "begin immediate" || t == "commit" || t == "rollback")
+            ends << t;
+    }
+    EXPECT_EQ(ends, QStringList({"rollback", "begin", "commit"})) << "taken off for the wait, on again, committed once";
     EXPECT_EQ(store().catalog("serials").size(), 2u);
 }
 

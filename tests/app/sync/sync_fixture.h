@@ -43,8 +43,14 @@ protected:
                     co_return tokens.value(userId);
                 co_return std::nullopt;
             },
-            [this](const OutboxItem& item, const Json& result) { pushed.append({item, result}); },
-            [this](const OutboxItem& item, const Json& result) { refused.append({item, result}); });
+            [this](PosStore&, const OutboxItem& item, const Json& result) {
+                pushed.append({item, result});
+                return SyncEngine::AfterCommit();
+            },
+            [this](PosStore&, const OutboxItem& item, const Json& result) {
+                refused.append({item, result});
+                return SyncEngine::AfterCommit();
+            });
     }
 
     // The device holds a token for the user and the back office accepts it.

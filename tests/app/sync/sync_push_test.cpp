@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 using namespace pos;
 using namespace pos::test;
 using t1api::T1ApiException;
@@ -78,6 +80,30 @@ TEST_F(SyncPushTest, LongQueueGoesInBatchesOfTwoHundred)
     EXPECT_EQ(sizes, (QList<int>{200, 200, 50}));
     EXPECT_EQ(report.applied, 450);
     EXPECT_EQ(store().outboxCounts()[OutboxStatus::applied], 450);
+}
+
+// The verdicts of a batch are committed together, and before the next
+// batch is sent: the back office's second request finds the first batch's
+// verdicts in the file, read through a connection of its own.
+TEST_F(SyncPushTest, VerdictsOfABatchAreOneCommitMadeBeforeTheNextBatchGoes)
+{
+    for (int i = 0; i < 250; ++i)
+        enqueue(QStringLiteral("sale"), QStringLiteral("u1"), sale(QStringLiteral("T01-%1").arg(i)));
+    auto reader = SqlitePosStore::open(path());
+    QList<int> appliedWhenAsked;
+    office.state().sync.pushFault = [&]() -> std::optional<FakePushFault> {
+        appliedWhenAsked.append(reader->outboxCounts()[OutboxStatus::applied]);
+        return std::nullopt;
+    };
+    int commits = 0;
+    sqlite3_commit_hook(
+        store().database().handle(), [](void* n) { return ++*static_cast<int*>(n), 0; }, &commits);
+    const PushReport report = push();
+    sqlite3_commit_hook(store().database().handle(), nullptr, nullptr);
+    EXPECT_EQ(report.applied, 250);
+    EXPECT_EQ(appliedWhenAsked, QList<int>({0, 200}));
+    EXPECT_EQ(commits, 2) << "one per batch";
+    EXPECT_EQ(pushed.size(), 250);
 }
 
 TEST_F(SyncPushTest, ItemsTheReplyLeavesOutStayAsTheyWere)
