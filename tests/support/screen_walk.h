@@ -4,13 +4,16 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
+#include <typeinfo>
 
 namespace pos::test {
 
@@ -41,7 +44,11 @@ inline QString placeOf(const QObject* object)
         if (!o->objectName().isEmpty())
             path.prepend(o->objectName());
     }
-    path << QString::fromLatin1(object->metaObject()->className());
+    QString kind = QString::fromLatin1(object->metaObject()->className());
+    // A painted class without Q_OBJECT reports its base's name.
+    if (typeid(*object) != typeid(QWidget) && kind == u"QWidget")
+        kind += u'(' + QString::fromLatin1(typeid(*object).name()) + u')';
+    path << kind;
     return path.join(QLatin1Char('/'));
 }
 
@@ -127,7 +134,7 @@ inline QStringList accessibilityFaults(QWidget* window)
         const QString where = placeOf(iface->object());
         for (QAccessible::Text kind : {QAccessible::Name, QAccessible::Description, QAccessible::Value}) {
             if (hasPrivateUse(iface->text(kind)))
-                faults << where + QStringLiteral(": icon glyph in \"") + iface->text(kind) + u'"';
+                faults << where + QStringLiteral(": icon glyph in the text \"%1\"").arg(iface->text(kind).toHtmlEscaped());
         }
         switch (iface->role()) {
         case QAccessible::PushButton:
@@ -148,10 +155,11 @@ inline QStringList accessibilityFaults(QWidget* window)
             // A widget of its own kind with nothing under it paints what it
             // shows (a figure, a picture): it needs a role and a name, or to
             // be hidden from the bus when it only decorates.
+            // (typeid, not the meta-object: a painted class need not be a
+            // Q_OBJECT.)
             auto* widget = qobject_cast<QWidget*>(iface->object());
-            const QByteArray kind = widget ? QByteArray(widget->metaObject()->className()) : QByteArray();
-            if (widget && iface->childCount() == 0 && kind != "QWidget" && kind != "QFrame"
-                && iface->text(QAccessible::Name).trimmed().isEmpty())
+            if (widget && iface->childCount() == 0 && !widget->size().isEmpty() && typeid(*widget) != typeid(QWidget)
+                && typeid(*widget) != typeid(QFrame) && iface->text(QAccessible::Name).trimmed().isEmpty())
                 faults << where + QStringLiteral(": painted, no role or name");
             break;
         }
@@ -159,6 +167,38 @@ inline QStringList accessibilityFaults(QWidget* window)
             break;
         }
     });
+    return faults;
+}
+
+// Texts of the visible windows with Arabic words in them once the shop's
+// own data (names it gave in Arabic only) is taken out.
+inline QStringList arabicTextsShown(QStringList data)
+{
+    // Longest first, so a full name goes before its first word.
+    std::sort(data.begin(), data.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    QStringList found;
+    for (QWidget* window : shownWindows()) {
+        for (const ShownText& shown : shownTexts(window)) {
+            QString rest = shown.text;
+            for (const QString& d : std::as_const(data)) {
+                if (!d.isEmpty())
+                    rest.replace(d, QString());
+            }
+            if (hasArabicLetters(rest))
+                found << shown.where + QStringLiteral(": ") + shown.text;
+        }
+    }
+    found.removeDuplicates();
+    return found;
+}
+
+// accessibilityFaults of every visible window.
+inline QStringList accessibilityFaultsShown()
+{
+    QStringList faults;
+    for (QWidget* window : shownWindows())
+        faults << accessibilityFaults(window);
+    faults.removeDuplicates();
     return faults;
 }
 

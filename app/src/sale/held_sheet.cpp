@@ -11,6 +11,7 @@
 #include "ui/common/pos_text.h"
 
 #include "t1_ui/components/t1_button.h"
+#include "t1_ui/foundation/t1_accessible.h"
 #include "t1_ui/foundation/t1_text.h"
 #include "t1_ui/states/t1_empty_state.h"
 #include "t1_ui/t1_context.h"
@@ -52,6 +53,7 @@ HeldSheet::HeldSheet(QWidget* context)
     auto* title = posText(t1ui::t1Tr(context, QStringLiteral("الفواتير المعلقة"), QStringLiteral("Held orders")),
                           &t1ui::T1Typography::heading3, &t1ui::T1Palette::text, content());
     title->setHeading(true);
+    t1ui::T1A11y::setName(this, title->text());
     contentLayout()->addWidget(title);
     m_list = new QScrollArea(content());
     m_list->setWidgetResizable(true);

@@ -38,47 +38,16 @@ protected:
         }
         if (controller->session())
             data << controller->session()->name;
-        // Longest first, so a full name goes before its first word.
-        std::sort(data.begin(), data.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
         return data;
-    }
-
-    // Texts of the visible windows with Arabic words that are not the shop's data.
-    QStringList arabicTexts()
-    {
-        const QStringList data = shopData();
-        QStringList found;
-        for (QWidget* window : shownWindows()) {
-            for (const ShownText& shown : shownTexts(window)) {
-                QString rest = shown.text;
-                for (const QString& d : data) {
-                    if (!d.isEmpty())
-                        rest.replace(d, QString());
-                }
-                if (hasArabicLetters(rest))
-                    found << shown.where + QStringLiteral(": ") + shown.text;
-            }
-        }
-        found.removeDuplicates();
-        return found;
-    }
-
-    QStringList busFaults()
-    {
-        QStringList faults;
-        for (QWidget* window : shownWindows())
-            faults << accessibilityFaults(window);
-        faults.removeDuplicates();
-        return faults;
     }
 
     void expectClean(const char* where)
     {
         SCOPED_TRACE(where);
         QCoreApplication::processEvents();
-        const QStringList arabic = arabicTexts();
+        const QStringList arabic = arabicTextsShown(shopData());
         EXPECT_TRUE(arabic.isEmpty()) << arabic.join(u'\n').toStdString();
-        const QStringList faults = busFaults();
+        const QStringList faults = accessibilityFaultsShown();
         EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
     }
 };
