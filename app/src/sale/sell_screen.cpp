@@ -409,6 +409,14 @@ QCoro::Task<void> SellScreen::submitSearch(QString text)
         co_return;
     }
     const QList<Product> found = catalog.search(code);
+    // A code typed and entered that matches nothing at all is a scan that
+    // missed: the cashier is told (or offered to make the product) as when
+    // the scanner sent it. Words with spaces in them are no code; their
+    // empty list says enough.
+    if (found.isEmpty() && !code.contains(QLatin1Char(' '))) {
+        co_await scan(code);
+        co_return;
+    }
     if (found.size() != 1)
         co_return;
     QPointer<SellScreen> self(this);
