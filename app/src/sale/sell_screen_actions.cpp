@@ -123,8 +123,14 @@ void SellScreen::hold()
         showPosError(this, e);
         return;
     }
-    showPosInfo(this, t1ui::t1Tr(this, QStringLiteral("عُلّقت الفاتورة. استرجعها من «استرجاع فاتورة»."),
-                                 QStringLiteral("Order held. Recall it from \"Recall order\".")));
+    // Only the classic layout has a Recall action; the others keep the held
+    // orders in the side menu.
+    if (m_kind == u"classic")
+        showPosInfo(this, t1ui::t1Tr(this, QStringLiteral("عُلّقت الفاتورة. استرجعها من «استرجاع فاتورة»."),
+                                     QStringLiteral("Order held. Recall it from \"Recall order\".")));
+    else
+        showPosInfo(this, t1ui::t1Tr(this, QStringLiteral("عُلّقت الفاتورة. استرجعها من القائمة ← «الفواتير المعلقة»."),
+                                     QStringLiteral("Order held. Recall it from the menu → \"Held orders\".")));
 }
 
 QCoro::Task<void> SellScreen::runQty()
