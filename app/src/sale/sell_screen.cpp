@@ -394,8 +394,8 @@ QCoro::Task<void> SellScreen::scan(QString code)
         co_await quickProductDialog(this, code);
         co_return;
     }
-    showPosInfo(this, t1ui::t1Tr(this, QStringLiteral("ما لقينا منتج بالباركود ") + code,
-                                 QStringLiteral("No product with barcode ") + code));
+    showPosInfo(this, t1ui::t1TrFill(this, QStringLiteral("ما لقينا منتج بالباركود {0}"),
+                                     QStringLiteral("No product with barcode {0}"), {code}));
 }
 
 QCoro::Task<void> SellScreen::submitSearch(QString text)

@@ -142,8 +142,8 @@ QCoro::Task<void> SellScreen::runQty()
         target = cart.lines().last();
     if (!target)
         co_return;
-    const QString title = t1ui::t1Tr(this, QStringLiteral("الكمية · ") + target->name(true),
-                                     QStringLiteral("Quantity · ") + target->name(false));
+    const QString title = t1ui::t1TrFill(this, QStringLiteral("الكمية · {0}"), QStringLiteral("Quantity · {0}"),
+                                         {target->name(true)}, {target->name(false)});
     AskNumberOptions options;
     options.initial = target->quantity.toString();
     const std::optional<Dec> answer = co_await askNumber(this, target->weighed ? 3 : 0, title, options);

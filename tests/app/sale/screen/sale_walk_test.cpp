@@ -7,6 +7,9 @@
 #include "sale/supervisor_dialog.h"
 
 #include "core/spawn.h"
+#include "l10n/pos_l10n.h"
+
+#include "t1_ui/core/t1_translations.h"
 
 #include "screen_walk.h"
 
@@ -133,6 +136,49 @@ TEST_F(SaleWalkTest, EveryLayoutWithALineAndItsDialogsInEnglish)
     ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("sale-done")) != nullptr; }));
     expectClean("done");
     closeFront();
+}
+
+// In Urdu (as in Hindi, Bengali and Filipino) every text the screens look up
+// has its row: a text built by joining words and values would reach the
+// lookup whole and come out in English.
+TEST_F(SaleWalkTest, EveryTextLookedUpHasItsRowInUrdu)
+{
+    registerPosTranslations();
+    const QString urdu = QStringLiteral("ur");
+    root->setLocale(QLocale(QLocale::Urdu, QLocale::Pakistan));
+    root->setLayoutDirection(Qt::RightToLeft);
+    auto paintAll = [] {
+        for (QWidget* window : shownWindows())
+            window->grab();
+        for (QWidget* window : shownWindows())
+            accessibilityFaults(window); // asks every accessible name
+    };
+    for (const char* setting : {"photo", "classic", "compact"}) {
+        controller->setLayout(QString::fromLatin1(setting));
+        open(setting == std::string("compact") ? 500 : 1280);
+        const CartLine line = add(QStringLiteral("water"));
+        add(QStringLiteral("water"));
+        controller->cartChanged();
+        settle();
+        paintAll();
+        if (setting == std::string("photo")) {
+            sell->lineMenu(line);
+            ASSERT_NE(waitForDialog(QStringLiteral("line-menu")), nullptr);
+            paintAll();
+            closeFront();
+            sell->hold();
+            settle();
+            paintAll();
+            sell->hold();
+            ASSERT_NE(waitForDialog(QStringLiteral("held-sheet")), nullptr);
+            paintAll();
+            closeFront();
+        }
+        controller->cart().clear();
+        controller->cartChanged();
+    }
+    const QStringList misses = t1ui::T1Translations::shared().cachedMisses(urdu);
+    EXPECT_TRUE(misses.isEmpty()) << misses.join(u'\n').toStdString();
 }
 
 } // namespace

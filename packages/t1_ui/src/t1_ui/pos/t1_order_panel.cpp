@@ -420,7 +420,7 @@ QString T1OrderPanel::title() const
 {
     if (!m_args.orderNumber)
         return t1Tr(this, QStringLiteral("طلب جديد"), QStringLiteral("New order"));
-    return t1Tr(this, QStringLiteral("طلب"), QStringLiteral("Order")) + QStringLiteral(" #") + *m_args.orderNumber;
+    return t1TrFill(this, QStringLiteral("طلب #{0}"), QStringLiteral("Order #{0}"), {*m_args.orderNumber});
 }
 
 T1PosPressable* T1OrderPanel::tableChip() const
@@ -435,8 +435,8 @@ bool T1OrderPanel::customerCompact() const
 
 QString T1OrderPanel::vatCaption() const
 {
-    return t1Tr(this, QStringLiteral("ضريبة القيمة المضافة "), QStringLiteral("VAT "))
-           + t1Format(this).percent(m_args.totals.vatRate);
+    return t1TrFill(this, QStringLiteral("ضريبة القيمة المضافة {0}"), QStringLiteral("VAT {0}"),
+                    {t1Format(this).percent(m_args.totals.vatRate)});
 }
 
 QStringList T1OrderPanel::totalsCaptions() const
@@ -445,8 +445,9 @@ QStringList T1OrderPanel::totalsCaptions() const
     QStringList out;
     if (t.itemCount) {
         const QString n = t1Format(this).number(std::int64_t(*t.itemCount));
-        out << t1Tr(this, QStringLiteral("المجموع · ") + n + QStringLiteral(" قطعة"),
-                    QStringLiteral("Subtotal · ") + n + QStringLiteral(" items"));
+        // One item is counted in the singular.
+        out << (*t.itemCount == 1 ? t1TrFill(this, QStringLiteral("المجموع · {0} قطعة"), QStringLiteral("Subtotal · {0} item"), {n})
+                                  : t1TrFill(this, QStringLiteral("المجموع · {0} قطعة"), QStringLiteral("Subtotal · {0} items"), {n}));
     } else {
         out << t1Tr(this, QStringLiteral("المجموع"), QStringLiteral("Subtotal"));
     }
@@ -457,8 +458,7 @@ QStringList T1OrderPanel::totalsCaptions() const
         out << caption;
     }
     out << t1Tr(this, QStringLiteral("الإجمالي شامل الضريبة"), QStringLiteral("Total incl. VAT"));
-    out << t1Tr(this, QStringLiteral("منها ") + vatCaption() + QLatin1Char(':'),
-                QStringLiteral("Includes ") + vatCaption() + QLatin1Char(':'));
+    out << t1TrFill(this, QStringLiteral("منها {0}:"), QStringLiteral("Includes {0}:"), {vatCaption()});
     return out;
 }
 
@@ -488,8 +488,7 @@ void T1OrderPanel::sync()
     const bool named = m_args.customerName.has_value() && !m_args.customerName->isEmpty();
     customer->glyph = named ? 0xF0D3 : 0xEA4D;
     customer->caption = named ? *m_args.customerName : t1Tr(this, QStringLiteral("عميل"), QStringLiteral("Customer"));
-    customer->setLabel(named ? t1Tr(this, QStringLiteral("العميل"), QStringLiteral("Customer")) + QLatin1Char(' ')
-                                   + *m_args.customerName
+    customer->setLabel(named ? t1TrFill(this, QStringLiteral("العميل {0}"), QStringLiteral("Customer {0}"), {*m_args.customerName})
                              : t1Tr(this, QStringLiteral("إضافة عميل"), QStringLiteral("Add customer")));
     customer->compact = !named && showTable;
     customer->setTip(customer->compact ? customer->label() : QString());
