@@ -398,15 +398,24 @@ void T1OrderPanel::setArgs(const T1OrderPanelArgs& args)
 
 void T1OrderPanel::placeLines()
 {
-    retire(m_dividers);
-    m_dividers.clear();
+    // The lines a caller keeps from one change to the next stay where they
+    // are: only a new order of lines lays the list out again, and the rules
+    // between them are kept, so a cart change repaints the rows it changed.
+    if (m_args.lines == m_placed)
+        return;
+    const qsizetype rules = std::max<qsizetype>(0, m_args.lines.size() - 1);
+    while (m_dividers.size() > rules) {
+        QList<QWidget*> gone{m_dividers.takeLast()};
+        retire(gone);
+    }
+    while (m_dividers.size() < rules)
+        m_dividers.append(new Divider(m_list));
     while (m_listLayout->count() > 0)
         delete m_listLayout->takeAt(0);
     for (int i = 0; i < m_args.lines.size(); ++i) {
         if (i > 0) {
-            auto* d = new Divider(m_list);
-            m_listLayout->addWidget(d);
-            m_dividers.append(d);
+            m_listLayout->addWidget(m_dividers[i - 1]);
+            m_dividers[i - 1]->show();
         }
         QWidget* line = m_args.lines[i];
         line->setParent(m_list);
@@ -414,6 +423,7 @@ void T1OrderPanel::placeLines()
         line->show();
     }
     m_listLayout->addStretch(1);
+    m_placed = m_args.lines;
 }
 
 QString T1OrderPanel::title() const
@@ -506,7 +516,6 @@ void T1OrderPanel::sync()
                     + t1Tr(this, QStringLiteral("ريال"), QStringLiteral("SAR")));
     m_pay->update();
     T1A11y::setName(this, title());
-    update();
 }
 
 void T1OrderPanel::paintEvent(QPaintEvent*)
