@@ -4,7 +4,10 @@
 // panel), and the same until the window has painted it. The add is a plain
 // cart add, as the add-to-cart pipeline does for a stocked product that
 // needs no prompt. Beside them: the same lookup and add with no screen, and
-// one paint of the whole window. Target: a frame (16 ms) at most.
+// one paint of the whole window. Goals: the painted scan at most a frame
+// (16 ms), and a small part of a whole-window paint in the same run (a cart
+// change repaints the row it changed, the totals and the scanned product's
+// card, never the product grid).
 
 #include "core/clock.h"
 #include "core/in_memory_secret_store.h"
@@ -151,13 +154,23 @@ Till& till()
     return *instance;
 }
 
+// One turn of the event loop as the running till makes it. processEvents
+// alone never frees what was deleted later (no loop runs above it), so
+// without the second step the benchmark's own leftovers would pile up and
+// slow every later iteration, which the till never sees.
+void turnLoop()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // Empties the cart (not timed) so the panel holds 1 to 20 lines, as at a
 // real counter.
 void emptyCart(Till& t)
 {
     t.controller->cart().clear();
     t.controller->cartChanged();
-    QCoreApplication::processEvents();
+    turnLoop();
 }
 
 // A barcode scanned on the sale screen until its line is in the order
@@ -173,7 +186,7 @@ void BM_ScanToLineInPanel(benchmark::State& state)
         ++n;
         state.PauseTiming();
         const bool shown = t.panel && t.panel->args().lines.size() == qsizetype((n - 1) % 20 + 1);
-        QCoreApplication::processEvents();
+        turnLoop();
         if (n % 20 == 0)
             emptyCart(t);
         state.ResumeTiming();
@@ -195,7 +208,7 @@ void BM_ScanToLinePainted(benchmark::State& state)
     for (auto _ : state) {
         const int index = (n * 4999) % kProducts;
         runVoid(t.screen->scan(barcodeOf(index)));
-        QCoreApplication::processEvents();
+        turnLoop();
         ++n;
         if (n % 20 == 0) {
             state.PauseTiming();

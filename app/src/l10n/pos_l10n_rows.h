@@ -45,5 +45,7 @@ L10nRows retailRows();
 L10nRows cardRows();
 // Till actions whose screens come later.
 L10nRows pendingRows();
+// Texts with values of the shared components, counts of one, scale protocols.
+L10nRows componentRows();
 
 } // namespace pos

@@ -105,7 +105,7 @@ void CartSheet::refresh()
         money = t1ui::t1Format(this).money(total);
     } catch (const std::exception&) {
     }
-    m_pay->setLabel(t1ui::t1Tr(this, QStringLiteral("الدفع · ") + money, QStringLiteral("Pay · ") + money));
+    m_pay->setLabel(t1ui::t1TrFill(this, QStringLiteral("الدفع · {0}"), QStringLiteral("Pay · {0}"), {money}));
     m_pay->setOnPressed(cart.isEmpty() ? std::function<void()>() : std::function<void()>([this] { closeFor(Then::pay); }));
 }
 

@@ -8,6 +8,7 @@
 #include "ui/common/money.h"
 #include "ui/common/pos_text.h"
 
+#include "t1_ui/foundation/t1_accessible.h"
 #include "t1_ui/foundation/t1_paint.h"
 #include "t1_ui/foundation/t1_text.h"
 #include "t1_ui/states/t1_empty_state.h"
@@ -57,6 +58,7 @@ public:
         : QWidget(parent)
     {
         setFixedHeight(1);
+        t1ui::T1A11y::setDecorative(this);
     }
 
 protected:

@@ -139,8 +139,12 @@ void CompactLayout::refreshPayBar()
         total = format.money(totals.doc.payable);
     } catch (const std::exception&) {
     }
-    m_pay->setLabel(t1ui::t1Tr(this, count + QStringLiteral(" أصناف · الدفع ") + total,
-                               count + QStringLiteral(" items · Pay ") + total));
+    // One item is counted in the singular.
+    m_pay->setLabel(itemCountOf(totals) == 1
+                        ? t1ui::t1TrFill(this, QStringLiteral("{0} أصناف · الدفع {1}"), QStringLiteral("{0} item · Pay {1}"),
+                                         {count, total})
+                        : t1ui::t1TrFill(this, QStringLiteral("{0} أصناف · الدفع {1}"), QStringLiteral("{0} items · Pay {1}"),
+                                         {count, total}));
     m_pay->setOnPressed([this] { spawn(cartSheet(m_view), QStringLiteral("cart sheet")); });
 }
 

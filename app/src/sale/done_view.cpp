@@ -14,6 +14,7 @@
 #include "ui/printing/receipt_view.h"
 
 #include "t1_ui/components/t1_button.h"
+#include "t1_ui/foundation/t1_accessible.h"
 #include "t1_ui/components/t1_inline_alert.h"
 #include "t1_ui/foundation/t1_fonts.h"
 #include "t1_ui/foundation/t1_wrap_layout.h"
@@ -52,7 +53,10 @@ DoneView::DoneView(IssuedDoc issued, PrintService& printer, std::function<void()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
 
-    auto* check = new QLabel(QString(QChar(0xE86C)), column); // check circle
+    // Named before it gets its glyph: a reader may take it up at once.
+    auto* check = new QLabel(column);
+    t1ui::T1A11y::set(check, QAccessible::Graphic, t1ui::t1Tr(parent, QStringLiteral("تم الدفع"), QStringLiteral("Paid")));
+    check->setText(QString(QChar(0xE86C))); // check circle
     check->setFont(t1ui::iconFont(48));
     check->setAlignment(Qt::AlignCenter);
     check->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(t1ui::t1c(parent).okInk.name()));

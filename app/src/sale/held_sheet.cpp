@@ -11,6 +11,7 @@
 #include "ui/common/sale_sheet_row.h"
 
 #include "t1_ui/components/t1_button.h"
+#include "t1_ui/foundation/t1_accessible.h"
 #include "t1_ui/foundation/t1_text.h"
 #include "t1_ui/states/t1_empty_state.h"
 #include "t1_ui/t1_context.h"
@@ -52,6 +53,7 @@ HeldSheet::HeldSheet(QWidget* context)
     auto* title = posText(t1ui::t1Tr(context, QStringLiteral("الفواتير المعلقة"), QStringLiteral("Held orders")),
                           &t1ui::T1Typography::heading3, &t1ui::T1Palette::text, content());
     title->setHeading(true);
+    t1ui::T1A11y::setName(this, title->text());
     contentLayout()->addWidget(title);
     m_list = new QScrollArea(content());
     m_list->setWidgetResizable(true);
@@ -76,10 +78,14 @@ void HeldSheet::refresh()
             label = t1ui::t1Tr(this, QStringLiteral("فاتورة معلقة"), QStringLiteral("Held order"));
         // A label in the other script keeps its place in the line.
         label = QChar(0x2068) + label + QChar(0x2069);
-        const QString count = QString::number(lineCount(entry.cart));
-        const QString titleAr = QStringLiteral("%1 · %2 أصناف").arg(label, count);
-        const QString titleEn = QStringLiteral("%1 · %2 items").arg(label, count);
-        auto* row = new SaleSheetRow(QStringLiteral("held-") + entry.id, t1ui::t1Tr(this, titleAr, titleEn), list);
+        const int lines = lineCount(entry.cart);
+        const QString count = QString::number(lines);
+        // One line is counted in the singular.
+        const QString title = lines == 1 ? t1ui::t1TrFill(this, QStringLiteral("{0} · {1} أصناف"),
+                                                          QStringLiteral("{0} · {1} item"), {label, count})
+                                         : t1ui::t1TrFill(this, QStringLiteral("{0} · {1} أصناف"),
+                                                          QStringLiteral("{0} · {1} items"), {label, count});
+        auto* row = new SaleSheetRow(QStringLiteral("held-") + entry.id, title, list);
         row->setLeadingGlyph(kPause);
         row->addSubtitle(textOf(entry.cart, "cashier"));
         const QString tip = t1ui::t1Tr(this, QStringLiteral("حذف"), QStringLiteral("Delete"));

@@ -8,6 +8,7 @@
 #include "ui/common/pos_text.h"
 #include "ui/common/sale_sheet_row.h"
 
+#include "t1_ui/foundation/t1_accessible.h"
 #include "t1_ui/foundation/t1_text.h"
 #include "t1_ui/t1_context.h"
 
@@ -83,6 +84,7 @@ QCoro::Task<std::optional<QString>> askLineMenu(QWidget* context, CartLine line)
     auto* title = posText(line.name(t1ui::t1IsAr(context)), &t1ui::T1Typography::heading3, &t1ui::T1Palette::text,
                           sheet->content());
     title->setHeading(true);
+    t1ui::T1A11y::setName(sheet, title->text());
     sheet->contentLayout()->addWidget(title);
     auto chosen = std::make_shared<std::optional<QString>>();
     for (const LineMenuEntry& entry : entries) {

@@ -6,7 +6,6 @@
 #include "sale/sell_view.h"
 #include "sell/cart.h"
 
-#include "t1_ui/pos/t1_order_line.h"
 #include "t1_ui/t1_context.h"
 
 #include <QPointer>
@@ -14,6 +13,22 @@
 namespace pos {
 
 t1ui::T1OrderLine* makeOrderLine(SellView& view, const CartLine& line, OrderLineUse use, QWidget* parent)
+{
+    auto* widget = new t1ui::T1OrderLine(orderLineArgs(view, line, use, parent), parent);
+    if (use == OrderLineUse::panel)
+        widget->setObjectName(QStringLiteral("order-line-") + line.key);
+    return widget;
+}
+
+bool sameOrderLineLook(const t1ui::T1OrderLineArgs& a, const t1ui::T1OrderLineArgs& b)
+{
+    return a.name == b.name && a.quantity == b.quantity && a.lineTotal == b.lineTotal && a.details == b.details
+           && a.note == b.note && a.quantityText == b.quantityText && bool(a.onIncrease) == bool(b.onIncrease)
+           && bool(a.onDecrease) == bool(b.onDecrease) && bool(a.onRemove) == bool(b.onRemove)
+           && bool(a.onEdit) == bool(b.onEdit);
+}
+
+t1ui::T1OrderLineArgs orderLineArgs(SellView& view, const CartLine& line, OrderLineUse use, QWidget* parent)
 {
     QWidget* context = parent ? parent : view.screen();
     PosController& controller = view.controller();
@@ -59,10 +74,7 @@ t1ui::T1OrderLine* makeOrderLine(SellView& view, const CartLine& line, OrderLine
                 v->lineMenu(*now);
         };
     }
-    auto* widget = new t1ui::T1OrderLine(args, parent);
-    if (panel)
-        widget->setObjectName(QStringLiteral("order-line-") + key);
-    return widget;
+    return args;
 }
 
 QStringList panelNotes(const QWidget* context, const CartLine& line)

@@ -6,9 +6,7 @@
 
 class QWidget;
 
-namespace t1ui {
-class T1OrderLine;
-}
+#include "t1_ui/pos/t1_order_line.h"
 
 namespace pos {
 
@@ -29,6 +27,12 @@ enum class OrderLineUse {
 // One order line for a cart line; a weighed line shows its weight and no
 // steps.
 t1ui::T1OrderLine* makeOrderLine(SellView& view, const CartLine& line, OrderLineUse use, QWidget* parent);
+// What that order line is made from (its texts are worded for `parent`, or
+// the screen without one).
+t1ui::T1OrderLineArgs orderLineArgs(SellView& view, const CartLine& line, OrderLineUse use, QWidget* parent);
+// True when two lines show the same (their actions aside, which act on the
+// line by its key).
+bool sameOrderLineLook(const t1ui::T1OrderLineArgs& a, const t1ui::T1OrderLineArgs& b);
 
 // The notes shown under a line in the order panel: the line's badges without
 // the "weighed" one (its weight already says so).

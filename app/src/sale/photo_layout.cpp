@@ -19,6 +19,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -224,8 +225,23 @@ void PhotoLayout::refreshOrder(bool force)
         return;
     m_orderShown = shown;
     t1ui::T1OrderPanelArgs args;
-    for (const CartLine& line : cart.lines())
-        args.lines.append(static_cast<QWidget*>(makeOrderLine(m_view, line, OrderLineUse::panel, nullptr)));
+    // A line the panel already shows is kept, and refilled only when it
+    // shows something new: a scan adds one row and repaints that row and the
+    // totals, not the whole list. The panel frees the rows it is not given.
+    QHash<QString, QPointer<t1ui::T1OrderLine>> rows;
+    for (const CartLine& line : cart.lines()) {
+        QPointer<t1ui::T1OrderLine> row = force ? nullptr : m_orderRows.value(line.key);
+        t1ui::T1OrderLineArgs lineArgs = orderLineArgs(m_view, line, OrderLineUse::panel, nullptr);
+        if (!row) {
+            row = new t1ui::T1OrderLine(lineArgs, nullptr);
+            row->setObjectName(QStringLiteral("order-line-") + line.key);
+        } else if (!sameOrderLineLook(row->args(), lineArgs)) {
+            row->setArgs(lineArgs);
+        }
+        rows.insert(line.key, row);
+        args.lines.append(row.data());
+    }
+    m_orderRows = rows;
     args.totals = orderTotalsOf(cart);
     const qint64 number = cart.orderNo() ? *cart.orderNo() : controller.nextOrderNo();
     args.orderNumber = QString::number(number);

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <optional>
@@ -16,6 +17,7 @@ class QWidget;
 namespace t1ui {
 class T1Button;
 class T1CategoryBar;
+class T1OrderLine;
 class T1OrderPanel;
 } // namespace t1ui
 
@@ -77,6 +79,8 @@ private:
     QList<Product> m_products;
     QHash<QString, int> m_inCart;
     QByteArray m_orderShown;
+    // The order panel's rows by cart line key.
+    QHash<QString, QPointer<t1ui::T1OrderLine>> m_orderRows;
 };
 
 } // namespace pos

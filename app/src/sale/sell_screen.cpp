@@ -394,8 +394,8 @@ QCoro::Task<void> SellScreen::scan(QString code)
         co_await quickProductDialog(this, code);
         co_return;
     }
-    showPosInfo(this, t1ui::t1Tr(this, QStringLiteral("ما لقينا منتج بالباركود ") + code,
-                                 QStringLiteral("No product with barcode ") + code));
+    showPosInfo(this, t1ui::t1TrFill(this, QStringLiteral("ما لقينا منتج بالباركود {0}"),
+                                     QStringLiteral("No product with barcode {0}"), {code}));
 }
 
 QCoro::Task<void> SellScreen::submitSearch(QString text)
@@ -409,6 +409,14 @@ QCoro::Task<void> SellScreen::submitSearch(QString text)
         co_return;
     }
     const QList<Product> found = catalog.search(code);
+    // A code typed and entered that matches nothing at all is a scan that
+    // missed: the cashier is told (or offered to make the product) as when
+    // the scanner sent it. Words with spaces in them are no code; their
+    // empty list says enough.
+    if (found.isEmpty() && !code.contains(QLatin1Char(' '))) {
+        co_await scan(code);
+        co_return;
+    }
     if (found.size() != 1)
         co_return;
     QPointer<SellScreen> self(this);

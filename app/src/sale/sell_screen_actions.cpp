@@ -123,8 +123,14 @@ void SellScreen::hold()
         showPosError(this, e);
         return;
     }
-    showPosInfo(this, t1ui::t1Tr(this, QStringLiteral("عُلّقت الفاتورة. استرجعها من «استرجاع فاتورة»."),
-                                 QStringLiteral("Order held. Recall it from \"Recall order\".")));
+    // Only the classic layout has a Recall action; the others keep the held
+    // orders in the side menu.
+    if (m_kind == u"classic")
+        showPosInfo(this, t1ui::t1Tr(this, QStringLiteral("عُلّقت الفاتورة. استرجعها من «استرجاع فاتورة»."),
+                                     QStringLiteral("Order held. Recall it from \"Recall order\".")));
+    else
+        showPosInfo(this, t1ui::t1Tr(this, QStringLiteral("عُلّقت الفاتورة. استرجعها من القائمة ← «الفواتير المعلقة»."),
+                                     QStringLiteral("Order held. Recall it from the menu → \"Held orders\".")));
 }
 
 QCoro::Task<void> SellScreen::runQty()
@@ -136,8 +142,8 @@ QCoro::Task<void> SellScreen::runQty()
         target = cart.lines().last();
     if (!target)
         co_return;
-    const QString title = t1ui::t1Tr(this, QStringLiteral("الكمية · ") + target->name(true),
-                                     QStringLiteral("Quantity · ") + target->name(false));
+    const QString title = t1ui::t1TrFill(this, QStringLiteral("الكمية · {0}"), QStringLiteral("Quantity · {0}"),
+                                         {target->name(true)}, {target->name(false)});
     AskNumberOptions options;
     options.initial = target->quantity.toString();
     const std::optional<Dec> answer = co_await askNumber(this, target->weighed ? 3 : 0, title, options);

@@ -20,12 +20,15 @@ SmallAct::SmallAct(const QString& id, char16_t icon, const QString& label, std::
 
 void SmallAct::setAct(char16_t icon, const QString& label, std::function<void()> onTap)
 {
+    // Refreshed on every change of the cart: only a new look repaints.
+    const bool looksNew = icon != m_icon || label != m_text;
     m_icon = icon;
     m_text = label;
     setLabel(label);
     setTip(label);
     setOnTap(std::move(onTap));
-    QWidget::update();
+    if (looksNew)
+        QWidget::update();
 }
 
 QSize SmallAct::sizeHint() const

@@ -13,6 +13,7 @@
 #include "ui/common/pos_text.h"
 
 #include "t1_ui/components/t1_button.h"
+#include "t1_ui/foundation/t1_accessible.h"
 #include "t1_ui/foundation/t1_fonts.h"
 #include "t1_ui/foundation/t1_wrap_layout.h"
 #include "t1_ui/overlay/t1_dialog.h"
@@ -69,7 +70,11 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(10);
 
-        auto* badge = new QLabel(QString(QChar(0xE8E8)), body); // verified user
+        // The heading under it says what it means. Hidden from the bus
+        // before it gets its glyph: a reader may take it up at once.
+        auto* badge = new QLabel(body);
+        t1ui::T1A11y::setDecorative(badge);
+        badge->setText(QString(QChar(0xE8E8))); // verified user
         badge->setFont(t1ui::iconFont(28));
         badge->setAlignment(Qt::AlignCenter);
         badge->setFixedSize(52, 52);

@@ -86,8 +86,12 @@ void TotalsBlock::refresh()
     const CartTotals totals = cart.totals();
     const t1ui::T1Format format = t1ui::t1Format(this);
     const QString pieces = format.number(std::int64_t(itemCountOf(totals)));
-    m_subtotalCaption->setText(t1ui::t1Tr(this, QStringLiteral("المجموع · ") + pieces + QStringLiteral(" قطعة"),
-                                          QStringLiteral("Subtotal · ") + pieces + QStringLiteral(" pcs")));
+    // One piece is counted in the singular.
+    m_subtotalCaption->setText(itemCountOf(totals) == 1
+                                   ? t1ui::t1TrFill(this, QStringLiteral("المجموع · {0} قطعة"),
+                                                    QStringLiteral("Subtotal · {0} pc"), {pieces})
+                                   : t1ui::t1TrFill(this, QStringLiteral("المجموع · {0} قطعة"),
+                                                    QStringLiteral("Subtotal · {0} pcs"), {pieces}));
     m_subtotal->setValue(totals.subtotal);
 
     const Dec discounts = totals.lineDiscounts + totals.cartDiscount;
@@ -109,8 +113,8 @@ void TotalsBlock::refresh()
         vat = format.money(vat);
     } catch (const std::exception&) {
     }
-    m_vat->setText(t1ui::t1Tr(this, QStringLiteral("شامل ضريبة القيمة المضافة ") + vat,
-                              QStringLiteral("Including VAT ") + vat));
+    m_vat->setText(t1ui::t1TrFill(this, QStringLiteral("شامل ضريبة القيمة المضافة {0}"),
+                                  QStringLiteral("Including VAT {0}"), {vat}));
     m_pay->setOnPressed(cart.isEmpty() || !m_onPay ? std::function<void()>() : m_onPay);
 }
 

@@ -63,7 +63,7 @@ PinScreen::PinScreen(QWidget* parent)
     auto* scroll = new QScrollArea(m_staffPane);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    m_staffBox = new QWidget;
+    m_staffBox = new QWidget(scroll);
     m_staffLayout = new QVBoxLayout(m_staffBox);
     m_staffLayout->setContentsMargins(0, 0, 0, 0);
     scroll->setWidget(m_staffBox);
@@ -84,8 +84,10 @@ PinScreen::PinScreen(QWidget* parent)
     staff->addWidget(links);
     root->addWidget(m_staffPane, 5);
 
-    // Entry pane.
-    m_entryPane = new QWidget;
+    // Entry pane. Made with its parent: the pad, the counter and the
+    // open-shift card word their texts when they are made, in the language
+    // of where they sit.
+    m_entryPane = new QWidget(this);
     auto* entry = new QVBoxLayout(m_entryPane);
     entry->setContentsMargins(0, 0, 0, 0);
     entry->setSpacing(12);

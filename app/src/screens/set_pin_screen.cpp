@@ -24,7 +24,8 @@ SetPinScreen::SetPinScreen(QWidget* parent)
     auto tr = [this](const char* ar, const char* en) {
         return t1ui::t1Tr(this, QString::fromUtf8(ar), QString::fromUtf8(en));
     };
-    auto* body = new QWidget;
+    // Made with its parent: the pad words its keys when it is made.
+    auto* body = new QWidget(this);
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);

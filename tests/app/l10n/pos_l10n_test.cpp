@@ -27,12 +27,13 @@ QStringList markersOf(const QString& text)
 }
 
 // The English side of every text pair written whole at a call site of the
-// screens and shared components: t1Tr(context, "<ar>", "<en>") and the
-// screens' tr("<ar>", "<en>").
+// screens and shared components: t1Tr(context, "<ar>", "<en>"), the
+// templates of t1TrFill(context, "<ar>", "<en>", values) and the screens'
+// tr("<ar>", "<en>").
 QSet<QString> englishTextsIn(const QString& folder)
 {
     static const QRegularExpression pair(
-        QStringLiteral(R"re((?:t1Tr\(\s*[\w\.\->]+\s*,|\btr\()\s*(?:QStringLiteral\()?"[^"]*"\)?\s*,\s*(?:QStringLiteral\()?"((?:[^"\\]|\\.)*)"\)?\s*\))re"));
+        QStringLiteral(R"re((?:t1Tr\(\s*[\w\.\->]+\s*,|t1TrFill\(\s*[\w\.\->]+\s*,|\btr\()\s*(?:QStringLiteral\()?"[^"]*"\)?\s*,\s*(?:QStringLiteral\()?"((?:[^"\\]|\\.)*)"\)?\s*[,)])re"));
     QSet<QString> texts;
     QDirIterator files(folder, {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
@@ -101,7 +102,7 @@ TEST(PosL10n, EveryWholeTextOfTheScreensHasItsRow)
     QStringList missing;
     int found = 0;
     for (const char* folder : {"app/src/screens", "app/src/ui/common", "app/src/ui/top_bar", "app/src/ui/count",
-                               "app/src/sale", "app/src/retail"}) {
+                               "app/src/sale", "app/src/retail", "packages/t1_ui/src/t1_ui/pos"}) {
         for (const QString& text : englishTextsIn(QDir(source).filePath(QString::fromLatin1(folder)))) {
             ++found;
             if (!keys.contains(text))

@@ -1,5 +1,6 @@
 #include "ui/common/letter_avatar.h"
 
+#include "t1_ui/foundation/t1_accessible.h"
 #include "t1_ui/foundation/t1_paint.h"
 #include "t1_ui/t1_context.h"
 
@@ -13,6 +14,8 @@ LetterAvatar::LetterAvatar(const QString& letter, int diameter, QWidget* parent)
     , m_diameter(diameter)
 {
     setFixedSize(diameter, diameter);
+    // The chip or card around it carries the person's name.
+    t1ui::T1A11y::setDecorative(this);
 }
 
 void LetterAvatar::setLetter(const QString& letter)

@@ -4,6 +4,7 @@
 #include "t1_ui/pos/t1_pos_pressable.h"
 #include "t1_ui/t1_context.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QPainter>
 
@@ -85,6 +86,13 @@ t1ui::T1PosPressable* PinPad::key(const QString& label) const
             return key;
     }
     return nullptr;
+}
+
+void PinPad::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LocaleChange)
+        sync();
 }
 
 void PinPad::sync()

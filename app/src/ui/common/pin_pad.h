@@ -26,6 +26,10 @@ public:
     bool padEnabled() const { return m_enabled; }
     t1ui::T1PosPressable* key(const QString& label) const;
 
+protected:
+    // The Delete key's name follows the language of where the pad sits.
+    void changeEvent(QEvent* event) override;
+
 private:
     void sync();
 

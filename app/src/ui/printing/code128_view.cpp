@@ -1,5 +1,7 @@
 #include "ui/printing/code128_view.h"
 
+#include "t1_ui/foundation/t1_accessible.h"
+
 #include "print/code128.h"
 
 #include <QPainter>
@@ -20,6 +22,8 @@ Code128View::Code128View(const QString& text, qreal barHeight, qreal maxWidth, Q
     m_moduleWidth = std::clamp(maxWidth / m_totalModules, 1.0, 2.0);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TranslucentBackground);
+    // Read out as the number it carries.
+    t1ui::T1A11y::set(this, QAccessible::Graphic, text);
 }
 
 qreal Code128View::symbolWidth() const

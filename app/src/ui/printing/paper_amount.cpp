@@ -1,5 +1,7 @@
 #include "ui/printing/paper_amount.h"
 
+#include "t1_ui/foundation/t1_accessible.h"
+
 #include "print/receipt_text.h"
 #include "t1_ui/foundation/t1_sar_symbol.h"
 #include "ui/printing/paper_styles.h"
@@ -23,6 +25,7 @@ PaperAmount::PaperAmount(const QString& amount, qreal size, bool bold, bool nega
         m_text.prepend(QLatin1Char('-'));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setLayoutDirection(Qt::LeftToRight);
+    t1ui::T1A11y::set(this, QAccessible::StaticText, m_text);
 }
 
 void PaperAmount::setMaxWidth(qreal maxWidth)

@@ -1,5 +1,7 @@
 #include "ui/printing/paper_dashed.h"
 
+#include "t1_ui/foundation/t1_accessible.h"
+
 #include "ui/printing/paper_styles.h"
 
 #include <QPainter>
@@ -11,6 +13,7 @@ PaperDashed::PaperDashed(int padding, QWidget* parent)
     , m_padding(padding)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    t1ui::T1A11y::setDecorative(this);
 }
 
 void PaperDashed::paintEvent(QPaintEvent*)

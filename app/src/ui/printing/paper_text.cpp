@@ -1,5 +1,7 @@
 #include "ui/printing/paper_text.h"
 
+#include "t1_ui/foundation/t1_accessible.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -39,6 +41,8 @@ PaperText::PaperText(const QString& text, const t1ui::T1TextStyle& style, Qt::Al
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    // A page shown on screen (the receipt preview) is read out as it prints.
+    t1ui::T1A11y::set(this, QAccessible::StaticText, text);
 }
 
 void PaperText::setSingleLine(qreal maxWidth)

@@ -182,6 +182,9 @@ void PosTopBar::sync()
         const QString name = c.session()->name;
         m_chip->findChild<LetterAvatar*>(QStringLiteral("cashier-avatar"))->setLetter(avatarLetter(name));
         m_chip->findChild<t1ui::T1Text*>(QStringLiteral("cashier-name"))->setText(firstWord(name));
+        // Read out as what a tap does and whose chip it is.
+        static_cast<t1ui::T1PosPressable*>(m_chip)->setLabel(t1ui::t1TrFill(this, QStringLiteral("تبديل الكاشير · {0}"), QStringLiteral("Switch cashier · {0}"),
+                                        {name}));
     }
     m_clock->setVisible(!narrow);
 }

@@ -49,6 +49,17 @@ QString t1Tr(const QWidget* widget, const QString& arabic, const QString& englis
     return T1L10n::tr(t1Locale(widget), arabic, english);
 }
 
+QString t1TrFill(const QWidget* widget, const QString& arabic, const QString& english, const QStringList& values)
+{
+    return T1L10n::trFill(t1Locale(widget), arabic, english, values, values);
+}
+
+QString t1TrFill(const QWidget* widget, const QString& arabic, const QString& english, const QStringList& valuesAr,
+                 const QStringList& valuesEn)
+{
+    return T1L10n::trFill(t1Locale(widget), arabic, english, valuesAr, valuesEn);
+}
+
 bool t1IsAr(const QWidget* widget)
 {
     return T1L10n::isAr(t1Locale(widget));

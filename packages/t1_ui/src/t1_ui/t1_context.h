@@ -33,6 +33,12 @@ bool isRtl(const QWidget* widget);
 // ancestor that has one; nothing when none has (the lookup then means Arabic).
 std::optional<QLocale> t1Locale(const QWidget* widget);
 QString t1Tr(const QWidget* widget, const QString& arabic, const QString& english);
+// A text with values ("حذف {0}" / "Remove {0}"): the template is looked up,
+// then filled in (T1L10n::trFill). The first form fills both templates with
+// the same values.
+QString t1TrFill(const QWidget* widget, const QString& arabic, const QString& english, const QStringList& values);
+QString t1TrFill(const QWidget* widget, const QString& arabic, const QString& english, const QStringList& valuesAr,
+                 const QStringList& valuesEn);
 bool t1IsAr(const QWidget* widget);
 // Formatter for the widget: its UI language and the digits of the nearest
 // T1Scope (Latin without one).

@@ -9,6 +9,8 @@
 #include "t1_ui/pos/t1_product_card.h"
 #include "t1_ui/pos/t1_product_grid.h"
 
+#include <QPointer>
+
 using namespace pos;
 using namespace pos::test;
 
@@ -108,6 +110,28 @@ TEST_F(PhotoLayoutTest, StepsChangeTheCartAndTheBodyOpensTheLineMenu)
     settle();
     EXPECT_TRUE(controller->cart().isEmpty());
     EXPECT_EQ(line(), nullptr);
+}
+
+// A cart change touches the rows it changed: the rows the panel already
+// shows are kept (not made again), a changed one is refilled in place.
+TEST_F(PhotoLayoutTest, ACartChangeKeepsTheRowsItDidNotChange)
+{
+    photo();
+    const CartLine water = add(QStringLiteral("water"));
+    const QPointer<t1ui::T1OrderLine> waterRow = find<t1ui::T1OrderLine>(QStringLiteral("order-line-") + water.key);
+    ASSERT_TRUE(waterRow);
+    const CartLine apples = add(QStringLiteral("apples"));
+    const QPointer<t1ui::T1OrderLine> applesRow = find<t1ui::T1OrderLine>(QStringLiteral("order-line-") + apples.key);
+    ASSERT_TRUE(applesRow);
+    EXPECT_EQ(find<t1ui::T1OrderLine>(QStringLiteral("order-line-") + water.key), waterRow.data());
+
+    waterRow->args().onIncrease();
+    settle();
+    ASSERT_TRUE(waterRow) << "the changed row is refilled, not made again";
+    EXPECT_EQ(waterRow->args().quantity, 2);
+    EXPECT_EQ(find<t1ui::T1OrderLine>(QStringLiteral("order-line-") + apples.key), applesRow.data());
+    auto* panel = find<t1ui::T1OrderPanel>(QStringLiteral("sell-order"));
+    EXPECT_EQ(panel->args().lines, (QList<QWidget*>{waterRow.data(), applesRow.data()}));
 }
 
 TEST_F(PhotoLayoutTest, AStepWhileTheCartIsBeingIssuedIsRefusedWithANotice)

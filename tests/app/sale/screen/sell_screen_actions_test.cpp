@@ -36,8 +36,36 @@ TEST_F(SellScreenActionsTest, HoldOnEmptyCartOpensHeldOrdersElseHoldsWithANotice
     press(Qt::Key_F9);
     EXPECT_TRUE(controller->cart().isEmpty());
     ASSERT_EQ(controller->held().size(), 1u);
-    EXPECT_EQ(noticeText(), QStringLiteral("Order held. Recall it from \"Recall order\"."));
     EXPECT_FALSE(showing(QStringLiteral("held-sheet")));
+}
+
+// The notice points at where the held orders are in the layout on screen:
+// only the classic layout has a Recall action.
+TEST_F(SellScreenActionsTest, HoldNoticeNamesWhereTheHeldOrdersAreInTheLayout)
+{
+    setLanguage(QStringLiteral("en"));
+    struct Case {
+        const char* setting;
+        int width;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"classic", 1280, "Order held. Recall it from \"Recall order\"."},
+        {"photo", 1280, "Order held. Recall it from the menu → \"Held orders\"."},
+        {"classic", 500, "Order held. Recall it from the menu → \"Held orders\"."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.setting) + " " + std::to_string(c.width));
+        controller->setLayout(QString::fromLatin1(c.setting));
+        open(c.width);
+        add(QStringLiteral("water"));
+        sell->hold();
+        settle();
+        EXPECT_EQ(noticeText(), QString::fromUtf8(c.notice));
+        if (c.setting == std::string("classic") && c.width >= 600) {
+            EXPECT_NE(find(QStringLiteral("act-recall")), nullptr) << "the action the notice names";
+        }
+    }
 }
 
 TEST_F(SellScreenActionsTest, SearchKeysFocusTheSearchField)

@@ -82,6 +82,29 @@ TEST_F(SellScreenScanTest, CodeMatchingNothingIsToldOrOfferedAsNewProduct)
     }
 }
 
+// The same code typed into the search field and entered says the same;
+// words that match nothing only leave their empty list.
+TEST_F(SellScreenScanTest, TypedCodeMatchingNothingIsToldAsAScan)
+{
+    setLanguage(QStringLiteral("en"));
+    open();
+    NoticeHost::maybeOf(root.get())->hide();
+    type(QStringLiteral("sell-search"), QStringLiteral("99887766"));
+    QTest::keyClick(searchInput(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(noticeText(), QStringLiteral("No product with barcode 99887766"));
+    EXPECT_TRUE(added.isEmpty());
+    EXPECT_EQ(searchInput()->text(), QStringLiteral("99887766"));
+
+    NoticeHost::maybeOf(root.get())->hide();
+    searchInput()->clear();
+    type(QStringLiteral("sell-search"), QStringLiteral("green tea"));
+    QTest::keyClick(searchInput(), Qt::Key_Return);
+    settle();
+    EXPECT_NE(noticeText(), QStringLiteral("No product with barcode green tea"));
+    EXPECT_EQ(sell->query(), QStringLiteral("green tea"));
+}
+
 // The cart may refuse a scanned line (too many of it, a sale being issued):
 // the cashier reads why; the scan is not lost in the background.
 TEST_F(SellScreenScanTest, RefusedAddIsToldToTheCashier)

@@ -64,8 +64,8 @@ TEST_F(HeldSheetTest, RowsNameTheCartAndItsCashier)
     titles.sort();
     // The label is set apart for the bidirectional text order.
     const auto isolated = [](const QString& label) { return QChar(0x2068) + label + QChar(0x2069); };
-    EXPECT_EQ(titles, (QStringList{isolated(QStringLiteral("Held order")) + QStringLiteral(" · 1 items"),
-                                   isolated(QStringLiteral("Held order")) + QStringLiteral(" · 1 items | أحمد الزهراني"),
+    EXPECT_EQ(titles, (QStringList{isolated(QStringLiteral("Held order")) + QStringLiteral(" · 1 item"),
+                                   isolated(QStringLiteral("Held order")) + QStringLiteral(" · 1 item | أحمد الزهراني"),
                                    isolated(QStringLiteral("طاولة ٣")) + QStringLiteral(" · 2 items | أحمد الزهراني")}));
 }
 

@@ -156,4 +156,55 @@ TEST_F(TranslationsTest, CacheEmptiedWholeWhenOverLimit)
     EXPECT_EQ(reg.cacheSize(fil), 1);
 }
 
+TEST_F(TranslationsTest, TemplatesAreFoundByTheirOwnKey)
+{
+    // "{0} items" would also match the longer key's texts; the template is
+    // taken by its own row, and texts nobody covers are remembered as misses.
+    reg.registerTable(fil, {
+        {QStringLiteral("{0} items"), QStringLiteral("{0} na item")},
+        {QStringLiteral("Subtotal · {0} items"), QStringLiteral("Subtotal · {0} na item")},
+    });
+    EXPECT_EQ(reg.lookupTemplate(fil, QStringLiteral("Subtotal · {0} items")), QStringLiteral("Subtotal · {0} na item"));
+    EXPECT_EQ(reg.lookupTemplate(fil, QStringLiteral("Remove {0}")), std::nullopt);
+    EXPECT_EQ(reg.lookup(fil, QStringLiteral("Nothing here")), std::nullopt);
+    EXPECT_EQ(reg.cachedMisses(fil), (QStringList{QStringLiteral("Nothing here"), QStringLiteral("Remove {0}")}));
+}
+
+TEST(T1L10nFill, ValuesGoInOncePerMarker)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        QStringList values;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"reordered", QStringLiteral("{1} / {0}"), {QStringLiteral("a"), QStringLiteral("b")}, QStringLiteral("b / a")},
+        {"value_with_a_marker_kept", QStringLiteral("Remove {0} ({1})"), {QStringLiteral("{1}"), QStringLiteral("x")},
+         QStringLiteral("Remove {1} (x)")},
+        {"missing_value_keeps_marker", QStringLiteral("{0} of {2}"), {QStringLiteral("1")}, QStringLiteral("1 of {2}")},
+        {"two_digit_marker", QStringLiteral("{10}"), QStringList(11, QStringLiteral("v")), QStringLiteral("v")},
+        {"not_a_marker", QStringLiteral("{a} {} {0"), {QStringLiteral("x")}, QStringLiteral("{a} {} {0")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(T1L10n::fill(c.text, c.values), c.expected);
+    }
+}
+
+TEST(T1L10nFill, EachLanguageFillsItsOwnTemplate)
+{
+    T1Translations::shared().registerTable(QStringLiteral("ur"), {{QStringLiteral("Remove {0}"), QStringLiteral("{0} ہٹائیں")}});
+    const QStringList ar{QStringLiteral("ماء")};
+    const QStringList en{QStringLiteral("Water")};
+    EXPECT_EQ(T1L10n::trFill(std::nullopt, QStringLiteral("حذف {0}"), QStringLiteral("Remove {0}"), ar, en),
+              QStringLiteral("حذف ماء"));
+    EXPECT_EQ(T1L10n::trFill(QLocale(QLocale::English), QStringLiteral("حذف {0}"), QStringLiteral("Remove {0}"), ar, en),
+              QStringLiteral("Remove Water"));
+    EXPECT_EQ(T1L10n::trFill(QLocale(QLocale::Urdu), QStringLiteral("حذف {0}"), QStringLiteral("Remove {0}"), ar, en),
+              QStringLiteral("Water ہٹائیں"));
+    EXPECT_EQ(T1L10n::trFill(QLocale(QLocale::Hindi), QStringLiteral("حذف {0}"), QStringLiteral("Remove {0}"), ar, en),
+              QStringLiteral("Remove Water"));
+}
+
 } // namespace

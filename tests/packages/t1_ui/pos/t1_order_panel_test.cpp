@@ -114,6 +114,12 @@ TEST(OrderPanel, TotalsCaptions)
     Host en(T1Mode::light, false);
     auto* p2 = en.add(new T1OrderPanel(a.totals.discount ? T1OrderPanelArgs{{}, a.totals} : a));
     EXPECT_EQ(p2->vatCaption(), QStringLiteral("VAT 15%"));
+    // One item is counted in the singular.
+    for (const auto& [count, caption] : {std::pair{1, "Subtotal · 1 item"}, std::pair{3, "Subtotal · 3 items"}}) {
+        T1OrderPanelArgs b{{new T1OrderLine(lineArgs(1, true))}, totals()};
+        b.totals.itemCount = count;
+        EXPECT_EQ(en.add(new T1OrderPanel(b))->totalsCaptions().first(), QString::fromUtf8(caption));
+    }
 }
 
 TEST(OrderLine, FirstKeyAndTrailingBinFollowTheMinimum)

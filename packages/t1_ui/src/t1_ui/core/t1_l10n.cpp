@@ -29,6 +29,46 @@ QString T1L10n::trLanguage(const QString& language, const QString& arabic, const
     return T1Translations::shared().lookup(language, english).value_or(english);
 }
 
+QString T1L10n::trFill(const std::optional<QLocale>& locale, const QString& arabic, const QString& english,
+                      const QStringList& valuesAr, const QStringList& valuesEn)
+{
+    return trFillLanguage(language(locale), arabic, english, valuesAr, valuesEn);
+}
+
+QString T1L10n::trFillLanguage(const QString& language, const QString& arabic, const QString& english,
+                              const QStringList& valuesAr, const QStringList& valuesEn)
+{
+    if (language == QLatin1String("ar"))
+        return fill(arabic, valuesAr);
+    if (language == QLatin1String("en"))
+        return fill(english, valuesEn);
+    return fill(T1Translations::shared().lookupTemplate(language, english).value_or(english), valuesEn);
+}
+
+QString T1L10n::fill(const QString& text, const QStringList& values)
+{
+    QString out;
+    out.reserve(text.size() + 16 * values.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('{')) {
+            qsizetype end = i + 1;
+            while (end < text.size() && text[end].isDigit() && text[end].unicode() < 0x80)
+                ++end;
+            if (end > i + 1 && end < text.size() && text[end] == QLatin1Char('}')) {
+                bool ok = false;
+                const int n = text.mid(i + 1, end - i - 1).toInt(&ok);
+                if (ok && n < values.size()) {
+                    out += values[n];
+                    i = end;
+                    continue;
+                }
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
 bool T1L10n::isAr(const std::optional<QLocale>& locale)
 {
     return language(locale) == QLatin1String("ar");

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <utility>
@@ -32,6 +33,18 @@ public:
     static QString tr(const std::optional<QLocale>& locale, const QString& arabic, const QString& english);
     // The same for an already canonical language code.
     static QString trLanguage(const QString& language, const QString& arabic, const QString& english);
+
+    // A text with values: the template ("Remove {0}") is looked up as a
+    // whole, then its markers are filled in, so the further languages find
+    // their row whatever the values are. `valuesAr` fill the Arabic template
+    // (a product's Arabic name), `valuesEn` every other language's.
+    static QString trFill(const std::optional<QLocale>& locale, const QString& arabic, const QString& english,
+                          const QStringList& valuesAr, const QStringList& valuesEn);
+    static QString trFillLanguage(const QString& language, const QString& arabic, const QString& english,
+                                  const QStringList& valuesAr, const QStringList& valuesEn);
+    // Puts values[n] in place of each "{n}" in one pass: a value that itself
+    // holds "{1}" is kept as it is. A marker without its value stays.
+    static QString fill(const QString& text, const QStringList& values);
 
     static bool isAr(const std::optional<QLocale>& locale);
 

@@ -58,12 +58,15 @@ void T1Translations::registerTable(const QString& language, const Table& table)
 {
     auto& exact = m_exact[language];
     auto& patterns = m_patterns[language];
+    auto& templates = m_templates[language];
     m_cache.remove(language);
     for (const auto& [key, translation] : table) {
-        if (!markerRegex().match(key).hasMatch())
+        if (!markerRegex().match(key).hasMatch()) {
             exact.insert(key, translation);
-        else
+        } else {
             patterns.push_back({compileKey(key), translation});
+            templates.insert(key, translation);
+        }
     }
 }
 
@@ -93,6 +96,29 @@ std::optional<QString> T1Translations::lookup(const QString& language, const QSt
         cache.clear();
     cache.insert(english, result);
     return result;
+}
+
+std::optional<QString> T1Translations::lookupTemplate(const QString& language, const QString& key)
+{
+    if (const auto templates = m_templates.constFind(language); templates != m_templates.cend()) {
+        if (const auto hit = templates->constFind(key); hit != templates->cend())
+            return *hit;
+    }
+    return lookup(language, key);
+}
+
+QStringList T1Translations::cachedMisses(const QString& language) const
+{
+    QStringList out;
+    const auto it = m_cache.constFind(language);
+    if (it == m_cache.cend())
+        return out;
+    for (auto entry = it->cbegin(); entry != it->cend(); ++entry) {
+        if (!entry.value())
+            out << entry.key();
+    }
+    out.sort();
+    return out;
 }
 
 int T1Translations::cacheSize(const QString& language) const

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <utility>
@@ -36,6 +37,14 @@ public:
 
     // The translation of an English text, or nothing.
     std::optional<QString> lookup(const QString& language, const QString& english);
+    // The translation of a key as written in the table, markers and all
+    // ("Remove {0}"), for callers that fill the markers in afterwards; a text
+    // that is no such key is looked up as lookup() does.
+    std::optional<QString> lookupTemplate(const QString& language, const QString& key);
+
+    // The texts looked up in a language that no entry covers, as far as the
+    // pattern cache still remembers them (tests walk the screens with it).
+    QStringList cachedMisses(const QString& language) const;
 
     // Number of cached pattern results of a language.
     int cacheSize(const QString& language) const;
@@ -49,6 +58,7 @@ private:
     };
 
     QHash<QString, QHash<QString, QString>> m_exact;
+    QHash<QString, QHash<QString, QString>> m_templates;
     QHash<QString, std::vector<Pattern>> m_patterns;
     QHash<QString, QHash<QString, std::optional<QString>>> m_cache;
 };

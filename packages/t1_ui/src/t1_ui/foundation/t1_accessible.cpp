@@ -14,6 +14,7 @@ const char* const kCheckable = "t1Checkable";
 const char* const kChecked = "t1Checked";
 const char* const kSelected = "t1Selected";
 const char* const kLive = "t1Live";
+const char* const kDecorative = "t1Decorative";
 
 class T1Accessible : public QAccessibleWidget {
 public:
@@ -32,6 +33,8 @@ public:
         s.checked = own.checked;
         s.selectable = s.selectable || own.selected;
         s.selected = own.selected;
+        if (T1A11y::isDecorative(widget()))
+            s.invisible = true;
         return s;
     }
 
@@ -116,6 +119,17 @@ void setLive(QWidget* widget, bool live)
 bool isLive(const QWidget* widget)
 {
     return widget->property(kLive).toBool();
+}
+
+void setDecorative(QWidget* widget)
+{
+    set(widget, QAccessible::Graphic, QString());
+    widget->setProperty(kDecorative, true);
+}
+
+bool isDecorative(const QWidget* widget)
+{
+    return widget->property(kDecorative).toBool();
 }
 
 QAccessible::Role role(const QWidget* widget)

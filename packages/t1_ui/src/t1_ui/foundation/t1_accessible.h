@@ -22,6 +22,12 @@ void setSelected(QWidget* widget, bool selected);
 // Announced when shown or changed (inline alert of the bad tone, spinner, keypad display).
 void setLive(QWidget* widget, bool live);
 bool isLive(const QWidget* widget);
+// A picture that only decorates (an icon glyph beside its own words, an
+// avatar inside a named chip): reported invisible and without a name, so a
+// screen reader passes over it. A picture that means something gets
+// set(widget, QAccessible::Graphic, name) instead.
+void setDecorative(QWidget* widget);
+bool isDecorative(const QWidget* widget);
 
 QAccessible::Role role(const QWidget* widget);
 // The state the accessibility interface reports.

@@ -1,5 +1,6 @@
 #include "t1_ui/foundation/t1_amount.h"
 
+#include "t1_ui/foundation/t1_accessible.h"
 #include "t1_ui/foundation/t1_sar_symbol.h"
 #include "t1_ui/foundation/t1_theme.h"
 #include "t1_ui/t1_context.h"
@@ -20,6 +21,7 @@ T1Amount::T1Amount(const QString& amount, std::optional<T1TextStyle> style, int 
 {
     setLayoutDirection(Qt::LeftToRight);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    T1A11y::set(this, QAccessible::StaticText, QString());
     setAmount(amount);
 }
 
@@ -123,8 +125,7 @@ void T1Amount::followScope()
 
 void T1Amount::refresh()
 {
-    const bool ar = t1Format(this).language() == QLatin1String("ar");
-    setAccessibleName(text() + (ar ? QStringLiteral(" ريال سعودي") : QStringLiteral(" Saudi riyals")));
+    T1A11y::setName(this, t1TrFill(this, QStringLiteral("{0} ريال سعودي"), QStringLiteral("{0} Saudi riyals"), {text()}));
     updateGeometry();
     update();
 }

@@ -227,6 +227,7 @@ T1Dialog::T1Dialog(const QString& title, QWidget* parent)
 void T1Dialog::setTitle(const QString& title)
 {
     m_title->setText(title);
+    m_title->setVisible(!title.isEmpty());
     setWindowTitle(title);
     T1A11y::setName(this, title);
 }
@@ -337,6 +338,8 @@ void T1Dialog::rebuild()
     if (auto* texts = qobject_cast<QVBoxLayout*>(m_header->itemAt(2)->layout()))
         texts->itemAt(1)->spacerItem()->changeSize(0, m_description->text().isEmpty() ? 0 : 6);
     m_description->setVisible(!m_description->text().isEmpty());
+    // A dialog that words its own heading in its body leaves the title empty.
+    m_title->setVisible(!m_title->text().isEmpty());
     m_close->setLabel(t1Tr(this, QStringLiteral("إغلاق"), QStringLiteral("Close")));
     m_close->setTooltip(m_close->label());
     m_bodyBox->setVisible(m_body != nullptr);

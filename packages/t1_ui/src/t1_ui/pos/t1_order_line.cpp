@@ -175,7 +175,7 @@ void T1OrderLine::sync()
     for (T1PosPressable* k : {m_first, m_plus, m_remove})
         k->setFixedSize(key, key);
     const QString name = m_args.name;
-    const QString removeLabel = t1Tr(this, QStringLiteral("حذف ") + name, QStringLiteral("Remove ") + name);
+    const QString removeLabel = t1TrFill(this, QStringLiteral("حذف {0}"), QStringLiteral("Remove {0}"), {name});
     const QString decLabel = t1Tr(this, QStringLiteral("إنقاص الكمية"), QStringLiteral("Decrease quantity"));
     const QString incLabel = t1Tr(this, QStringLiteral("زيادة الكمية"), QStringLiteral("Increase quantity"));
     const bool min = atMinimum();
@@ -195,12 +195,11 @@ void T1OrderLine::sync()
     m_remove->setLabel(removeLabel);
     m_remove->setTip(removeLabel);
     m_body->setOnTap(m_args.onEdit);
-    m_body->setLabel(m_args.onEdit ? t1Tr(this, QStringLiteral("تعديل "), QStringLiteral("Edit ")) + name : name);
+    m_body->setLabel(m_args.onEdit ? t1TrFill(this, QStringLiteral("تعديل {0}"), QStringLiteral("Edit {0}"), {name}) : name);
     m_body->setFixedHeight(bodyHeight(std::max(width(), 320) - 24));
     static_cast<T1Text*>(m_quantity)->setText(shownQuantity());
-    T1A11y::setName(this, name + (t1IsAr(this) ? QStringLiteral("،") : QStringLiteral(",")) + QLatin1Char(' ')
-                              + t1Tr(this, QStringLiteral("الكمية"), QStringLiteral("quantity")) + QLatin1Char(' ')
-                              + shownQuantity());
+    T1A11y::setName(this, t1TrFill(this, QStringLiteral("{0}، الكمية {1}"), QStringLiteral("{0}, quantity {1}"),
+                                   {name, shownQuantity()}));
     for (T1PosPressable* k : {m_first, m_plus, m_remove, m_body})
         k->update();
 }

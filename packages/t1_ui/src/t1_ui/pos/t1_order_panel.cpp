@@ -90,8 +90,20 @@ protected:
 // The empty state of the lines area.
 class EmptyLines : public QWidget {
 public:
-    using QWidget::QWidget;
+    explicit EmptyLines(QWidget* parent)
+        : QWidget(parent)
+    {
+        T1A11y::set(this, QAccessible::StaticText, QString());
+    }
     QSize sizeHint() const override { return QSize(280, 180); }
+
+    void sync()
+    {
+        T1A11y::setName(this, t1Tr(this, QStringLiteral("ابدأ بإضافة منتجات"), QStringLiteral("Start by adding products"))
+                                  + QStringLiteral(". ")
+                                  + t1Tr(this, QStringLiteral("اختر منتجًا من القائمة أو امسح الباركود."),
+                                         QStringLiteral("Pick a product from the menu or scan a barcode.")));
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -124,6 +136,7 @@ public:
         : QWidget(parent)
     {
         setFixedHeight(1);
+        T1A11y::setDecorative(this);
     }
 
 protected:
@@ -135,71 +148,144 @@ protected:
     }
 };
 
-// The totals rows.
-class Totals : public QWidget {
+// One row of the totals block: caption at the start, amount at the end.
+// Each row is its own text on the accessibility bus ("Subtotal 12.00 SAR").
+class TotalsRow : public QWidget {
 public:
-    explicit Totals(T1OrderPanel* panel)
-        : QWidget(panel)
+    enum Kind { subtotal, discount, total, vat };
+
+    TotalsRow(T1OrderPanel* panel, Kind kind, QWidget* parent)
+        : QWidget(parent)
         , m_panel(panel)
+        , m_kind(kind)
     {
+        setFixedHeight(kind == total ? 44 : kind == vat ? 22 : 26);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        T1A11y::set(this, QAccessible::StaticText, QString());
     }
-    QSize sizeHint() const override
+
+    QString caption() const
     {
-        return QSize(280, 12 + 26 + (m_panel->args().totals.discount ? 26 : 0) + 44 + 22 + 10);
+        const QStringList captions = m_panel->totalsCaptions();
+        const bool withDiscount = m_panel->args().totals.discount.has_value();
+        int row = m_kind == subtotal ? 0 : m_kind == discount ? 1 : m_kind == total ? 1 : 2;
+        if (withDiscount && m_kind != subtotal && m_kind != discount)
+            ++row;
+        return row < captions.size() ? captions[row] : QString();
+    }
+
+    QString amount() const
+    {
+        const T1OrderTotals& t = m_panel->args().totals;
+        switch (m_kind) {
+        case subtotal:
+            return t.subtotal;
+        case discount:
+            return t.discount.value_or(QString());
+        case total:
+            return t.total;
+        case vat:
+            return t.vat;
+        }
+        return QString();
+    }
+
+    // Brings the spoken name up to date; repaints only when what the row
+    // shows changed.
+    void sync()
+    {
+        const QString shownCaption = caption();
+        const QString shownAmount = money(this, amount());
+        T1A11y::setName(this, shownCaption + QLatin1Char(' ') + shownAmount + QLatin1Char(' ')
+                                  + t1Tr(this, QStringLiteral("ريال"), QStringLiteral("SAR")));
+        if (shownCaption != m_caption || shownAmount != m_amount) {
+            m_caption = shownCaption;
+            m_amount = shownAmount;
+            update();
+        }
     }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const T1OrderTotals& t = m_panel->args().totals;
         const T1Palette c = t1c(this);
         const T1Typography type = t1Type(this);
-        const QColor okInk = t1Status(this).ok.ink;
-        const QStringList captions = m_panel->totalsCaptions();
         QPainter p(this);
         p.setLayoutDirection(layoutDirection());
-        p.fillRect(QRectF(0, 0, width(), 1), c.border);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const Qt::Alignment end = rtl ? Qt::AlignLeft : Qt::AlignRight;
         const qreal pad = 16;
         const qreal w = width() - 2 * pad;
-        qreal y = 12;
-        int row = 0;
-        auto plainRow = [&](const QString& caption, const QString& amount, const QColor& ink, const QFont& f, qreal h) {
-            const QFont af = T1Paint::font(T1Typography::numeric(type.label), f.pixelSize() > 0 ? f.pixelSize() : 13, f.weight());
-            const qreal aw = T1AmountPaint::width(amount, af) + 2;
-            T1Paint::line(p, QRectF(rtl ? pad + aw + 8 : pad, y, w - aw - 8, h), caption, f, ink);
-            T1AmountPaint::draw(p, QRectF(pad, y, w, h), amount, af, ink, end);
-            y += h;
-        };
-        plainRow(captions[row++], money(this, t.subtotal), c.textSecondary, T1Paint::font(type.bodySm, 13), 26);
-        if (t.discount)
-            plainRow(captions[row++], money(this, *t.discount), okInk, T1Paint::font(type.bodySm, 13), 26);
-        // The total: caption on up to two lines, the amount large and scaled to fit.
-        {
-            const QString caption = captions[row++];
+        const qreal h = height();
+        if (m_kind == total) {
+            // The caption on up to two lines, the amount large and scaled to fit.
             QFont amountFont = T1Paint::font(T1Typography::numeric(type.titleLg), 24, 600);
-            const QString amount = money(this, t.total);
             const qreal maxAmountW = w * 0.6;
-            const qreal natural = T1AmountPaint::width(amount, amountFont);
+            const qreal natural = T1AmountPaint::width(m_amount, amountFont);
             if (natural > maxAmountW)
                 amountFont.setPixelSize(std::max(12, int(24 * maxAmountW / natural)));
-            const qreal aw = T1AmountPaint::width(amount, amountFont) + 2;
+            const qreal aw = T1AmountPaint::width(m_amount, amountFont) + 2;
             p.save();
             p.setFont(T1Paint::font(type.label, 14, 600));
             p.setPen(c.text);
-            p.drawText(QRectF(rtl ? pad + aw + 8 : pad, y, w - aw - 8, 44),
-                       int(Qt::AlignLeading | Qt::AlignVCenter) | Qt::TextWordWrap, caption);
+            p.drawText(QRectF(rtl ? pad + aw + 8 : pad, 0, w - aw - 8, h),
+                       int(Qt::AlignLeading | Qt::AlignVCenter) | Qt::TextWordWrap, m_caption);
             p.restore();
-            T1AmountPaint::draw(p, QRectF(pad, y, w, 44), amount, amountFont, c.text, end);
-            y += 44;
+            T1AmountPaint::draw(p, QRectF(pad, 0, w, h), m_amount, amountFont, c.text, end);
+            return;
         }
-        plainRow(captions[row++], money(this, t.vat), c.textMuted, T1Paint::font(type.caption, 12), 22);
+        const QColor ink = m_kind == discount ? t1Status(this).ok.ink : m_kind == vat ? c.textMuted : c.textSecondary;
+        const QFont f = m_kind == vat ? T1Paint::font(type.caption, 12) : T1Paint::font(type.bodySm, 13);
+        const QFont af = T1Paint::font(T1Typography::numeric(type.label), f.pixelSize() > 0 ? f.pixelSize() : 13, f.weight());
+        const qreal aw = T1AmountPaint::width(m_amount, af) + 2;
+        T1Paint::line(p, QRectF(rtl ? pad + aw + 8 : pad, 0, w - aw - 8, h), m_caption, f, ink);
+        T1AmountPaint::draw(p, QRectF(pad, 0, w, h), m_amount, af, ink, end);
     }
 
 private:
     T1OrderPanel* m_panel;
+    Kind m_kind;
+    QString m_caption;
+    QString m_amount;
+};
+
+// The totals rows under a 1 px rule.
+class Totals : public QWidget {
+public:
+    explicit Totals(T1OrderPanel* panel)
+        : QWidget(panel)
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 12, 0, 10);
+        layout->setSpacing(0);
+        for (TotalsRow::Kind kind : {TotalsRow::subtotal, TotalsRow::discount, TotalsRow::total, TotalsRow::vat}) {
+            auto* row = new TotalsRow(panel, kind, this);
+            layout->addWidget(row);
+            m_rows.append(row);
+        }
+    }
+
+    void sync(const T1OrderTotals& totals)
+    {
+        // Shown or hidden only when it changes: a visibility change moves
+        // the rows under it.
+        const bool withDiscount = totals.discount.has_value();
+        if (m_rows[TotalsRow::discount]->isHidden() == withDiscount)
+            m_rows[TotalsRow::discount]->setVisible(withDiscount);
+        for (TotalsRow* row : std::as_const(m_rows))
+            row->sync();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(QRectF(0, 0, width(), 1), t1c(this).border);
+    }
+
+private:
+    QList<TotalsRow*> m_rows;
 };
 
 } // namespace
@@ -312,15 +398,24 @@ void T1OrderPanel::setArgs(const T1OrderPanelArgs& args)
 
 void T1OrderPanel::placeLines()
 {
-    retire(m_dividers);
-    m_dividers.clear();
+    // The lines a caller keeps from one change to the next stay where they
+    // are: only a new order of lines lays the list out again, and the rules
+    // between them are kept, so a cart change repaints the rows it changed.
+    if (m_args.lines == m_placed)
+        return;
+    const qsizetype rules = std::max<qsizetype>(0, m_args.lines.size() - 1);
+    while (m_dividers.size() > rules) {
+        QList<QWidget*> gone{m_dividers.takeLast()};
+        retire(gone);
+    }
+    while (m_dividers.size() < rules)
+        m_dividers.append(new Divider(m_list));
     while (m_listLayout->count() > 0)
         delete m_listLayout->takeAt(0);
     for (int i = 0; i < m_args.lines.size(); ++i) {
         if (i > 0) {
-            auto* d = new Divider(m_list);
-            m_listLayout->addWidget(d);
-            m_dividers.append(d);
+            m_listLayout->addWidget(m_dividers[i - 1]);
+            m_dividers[i - 1]->show();
         }
         QWidget* line = m_args.lines[i];
         line->setParent(m_list);
@@ -328,13 +423,14 @@ void T1OrderPanel::placeLines()
         line->show();
     }
     m_listLayout->addStretch(1);
+    m_placed = m_args.lines;
 }
 
 QString T1OrderPanel::title() const
 {
     if (!m_args.orderNumber)
         return t1Tr(this, QStringLiteral("طلب جديد"), QStringLiteral("New order"));
-    return t1Tr(this, QStringLiteral("طلب"), QStringLiteral("Order")) + QStringLiteral(" #") + *m_args.orderNumber;
+    return t1TrFill(this, QStringLiteral("طلب #{0}"), QStringLiteral("Order #{0}"), {*m_args.orderNumber});
 }
 
 T1PosPressable* T1OrderPanel::tableChip() const
@@ -349,8 +445,8 @@ bool T1OrderPanel::customerCompact() const
 
 QString T1OrderPanel::vatCaption() const
 {
-    return t1Tr(this, QStringLiteral("ضريبة القيمة المضافة "), QStringLiteral("VAT "))
-           + t1Format(this).percent(m_args.totals.vatRate);
+    return t1TrFill(this, QStringLiteral("ضريبة القيمة المضافة {0}"), QStringLiteral("VAT {0}"),
+                    {t1Format(this).percent(m_args.totals.vatRate)});
 }
 
 QStringList T1OrderPanel::totalsCaptions() const
@@ -359,8 +455,9 @@ QStringList T1OrderPanel::totalsCaptions() const
     QStringList out;
     if (t.itemCount) {
         const QString n = t1Format(this).number(std::int64_t(*t.itemCount));
-        out << t1Tr(this, QStringLiteral("المجموع · ") + n + QStringLiteral(" قطعة"),
-                    QStringLiteral("Subtotal · ") + n + QStringLiteral(" items"));
+        // One item is counted in the singular.
+        out << (*t.itemCount == 1 ? t1TrFill(this, QStringLiteral("المجموع · {0} قطعة"), QStringLiteral("Subtotal · {0} item"), {n})
+                                  : t1TrFill(this, QStringLiteral("المجموع · {0} قطعة"), QStringLiteral("Subtotal · {0} items"), {n}));
     } else {
         out << t1Tr(this, QStringLiteral("المجموع"), QStringLiteral("Subtotal"));
     }
@@ -371,8 +468,7 @@ QStringList T1OrderPanel::totalsCaptions() const
         out << caption;
     }
     out << t1Tr(this, QStringLiteral("الإجمالي شامل الضريبة"), QStringLiteral("Total incl. VAT"));
-    out << t1Tr(this, QStringLiteral("منها ") + vatCaption() + QLatin1Char(':'),
-                QStringLiteral("Includes ") + vatCaption() + QLatin1Char(':'));
+    out << t1TrFill(this, QStringLiteral("منها {0}:"), QStringLiteral("Includes {0}:"), {vatCaption()});
     return out;
 }
 
@@ -402,8 +498,7 @@ void T1OrderPanel::sync()
     const bool named = m_args.customerName.has_value() && !m_args.customerName->isEmpty();
     customer->glyph = named ? 0xF0D3 : 0xEA4D;
     customer->caption = named ? *m_args.customerName : t1Tr(this, QStringLiteral("عميل"), QStringLiteral("Customer"));
-    customer->setLabel(named ? t1Tr(this, QStringLiteral("العميل"), QStringLiteral("Customer")) + QLatin1Char(' ')
-                                   + *m_args.customerName
+    customer->setLabel(named ? t1TrFill(this, QStringLiteral("العميل {0}"), QStringLiteral("Customer {0}"), {*m_args.customerName})
                              : t1Tr(this, QStringLiteral("إضافة عميل"), QStringLiteral("Add customer")));
     customer->compact = !named && showTable;
     customer->setTip(customer->compact ? customer->label() : QString());
@@ -413,15 +508,14 @@ void T1OrderPanel::sync()
     m_scroll->setVisible(hasLines);
     m_empty->setVisible(!hasLines);
     m_totals->setVisible(hasLines);
-    m_totals->updateGeometry();
-    m_totals->update();
+    static_cast<Totals*>(m_totals)->sync(m_args.totals);
+    static_cast<EmptyLines*>(m_empty)->sync();
 
     m_pay->setOnTap(hasLines ? m_args.onPay : std::function<void()>());
     m_pay->setLabel(m_args.payLabel + QLatin1Char(' ') + money(this, m_args.totals.total) + QLatin1Char(' ')
                     + t1Tr(this, QStringLiteral("ريال"), QStringLiteral("SAR")));
     m_pay->update();
     T1A11y::setName(this, title());
-    update();
 }
 
 void T1OrderPanel::paintEvent(QPaintEvent*)

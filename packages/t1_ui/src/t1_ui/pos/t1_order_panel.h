@@ -94,6 +94,8 @@ private:
     QWidget* m_totals;
     T1PosPressable* m_pay;
     QList<QWidget*> m_dividers;
+    QList<QWidget*> m_placed; // the lines as the list holds them
+
 };
 
 } // namespace t1ui

@@ -108,6 +108,12 @@ QColor T1PosPressable::transition(int slot, const QColor& target) const
 void T1PosPressable::updateEnabled()
 {
     const bool enabled = bool(m_onTap);
+    // Lists refill their controls with new actions on every change (a cart
+    // line added): the same state again is no repaint.
+    const std::pair<bool, bool> state{enabled, m_focusable};
+    if (m_applied == state)
+        return;
+    m_applied = state;
     if (!enabled) {
         // Cleared at once: a control whose action went away must not stay
         // drawn pressed or hovered until the pointer moves.

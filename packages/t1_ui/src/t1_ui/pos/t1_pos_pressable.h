@@ -4,6 +4,8 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 class QTimer;
 
@@ -116,6 +118,9 @@ private:
     bool m_longFired = false;
     bool m_keypadEnter = true;
     bool m_highlightsAlways = false;
+    // The enabled state and focus policy last applied: a new action of the
+    // same kind changes nothing that shows.
+    std::optional<std::pair<bool, bool>> m_applied;
 };
 
 } // namespace t1ui

@@ -188,7 +188,7 @@ QString T1ProductCard::spokenLabel() const
     }
     if (m_args.quantityInCart > 0) {
         const QString n = t1Format(this).number(std::int64_t(m_args.quantityInCart));
-        parts << t1Tr(this, QStringLiteral("في السلة ") + n, n + QStringLiteral(" in cart"));
+        parts << t1TrFill(this, QStringLiteral("في السلة {0}"), QStringLiteral("{0} in cart"), {n});
     }
     if (m_args.hasOptions)
         parts << t1Tr(this, QStringLiteral("له إضافات"), QStringLiteral("Has options"));

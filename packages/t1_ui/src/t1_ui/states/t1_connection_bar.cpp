@@ -18,7 +18,8 @@ QString t1OperationsCount(const QWidget* context, int n)
             return number + QStringLiteral(" عمليات");
         return number + QStringLiteral(" عملية");
     }
-    return number + (n == 1 ? QStringLiteral(" operation") : QStringLiteral(" operations"));
+    return n == 1 ? t1TrFill(context, QStringLiteral("{0} عملية"), QStringLiteral("{0} operation"), {number})
+                  : t1TrFill(context, QStringLiteral("{0} عمليات"), QStringLiteral("{0} operations"), {number});
 }
 
 } // namespace t1ui

@@ -24,6 +24,7 @@ public:
         , m_icon(iconSize)
     {
         setFixedSize(size, size);
+        T1A11y::setDecorative(this);
     }
 
 protected:
