@@ -183,11 +183,10 @@ void StatusDevices::scheduleRebuild()
 void StatusDevices::rebuild()
 {
     m_rebuildPending = false;
+    // Runs from the loop (or the constructor), never inside a row's own
+    // handler, so the old rows can go at once.
     while (QLayoutItem* item = m_column->takeAt(0)) {
-        if (QWidget* old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
+        delete item->widget();
         delete item;
     }
     for (QWidget* row : {printerRow(), drawerRow(), displayRow(), terminalRow(), scannerRow(), scaleRow()})
