@@ -6,6 +6,7 @@
 #include "pos_controller/pos_controller.h"
 #include "screens/status_chip.h"
 #include "ui/common/device_action_gate.h"
+#include "ui/common/dialog_fit.h"
 #include "ui/common/dialog_wait.h"
 #include "ui/common/pos_scope.h"
 #include "ui/common/pos_text.h"
@@ -13,6 +14,7 @@
 #include "ui/widgets/text_input.h"
 
 #include "t1_ui/components/t1_button.h"
+#include "t1_ui/forms/t1_input_core.h"
 #include "t1_ui/forms/t1_segmented.h"
 #include "t1_ui/forms/t1_switch.h"
 #include "t1_ui/foundation/t1_wrap_layout.h"
@@ -188,12 +190,14 @@ void PrinterDialog::addKindSection(QWidget* body, QVBoxLayout* column)
     case PrinterKind::none:
     case PrinterKind::browser:
         break;
-    case PrinterKind::network:
-        column->addWidget(new LabeledField(t1ui::t1Tr(this, QStringLiteral("عنوان IP (والمنفذ اختياري)"),
-                                                      QStringLiteral("IP address (port optional)")),
-                                           m_address, body));
+    case PrinterKind::network: {
+        const QString label = t1ui::t1Tr(this, QStringLiteral("عنوان IP (والمنفذ اختياري)"),
+                                         QStringLiteral("IP address (port optional)"));
+        m_address->input()->setAccessibleName(label);
+        column->addWidget(new LabeledField(label, m_address, body));
         m_address->show();
         break;
+    }
     case PrinterKind::bluetooth:
         addBluetooth(body, column);
         break;
@@ -723,6 +727,7 @@ QString PrinterDialog::errorText(std::exception_ptr error) const
 QCoro::Task<void> printerDialog(QWidget* screen, PrinterLists lists)
 {
     QPointer<PrinterDialog> dialog = new PrinterDialog(std::move(lists), screen);
+    fitDialogToContent(dialog);
     co_await openAndWait(dialog);
     if (dialog)
         dialog->deleteLater();

@@ -465,3 +465,15 @@ TEST_F(StatusScreenTest, SpeaksTheInterfaceLanguage)
         EXPECT_FALSE(row->accessibleName().isEmpty()) << id;
     }
 }
+
+TEST_F(StatusScreenTest, FollowsALanguageChangeWhileShown)
+{
+    show<StatusPage>();
+    EXPECT_EQ(subtitle(QStringLiteral("scanner")).toStdString(), "USB/Bluetooth scanner in keyboard mode");
+    setLanguage(QStringLiteral("ar"));
+    ASSERT_TRUE(waitFor([&] { return subtitle(QStringLiteral("scanner")) == u"قارئ USB أو بلوتوث بوضع لوحة المفاتيح"; }));
+    ASSERT_TRUE(waitFor([&] {
+        auto* back = find<t1ui::T1Button>(QStringLiteral("status-back"));
+        return back && back->isVisible() && back->label() == u"رجوع";
+    }));
+}
