@@ -160,6 +160,8 @@ void PrinterDialog::rebuild()
     if (m_cfg.kind != PrinterKind::none)
         addCommon(body, column);
     setBody(body);
+    if (isVisible())
+        body->show();
     m_save->setLoading(m_saving);
 }
 

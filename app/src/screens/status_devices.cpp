@@ -189,8 +189,13 @@ void StatusDevices::rebuild()
         delete item->widget();
         delete item;
     }
-    for (QWidget* row : {printerRow(), drawerRow(), displayRow(), terminalRow(), scannerRow(), scaleRow()})
+    for (QWidget* row : {printerRow(), drawerRow(), displayRow(), terminalRow(), scannerRow(), scaleRow()}) {
         m_column->addWidget(row);
+        // Shown now, not on a later turn of the loop, so the page never
+        // lacks its rows in between.
+        if (isVisible())
+            row->show();
+    }
 }
 
 QWidget* StatusDevices::printerRow()

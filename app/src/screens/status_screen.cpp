@@ -81,8 +81,9 @@ void StatusScreen::buildTopBar()
     if (session && !m_menu) {
         m_menu = new PosMenu(PosMenuActions{}, this);
     } else if (!session && m_menu) {
-        m_menu->hide();
-        m_menu->deleteLater();
+        // Runs from the loop (or the constructor), never inside the menu's
+        // or the bar's own handlers, so both can go at once.
+        delete m_menu;
         m_menu = nullptr;
     }
     m_barLanguage = t1ui::t1Format(this).language() + (isRightToLeft() ? QStringLiteral("-rtl") : QString());
@@ -100,12 +101,13 @@ void StatusScreen::buildTopBar()
         open->hide();
     if (m_topBar) {
         delete m_page->replaceWidget(m_topBar, bar);
-        m_topBar->hide();
-        m_topBar->deleteLater();
+        delete m_topBar;
     } else {
         m_page->insertWidget(0, bar);
     }
     m_topBar = bar;
+    if (isVisible())
+        bar->show();
     if (m_menu)
         m_menu->raise();
 }
