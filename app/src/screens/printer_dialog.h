@@ -14,11 +14,13 @@
 
 #include <qcoro/qcorotask.h>
 
+class QComboBox;
 class QTimer;
 class QVBoxLayout;
 
 namespace t1ui {
 class T1Button;
+class T1Text;
 }
 
 namespace pos {
@@ -50,6 +52,10 @@ public:
     bool checkingLink() const;
 
 private:
+    // A drop-down named by its hint, and a muted help text.
+    static QComboBox* dropDown(const QString& key, const QString& hint);
+    static t1ui::T1Text* muted(const QString& text, QWidget* parent);
+
     PosController& controller() const;
     void change(const PrinterConfig::Changes& changes);
     void rebuild();
