@@ -116,11 +116,12 @@ QCoro::Task<void> PosShell::boot()
 
     auto channel = std::make_shared<SystemPrintChannel>(qprinterImagePrinter());
     auto windows = std::make_shared<WinPrint>(channel);
+    auto native = std::make_shared<NativeHardware>();
     DisplayHubServer::Options hubOptions;
     hubOptions.pairingCode = displayPairingCode();
     PosControllerDeps deps{*m_api, *m_store, *m_secrets, *m_signer, *m_clock};
     deps.platform = QStringLiteral("linux");
-    deps.printers = devicePrinterTransportFactory(windows, std::make_shared<NativeHardware>());
+    deps.printers = devicePrinterTransportFactory(windows, native);
     auto hub = std::make_unique<DisplayHubServer>(hubOptions);
     // A code replaced after wrong tries stays replaced after a restart.
     connect(hub.get(), &DisplayHub::pairingCodeReplaced, this,
@@ -129,6 +130,7 @@ QCoro::Task<void> PosShell::boot()
     m_controller = std::make_unique<PosController>(std::move(deps));
 
     m_app = new PosApp(*m_session, *m_settings, *m_controller);
+    m_app->setPrinterLists(PrinterLists{windows, native});
     m_window.setCentralWidget(m_app);
     m_window.setWindowTitle(m_app->windowTitle());
     connect(m_app, &PosApp::windowTitleChanged, &m_window, &QMainWindow::setWindowTitle);

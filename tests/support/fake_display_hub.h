@@ -3,6 +3,7 @@
 #include "hardware/display_hub.h"
 
 #include <QList>
+#include <QString>
 
 namespace pos::test {
 
@@ -18,9 +19,13 @@ public:
     QCoro::Task<void> stop() override;
     void publish(const Json& state) override { m_published.append(state); }
     bool terminalReady() const override { return m_terminalReady; }
+    int clients() const override { return m_clients; }
+    QString pairingCode() const override { return m_pairingCode; }
 
     void setFailStart(bool fail) { m_failStart = fail; }
     void setTerminalReady(bool ready) { m_terminalReady = ready; }
+    void setClients(int clients) { m_clients = clients; }
+    void setPairingCode(const QString& code) { m_pairingCode = code; }
     // A display sends a frame.
     void receive(const Json& frame) { emit received(frame); }
     QString pairingCode() const override { return m_code; }
@@ -39,6 +44,8 @@ private:
     bool m_running = false;
     bool m_failStart = false;
     bool m_terminalReady = false;
+    int m_clients = 0;
+    QString m_pairingCode = QStringLiteral("123456");
     int m_starts = 0;
     int m_stops = 0;
     QList<Json> m_published;

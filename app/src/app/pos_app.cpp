@@ -13,6 +13,7 @@
 #include "screens/placeholder_screen.h"
 #include "screens/set_pin_screen.h"
 #include "screens/splash_screen.h"
+#include "screens/status_screen.h"
 #include "settings/app_settings.h"
 #include "ui/common/app_scope.h"
 #include "ui/common/mode_screen.h"
@@ -84,6 +85,9 @@ PosApp::PosApp(SessionController& session, AppSettings& settings, PosController&
     route(routes::accountPin, [](PosApp& app, const QUrlQuery&) { return new SetPinScreen(&app); });
     route(routes::accountPair, [](PosApp& app, const QUrlQuery&) { return new AccountPairScreen(&app); });
     route(routes::sell, [](PosApp& app, const QUrlQuery&) { return new SellScreen(*app.m_printService, &app); });
+    route(routes::status, [](PosApp& app, const QUrlQuery&) {
+        return new StatusScreen(*app.m_printService, app.m_printerLists, &app);
+    });
 
     connect(&m_controller, &PosController::changed, this, &PosApp::refresh);
     connect(&m_session, &SessionController::changed, this, &PosApp::refresh);

@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 #include "router/pos_router.h"
+#include "screens/printer_lists.h"
 
 #include <QHash>
 #include <QPointer>
@@ -64,6 +65,10 @@ public:
     AppSettings& settings() const { return m_settings; }
     PosController& controller() const { return m_controller; }
     PrintService& printService() const { return *m_printService; }
+    // Where the printer settings find this machine's printers and ports;
+    // screens made from now on use them.
+    void setPrinterLists(PrinterLists lists) { m_printerLists = std::move(lists); }
+    const PrinterLists& printerLists() const { return m_printerLists; }
 
     RouteState routeState() const;
 
@@ -98,6 +103,7 @@ private:
     PosController& m_controller;
     std::unique_ptr<ControllerPrintHost> m_printHost;
     std::unique_ptr<PrintService> m_printService;
+    PrinterLists m_printerLists;
     QHash<QString, ScreenFactory> m_screens;
     QStackedLayout* m_stack = nullptr;
     AppScope* m_appScope = nullptr;

@@ -26,8 +26,10 @@ public:
     virtual void publish(const Json& state) = 0;
     // True when a connected display announced a payment terminal.
     virtual bool terminalReady() const = 0;
-    // The code a display must give to pair; empty when none can.
-    virtual QString pairingCode() const { return {}; }
+    // Paired displays connected now.
+    virtual int clients() const = 0;
+    // The code a display must give before it is served; the till shows it.
+    virtual QString pairingCode() const = 0;
 
 signals:
     // A frame received from a display: {"t": "hello", ...} or

@@ -65,8 +65,8 @@ public:
     void publish(const Json& state) override;
     bool terminalReady() const override;
 
-    // Paired displays connected now.
-    int clients() const;
+    int clients() const override;
+    QString pairingCode() const override { return m_options.pairingCode; }
     // The port the server listens on (the chosen one when 0 was asked).
     quint16 serverPort() const;
     QString lastState() const { return m_lastState; }

@@ -43,6 +43,8 @@ L10nRows bannerRows();
 L10nRows retailRows();
 // The card charge flow and the gift card and approval code prompts.
 L10nRows cardRows();
+// The status page and the printer settings.
+L10nRows statusRows();
 // Till actions whose screens come later.
 L10nRows pendingRows();
 // Texts with values of the shared components, counts of one, scale protocols.

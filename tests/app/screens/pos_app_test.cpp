@@ -112,7 +112,8 @@ TEST_F(PosAppSellingTest, PushedRoutesStackAndPopBackToTheSameScreen)
     // opened from, as it was left.
     ASSERT_TRUE(tapIn(app, QStringLiteral("placeholder-back")));
     EXPECT_EQ(app.currentPath(), "/status");
-    ASSERT_TRUE(tapIn(app, QStringLiteral("placeholder-back")));
+    EXPECT_TRUE(app.currentScreen()->inherits("pos::StatusScreen"));
+    ASSERT_TRUE(tapIn(app, QStringLiteral("status-back")));
     EXPECT_EQ(app.currentScreen(), sell);
     EXPECT_FALSE(sell->findChild<QWidget*>(QStringLiteral("pos-menu"))->isVisible());
     EXPECT_FALSE(scope.canPop());
