@@ -28,11 +28,10 @@ public:
     void setPairingCode(const QString& code) { m_pairingCode = code; }
     // A display sends a frame.
     void receive(const Json& frame) { emit received(frame); }
-    QString pairingCode() const override { return m_code; }
     // The hub gave up its code after wrong tries.
     void replaceCode(const QString& code)
     {
-        m_code = code;
+        m_pairingCode = code;
         emit pairingCodeReplaced(code);
     }
 
@@ -49,7 +48,6 @@ private:
     int m_starts = 0;
     int m_stops = 0;
     QList<Json> m_published;
-    QString m_code = QStringLiteral("482913");
 };
 
 } // namespace pos::test

@@ -72,7 +72,6 @@ public:
     QString lastState() const { return m_lastState; }
     // A new code takes effect for the next hello; paired displays stay.
     void setPairingCode(const QString& code);
-    QString pairingCode() const override { return m_options.pairingCode; }
     // Connections not yet paired (plain requests and sockets before their hello).
     int pendingConnections() const;
     // What Qt holds for all connections now: input not yet processed and

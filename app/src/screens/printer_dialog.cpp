@@ -4,7 +4,6 @@
 #include "pos_controller/pos_controller.h"
 #include "screens/status_chip.h"
 #include "ui/common/device_action_gate.h"
-#include "ui/common/dialog_fit.h"
 #include "ui/common/dialog_wait.h"
 #include "ui/common/pos_scope.h"
 #include "ui/common/pos_text.h"
@@ -502,7 +501,6 @@ QCoro::Task<void> PrinterDialog::loadWindows()
 QCoro::Task<void> printerDialog(QWidget* screen, PrinterLists lists)
 {
     QPointer<PrinterDialog> dialog = new PrinterDialog(std::move(lists), screen);
-    fitDialogToContent(dialog);
     co_await openAndWait(dialog);
     if (dialog)
         dialog->deleteLater();
