@@ -11,16 +11,15 @@
 #include "ui/common/sale_sheet_row.h"
 
 #include "t1_ui/components/t1_button.h"
-#include "t1_ui/foundation/t1_accessible.h"
 #include "t1_ui/foundation/t1_text.h"
 #include "t1_ui/states/t1_empty_state.h"
 #include "t1_ui/t1_context.h"
 
 #include <QScrollArea>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
-#include <QVBoxLayout>
 
 namespace pos {
 
@@ -46,21 +45,10 @@ int lineCount(const Json& cart)
 } // namespace
 
 HeldSheet::HeldSheet(QWidget* context)
-    : BottomSheet(context, 0, context)
+    : ListSheet(context, t1ui::t1Tr(context, QStringLiteral("الفواتير المعلقة"), QStringLiteral("Held orders")))
     , m_controller(PosScope::of(context))
 {
     setObjectName(QStringLiteral("held-sheet"));
-    auto* title = posText(t1ui::t1Tr(context, QStringLiteral("الفواتير المعلقة"), QStringLiteral("Held orders")),
-                          &t1ui::T1Typography::heading3, &t1ui::T1Palette::text, content());
-    title->setHeading(true);
-    t1ui::T1A11y::setName(this, title->text());
-    contentLayout()->addWidget(title);
-    m_list = new QScrollArea(content());
-    m_list->setWidgetResizable(true);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->viewport()->setAutoFillBackground(false);
-    contentLayout()->addWidget(m_list, 1);
     connect(&m_controller, &PosController::changed, this, &HeldSheet::refresh);
     refresh();
 }
@@ -113,20 +101,12 @@ void HeldSheet::refresh()
     rows->addWidget(empty);
     list->setMinimumHeight(empty->sizeHint().height());
     rows->addStretch(1);
-    // The old list goes later (out of the sheet at once): its row may be the
-    // one whose tap led here.
-    if (QWidget* old = m_list->takeWidget()) {
-        old->hide();
-        old->deleteLater();
-    }
-    m_list->setWidget(list);
-    // The sheet's surface shows through the list.
-    list->setAutoFillBackground(false);
+    showList(list);
     // The sheet takes the height of its content: all rows (or the empty
     // state) up to most of the window, then the list scrolls.
     const int needed = std::max(list->sizeHint().height(), list->minimumHeight());
     const int most = std::max(empty->sizeHint().height(), int(parentWidget()->window()->height() * 0.7));
-    m_list->setMinimumHeight(std::min(needed, most));
+    listArea()->setMinimumHeight(std::min(needed, most));
 }
 
 QCoro::Task<void> HeldSheet::recall(QPointer<HeldSheet> sheet, QString id)

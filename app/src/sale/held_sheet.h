@@ -1,13 +1,11 @@
 #pragma once
 
-#include "ui/common/bottom_sheet.h"
+#include "ui/common/list_sheet.h"
 
 #include <QPointer>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
-
-class QScrollArea;
 
 namespace pos {
 
@@ -17,7 +15,7 @@ class PosController;
 // a row per cart ("held-<id>") recalls it and closes the sheet; its delete
 // button ("held-delete-<id>") drops it at once and the sheet stays. Follows
 // the till controller while it is open.
-class HeldSheet : public BottomSheet {
+class HeldSheet : public ListSheet {
     Q_OBJECT
 public:
     explicit HeldSheet(QWidget* context);
@@ -28,7 +26,6 @@ private:
     static QCoro::Task<void> remove(QPointer<HeldSheet> sheet, QString id);
 
     PosController& m_controller;
-    QScrollArea* m_list;
 };
 
 } // namespace pos

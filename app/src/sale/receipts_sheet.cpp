@@ -20,7 +20,6 @@
 #include "t1_ui/t1_context.h"
 
 #include <QDateTime>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace pos {
@@ -89,22 +88,13 @@ DocStanding docStanding(const QWidget* context, const QString& localNumber, cons
 }
 
 ReceiptsSheet::ReceiptsSheet(QWidget* context, PrintService& printer)
-    : BottomSheet(context, 0.75, context)
+    : ListSheet(context,
+                t1ui::t1Tr(context, QStringLiteral("الفواتير وإعادة الطباعة"), QStringLiteral("Receipts & reprint")), 0.75)
     , m_controller(PosScope::of(context))
     , m_printer(printer)
     , m_host(std::make_unique<ControllerPrintHost>(m_controller))
 {
     setObjectName(QStringLiteral("receipts-sheet"));
-    auto* title = posText(t1ui::t1Tr(context, QStringLiteral("الفواتير وإعادة الطباعة"), QStringLiteral("Receipts & reprint")),
-                          &t1ui::T1Typography::heading3, &t1ui::T1Palette::text, content());
-    title->setHeading(true);
-    contentLayout()->addWidget(title);
-    m_list = new QScrollArea(content());
-    m_list->setWidgetResizable(true);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->viewport()->setAutoFillBackground(false);
-    contentLayout()->addWidget(m_list, 1);
     connect(&m_controller, &PosController::changed, this, &ReceiptsSheet::refresh);
     refresh();
 }
@@ -153,14 +143,7 @@ void ReceiptsSheet::refresh()
         rows->addWidget(empty);
     }
     rows->addStretch(1);
-    // The old list goes later: its row may be the one whose tap led here.
-    if (QWidget* old = m_list->takeWidget()) {
-        old->hide();
-        old->deleteLater();
-    }
-    m_list->setWidget(host);
-    // The sheet's surface shows through the list.
-    host->setAutoFillBackground(false);
+    showList(host);
 }
 
 // The receipt preview of the document over the sheet (what

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "store/local_doc.h"
-#include "ui/common/bottom_sheet.h"
+#include "ui/common/list_sheet.h"
 
 #include "t1_ui/t1_enums.h"
 
@@ -13,7 +13,6 @@
 
 #include <qcoro/qcorotask.h>
 
-class QScrollArea;
 
 namespace pos {
 
@@ -37,7 +36,7 @@ DocStanding docStanding(const QWidget* context, const QString& localNumber, cons
 // window), drawer movements left out: a row per document ("doc-<number>")
 // with its amount, time and standing; tapping one opens the receipt preview
 // for a reprint. Reads the store again whenever the till controller changes.
-class ReceiptsSheet : public BottomSheet {
+class ReceiptsSheet : public ListSheet {
     Q_OBJECT
 public:
     ReceiptsSheet(QWidget* context, PrintService& printer);
@@ -52,7 +51,6 @@ private:
     // The preview's view of the till; previews are children of the sheet and
     // never outlive it.
     std::unique_ptr<ControllerPrintHost> m_host;
-    QScrollArea* m_list;
 };
 
 } // namespace pos
