@@ -176,6 +176,34 @@ TEST_F(SyncControlTest, RetryOfARefusedItem)
     EXPECT_EQ(store->outbox().size(), outboxSize);
 }
 
+// A double press, or "retry all" run twice, hands in the same refused item
+// twice: it is queued again once, under one new key.
+TEST_F(SyncControlTest, RetryingTheSameRefusedItemTwiceQueuesItOnce)
+{
+    signIn();
+    await(controller->settle());
+    office.state().sync.decide = [](const Json&) -> std::optional<Json> {
+        return Json{{"status", "rejected"}, {"error", {{"code", "document.below_min_price"}}}};
+    };
+    const OutboxItem item = queue(QStringLiteral("sale"), Json{{"localNumber", "T01-000007"}});
+    await(controller->syncNow());
+    ASSERT_EQ(controller->rejected().size(), 1u);
+    office.state().sync.decide = nullptr;
+    const OutboxItem refused = controller->rejected().front();
+
+    controller->spawn(controller->retryRejected(refused), QStringLiteral("first press"));
+    await(controller->retryRejected(refused));
+    await(controller->settle());
+    await(controller->retryRejected(refused)); // "retry all" once more
+
+    const std::vector<OutboxItem> all = store->outbox();
+    ASSERT_EQ(all.size(), 2u) << "the refused item and one copy";
+    EXPECT_EQ(store->outboxItem(item.idem)->status, OutboxStatus::duplicate);
+    ASSERT_EQ(office.state().sync.applied.size(), 1);
+    EXPECT_NE(office.state().sync.applied.first().idem, item.idem);
+    EXPECT_TRUE(controller->rejected().empty());
+}
+
 TEST_F(SyncControlTest, TokensForQueuedWork)
 {
     await(secrets.write(QStringLiteral("t1.pos.token.u-cashier"), QStringLiteral("old-token")));
