@@ -52,27 +52,36 @@ QCoro::Task<void> PosController::syncNow(bool pull)
     QPointer<PosController> alive(this);
     std::exception_ptr failure;
     try {
-        do {
-            m_pushAgain = false;
-            const PushReport report = co_await m_sync->push();
-            if (!alive)
-                co_return;
-            m_needsSignIn = report.needsSignIn;
-            if (report.offline) {
-                markOffline(report.error ? &*report.error : nullptr);
-            } else if (!report.error) {
-                m_lastSync = now();
-            }
-        } while (m_pushAgain && m_online);
-        if (m_pullAsked && m_online) {
-            co_await pullCatalog(false);
-            if (!alive)
-                co_return;
-            if (m_online) {
-                co_await refreshEinvoiceStatus();
+        // A caller may join during any phase, the pull included; the run
+        // ends only after a push that started after the last join, so every
+        // joined caller returns with its queued items sent.
+        bool pulled = false;
+        for (;;) {
+            do {
+                m_pushAgain = false;
+                const PushReport report = co_await m_sync->push();
                 if (!alive)
                     co_return;
+                m_needsSignIn = report.needsSignIn;
+                if (report.offline) {
+                    markOffline(report.error ? &*report.error : nullptr);
+                } else if (!report.error) {
+                    m_lastSync = now();
+                }
+            } while (m_pushAgain && m_online);
+            if (!pulled && m_pullAsked && m_online) {
+                pulled = true;
+                co_await pullCatalog(false);
+                if (!alive)
+                    co_return;
+                if (m_online) {
+                    co_await refreshEinvoiceStatus();
+                    if (!alive)
+                        co_return;
+                }
             }
+            if (!m_pushAgain || !m_online)
+                break;
         }
     } catch (...) {
         failure = std::current_exception();

@@ -50,6 +50,39 @@ TEST_F(SyncControlTest, SyncNowJoinsTheRunningPushAndPushesOnceMore)
     EXPECT_TRUE(controller->lastSync().has_value());
 }
 
+TEST_F(SyncControlTest, SyncNowJoiningDuringThePullStillPushesItsItem)
+{
+    // The pull's catalog build waits at the gate while the test joins.
+    bool hold = false;
+    Gate building;
+    catalogSource = [&hold, &building](std::optional<QString> branchId) -> QCoro::Task<Catalog> {
+        if (hold)
+            co_await building.wait();
+        CatalogRows rows;
+        rows.branchId = branchId;
+        co_return Catalog::fromRows(rows);
+    };
+    make();
+    await(controller->init());
+    await(controller->settle());
+    signIn();
+    await(controller->settle());
+    ASSERT_TRUE(controller->online());
+
+    hold = true;
+    controller->spawn(controller->syncNow(true), QStringLiteral("push and pull"));
+    ASSERT_TRUE(spinUntil([&building] { return building.waiting(); }));
+    ASSERT_TRUE(controller->syncing());
+    const OutboxItem late = queue(QStringLiteral("drawer_op"), Json{{"n", 3}});
+    QCoro::Task<void> joined = controller->syncNow();
+    building.open();
+    await(std::move(joined));
+    EXPECT_EQ(store->outboxItem(late.idem)->status, OutboxStatus::applied);
+    EXPECT_EQ(office.state().sync.timesApplied(late.idem), 1);
+    EXPECT_EQ(controller->outboxCount(OutboxStatus::pending), 0);
+    hold = false;
+}
+
 TEST_F(SyncControlTest, PullCatalogJoinsTheRunningPull)
 {
     office.state().sync.putRow(QStringLiteral("products"), Json{{"id", "p1"}, {"nameAr", "قهوة"}, {"price", "5"}});
