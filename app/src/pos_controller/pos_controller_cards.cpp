@@ -251,6 +251,31 @@ void PosController::resolveLateCardApproval(const QString& localId)
     }
 }
 
+void PosController::keepCardTender(const Tender& tender)
+{
+    if (!tender.terminalTxnId)
+        return;
+    const QString localId = *tender.terminalTxnId;
+    for (const LateCardApproval& late : m_lateCardApprovals) {
+        if (late.charge.localId == localId)
+            return;
+    }
+    m_lateAnswered.insert(localId);
+    TerminalCharge charge;
+    charge.localId = localId;
+    charge.outcome = TerminalOutcome::approved;
+    charge.amount = tender.amount;
+    charge.method = tender.method;
+    charge.provider = tender.provider.value_or(QStringLiteral("manual"));
+    TerminalResult result;
+    result.outcome = TerminalOutcome::approved;
+    result.reference = tender.terminalRef;
+    result.provider = tender.provider;
+    qCWarning(lcCard).noquote() << "card payment left without its sale, kept for the cashier:" << localId;
+    m_lateCardApprovals.append(LateCardApproval{charge, result, now()});
+    notify();
+}
+
 QCoro::Task<TerminalCharge> PosController::recheckCard(TerminalCharge charge, std::shared_ptr<PaymentTerminal> terminal)
 {
     TerminalCharge out = charge;

@@ -3,6 +3,7 @@
 #include "app/pos_scope.h"
 #include "core/pos_error.h"
 #include "core/spawn.h"
+#include "pos_controller/payment_hold.h"
 #include "pos_controller/pos_controller.h"
 #include "retail/card_charge_flow.h"
 #include "sale/done_view.h"
@@ -63,6 +64,7 @@ PaymentSteps PaymentSteps::standard()
 PaymentDialog::PaymentDialog(QWidget* context, PrintService& printer, IssueSale issue, std::optional<Dec> tip)
     : QDialog(context)
     , m_controller(PosScope::of(context))
+    , m_hold(std::make_unique<PaymentHold>(m_controller))
     , m_printer(printer)
     , m_issue(std::move(issue))
     , m_tip(std::move(tip))
@@ -86,7 +88,19 @@ PaymentDialog::PaymentDialog(QWidget* context, PrintService& printer, IssueSale 
     };
     connect(&m_controller, &PosController::changed, this, follow);
     connect(&m_controller.cart(), &Cart::changed, this, follow);
+    connect(this, &QDialog::finished, this, [this] { m_hold->release(); });
     sync();
+}
+
+PaymentDialog::~PaymentDialog()
+{
+    if (m_done || m_issuing)
+        return;
+    QPointer<PosController> till(&m_controller);
+    for (const Tender& tender : m_tenders) {
+        if (till)
+            till->keepCardTender(tender);
+    }
 }
 
 Dec PaymentDialog::cartPayable() const
@@ -368,8 +382,18 @@ QCoro::Task<void> PaymentDialog::runFinish(QPointer<PaymentDialog> self)
     // The default issue: no notes and no tips (a caller with a tip brings
     // its own issue).
     const SaleExtras extras;
+    QPointer<PosController> till(controller);
     std::optional<IssuedDoc> issued;
     std::optional<PosError> refusal;
+    self->m_issuing = true;
+    // The dialog may go while the sale is issued; a sale that then fails
+    // leaves its card tenders with the till.
+    const auto keepTenders = [&tenders, &till] {
+        for (const Tender& tender : tenders) {
+            if (till)
+                till->keepCardTender(tender);
+        }
+    };
     try {
         if (issue)
             issued = co_await issue(tenders);
@@ -378,12 +402,20 @@ QCoro::Task<void> PaymentDialog::runFinish(QPointer<PaymentDialog> self)
     } catch (const PosError& e) {
         refusal = e;
     } catch (...) {
-        if (self)
+        if (self) {
+            self->m_issuing = false;
             self->setBusy(false);
+        } else {
+            keepTenders();
+        }
         throw;
     }
-    if (!self)
+    if (!self) {
+        if (refusal)
+            keepTenders();
         co_return;
+    }
+    self->m_issuing = false;
     self->m_busy = false;
     if (refusal) {
         self->m_error = t1ui::t1Tr(self, refusal->messageAr(), refusal->messageEn());
