@@ -14,4 +14,10 @@ void FakeClock::advance(qint64 ms)
     m_elapsedMs += ms;
 }
 
+void FakeClock::reboot(qint64 elapsedMs)
+{
+    m_elapsedMs = elapsedMs;
+    m_bootId = QStringLiteral("boot-%1").arg(++m_boots);
+}
+
 } // namespace pos::test

@@ -92,7 +92,7 @@ PosApp::PosApp(SessionController& session, AppSettings& settings, PosController&
     connect(&m_controller, &PosController::changed, this, &PosApp::refresh);
     connect(&m_session, &SessionController::changed, this, &PosApp::refresh);
     connect(&m_settings, &AppSettings::changed, this, &PosApp::applySettings);
-    // Any press anywhere counts as activity for the idle lock.
+    // Any press or key anywhere counts as activity for the idle lock.
     qApp->installEventFilter(this);
 
     applyDashboard();
@@ -300,8 +300,17 @@ void PosApp::applySettings()
 
 bool PosApp::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::TouchBegin)
+    // Keyboard-wedge scanners type their codes: a key counts like a press.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::TouchBegin:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
         m_controller.touch();
+        break;
+    default:
+        break;
+    }
     return QWidget::eventFilter(watched, event);
 }
 

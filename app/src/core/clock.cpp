@@ -1,5 +1,7 @@
 #include "core/clock.h"
 
+#include <QFile>
+
 #include <time.h>
 
 namespace pos {
@@ -16,6 +18,18 @@ qint64 SystemClock::elapsedMs() const
     timespec ts{};
     clock_gettime(CLOCK_BOOTTIME, &ts);
     return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+QString SystemClock::bootId() const
+{
+    // The kernel makes a new random id at every boot.
+    static const QString id = [] {
+        QFile file(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        return QString::fromLatin1(file.read(64)).trimmed();
+    }();
+    return id;
 }
 
 } // namespace pos

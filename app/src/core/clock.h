@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QString>
 
 namespace pos {
 
@@ -18,6 +19,11 @@ public:
     // sleeps (boot time), in milliseconds from an arbitrary origin.
     virtual qint64 elapsedMs() const = 0;
 
+    // Names the machine's current boot: a stopwatch reading is comparable
+    // with another only under the same name. Empty when the system cannot
+    // tell, and then no reading is comparable.
+    virtual QString bootId() const = 0;
+
     QDateTime now() const { return QDateTime::fromMSecsSinceEpoch(wallMs(), Qt::UTC); }
 };
 
@@ -25,6 +31,7 @@ class SystemClock final : public Clock {
 public:
     qint64 wallMs() const override;
     qint64 elapsedMs() const override;
+    QString bootId() const override;
 };
 
 } // namespace pos

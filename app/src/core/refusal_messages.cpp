@@ -34,6 +34,7 @@ const QHash<QString, Texts>& table()
         {u"pos.payout_account_required", u"الصرف من الدرج يحتاج حساب مصروف. اختر حساب المصروف للصرف من الدرج ثم سجّله.", u"A pay-out from the drawer needs an expense account. Choose the expense account for the pay-out, then record it."},
         {u"document.return_exceeds", u"الكمية المرتجعة أكبر من المتبقي في الفاتورة الأصلية. قلّل الكمية للمتبقي أو أقل.", u"The returned quantity exceeds what remains on the original. Reduce it to the remaining quantity or less."},
         {u"document.below_min_price", u"السعر أقل من الحد الأدنى المسموح للصنف. عدّله أو اطلب صلاحية البيع تحت الحد.", u"The price is below the item minimum. Change it or ask for below-minimum permission."},
+        {u"wallet.customer_required", u"الدفع من المحفظة أو بالنقاط يحتاج اختيار العميل.", u"Paying from the wallet or with points needs the customer."},
         {u"customer.blocked", u"العميل موقوف عن البيع الآجل. فك الإيقاف من ملف العميل أو بع نقدًا.", u"This customer is blocked for credit sales. Unblock them or sell for cash."},
         {u"customer.credit_limit", u"المستند يتجاوز حد ائتمان العميل. اطلب اعتمادًا أو حصّل دفعة أولًا.", u"This exceeds the customer credit limit. Request approval or collect a payment first."},
         {u"approvals.same_approver", u"ما يصير تعتمد طلبًا أنشأته بنفسك. يعتمده شخص آخر.", u"You cannot approve your own request. Another approver must decide."},

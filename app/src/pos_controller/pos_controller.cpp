@@ -374,6 +374,17 @@ QDateTime PosController::touch()
     return now();
 }
 
+void PosController::beginPayment()
+{
+    ++m_paymentsOpen;
+}
+
+void PosController::endPayment()
+{
+    if (m_paymentsOpen > 0 && --m_paymentsOpen == 0)
+        touch();
+}
+
 int PosController::screenLockMinutes() const
 {
     const Json settings = deviceSettings();
@@ -387,6 +398,11 @@ bool PosController::checkIdleLock()
 {
     const int minutes = screenLockMinutes();
     if (minutes <= 0 || !m_session || m_phase != PosPhase::selling)
+        return false;
+    // Locking now would delete the payment with the sale screen: a charge
+    // approved after that would pay for no sale, and the cart would be
+    // charged again.
+    if (m_paymentsOpen > 0 || m_cardBusy)
         return false;
     // Measured on the boot-time stopwatch: setting the wall clock forward must
     // not lock the till, nor setting it back keep it open.

@@ -215,8 +215,15 @@ public:
     void lock();
     // Records user activity; no notification.
     QDateTime touch();
-    // Locks a selling till idle for the device's screenLockMinutes.
+    // Locks a selling till idle for the device's screenLockMinutes; never
+    // while a payment is open (beginPayment) or a card charge waits for its
+    // terminal, since the lock takes the sale screen and its payment away.
     bool checkIdleLock();
+    // A payment dialog opens and closes (PaymentHold does both); the end of
+    // the last open payment counts as activity.
+    void beginPayment();
+    void endPayment();
+    bool paymentOpen() const { return m_paymentsOpen > 0; }
     int screenLockMinutes() const;
     // Runs work in the background; settle() waits for it.
     void spawn(QCoro::Task<void> task, const QString& what);
@@ -396,6 +403,11 @@ public:
     const QList<LateCardApproval>& lateCardApprovals() const { return m_lateCardApprovals; }
     // The cashier dealt with the late approval (took it or refunded it).
     void resolveLateCardApproval(const QString& localId);
+    // A card tender whose payment went away before a sale used it (its
+    // dialog closed by a redirect, its screen gone): the money was taken, so
+    // it joins the late approvals, once, for the cashier to take or refund.
+    // Tenders not from a terminal charge are ignored.
+    void keepCardTender(const Tender& tender);
     static constexpr std::chrono::milliseconds kCardTimeLimit{120000};
     void setCardTimeLimit(std::chrono::milliseconds limit) { m_cardTimeLimit = limit; }
 
@@ -624,6 +636,7 @@ private:
     // Boot-time stopwatch reading of the last user activity (immune to wall
     // clock changes); none until the first activity or sign-in.
     std::optional<qint64> m_lastActivityMono;
+    int m_paymentsOpen = 0;
     QString m_layout = QStringLiteral("auto");
     bool m_displayHub = false;
     std::optional<QString> m_displayHost;

@@ -56,17 +56,6 @@ QString wireProvider(const QString& provider)
     return known.contains(provider) ? provider : QStringLiteral("other");
 }
 
-// Shows or withdraws the pay request on the customer display.
-void showPay(DisplayHub* hub, const std::optional<Json>& request)
-{
-    if (!hub)
-        return;
-    Json state = Json::object();
-    if (request)
-        state["pay"] = *request;
-    hub->publish(state);
-}
-
 // One charge in flight: the till's wait ends at the terminal's answer or at
 // the time limit, whichever comes first; the terminal's call runs on.
 struct CardWait {
@@ -122,14 +111,8 @@ std::optional<QString> PosController::terminalId() const
 
 std::shared_ptr<PaymentTerminal> PosController::terminalFor(ManualTerminal::AskCode prompt)
 {
-    if (m_hub && m_hub->running() && m_hub->terminalReady()) {
-        QPointer<DisplayHub> hub(m_hub.get());
-        DisplayPaymentTerminal::Show show = [hub](std::optional<Json> request) { showPay(hub.data(), request); };
-        // The display waits exactly as long as the till: a display that still
-        // shows the request after the till gave up could take the money
-        // unseen.
-        return std::make_shared<DisplayPaymentTerminal>(std::move(show), m_hub.get(), m_cardTimeLimit);
-    }
+    if (std::unique_ptr<PaymentTerminal> display = displayTerminal())
+        return std::shared_ptr<PaymentTerminal>(std::move(display));
     if (m_terminal == TerminalVendor::manual)
         return std::make_shared<ManualTerminal>(std::move(prompt));
     return std::make_shared<UnconfiguredTerminal>(m_terminal);
@@ -197,7 +180,7 @@ QCoro::Task<TerminalCharge> PosController::chargeCard(std::shared_ptr<PaymentTer
             // Withdraw the request, and keep listening: a display that took
             // the card after all reports it late, and that money must reach
             // the cashier.
-            showPay(m_hub.get(), std::nullopt);
+            showPayOnDisplay(std::nullopt);
             auto connection = std::make_shared<QMetaObject::Connection>();
             const std::string id = utf8(charge.localId);
             *connection = connect(m_hub.get(), &DisplayHub::received, this, [this, connection, id, pending](const Json& frame) {
@@ -269,6 +252,31 @@ void PosController::resolveLateCardApproval(const QString& localId)
             return;
         }
     }
+}
+
+void PosController::keepCardTender(const Tender& tender)
+{
+    if (!tender.terminalTxnId)
+        return;
+    const QString localId = *tender.terminalTxnId;
+    for (const LateCardApproval& late : m_lateCardApprovals) {
+        if (late.charge.localId == localId)
+            return;
+    }
+    m_lateAnswered.insert(localId);
+    TerminalCharge charge;
+    charge.localId = localId;
+    charge.outcome = TerminalOutcome::approved;
+    charge.amount = tender.amount;
+    charge.method = tender.method;
+    charge.provider = tender.provider.value_or(QStringLiteral("manual"));
+    TerminalResult result;
+    result.outcome = TerminalOutcome::approved;
+    result.reference = tender.terminalRef;
+    result.provider = tender.provider;
+    qCWarning(lcCard).noquote() << "card payment left without its sale, kept for the cashier:" << localId;
+    m_lateCardApprovals.append(LateCardApproval{charge, result, now()});
+    notify();
 }
 
 QCoro::Task<TerminalCharge> PosController::recheckCard(TerminalCharge charge, std::shared_ptr<PaymentTerminal> terminal)

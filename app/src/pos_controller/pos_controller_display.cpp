@@ -103,12 +103,16 @@ std::unique_ptr<PaymentTerminal> PosController::displayTerminal()
 {
     if (!displayTerminalReady())
         return nullptr;
+    // The request is shown beside the cart, which comes back after: the
+    // customer keeps seeing what is being paid for.
     QPointer<PosController> alive(this);
     DisplayPaymentTerminal::Show show = [alive](std::optional<Json> payRequest) {
         if (alive)
             alive->showPayOnDisplay(std::move(payRequest));
     };
-    return std::make_unique<DisplayPaymentTerminal>(std::move(show), m_hub.get());
+    // The display waits exactly as long as the till: a display that still
+    // shows the request after the till gave up could take the money unseen.
+    return std::make_unique<DisplayPaymentTerminal>(std::move(show), m_hub.get(), m_cardTimeLimit);
 }
 
 } // namespace pos

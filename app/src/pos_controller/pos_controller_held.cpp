@@ -35,12 +35,24 @@ std::optional<QString> quoteText(const Json& object, const char* key)
     return qstr(it->get<std::string>());
 }
 
+// A held copy of a cart that is being sold could be recalled and sold a
+// second time: nothing is written while the cart is frozen.
+void refuseWhileIssuing(const Cart& cart)
+{
+    if (cart.frozen()) {
+        throw PosError(QStringLiteral("pos.busy"),
+                       QStringLiteral("الجهاز لسه يصدر المستند السابق. انتظر لحظة ثم أعد المحاولة."),
+                       QStringLiteral("The till is still issuing the previous document. Wait a moment, then retry."));
+    }
+}
+
 } // namespace
 
 void PosController::holdCart(const std::optional<QString>& label)
 {
     if (m_cart->isEmpty())
         return;
+    refuseWhileIssuing(*m_cart);
     Json record = m_cart->toJson();
     record["label"] = label ? Json(utf8(*label)) : Json();
     record["at"] = utf8(riyadhIso(now()));
@@ -67,6 +79,7 @@ void PosController::recallHeld(const QString& id)
     }
     if (!found)
         return;
+    refuseWhileIssuing(*m_cart);
     if (!m_cart->isEmpty())
         holdCart(std::nullopt);
     m_cart->loadJson(found->cart);

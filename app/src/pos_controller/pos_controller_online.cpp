@@ -210,8 +210,11 @@ QCoro::Task<QString> PosController::sendReceipt(LocalDoc doc, QString channel, b
     body["channel"] = utf8(channel);
     body["to"] = utf8(recipient.trimmed());
     body["consent"] = true;
-    if (const auto customer = current.json.find("customerId"); customer != current.json.end())
-        body["customerId"] = *customer;
+    // The sale's customer is kept in the payload it was sent with.
+    if (const auto payload = current.json.find("payload"); payload != current.json.end() && payload->is_object()) {
+        if (const auto customer = payload->find("customerId"); customer != payload->end() && !customer->is_null())
+            body["customerId"] = *customer;
+    }
     const QString path = QStringLiteral("/v1/pos/receipts/") + QString::fromLatin1(QUrl::toPercentEncoding(*current.documentId))
                          + QStringLiteral("/send");
     TokenCall post = [this, path, body](QString token) -> QCoro::Task<Json> {

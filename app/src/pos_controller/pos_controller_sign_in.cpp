@@ -103,6 +103,11 @@ QCoro::Task<CashierSession> PosController::pinLogin(StaffMember member, QString 
         for (const QString& permission : permissions)
             profile["permissions"].push_back(utf8(permission));
         m_store.setKvJson(QStringLiteral("cashier.") + id, profile);
+        // The back office accepted this PIN: wrong offline tries before it
+        // no longer count, and a lock from them ends.
+        m_store.setKv(QStringLiteral("pinfail.") + id, std::nullopt);
+        if (m_provisionalPin && m_provisionalPin->first == id)
+            m_provisionalPin.reset();
         m_online = true;
     } catch (const t1api::T1ApiException& e) {
         if (!isNetwork(e))
@@ -177,12 +182,17 @@ void PosController::checkPinLock(const QString& userId)
         return;
     // The lock is measured on the boot-time stopwatch while the machine has
     // not restarted, so setting the wall clock forward cannot end it early;
-    // after a restart the stopwatch reading is meaningless and the wall time
-    // of its end is all there is.
+    // a reading from an earlier boot means nothing (the stopwatch began
+    // again, and passes the old reading again some time later), so the wall
+    // time of its end is all there is.
     std::optional<qint64> remainingMs;
     const auto lockedAt = record->find("lockedAtMs");
     const auto lockMs = record->find("lockMs");
-    if (lockedAt != record->end() && lockedAt->is_number_integer() && lockMs != record->end()
+    const auto boot = record->find("boot");
+    const QString bootId = m_clock.bootId();
+    const bool sameBoot = !bootId.isEmpty() && boot != record->end() && boot->is_string()
+                          && qstr(boot->get<std::string>()) == bootId;
+    if (sameBoot && lockedAt != record->end() && lockedAt->is_number_integer() && lockMs != record->end()
         && lockMs->is_number_integer() && m_clock.elapsedMs() >= lockedAt->get<qint64>()) {
         remainingMs = lockedAt->get<qint64>() + lockMs->get<qint64>() - m_clock.elapsedMs();
     } else {
@@ -230,7 +240,8 @@ void PosController::pinFailed(const QString& userId)
     m_store.setKvJson(key, Json{{"n", 0},
                                 {"until", utf8(utcIso(now().addMSecs(lockMs)))},
                                 {"lockedAtMs", m_clock.elapsedMs()},
-                                {"lockMs", lockMs}});
+                                {"lockMs", lockMs},
+                                {"boot", utf8(m_clock.bootId())}});
 }
 
 void PosController::settleProvisionalPinFail(const QString& userId, const QString& pin)

@@ -52,27 +52,36 @@ QCoro::Task<void> PosController::syncNow(bool pull)
     QPointer<PosController> alive(this);
     std::exception_ptr failure;
     try {
-        do {
-            m_pushAgain = false;
-            const PushReport report = co_await m_sync->push();
-            if (!alive)
-                co_return;
-            m_needsSignIn = report.needsSignIn;
-            if (report.offline) {
-                markOffline(report.error ? &*report.error : nullptr);
-            } else if (!report.error) {
-                m_lastSync = now();
-            }
-        } while (m_pushAgain && m_online);
-        if (m_pullAsked && m_online) {
-            co_await pullCatalog(false);
-            if (!alive)
-                co_return;
-            if (m_online) {
-                co_await refreshEinvoiceStatus();
+        // A caller may join during any phase, the pull included; the run
+        // ends only after a push that started after the last join, so every
+        // joined caller returns with its queued items sent.
+        bool pulled = false;
+        for (;;) {
+            do {
+                m_pushAgain = false;
+                const PushReport report = co_await m_sync->push();
                 if (!alive)
                     co_return;
+                m_needsSignIn = report.needsSignIn;
+                if (report.offline) {
+                    markOffline(report.error ? &*report.error : nullptr);
+                } else if (!report.error) {
+                    m_lastSync = now();
+                }
+            } while (m_pushAgain && m_online);
+            if (!pulled && m_pullAsked && m_online) {
+                pulled = true;
+                co_await pullCatalog(false);
+                if (!alive)
+                    co_return;
+                if (m_online) {
+                    co_await refreshEinvoiceStatus();
+                    if (!alive)
+                        co_return;
+                }
             }
+            if (!m_pushAgain || !m_online)
+                break;
         }
     } catch (...) {
         failure = std::current_exception();
@@ -247,24 +256,34 @@ QCoro::Task<void> PosController::retryRejected(OutboxItem item)
         if (!alive)
             co_return;
     }
+    // The caller's copy may be stale: a double press, or "retry all" run
+    // twice, hands in the same item again after the first retry queued its
+    // copy. Only the stored status decides, read where the change is made,
+    // so one refused item is queued again once, under one new key.
     // The body is a local, not a temporary of the awaited expression (GCC 12
     // destroys those twice).
-    auto body = [&item](PosStore& tx) -> QCoro::Task<void> {
+    bool queued = false;
+    const QString idem = item.idem;
+    auto body = [&idem, &queued](PosStore& tx) -> QCoro::Task<void> {
+        const std::optional<OutboxItem> stored = tx.outboxItem(idem);
+        if (!stored || stored->status != OutboxStatus::rejected)
+            co_return;
         OutboxItem::Changes changes;
         changes.status = OutboxStatus::duplicate;
-        tx.updateOutbox(item.copyWith(changes));
+        tx.updateOutbox(stored->copyWith(changes));
         NewOutboxItem copy;
         copy.idem = uuidV4();
-        copy.kind = item.kind;
-        copy.label = item.label;
-        copy.occurredAt = item.occurredAt;
-        copy.payload = item.payload;
-        copy.userId = item.userId;
+        copy.kind = stored->kind;
+        copy.label = stored->label;
+        copy.occurredAt = stored->occurredAt;
+        copy.payload = stored->payload;
+        copy.userId = stored->userId;
         tx.enqueue(copy);
+        queued = true;
         co_return;
     };
     co_await m_store.transaction(body);
-    if (!alive)
+    if (!alive || !queued)
         co_return;
     refreshCounts();
     notify();

@@ -165,8 +165,15 @@ QCoro::Task<std::optional<Tender>> runFlow(QPointer<QWidget> context, QPointer<P
     }
 
     for (;;) {
-        if (!controller || !shown(context))
+        if (!controller)
             co_return std::nullopt;
+        if (!shown(context)) {
+            // Nobody is left to add the tender to a sale: the money stays
+            // with the till for the cashier.
+            if (charge.tender)
+                controller->keepCardTender(*charge.tender);
+            co_return std::nullopt;
+        }
         if (!unanswered(charge)) {
             if (charge.invoicedAs) {
                 // The money already paid an issued document or receipt.
@@ -202,9 +209,14 @@ QCoro::Task<std::optional<Tender>> runFlow(QPointer<QWidget> context, QPointer<P
             std::optional<Tender> tender = co_await controller->confirmCardManually(charge, *code);
             if (!tender)
                 continue;
+            if (!controller)
+                co_return std::nullopt;
             // A late approval of the same charge is this payment, not a second one.
-            if (controller)
-                controller->resolveLateCardApproval(charge.localId);
+            controller->resolveLateCardApproval(charge.localId);
+            if (!shown(context)) {
+                controller->keepCardTender(*tender);
+                co_return std::nullopt;
+            }
             co_return tender;
         }
         tell(t1ui::t1Tr(context, QStringLiteral("ما أُضيف دفع بالبطاقة. العملية تبقى عند المدير في «مطابقة أجهزة الدفع»."),

@@ -2,6 +2,7 @@
 
 #include "core/pos_error.h"
 #include "core/spawn.h"
+#include "pos_controller/payment_hold.h"
 #include "pos_controller/pos_controller.h"
 #include "retail/card_charge_flow.h"
 #include "sale/done_view.h"
@@ -64,6 +65,7 @@ PaymentSteps PaymentSteps::standard()
 PaymentDialog::PaymentDialog(QWidget* context, PrintService& printer, IssueSale issue, std::optional<Dec> tip)
     : QDialog(context)
     , m_controller(PosScope::of(context))
+    , m_hold(std::make_unique<PaymentHold>(m_controller))
     , m_printer(printer)
     , m_issue(std::move(issue))
     , m_tip(std::move(tip))
@@ -87,7 +89,19 @@ PaymentDialog::PaymentDialog(QWidget* context, PrintService& printer, IssueSale 
     };
     connect(&m_controller, &PosController::changed, this, follow);
     connect(&m_controller.cart(), &Cart::changed, this, follow);
+    connect(this, &QDialog::finished, this, [this] { m_hold->release(); });
     sync();
+}
+
+PaymentDialog::~PaymentDialog()
+{
+    if (m_done || m_issuing)
+        return;
+    QPointer<PosController> till(&m_controller);
+    for (const Tender& tender : m_tenders) {
+        if (till)
+            till->keepCardTender(tender);
+    }
 }
 
 Dec PaymentDialog::cartPayable() const
@@ -382,12 +396,45 @@ QCoro::Task<void> PaymentDialog::runFinish(QPointer<PaymentDialog> self)
     // The default issue: no notes and no tips (a caller with a tip brings
     // its own issue).
     const SaleExtras extras;
-    QCoro::Task<IssuedDoc> issuing = issue ? issue(tenders) : controller->issueSale(tenders, extras);
-    const std::function<void()> idle = self->stepIdle();
-    const std::function<void(const PosError&)> refused = self->stepRefused();
-    const std::optional<IssuedDoc> issued = co_await busyStep(self.data(), std::move(issuing), idle, refused);
-    if (!self || !issued)
+    QPointer<PosController> till(controller);
+    std::optional<IssuedDoc> issued;
+    std::optional<PosError> refusal;
+    self->m_issuing = true;
+    // Not busyStep: the dialog may go while the sale is issued, and a sale
+    // that then fails leaves its card tenders with the till.
+    const auto keepTenders = [&tenders, &till] {
+        for (const Tender& tender : tenders) {
+            if (till)
+                till->keepCardTender(tender);
+        }
+    };
+    try {
+        if (issue)
+            issued = co_await issue(tenders);
+        else
+            issued = co_await controller->issueSale(tenders, extras);
+    } catch (const PosError& e) {
+        refusal = e;
+    } catch (...) {
+        if (self) {
+            self->m_issuing = false;
+            self->setBusy(false);
+        } else {
+            keepTenders();
+        }
+        throw;
+    }
+    if (!self) {
+        if (refusal)
+            keepTenders();
         co_return;
+    }
+    self->m_issuing = false;
+    self->stepIdle()();
+    if (refusal) {
+        self->stepRefused()(*refusal);
+        co_return;
+    }
     self->showDone(*issued);
 }
 

@@ -89,6 +89,7 @@ QCoro::Task<void> PaymentDialog::runCard(QPointer<PaymentDialog> self, QString c
         }
     };
     std::optional<Tender> tender;
+    QPointer<PosController> till(&self->m_controller);
     try {
         tender = co_await self->m_steps.chargeCard(self, self->m_controller, amount, code, onMessage);
     } catch (...) {
@@ -96,8 +97,12 @@ QCoro::Task<void> PaymentDialog::runCard(QPointer<PaymentDialog> self, QString c
             self->setBusy(false);
         throw;
     }
-    if (!self)
+    if (!self) {
+        // Charged after the dialog went: the money stays with the till.
+        if (tender && till)
+            till->keepCardTender(*tender);
         co_return;
+    }
     self->m_busy = false;
     if (tender)
         self->append(*tender);

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -29,6 +30,7 @@ class T1PaymentMethodTiles;
 namespace pos {
 
 class DoneView;
+class PaymentHold;
 class PosController;
 class PosError;
 class PrintService;
@@ -68,6 +70,9 @@ public:
     static constexpr int kMaxHeight = 760;
 
     PaymentDialog(QWidget* context, PrintService& printer, IssueSale issue, std::optional<Dec> tip);
+    // Card tenders still in the list when the dialog goes without a sale (a
+    // redirect took its screen) are handed to the till's late approvals.
+    ~PaymentDialog() override;
 
     void setSteps(PaymentSteps steps) { m_steps = std::move(steps); }
 
@@ -111,6 +116,8 @@ private:
     static QCoro::Task<void> runLeave(QPointer<PaymentDialog> self);
 
     PosController& m_controller;
+    // The idle lock waits while the dialog is open.
+    std::unique_ptr<PaymentHold> m_hold;
     PrintService& m_printer;
     IssueSale m_issue;
     std::optional<Dec> m_tip;
@@ -124,6 +131,8 @@ private:
     std::optional<IssuedDoc> m_done;
     std::optional<QString> m_info;
     std::optional<IssuedDoc> m_answer;
+    // The tenders were handed to the issue, which owns them until it fails.
+    bool m_issuing = false;
 
     QWidget* m_frame = nullptr;
     QVBoxLayout* m_frameLayout = nullptr;

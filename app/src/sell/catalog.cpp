@@ -299,8 +299,13 @@ void catalog_build::ProductRun::add(std::optional<Product> product)
 {
     if (!product)
         return;
+    // Both readers of product rows end here, so both refuse the same rows.
     if (auto bad = product->badNumber()) {
         refused.append({product->id, std::move(*bad)});
+        return;
+    }
+    if (auto missing = product->missingExemption()) {
+        refused.append({product->id, std::move(*missing)});
         return;
     }
     if (product->categoryId)
@@ -314,7 +319,7 @@ Catalog catalog_build::assemble(std::vector<ProductRun> runs, const CatalogRows&
     parts.branchId = rows.branchId;
 
     const auto refuse = [&parts](const char* scope, const QString& id, const QString& reason) {
-        qWarning("catalog: %s row \"%s\" left out, not a decimal: %s", scope, qUtf8Printable(id), qUtf8Printable(reason));
+        qWarning("catalog: %s row \"%s\" left out: %s", scope, qUtf8Printable(id), qUtf8Printable(reason));
         parts.refused.append({QString::fromLatin1(scope), id, reason});
     };
 

@@ -88,8 +88,9 @@ public:
     // Builds the records from store rows: drops what is not sold in the
     // branch, archived or inactive, sorts products and customers by Arabic
     // name and categories by sort then name, and keeps only categories in use.
-    // A product whose price, tax rate or unit factor is not a decimal, and a
-    // variant whose own price is not, are left out and listed in
+    // A product whose price, tax rate or unit factor is not a decimal, or
+    // that is zero-rated, exempt or out of scope without an exemption code,
+    // and a variant whose own price is not a decimal, are left out and listed in
     // refusedRows() (and logged), so the rest of the catalog loads and no such
     // row fails a sale at the counter.
     static Catalog fromRows(const CatalogRows& rows);

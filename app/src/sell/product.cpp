@@ -1,6 +1,7 @@
 #include "sell/product.h"
 
 #include "core/dec.h"
+#include "core/tax_category.h"
 #include "core/json_read.h"
 
 namespace pos {
@@ -132,6 +133,16 @@ std::optional<QString> Product::badNumber() const
             return fault;
     }
     return std::nullopt;
+}
+
+std::optional<QString> Product::missingExemption() const
+{
+    if (tax.category() == TaxCategory::S)
+        return std::nullopt;
+    const std::optional<QString>& code = tax.exemptionCode();
+    if (code && !code->trimmed().isEmpty())
+        return std::nullopt;
+    return QStringLiteral("exemption_code: missing for ") + taxCategoryName(tax.category());
 }
 
 QString Product::priceFor(const std::optional<QString>& unitId) const

@@ -68,6 +68,10 @@ struct Product {
     // a unit's own price or, without one, its factor); none when all are.
     // Such a product would fail at the counter, so the catalog refuses it.
     std::optional<QString> badNumber() const;
+    // A zero-rated, exempt or out-of-scope product must say why on every
+    // e-invoice (the exemption reason code): without one it cannot be sold.
+    // What is missing, as "exemption_code: missing for Z", or none.
+    std::optional<QString> missingExemption() const;
 
     // The price of one unit (none or the base unit: the sale price); a unit
     // without its own price costs the sale price times its factor, 2 places.

@@ -10,6 +10,8 @@ TEST(RefusalMessages, KnownCodesHaveTheirTexts)
     EXPECT_EQ(pos::errorAr(QStringLiteral("shift.not_found")), QStringLiteral("الوردية غير موجودة. افتح وردية قبل البيع."));
     EXPECT_EQ(pos::errorEn(QStringLiteral("internal")), "Something went wrong on our side. Retry, and contact support if it persists.");
     EXPECT_EQ(pos::errorAr(QStringLiteral("device.invalid")), QStringLiteral("الجهاز غير مربوط أو موقوف. اربطه من جديد من الإعدادات ← الأجهزة."));
+    EXPECT_EQ(pos::errorEn(QStringLiteral("wallet.customer_required")), "Paying from the wallet or with points needs the customer.");
+    EXPECT_EQ(pos::errorAr(QStringLiteral("wallet.customer_required")), QStringLiteral("الدفع من المحفظة أو بالنقاط يحتاج اختيار العميل."));
 }
 
 TEST(RefusalMessages, EveryCodeOfTheTableIsKnown)
@@ -17,7 +19,7 @@ TEST(RefusalMessages, EveryCodeOfTheTableIsKnown)
     const char* codes[] = {"sync.total_mismatch", "shift.not_found", "shift.already_open", "shift.closed", "pos.underpaid",
         "pos.change_without_cash", "pos.qty_too_large", "pos.original_not_found", "pos.refund_amount_mismatch", "pos.supervisor_required",
         "pos.pin_invalid", "pos.payout_account_required", "document.return_exceeds", "document.below_min_price",
-        "customer.blocked", "customer.credit_limit", "approvals.same_approver", "perm.denied", "auth.session_expired",
+        "wallet.customer_required", "customer.blocked", "customer.credit_limit", "approvals.same_approver", "perm.denied", "auth.session_expired",
         "device.invalid", "internal"};
     for (const char* code : codes) {
         SCOPED_TRACE(code);

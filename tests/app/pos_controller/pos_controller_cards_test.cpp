@@ -181,12 +181,74 @@ TEST_F(CardsTest, DisplayTerminalIsWithdrawnWhenTheTillGivesUp)
     EXPECT_EQ(charge.outcome, TerminalOutcome::timeout);
     ASSERT_FALSE(hub->published().isEmpty());
     EXPECT_FALSE(hub->published().last().contains("pay"));
+    EXPECT_TRUE(hub->published().last().contains("lines"));
 
     TerminalResult late = ScriptedPaymentTerminal::approved(QStringLiteral("RRN-D"));
     hub->receive(DisplayPaymentTerminal::replyOf(charge.localId, late));
     await(controller->settle());
     ASSERT_EQ(controller->lateCardApprovals().size(), 1);
     EXPECT_EQ(recordedStatuses().last(), QStringLiteral("approved"));
+}
+
+TEST_F(CardsTest, DisplayTerminalShowsTheRequestBesideTheCart)
+{
+    signIn();
+    await(hub->start());
+    hub->setTerminalReady(true);
+    controller->setCardTimeLimit(std::chrono::seconds(30));
+    controller->cart().addCustom(QStringLiteral("قهوة"), Dec::of("30"));
+    controller->cartChanged();
+    auto noPrompt = [](QString, QString) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+    QCoro::Task<TerminalCharge> running =
+        controller->chargeCard(controller->terminalFor(noPrompt), Dec::of("30"), QStringLiteral("mada"));
+    ASSERT_TRUE(spinUntil([this] { return !hub->published().isEmpty() && hub->published().last().contains("pay"); }));
+
+    for (const Json& state : {hub->published().last(), controller->displayState()}) {
+        EXPECT_EQ(state["pay"]["amount"], "30.00");
+        ASSERT_EQ(state["lines"].size(), 1u);
+        EXPECT_EQ(state["lines"][0]["name"], "قهوة");
+        EXPECT_EQ(state["total"], "30.00");
+    }
+    const QString id = QString::fromStdString(hub->published().last()["pay"]["id"].get<std::string>());
+    hub->receive(DisplayPaymentTerminal::replyOf(id, ScriptedPaymentTerminal::approved(QStringLiteral("RRN-D"))));
+    const TerminalCharge charge = await(std::move(running));
+    EXPECT_EQ(charge.outcome, TerminalOutcome::approved);
+    for (const Json& state : {hub->published().last(), controller->displayState()}) {
+        EXPECT_FALSE(state.contains("pay"));
+        EXPECT_EQ(state["lines"].size(), 1u);
+    }
+}
+
+// The display's own wait outlasts the till's here, so its answer reaches the
+// till twice: through the terminal and through the till's late-answer link.
+// One charge never pays for two sales.
+TEST_F(CardsTest, LateApprovalHeardTwiceIsListedOnce)
+{
+    signIn();
+    await(hub->start());
+    hub->setTerminalReady(true);
+    QPointer<PosController> till(controller.get());
+    DisplayPaymentTerminal::Show show = [till](std::optional<Json> request) {
+        if (till)
+            till->showPayOnDisplay(std::move(request));
+    };
+    auto display = std::make_shared<DisplayPaymentTerminal>(std::move(show), hub, std::chrono::hours(1));
+    const TerminalCharge charge = await(controller->chargeCard(display, Dec::of("45"), QStringLiteral("mada")));
+    ASSERT_EQ(charge.outcome, TerminalOutcome::timeout);
+
+    const qsizetype frames = hub->published().size();
+    hub->receive(DisplayPaymentTerminal::replyOf(charge.localId, ScriptedPaymentTerminal::approved(QStringLiteral("RRN-2X"))));
+    // The terminal's own wait ends a turn of the loop later, withdrawing its
+    // request once more, and then hands its answer on.
+    ASSERT_TRUE(spinUntil([&] { return hub->published().size() > frames; }));
+    await(controller->settle());
+    EXPECT_EQ(controller->lateCardApprovals().size(), 1);
+    int approvedRecords = 0;
+    for (const Json& record : office.state().tillOps.terminalTxns) {
+        if (record.value("localId", "") == utf8(charge.localId) && record.value("status", "") == "approved")
+            ++approvedRecords;
+    }
+    EXPECT_EQ(approvedRecords, 1);
 }
 
 TEST_F(CardsTest, ManualCodeTypedAfterTheLimitIsKeptForTheCashier)
@@ -285,6 +347,7 @@ struct RecordCase {
 TEST_F(CardsTest, RecordsAreKeptUnlessFinallyRefused)
 {
     const RecordCase cases[] = {
+        {"internal_error", FakeReply::error(500, QStringLiteral("internal")), true},
         {"server_error", FakeReply::error(503, QStringLiteral("http.503")), true},
         {"request_timeout", FakeReply::error(408, QStringLiteral("http.408")), true},
         {"too_many", FakeReply::error(429, QStringLiteral("rate.limited")), true},

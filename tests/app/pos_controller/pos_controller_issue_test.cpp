@@ -203,6 +203,62 @@ TEST_F(IssueSaleTest, CartIsFrozenWhileIssuingAndASecondIssueIsBusy)
     EXPECT_TRUE(store->outbox().empty()) << "accepted online: nothing queued";
 }
 
+// Signs like the fake unit, once the test lets it: the sale waits inside
+// its transaction, with the cart frozen.
+class GatedSigner final : public EInvoiceSigner {
+public:
+    EgsState state() override { return EgsState::ready; }
+    QCoro::Task<std::optional<SignedEInvoice>> sign(EInvoiceDraft draft, qint64 icv, QString pih, QString signingTime,
+                                                    QString uuid) override
+    {
+        co_await gate.wait();
+        co_return co_await inner.sign(std::move(draft), icv, std::move(pih), std::move(signingTime), std::move(uuid));
+    }
+    QCoro::Task<EgsCredentials> onboard(PosApi&, OnboardRequest) override { co_return EgsCredentials{}; }
+
+    Gate gate;
+    FakeEInvoiceSigner inner;
+};
+
+// A held copy of the cart being sold could be recalled and sold again.
+TEST_F(IssueSaleTest, HoldingOrRecallingWhileIssuingWritesNothing)
+{
+    GatedSigner gated;
+    gated.inner.setState(EgsState::ready);
+    start(&gated);
+    add(QStringLiteral("p2"));
+    controller->holdCart(QStringLiteral("earlier"));
+    const std::vector<HeldCart> before = controller->held();
+    ASSERT_EQ(before.size(), 1u);
+
+    add(QStringLiteral("p1"));
+    QCoro::Task<IssuedDoc> running = controller->issueSale({tender("cash", "87.50")});
+    ASSERT_TRUE(spinUntil([&] { return gated.gate.waiting(); }));
+    ASSERT_TRUE(controller->cart().frozen());
+    const std::function<void()> steps[] = {
+        [&] { controller->holdCart(); },
+        [&] { controller->recallHeld(before[0].id); },
+    };
+    for (const auto& step : steps) {
+        try {
+            step();
+            ADD_FAILURE() << "no refusal while issuing";
+        } catch (const PosError& e) {
+            EXPECT_EQ(e.code(), QStringLiteral("pos.busy"));
+        }
+        const std::vector<HeldCart> held = controller->held();
+        ASSERT_EQ(held.size(), 1u);
+        EXPECT_EQ(held[0].id, before[0].id);
+        EXPECT_EQ(held[0].cart, before[0].cart);
+    }
+
+    gated.gate.open();
+    const IssuedDoc issued = await(std::move(running));
+    EXPECT_EQ(issued.doc.json["lines"].size(), 1u);
+    EXPECT_TRUE(controller->cart().isEmpty());
+    EXPECT_EQ(controller->held().size(), 1u);
+}
+
 TEST_F(IssueSaleTest, TimedOutPostIsQueuedUnderTheSameKeyAndAppliedOnce)
 {
     // Every attempt (the client may retry a dropped post) reaches the back

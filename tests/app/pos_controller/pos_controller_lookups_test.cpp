@@ -116,6 +116,37 @@ TEST_F(LookupsTest, ReceiptOfASaleThatStaysUnsyncedIsRefused)
     EXPECT_FALSE(store->doc(doc.localNumber)->json.contains("sentTo"));
 }
 
+TEST_F(LookupsTest, ReceiptNamesTheSalesCustomer)
+{
+    struct Case {
+        const char* name;
+        Json payload;
+        Json customerId; // null: none sent
+    };
+    const Case cases[] = {
+        {"customer_of_the_sale", Json{{"customerId", "c-7"}, {"payable", "10.00"}}, "c-7"},
+        {"walk_in_sale", Json{{"customerId", nullptr}, {"payable", "10.00"}}, nullptr},
+        {"no_customer_field", Json{{"payable", "10.00"}}, nullptr},
+    };
+    signIn();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalDoc doc;
+        doc.localNumber = QStringLiteral("T01-00009%1").arg(++n);
+        doc.kind = QStringLiteral("sale");
+        doc.createdAt = controller->stamp().iso;
+        doc.json = Json{{"payload", c.payload}, {"customer", "خالد"}, {"localNumber", utf8(doc.localNumber)}};
+        doc.documentId = QStringLiteral("doc-%1").arg(n);
+        store->putDoc(doc);
+        await(controller->sendReceipt(doc, QStringLiteral("sms"), true, QStringLiteral("0501234567")));
+        Json expected = {{"channel", "sms"}, {"to", "0501234567"}, {"consent", true}};
+        if (!c.customerId.is_null())
+            expected["customerId"] = c.customerId;
+        EXPECT_EQ(office.state().tillOps.receiptSends.last()["body"], expected);
+    }
+}
+
 class HeldTest : public TillOpsFixture {};
 
 TEST_F(HeldTest, HoldRecallAndDelete)

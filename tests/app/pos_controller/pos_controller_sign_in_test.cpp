@@ -166,6 +166,54 @@ TEST_F(SignInTest, AfterARestartTheLockEndsByTheWallClock)
     EXPECT_EQ(pinLoginCode(id, QStringLiteral("1111")), QStringLiteral("ok"));
 }
 
+// After a reboot the stopwatch starts again and, some time later, passes the
+// reading the lock was taken at: a lock from an earlier boot ends by the wall
+// clock alone, for sign-in and for approvals, which share the record.
+TEST_F(SignInTest, AnEarlierBootsLockEndsByTheWallClockOnly)
+{
+    knownOffline(QStringLiteral("u-cashier"), QStringLiteral("1111"));
+    online();
+    knownOffline(QStringLiteral("u-super"), QStringLiteral("2222"));
+    for (const char* id : {"u-cashier", "u-super"}) {
+        for (int i = 0; i < 5; ++i)
+            pinLoginCode(QString::fromLatin1(id), QStringLiteral("0000"));
+        ASSERT_TRUE(pinfail(QString::fromLatin1(id))->contains("until"));
+    }
+    const qint64 lockedAt = pinfail(QStringLiteral("u-cashier"))->value("lockedAtMs", qint64(0));
+    ASSERT_GT(lockedAt, 0);
+
+    clock.setWallMs(clock.wallMs() + 5 * 60'000);
+    clock.reboot(lockedAt + 60'000); // up for a while: past the old reading
+    make();
+    await(controller->init());
+    await(controller->settle());
+    const PosError early = refusal(controller->pinLogin(member(QStringLiteral("u-cashier")), QStringLiteral("1111")));
+    EXPECT_EQ(early.code(), QStringLiteral("pos.pin_locked"));
+    EXPECT_TRUE(early.messageEn().contains(QStringLiteral("Try again in 11 min"))) << early.messageEn().toStdString();
+
+    clock.advance(10 * 60'000); // the wall clock's end has passed
+    EXPECT_EQ(pinLoginCode(QStringLiteral("u-cashier"), QStringLiteral("1111")), QStringLiteral("ok"));
+    EXPECT_EQ(await(controller->approve(member(QStringLiteral("u-super")), QStringLiteral("2222"),
+                                        QStringLiteral("pos.discount.approve"), QStringLiteral("r"))),
+              QStringLiteral("u-super"));
+}
+
+TEST_F(SignInTest, OnlineSignInEndsTheOfflineLockOut)
+{
+    const QString id = QStringLiteral("u-cashier");
+    knownOffline(id, QStringLiteral("1111"));
+    for (int i = 0; i < 5; ++i)
+        pinLoginCode(id, QStringLiteral("0000"));
+    ASSERT_EQ(pinLoginCode(id, QStringLiteral("1111")), QStringLiteral("pos.pin_locked"));
+
+    online();
+    EXPECT_EQ(pinLoginCode(id, QStringLiteral("1111")), QStringLiteral("ok"));
+    EXPECT_FALSE(pinfail(id).has_value());
+    controller->lock();
+    offline();
+    EXPECT_EQ(pinLoginCode(id, QStringLiteral("1111")), QStringLiteral("ok"));
+}
+
 TEST_F(SignInTest, OneAttemptLocksAtOnceAndAGoodPinClearsTheCount)
 {
     knownOffline(QStringLiteral("u-cashier"), QStringLiteral("1111"));

@@ -1,5 +1,8 @@
 #include "controller_fixture.h"
 
+#include "pos_controller/payment_hold.h"
+#include "scripted_payment_terminal.h"
+
 #include "core/errors.h"
 #include "store/kv_clock_memory.h"
 
@@ -165,6 +168,67 @@ TEST_F(StartupTest, IdleLock)
         EXPECT_EQ(controller->phase(), c.locks ? PosPhase::locked : before);
         EXPECT_EQ(controller->session().has_value(), c.signedIn && !c.locks);
     }
+}
+
+// The lock would take the sale screen with the payment: a card approved
+// after it would pay for no sale and the cart would be charged again.
+TEST_F(StartupTest, IdleLockWaitsForAnOpenPaymentAndAPendingCardCharge)
+{
+    office.state().extraSettings = Json{{"device", {{"settings", {{"screenLockMinutes", 2}}}}}};
+    pairDemo();
+    await(controller->pinLogin(member(QStringLiteral("u-cashier")), QStringLiteral("1111")));
+    {
+        PaymentHold payment(*controller);
+        EXPECT_TRUE(controller->paymentOpen());
+        clock.advance(10 * 60'000);
+        await(controller->tick());
+        EXPECT_EQ(controller->phase(), PosPhase::selling);
+    }
+    // The end of the payment is activity: the full idle time counts from it.
+    EXPECT_FALSE(controller->paymentOpen());
+    clock.advance(60'000);
+    await(controller->tick());
+    EXPECT_EQ(controller->phase(), PosPhase::selling);
+
+    controller->setCardTimeLimit(std::chrono::hours(1));
+    auto terminal = std::make_shared<ScriptedPaymentTerminal>(TerminalVendor::geidea);
+    terminal->answerLate(ScriptedPaymentTerminal::approved(QStringLiteral("RRN-IDLE")));
+    QCoro::Task<TerminalCharge> charging = controller->chargeCard(terminal, Dec::of("20"), QStringLiteral("mada"));
+    ASSERT_TRUE(spinUntil([&terminal] { return terminal->holding(); }));
+    clock.advance(10 * 60'000);
+    await(controller->tick());
+    EXPECT_EQ(controller->phase(), PosPhase::selling);
+    terminal->release();
+    EXPECT_EQ(await(std::move(charging)).outcome, TerminalOutcome::approved);
+    await(controller->tick());
+    EXPECT_EQ(controller->phase(), PosPhase::locked) << "idle, and nothing in the way any more";
+}
+
+TEST_F(StartupTest, CardTenderWithoutItsSaleIsKeptOnce)
+{
+    pairDemo();
+    Tender cash{QStringLiteral("cash"), Dec::of("5")};
+    controller->keepCardTender(cash);
+    EXPECT_TRUE(controller->lateCardApprovals().isEmpty());
+    Tender card{QStringLiteral("mada"), Dec::of("40")};
+    card.terminalRef = QStringLiteral("RRN-K");
+    card.provider = QStringLiteral("geidea");
+    card.terminalTxnId = QStringLiteral("TT-K");
+    controller->keepCardTender(card);
+    controller->keepCardTender(card);
+    ASSERT_EQ(controller->lateCardApprovals().size(), 1);
+    const LateCardApproval& kept = controller->lateCardApprovals().first();
+    EXPECT_EQ(kept.charge.localId, QStringLiteral("TT-K"));
+    EXPECT_EQ(kept.charge.amount, Dec::of("40"));
+    EXPECT_EQ(kept.charge.method, QStringLiteral("mada"));
+    EXPECT_EQ(kept.result.reference, QStringLiteral("RRN-K"));
+
+    // The re-check hands the same tender out again.
+    auto terminal = std::make_shared<ScriptedPaymentTerminal>(TerminalVendor::geidea);
+    const TerminalCharge checked = await(controller->recheckCard(kept.charge, terminal));
+    ASSERT_TRUE(checked.tender);
+    EXPECT_EQ(*checked.tender, card);
+    EXPECT_TRUE(controller->lateCardApprovals().isEmpty());
 }
 
 TEST_F(StartupTest, IdleLockIgnoresTheWallClock)

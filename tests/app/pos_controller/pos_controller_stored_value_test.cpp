@@ -75,7 +75,10 @@ TEST_F(StoredValueTest, ReadyOnlyWhenNothingWaitsToSync)
     await(controller->settle());
     ASSERT_TRUE(controller->online());
     EXPECT_EQ(refusal(controller->readyForStored()).code(), QStringLiteral("pos.sync_first"));
-    EXPECT_EQ(refusal(controller->readyForStored(true)).code(), QStringLiteral("wallet.customer_required"));
+    const PosError noCustomer = refusal(controller->readyForStored(true));
+    EXPECT_EQ(noCustomer.code(), QStringLiteral("wallet.customer_required"));
+    EXPECT_EQ(noCustomer.messageEn(), QStringLiteral("Paying from the wallet or with points needs the customer."));
+    EXPECT_EQ(noCustomer.messageAr(), QStringLiteral("الدفع من المحفظة أو بالنقاط يحتاج اختيار العميل."));
 }
 
 TEST_F(StoredValueTest, GiftCardSaleKeepsNoCodeOnTheDevice)

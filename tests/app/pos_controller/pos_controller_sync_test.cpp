@@ -50,6 +50,39 @@ TEST_F(SyncControlTest, SyncNowJoinsTheRunningPushAndPushesOnceMore)
     EXPECT_TRUE(controller->lastSync().has_value());
 }
 
+TEST_F(SyncControlTest, SyncNowJoiningDuringThePullStillPushesItsItem)
+{
+    // The pull's catalog build waits at the gate while the test joins.
+    bool hold = false;
+    Gate building;
+    catalogSource = [&hold, &building](std::optional<QString> branchId) -> QCoro::Task<Catalog> {
+        if (hold)
+            co_await building.wait();
+        CatalogRows rows;
+        rows.branchId = branchId;
+        co_return Catalog::fromRows(rows);
+    };
+    make();
+    await(controller->init());
+    await(controller->settle());
+    signIn();
+    await(controller->settle());
+    ASSERT_TRUE(controller->online());
+
+    hold = true;
+    controller->spawn(controller->syncNow(true), QStringLiteral("push and pull"));
+    ASSERT_TRUE(spinUntil([&building] { return building.waiting(); }));
+    ASSERT_TRUE(controller->syncing());
+    const OutboxItem late = queue(QStringLiteral("drawer_op"), Json{{"n", 3}});
+    QCoro::Task<void> joined = controller->syncNow();
+    building.open();
+    await(std::move(joined));
+    EXPECT_EQ(store->outboxItem(late.idem)->status, OutboxStatus::applied);
+    EXPECT_EQ(office.state().sync.timesApplied(late.idem), 1);
+    EXPECT_EQ(controller->outboxCount(OutboxStatus::pending), 0);
+    hold = false;
+}
+
 TEST_F(SyncControlTest, PullCatalogJoinsTheRunningPull)
 {
     office.state().sync.putRow(QStringLiteral("products"), Json{{"id", "p1"}, {"nameAr", "قهوة"}, {"price", "5"}});
@@ -174,6 +207,34 @@ TEST_F(SyncControlTest, RetryOfARefusedItem)
     const std::size_t outboxSize = store->outbox().size();
     await(controller->retryRejected(*store->outboxItem(item.idem)));
     EXPECT_EQ(store->outbox().size(), outboxSize);
+}
+
+// A double press, or "retry all" run twice, hands in the same refused item
+// twice: it is queued again once, under one new key.
+TEST_F(SyncControlTest, RetryingTheSameRefusedItemTwiceQueuesItOnce)
+{
+    signIn();
+    await(controller->settle());
+    office.state().sync.decide = [](const Json&) -> std::optional<Json> {
+        return Json{{"status", "rejected"}, {"error", {{"code", "document.below_min_price"}}}};
+    };
+    const OutboxItem item = queue(QStringLiteral("sale"), Json{{"localNumber", "T01-000007"}});
+    await(controller->syncNow());
+    ASSERT_EQ(controller->rejected().size(), 1u);
+    office.state().sync.decide = nullptr;
+    const OutboxItem refused = controller->rejected().front();
+
+    controller->spawn(controller->retryRejected(refused), QStringLiteral("first press"));
+    await(controller->retryRejected(refused));
+    await(controller->settle());
+    await(controller->retryRejected(refused)); // "retry all" once more
+
+    const std::vector<OutboxItem> all = store->outbox();
+    ASSERT_EQ(all.size(), 2u) << "the refused item and one copy";
+    EXPECT_EQ(store->outboxItem(item.idem)->status, OutboxStatus::duplicate);
+    ASSERT_EQ(office.state().sync.applied.size(), 1);
+    EXPECT_NE(office.state().sync.applied.first().idem, item.idem);
+    EXPECT_TRUE(controller->rejected().empty());
 }
 
 TEST_F(SyncControlTest, TokensForQueuedWork)

@@ -172,6 +172,22 @@ TEST_F(PosAppTest, ReplacedDisplayCodeIsToldOnce)
     EXPECT_FALSE(notices->current());
 }
 
+// A cashier who only types or scans is not idle.
+TEST_F(PosAppTest, KeysCountAsActivityForTheIdleLock)
+{
+    office.state().extraSettings = Json{{"device", {{"settings", {{"screenLockMinutes", 2}}}}}};
+    pairDemo();
+    await(controller->pinLogin(member(QStringLiteral("u-cashier")), QStringLiteral("1111")));
+    PosApp app(session, settings, *controller);
+    clock.advance(100'000);
+    QTest::keyClick(app.currentScreen(), Qt::Key_5);
+    clock.advance(100'000); // past the limit since sign-in, not since the key
+    EXPECT_FALSE(controller->checkIdleLock());
+    EXPECT_EQ(controller->phase(), PosPhase::selling);
+    clock.advance(20'000);
+    EXPECT_TRUE(controller->checkIdleLock());
+}
+
 TEST(StartupFailureAppTest, DetailsCopyAndRetry)
 {
     int retries = 0;

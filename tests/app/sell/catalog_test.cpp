@@ -74,7 +74,10 @@ TEST(CatalogBuild, RowsWithNumbersThatAreNotDecimalsAreRefused)
         {"id":"factor","name_ar":"4","sale_price":"1","units":[{"unitId":"box","factor":"six"}]},
         {"id":"unit_price","name_ar":"5","sale_price":"1","units":[{"unitId":"box","factor":"6","salePrice":"1,5"}]},
         {"id":"branch","name_ar":"6","sale_price":"1","branch_prices":{"b1":"n/a"}},
-        {"id":"zero_rated","name_ar":"7","sale_price":"1","tax_category":"Z","tax_rate":"none"},
+        {"id":"zero_rated","name_ar":"7","sale_price":"1","tax_category":"Z","tax_rate":"none","exemption_code":"VATEX-SA-32"},
+        {"id":"zero_no_code","name_ar":"10","sale_price":"1","tax_category":"Z"},
+        {"id":"exempt_blank_code","name_ar":"11","sale_price":"1","tax_category":"E","exemption_code":" "},
+        {"id":"outside_null_code","name_ar":"12","sale_price":"1","tax_category":"O","exemption_code":null},
         {"id":"priced_unit","name_ar":"8","sale_price":"1","units":[{"unitId":"box","factor":"","salePrice":"5"}]},
         {"id":"number","name_ar":"9","sale_price":7.25,"tax_rate":5}])");
     rows.variants = rowsOf(R"([{"id":"v1","product_id":"ok","sku":"A","sale_price":"13"},
@@ -87,6 +90,9 @@ TEST(CatalogBuild, RowsWithNumbersThatAreNotDecimalsAreRefused)
         {"products", "factor", "units[box].factor: six"},
         {"products", "unit_price", "units[box].salePrice: 1,5"},
         {"products", "branch", "sale_price: n/a"},
+        {"products", "zero_no_code", "exemption_code: missing for Z"},
+        {"products", "exempt_blank_code", "exemption_code: missing for E"},
+        {"products", "outside_null_code", "exemption_code: missing for O"},
         {"variants", "v2", "sale_price: thirteen"},
     };
     EXPECT_EQ(c.refusedRows(), refused);

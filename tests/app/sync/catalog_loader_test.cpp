@@ -124,7 +124,8 @@ TEST_F(CatalogLoaderTest, ReadsEveryProductFieldAndRefusalAsTheStoreRowsGive)
             break;
         case 5:
             p["tax_category"] = "E";
-            p["exemption_code"] = "VATEX-SA-29";
+            if (i % 3 != 0)
+                p["exemption_code"] = "VATEX-SA-29";
             p["extra"] = {{"deep", Json::array({Json::array({1})})}};
             break;
         default:
@@ -157,6 +158,7 @@ TEST_F(CatalogLoaderTest, ReadsEveryProductFieldAndRefusalAsTheStoreRowsGive)
     EXPECT_EQ(loaded, describe(fromStore()));
     EXPECT_TRUE(loaded.contains("refused products q10 units[box].factor: six"));
     EXPECT_TRUE(loaded.contains("refused products q7000 sale_price: x"));
+    EXPECT_TRUE(loaded.contains("refused products q12 exemption_code: missing for E"));
 }
 
 TEST_F(CatalogLoaderTest, UnreadableRowFailsTheLoadForTheCaller)

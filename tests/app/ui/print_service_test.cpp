@@ -10,7 +10,12 @@
 #include "print/esc_pos.h"
 #include "print/z_report_builder.h"
 #include "t1_ui/foundation/t1_fonts.h"
+#include "print/image_rgba.h"
+#include "print/paper_width.h"
+#include "print/receipt_builders.h"
 #include "ui/printing/print_service.h"
+#include "ui/printing/receipt_view.h"
+#include "ui/printing/render_widget_image.h"
 #include "ui/printing/printer_error_notice.h"
 
 #include <QElapsedTimer>
@@ -137,6 +142,45 @@ TEST_F(PrintServiceTest, NetworkReceiptCarriesTheInvoiceQr)
     const QStringList read = test::zbarRead(test::bitmapOf(printer.pictures().first()), QStringLiteral("network"));
     EXPECT_TRUE(read.contains(test::sampleInvoiceQr()));
     EXPECT_EQ(printer.jobs().first(), host.jobs.first());
+}
+
+// A receipt taller than one picture may be (hundreds of lines) prints
+// whole: its totals and QR reach the paper.
+TEST_F(PrintServiceTest, LongReceiptPrintsWhole)
+{
+    test::await(service.printDoc(test::sampleSale(true, 900)));
+    ASSERT_EQ(host.jobs.size(), 1);
+    const QImage picture = test::readEscPos(host.jobs[0]).picture;
+    EXPECT_GT(picture.height(), 20000 * 576 / 302) << "longer than one picture of the page";
+    const int tail = std::min(picture.height(), 4000);
+    const QImage bottom = picture.copy(0, picture.height() - tail, picture.width(), tail);
+    const QStringList read = test::zbarRead(test::bitmapOf(bottom), QStringLiteral("long_receipt"));
+    EXPECT_TRUE(read.contains(test::sampleInvoiceQr()));
+}
+
+// Painted in bands, the page is the bitmap of one picture of it, with no
+// seam where the bands meet.
+TEST_F(PrintServiceTest, BandsJoinWithoutASeam)
+{
+    for (const PaperWidth paper : {PaperWidth::mm80, PaperWidth::mm58}) {
+        SCOPED_TRACE(paper == PaperWidth::mm80 ? "80" : "58");
+        const PaperMetrics& metrics = paperMetrics(paper);
+        ReceiptView whole(receiptFromDoc(host.source, test::sampleSale(true, 6), false, false), paper, false);
+        const QImage image = renderWidgetImage(whole, metrics.layoutWidth, qreal(metrics.dots) / metrics.layoutWidth);
+        const MonoBitmap expected = rgbaToMono(imageRgba(image), image.width(), image.height(), metrics.dots);
+        ReceiptView banded(receiptFromDoc(host.source, test::sampleSale(true, 6), false, false), paper, false);
+        const MonoBitmap bands = renderWidgetMono(banded, metrics.layoutWidth, metrics.dots, 37);
+        ASSERT_EQ(bands.width, expected.width);
+        ASSERT_EQ(bands.height, expected.height);
+        // A band painted with its offset may round an edge the other way
+        // (a dot here and there); a seam would lose or repeat whole rows.
+        int differing = 0;
+        for (int y = 0; y < expected.height; ++y) {
+            for (int x = 0; x < expected.width; ++x)
+                differing += bands.black(x, y) != expected.black(x, y);
+        }
+        EXPECT_LE(differing, expected.width * expected.height / 2000);
+    }
 }
 
 TEST_F(PrintServiceTest, PreBillAndTestPage)

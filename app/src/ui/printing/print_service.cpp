@@ -61,14 +61,15 @@ QCoro::Task<void> PrintService::print(QWidget& page, int layoutWidth, bool openD
 {
     const PrinterConfig printer = m_host.receiptSource().printer;
     const int dots = paperMetrics(parsePaperWidth(printer.paper)).dots;
-    QImage image = renderWidgetImage(page, layoutWidth, qreal(dots) / layoutWidth);
     if (printer.kind == PrinterKind::browser) {
+        const QImage image = renderWidgetImage(page, layoutWidth, qreal(dots) / layoutWidth);
         if (!printInBrowser(imagePng(image), printer.paper))
             throw browserBlockedError();
         co_return;
     }
-    const MonoBitmap bitmap = rgbaToMono(imageRgba(image), image.width(), image.height(), dots);
-    image = QImage();
+    // In bands: a long receipt (hundreds of lines) prints whole, its totals,
+    // QR and number included.
+    const MonoBitmap bitmap = renderWidgetMono(page, layoutWidth, dots);
     const QByteArray job = jobFor(bitmap, printer, openDrawer);
     co_await m_host.sendToPrinter(job);
 }

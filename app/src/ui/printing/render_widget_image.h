@@ -1,5 +1,7 @@
 #pragma once
 
+#include "print/mono_bitmap.h"
+
 #include <QImage>
 
 class QWidget;
@@ -15,5 +17,12 @@ namespace pos {
 // for the call:
 // it gets its parent, geometry and visibility back afterwards.
 QImage renderWidgetImage(QWidget& view, int width, qreal pixelRatio);
+
+// The same page as the printer takes it, however tall: laid out as above but
+// with no height limit, painted band by band (each at most bandHeight
+// logical pixels, so no picture of the whole page is ever held) and reduced
+// to a bitmap dots wide (rgbaToMono), bands joined without a seam. A page
+// taller than 4,000,000 logical pixels is a RangeError, never cut short.
+MonoBitmap renderWidgetMono(QWidget& view, int width, int dots, int bandHeight = 2048);
 
 } // namespace pos

@@ -460,6 +460,26 @@ TEST_F(CardFlowTest, LeavingTheScreenEndsTheFlowWithNothing)
     EXPECT_TRUE(await(charge(QStringLiteral("50"))));
 }
 
+// The screen went (an idle lock, any redirect) while the terminal still had
+// the card: the approval that comes after is money taken, and it stays with
+// the till instead of paying for nothing.
+TEST_F(CardFlowTest, ApprovalAfterTheScreenWentIsKeptForTheCashier)
+{
+    controller->setCardTimeLimit(std::chrono::hours(1));
+    terminal->answerLate(ScriptedPaymentTerminal::approved(QStringLiteral("RRN-GONE")));
+    auto task = charge(QStringLiteral("70"));
+    ASSERT_TRUE(waitFor([this] { return terminal->holding(); }));
+    show<QWidget>(); // the screen that asked is gone
+    terminal->release();
+    EXPECT_EQ(await(std::move(task)), std::nullopt);
+    ASSERT_EQ(controller->lateCardApprovals().size(), 1);
+    const LateCardApproval kept = controller->lateCardApprovals().first();
+    EXPECT_EQ(kept.charge.localId, terminal->chargedIds().first());
+    EXPECT_EQ(kept.charge.amount, Dec::parse("70"));
+    EXPECT_EQ(kept.result.reference, QStringLiteral("RRN-GONE"));
+    EXPECT_EQ(recorded(), (QStringList{QStringLiteral("pending"), QStringLiteral("approved")}));
+}
+
 // ---- removing a tender -----------------------------------------------------------------
 
 enum class VoidAnswer { none, back, closeButton, escape, voided };

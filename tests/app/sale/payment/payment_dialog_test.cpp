@@ -358,6 +358,46 @@ TEST_F(PaymentDialogTest, LeavingNeverDropsAChargedCardUnnoticed)
     EXPECT_EQ(controller->cart().lines().size(), 1);
 }
 
+// A redirect takes the dialog with its screen while one card tender is in
+// its list and a second charge still waits for its answer: both charges
+// stay with the till, and the idle lock is free again.
+TEST_F(PaymentDialogTest, CardPaymentsOutlivingTheDialogAreKeptForTheCashier)
+{
+    sell(QStringLiteral("p-100"));
+    Gate second;
+    int charges = 0;
+    steps.chargeCard = [&](QWidget*, PosController&, Dec amount, QString method,
+                           std::function<void(const QString&)>) -> QCoro::Task<std::optional<Tender>> {
+        const int n = ++charges;
+        if (n == 2)
+            co_await second.wait();
+        Tender tender{method, amount};
+        tender.terminalRef = QStringLiteral("RRN-%1").arg(n);
+        tender.terminalTxnId = QStringLiteral("TT-%1").arg(n);
+        co_return tender;
+    };
+    ASSERT_TRUE(open());
+    EXPECT_TRUE(controller->paymentOpen());
+    choose(T1PaymentMethod::card);
+    key(QStringLiteral("40"));
+    ASSERT_TRUE(tap(QStringLiteral("pay-add")));
+    ASSERT_TRUE(waitFor([&] { return tenders().size() == 1 && !dialog()->busy(); }));
+    choose(T1PaymentMethod::card);
+    key(QStringLiteral("30"));
+    ASSERT_TRUE(tap(QStringLiteral("pay-add")));
+    ASSERT_TRUE(waitFor([&] { return second.waiting(); }));
+
+    delete dialog();
+    EXPECT_FALSE(controller->paymentOpen());
+    second.open();
+    ASSERT_TRUE(waitFor([&] { return controller->lateCardApprovals().size() == 2; }));
+    QStringList kept;
+    for (const LateCardApproval& late : controller->lateCardApprovals())
+        kept << late.charge.localId + QLatin1Char(' ') + late.charge.amount.toFixed(2);
+    EXPECT_EQ(kept, (QStringList{"TT-1 40.00", "TT-2 30.00"}));
+    EXPECT_EQ(controller->cart().lines().size(), 1);
+}
+
 TEST_F(PaymentDialogTest, BackWithoutCardTendersClosesWithNothing)
 {
     sell(QStringLiteral("p-100"));
