@@ -233,7 +233,7 @@ TEST_F(CardsTest, LateApprovalHeardTwiceIsListedOnce)
             till->showPayOnDisplay(std::move(request));
     };
     auto display = std::make_shared<DisplayPaymentTerminal>(std::move(show), hub, std::chrono::hours(1));
-    const TerminalCharge charge = await(controller->chargeCard(display, Dec::of("45"), QStringLiteral("mada")));
+    const TerminalCharge charge = chargeUnanswered(display, "45");
     ASSERT_EQ(charge.outcome, TerminalOutcome::timeout);
 
     const qsizetype frames = hub->published().size();
