@@ -37,8 +37,9 @@ QScrollArea* scrollOf(QWidget* inner, QWidget* parent)
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    inner->setAutoFillBackground(false);
     scroll->setWidget(inner);
+    // setWidget turns the fill on; the card or page shows through instead.
+    inner->setAutoFillBackground(false);
     return scroll;
 }
 
