@@ -280,7 +280,9 @@ QCoro::Task<void> CloseShiftScreen::close()
     if (m_busy || m_result || m_confirming)
         co_return;
     QPointer<CloseShiftScreen> self(this);
+    // Both outlive the page, which may go while the close runs.
     PosController& controller = PosScope::of(this);
+    PrintService& printer = m_printer;
 
     QPointer<t1ui::T1Dialog> dialog =
         new t1ui::T1Dialog(t1ui::t1Tr(this, QStringLiteral("إغلاق الوردية؟"), QStringLiteral("Close the shift?")), this);
@@ -342,7 +344,6 @@ QCoro::Task<void> CloseShiftScreen::close()
     if (result && controller.printer().kind != PrinterKind::none) {
         const ZReportData report = zReportFrom(ControllerPrintHost(controller).receiptSource(), result->shift,
                                                result->figures, result->server, /*closed=*/true, result->counted);
-        PrintService& printer = m_printer;
         if (self) {
             self->m_printingZ = true;
             self->syncControls();

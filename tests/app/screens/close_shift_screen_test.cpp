@@ -185,6 +185,14 @@ TEST_F(CloseShiftScreenTest, BackOnTheConfirmationChangesNothing)
     });
     EXPECT_TRUE(saysCounted);
     pictureOf(dialog, QStringLiteral("close_confirm_en"));
+    {
+        const QStringList data{controller->session()->name, PosTopBar::firstWord(controller->session()->name),
+                               controller->device()->name, controller->device()->branchNameAr};
+        const QStringList arabic = arabicTextsShown(data);
+        EXPECT_TRUE(arabic.isEmpty()) << arabic.join(u'\n').toStdString();
+        const QStringList faults = accessibilityFaultsShown();
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    }
     ASSERT_TRUE(tap(QStringLiteral("close-back")));
     settle();
     EXPECT_TRUE(controller->shift().has_value());
@@ -385,6 +393,23 @@ TEST_F(CloseShiftScreenTest, PrinterFailuresNeverUndoTheCloseAndTheXReportShowsI
     ASSERT_TRUE(waitFor([&] { return printerNotice() == failure; }));
     EXPECT_EQ(page->view(), CloseShiftScreen::View::closed);
     EXPECT_TRUE(enabled(QStringLiteral("print-z")));
+}
+
+TEST_F(CloseShiftScreenTest, LeavingThePageWhileItClosesStillClosesAndPrintsTheZ)
+{
+    openShift();
+    usePrinter();
+    open();
+    count(QStringLiteral("500"), 1);
+    // The push after the close takes a while (and then fails).
+    office.scriptOnce(QStringLiteral("/v1/sync/push"), FakeReply::dropped().withDelay(400));
+    closeWith(true);
+    ASSERT_TRUE(page->busy());
+    delete page;
+    page = nullptr;
+    ASSERT_TRUE(waitFor([&] { return printer.jobs().size() == 1; }));
+    EXPECT_FALSE(controller->shift().has_value());
+    await(controller->settle());
 }
 
 TEST_F(CloseShiftScreenTest, RefusalsStayOnTheErrorLineWithTheCountKept)
