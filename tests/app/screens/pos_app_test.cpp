@@ -122,8 +122,8 @@ TEST_F(PosAppSellingTest, PushedRoutesStackAndPopBackToTheSameScreen)
 
     // A route that replaced the stack has nothing to pop: its way back leads
     // to the main screen.
-    scope.go(QStringLiteral("/close"));
-    EXPECT_EQ(stack(app), "/close");
+    scope.go(QStringLiteral("/bookings"));
+    EXPECT_EQ(stack(app), "/bookings");
     ASSERT_TRUE(tapIn(app, QStringLiteral("placeholder-back")));
     EXPECT_EQ(app.currentPath(), "/sell");
 }

@@ -128,7 +128,8 @@ T1ButtonState T1Button::state() const
 {
     if (m_loading)
         return T1ButtonState::loading;
-    if (!m_onPressed)
+    // A button under a disabled panel takes no input either, and looks it.
+    if (!m_onPressed || !isEnabled())
         return T1ButtonState::disabled;
     const T1PressState s = pressState();
     if (s.pressed)

@@ -38,8 +38,8 @@ struct T1ButtonColors {
 // - Enabled while it has an action (setOnPressed) and is not loading; a
 //   disabled or loading button ignores taps, Enter and Space. Its objectName is
 //   the caller's key.
-// - state(): loading, else disabled (no action), else pressed, focus, hover,
-//   idle, in that precedence. colorsFor gives the look of each state; focus and
+// - state(): loading, else disabled (no action, or itself or a parent
+//   disabled), else pressed, focus, hover, idle, in that precedence. colorsFor gives the look of each state; focus and
 //   loading use the idle colours (a loading danger button stays red), focus
 //   adds the focus ring. Colour changes ease over 120 ms.
 // - Height from the size (sm 32, md 40, lg 48, pos 56), corners 12 for pos and

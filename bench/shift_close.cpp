@@ -1,0 +1,191 @@
+// Closing a shift of 5,000 cash and card sales while the till is offline:
+// the close as the shift close page runs it (the stored shift and its queued
+// outbox item in one transaction, then the figures reckoned from the shift's
+// documents and drawer movements). Target: under 300 ms.
+//
+// The yardstick beside it, in the same binary: reading the shift's 5,000
+// documents from the store alone, and reckoning the figures alone
+// (localFigures, which reads the documents again).
+
+#include "core/clock.h"
+#include "core/ids.h"
+#include "core/in_memory_secret_store.h"
+#include "core/riyadh_time.h"
+#include "core/spawn.h"
+#include "device/pos_api.h"
+#include "fake_back_office/fake_back_office.h"
+#include "invoicing/key_vault.h"
+#include "invoicing/zatca_device.h"
+#include "pos_controller/pos_controller.h"
+#include "store/sqlite_pos_store.h"
+#include "t1_api/t1_api_client.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+using pos::Json;
+
+constexpr int kSales = 5000;
+
+template <typename T>
+T run(QCoro::Task<T> task)
+{
+    std::optional<T> out;
+    bool done = false;
+    std::exception_ptr failure;
+    auto wrapper = [&]() -> QCoro::Task<void> {
+        try {
+            out = co_await std::move(task);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+    };
+    pos::spawn(wrapper(), QStringLiteral("bench"));
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    if (failure)
+        std::rethrow_exception(failure);
+    return std::move(*out);
+}
+
+void runVoid(QCoro::Task<void> task)
+{
+    auto wrapped = [](QCoro::Task<void> t) -> QCoro::Task<int> {
+        co_await std::move(t);
+        co_return 0;
+    };
+    run(wrapped(std::move(task)));
+}
+
+// A paired till with the owner signed in, offline.
+struct Till {
+    QTemporaryDir dir;
+    pos::test::FakeBackOffice office;
+    t1api::T1ApiClient client{office.baseUrl(), QStringLiteral("ar"), std::chrono::seconds(20), false};
+    pos::PosApi api{client};
+    pos::InMemorySecretStore secrets;
+    pos::KeyVault vault{secrets};
+    pos::SystemClock clock;
+    std::unique_ptr<pos::SqlitePosStore> store;
+    std::unique_ptr<pos::ZatcaDeviceSigner> signer;
+    std::unique_ptr<pos::PosController> controller;
+
+    Till()
+    {
+        office.state().seedDemo();
+        store = pos::SqlitePosStore::open(dir.filePath(QStringLiteral("tavlo_one_pos.db")));
+        signer = std::make_unique<pos::ZatcaDeviceSigner>(*store, vault, clock);
+        pos::PosControllerDeps deps{.api = api, .store = *store, .secrets = secrets, .signer = *signer, .clock = clock};
+        deps.reportError = [](std::exception_ptr, const QString&) {};
+        controller = std::make_unique<pos::PosController>(std::move(deps));
+        runVoid(controller->init());
+        runVoid(controller->pair(QStringLiteral("DEMO-1234")));
+        runVoid(controller->settle());
+        pos::StaffMember owner;
+        owner.id = QStringLiteral("u-owner");
+        owner.name = QStringLiteral("نورة");
+        run(controller->pinLogin(owner, QStringLiteral("1234")));
+        runVoid(controller->settle());
+        controller->networkDown();
+        for (const char* path : {"/v1/time", "/v1/sync/push", "/v1/pos/settings", "/v1/pos/staff", "/v1/pos/clock"})
+            office.script(QString::fromLatin1(path), pos::test::FakeReply::dropped());
+    }
+
+    // Opens a shift and stores kSales sales in it as issuing does: each
+    // document with its queued outbox item.
+    pos::LocalShift shiftOfSales()
+    {
+        const pos::LocalShift shift =
+            run(controller->openShift(pos::CashCount{{QStringLiteral("500"), 2}, {QStringLiteral("100"), 3}}));
+        const QString at = controller->stamp().iso;
+        const QString userId = controller->session()->userId;
+        auto body = [&](pos::PosStore& tx) -> QCoro::Task<void> {
+            for (int i = 0; i < kSales; ++i) {
+                const QString number = QStringLiteral("T01-%1").arg(nextNumber++, 6, 10, QLatin1Char('0'));
+                const bool cash = i % 3 != 0;
+                Json settled = Json::array();
+                settled.push_back(Json{{"method", cash ? "cash" : "mada"}, {"amount", "115.00"}});
+                pos::LocalDoc doc;
+                doc.localNumber = number;
+                doc.kind = QStringLiteral("sale");
+                doc.shiftLocalId = shift.localId;
+                doc.createdAt = at;
+                doc.json = Json{{"localNumber", pos::utf8(number)}, {"payable", "115.00"}, {"vat", "15.00"},
+                                {"documentDiscount", i % 10 == 0 ? "5.00" : "0.00"}, {"settled", settled}};
+                tx.putDoc(doc);
+                pos::NewOutboxItem item;
+                item.idem = pos::uuidV4();
+                item.kind = QStringLiteral("sale");
+                item.occurredAt = at;
+                item.payload = doc.json;
+                item.payload["shiftLocalId"] = pos::utf8(shift.localId);
+                item.userId = userId;
+                tx.enqueue(item);
+            }
+            co_return;
+        };
+        runVoid(store->transaction(body));
+        controller->afterWrite();
+        return shift;
+    }
+
+    int nextNumber = 1;
+};
+
+Till& till()
+{
+    static Till instance;
+    return instance;
+}
+
+const pos::CashCount kClosingCount{{QStringLiteral("500"), 40}, {QStringLiteral("100"), 7}, {QStringLiteral("0.25"), 3}};
+
+void BM_CloseShift5000SalesOffline(benchmark::State& state)
+{
+    Till& t = till();
+    for (auto _ : state) {
+        state.PauseTiming();
+        t.shiftOfSales();
+        state.ResumeTiming();
+        const pos::CloseResult result = run(t.controller->closeShift(kClosingCount));
+        benchmark::DoNotOptimize(result.figures.expectedCash);
+        if (result.figures.salesCount != kSales || result.server)
+            state.SkipWithError("the close did not reckon the shift's sales on the device");
+    }
+}
+BENCHMARK(BM_CloseShift5000SalesOffline)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+void BM_YardstickReadShiftDocs(benchmark::State& state)
+{
+    Till& t = till();
+    const pos::LocalShift shift = t.shiftOfSales();
+    pos::DocQuery query;
+    query.shiftLocalId = shift.localId;
+    for (auto _ : state) {
+        const std::vector<pos::LocalDoc> docs = t.store->docs(100000, query);
+        benchmark::DoNotOptimize(docs.size());
+    }
+    run(t.controller->closeShift(kClosingCount));
+}
+BENCHMARK(BM_YardstickReadShiftDocs)->Unit(benchmark::kMillisecond);
+
+void BM_YardstickLocalFigures(benchmark::State& state)
+{
+    Till& t = till();
+    const pos::LocalShift shift = t.shiftOfSales();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(t.controller->localFigures(shift).expectedCash);
+    run(t.controller->closeShift(kClosingCount));
+}
+BENCHMARK(BM_YardstickLocalFigures)->Unit(benchmark::kMillisecond);
+
+} // namespace
