@@ -76,7 +76,7 @@ DrawerDialog::DrawerDialog(QWidget* context)
     // A window of its own: it takes the screen's language and direction.
     setLayoutDirection(context->layoutDirection());
     setLocale(context->locale());
-    setIcon(0xE8A1); // point of sale
+    setIcon(0xE227); // drawer, as in the side menu
     setDialogSize(t1ui::T1DialogSize::lg);
     setShowClose(true);
     buildBody();
