@@ -3,6 +3,7 @@
 #include "cash_fixture.h"
 
 #include "pos_controller/pos_controller.h"
+#include "print/printer_config.h"
 #include "sale/prepaid_done.h"
 
 #include "t1_ui/components/t1_button.h"
@@ -322,6 +323,70 @@ TEST_F(PrepaidDialogTest, WalletTopUpShowsTheNewBalance)
     EXPECT_EQ(office.state().tillOps.walletTopups.first().value("customerId", ""), "c1");
     EXPECT_EQ(textOf(QStringLiteral("prepaid-balance")), QStringLiteral("Balance now 50.50"));
     EXPECT_EQ(find(QStringLiteral("prepaid-codes-once")), nullptr);
+}
+
+// The customer row chooses the cart's customer through the customer sheet;
+// the sale in progress gets the customer too.
+TEST_F(PrepaidDialogTest, TheCustomerRowChoosesTheCartsCustomer)
+{
+    office.state().sync.putRow(QStringLiteral("customers"),
+                               Json{{"id", "c1"}, {"code", "C-0001"}, {"kind", "individual"}, {"name_ar", "خالد العمري"},
+                                    {"name_en", "Khalid Al-Omari"}, {"phone", "+966501112233"}});
+    start();
+    setLanguage(QStringLiteral("en"));
+    ASSERT_NE(open(PrepaidKind::walletTopup), nullptr);
+    EXPECT_EQ(textOf(QStringLiteral("prepaid-customer-name")), QStringLiteral("Choose customer"));
+    EXPECT_TRUE(textOf(QStringLiteral("prepaid-customer-phone")).isEmpty());
+    EXPECT_EQ(find<t1ui::T1Button>(QStringLiteral("prepaid-customer-choose"))->label(), QStringLiteral("Choose"));
+    ASSERT_TRUE(tap(QStringLiteral("prepaid-customer-choose")));
+    ASSERT_TRUE(opened(QStringLiteral("customer-sheet")));
+    ASSERT_TRUE(tap(QStringLiteral("customer-c1")));
+    ASSERT_TRUE(closed(QStringLiteral("customer-sheet")));
+    ASSERT_TRUE(waitFor([&] { return textOf(QStringLiteral("prepaid-customer-name")) == QStringLiteral("Khalid Al-Omari"); }));
+    EXPECT_EQ(controller->cart().customer()->id, QStringLiteral("c1"));
+    EXPECT_EQ(find<t1ui::T1Button>(QStringLiteral("prepaid-customer-choose"))->label(), QStringLiteral("Change"));
+}
+
+// "Print receipt" prints the copy with the codes, and is off without a
+// printer; a failed automatic print shows as the printer notice while the
+// sale stands with its codes.
+TEST_F(PrepaidDialogTest, PrintingTheReceipt)
+{
+    start();
+    setLanguage(QStringLiteral("en"));
+    ASSERT_NE(open(), nullptr);
+    key(QStringLiteral("100"));
+    ASSERT_TRUE(tap(QStringLiteral("prepaid-submit")));
+    ASSERT_TRUE(waitFor([&] { return done(); }));
+    EXPECT_FALSE(enabled(QStringLiteral("prepaid-print"))) << "no printer";
+    ASSERT_TRUE(tap(QStringLiteral("prepaid-close")));
+    ASSERT_TRUE(result().has_value());
+
+    PrinterConfig config = controller->printer();
+    config.kind = PrinterKind::network;
+    config.address = QStringLiteral("10.0.0.9");
+    config.autoPrint = false;
+    await(controller->setPrinter(config));
+    QList<LocalDoc> autoPrinted;
+    controller->setPrintReceipt([&autoPrinted](LocalDoc doc, ReceiptPrintOptions) -> QCoro::Task<void> {
+        autoPrinted.append(doc);
+        throw PrinterException(QStringLiteral("الورق خلص."), QStringLiteral("The paper ran out."));
+        co_return;
+    });
+    ASSERT_NE(open(), nullptr);
+    key(QStringLiteral("100"));
+    ASSERT_TRUE(tap(QStringLiteral("prepaid-submit")));
+    ASSERT_TRUE(waitFor([&] { return done(); }));
+    ASSERT_EQ(autoPrinted.size(), 1);
+    EXPECT_TRUE(autoPrinted[0].json.contains("codes"));
+    auto* notice = find<QLabel>(QStringLiteral("printer-error"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->text().contains(QStringLiteral("The paper ran out."))) << notice->text().toStdString();
+    EXPECT_NE(find(QStringLiteral("prepaid-code-GC7Q2M9K4T2")), nullptr);
+
+    const qsizetype before = printer.jobs().size();
+    ASSERT_TRUE(tap(QStringLiteral("prepaid-print")));
+    ASSERT_TRUE(waitFor([&] { return printer.jobs().size() == before + 1; }));
 }
 
 // Offline the button is off and the alert says why; the till coming back
