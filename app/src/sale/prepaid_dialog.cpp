@@ -4,6 +4,7 @@
 #include "core/pos_error.h"
 #include "core/spawn.h"
 #include "pos_controller/pos_controller.h"
+#include "retail/retail_widgets.h"
 #include "sale/prepaid_done.h"
 #include "sale/sheets.h"
 #include "ui/common/dialog_wait.h"
@@ -26,7 +27,6 @@
 #include "t1_ui/t1_context.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -53,12 +53,12 @@ QString methodCode(t1ui::T1PaymentMethod method)
     return QStringLiteral("cash");
 }
 
-QLabel* glyph(char16_t icon, int size, QWidget* parent)
+// An icon beside its own words: painted, and passed over by screen readers.
+GlyphIcon* glyph(char16_t icon, QWidget* parent)
 {
-    auto* label = new QLabel(QString(QChar(icon)), parent);
-    label->setFont(t1ui::iconFont(size));
-    t1ui::T1A11y::setDecorative(label);
-    return label;
+    auto* picture = new GlyphIcon(icon, [](const QWidget* w) { return t1ui::t1c(w).textSecondary; }, 24, parent);
+    t1ui::T1A11y::setDecorative(picture);
+    return picture;
 }
 
 } // namespace
@@ -130,9 +130,7 @@ void PrepaidDialog::build()
 
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    QLabel* icon = glyph(gift() ? 0xE8F6 : 0xE850, 24, m_form); // gift card / wallet
-    icon->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(t1ui::t1c(parentWidget()).textSecondary.name()));
-    header->addWidget(icon, 0, Qt::AlignVCenter);
+    header->addWidget(glyph(gift() ? 0xE8F6 : 0xE850, m_form), 0, Qt::AlignVCenter); // gift card / wallet
     auto* heading = posText(title(), &t1ui::T1Typography::heading2, &t1ui::T1Palette::text, m_form);
     heading->setHeading(true);
     header->addWidget(heading, 1);
@@ -166,9 +164,7 @@ void PrepaidDialog::build()
         auto* row = new QHBoxLayout(m_customerRow);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(10);
-        QLabel* person = glyph(0xE7FD, 24, m_customerRow); // person
-        person->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(t1ui::t1c(parentWidget()).textSecondary.name()));
-        row->addWidget(person, 0, Qt::AlignVCenter);
+        row->addWidget(glyph(0xE7FD, m_customerRow), 0, Qt::AlignVCenter); // person
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         m_customerName = posText(QString(), &t1ui::T1Typography::title, &t1ui::T1Palette::text, m_customerRow);
@@ -176,6 +172,8 @@ void PrepaidDialog::build()
         m_customerPhone = posText(QString(), &t1ui::T1Typography::bodySm, &t1ui::T1Palette::textSecondary, m_customerRow);
         m_customerPhone->setObjectName(QStringLiteral("prepaid-customer-phone"));
         m_customerPhone->setForceLeftToRight(true);
+        // Written left to right, placed under the name at the reading start.
+        m_customerPhone->setAlignment(t1ui::t1IsAr(this) ? Qt::AlignRight | Qt::AlignAbsolute : Qt::AlignLeft | Qt::AlignAbsolute);
         texts->addWidget(m_customerName);
         texts->addWidget(m_customerPhone);
         row->addLayout(texts, 1);

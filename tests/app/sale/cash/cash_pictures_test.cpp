@@ -7,6 +7,8 @@
 
 #include "pos_controller/pos_controller.h"
 
+#include "screen_walk.h"
+
 using namespace pos;
 using namespace pos::test;
 
@@ -53,8 +55,10 @@ TEST_F(CashPicturesTest, DrawerDialog)
         key(QStringLiteral("35"));
         ASSERT_TRUE(tap(QStringLiteral("drawer-reason-r-change")));
         pictureOf(shown, QStringLiteral("drawer_pay_out_") + QLatin1String(language));
+        EXPECT_EQ(accessibilityFaults(shown).join(u'\n').toStdString(), "");
         ASSERT_TRUE(tap(QStringLiteral("drawer-no_sale")));
         pictureOf(shown, QStringLiteral("drawer_no_sale_") + QLatin1String(language));
+        EXPECT_EQ(accessibilityFaults(shown).join(u'\n').toStdString(), "");
         if (QLatin1String(language) == QLatin1String("en")) {
             EXPECT_EQ(arabicTexts(shown, kNamed).join(QStringLiteral(" | ")).toStdString(), "");
         }
@@ -84,12 +88,14 @@ TEST_F(CashPicturesTest, PrepaidDialogAndDoneView)
             QDialog* shown = dialog(QStringLiteral("prepaid-dialog"));
             key(QStringLiteral("150"));
             pictureOf(shown, QStringLiteral("prepaid_") + name);
+            EXPECT_EQ(accessibilityFaults(shown).join(u'\n').toStdString(), "");
             if (QLatin1String(language) == QLatin1String("en")) {
                 EXPECT_EQ(arabicTexts(shown, kNamed).join(QStringLiteral(" | ")).toStdString(), "");
             }
             ASSERT_TRUE(tap(QStringLiteral("prepaid-submit")));
             ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("prepaid-done")) != nullptr; }));
             pictureOf(shown, QStringLiteral("prepaid_done_") + name);
+            EXPECT_EQ(accessibilityFaults(shown).join(u'\n').toStdString(), "");
             if (QLatin1String(language) == QLatin1String("en")) {
                 EXPECT_EQ(arabicTexts(shown, kNamed).join(QStringLiteral(" | ")).toStdString(), "");
             }
