@@ -11,8 +11,6 @@
 
 namespace pos {
 
-class PrintService;
-
 // Till actions whose dialogs are not in this version yet. Each keeps the
 // signature its dialog will have and, until then, tells the cashier the
 // action is not available (a notice on the calling screen).

@@ -225,6 +225,32 @@ TEST_F(PrepaidDialogTest, NothingStartsASecondChargeWhileTheTerminalIsAsked)
     EXPECT_EQ(sales(), 1);
 }
 
+// A card the terminal declines gives no payment: nothing is sent, nothing is
+// kept, and the flow's message stays on the error line.
+TEST_F(PrepaidDialogTest, ADeclinedCardSendsNothing)
+{
+    start();
+    steps.chargeCard = [this](QWidget*, PosController&, Dec, QString,
+                              std::function<void(const QString&)> onMessage) -> QCoro::Task<std::optional<Tender>> {
+        ++charges;
+        onMessage(QStringLiteral("Declined by the bank."));
+        co_return std::nullopt;
+    };
+    PrepaidDialog* shown = open();
+    ASSERT_NE(shown, nullptr);
+    choose(T1PaymentMethod::mada);
+    key(QStringLiteral("80"));
+    ASSERT_TRUE(tap(QStringLiteral("prepaid-submit")));
+    ASSERT_TRUE(waitFor([&] { return charges == 1 && !shown->charging(); }));
+    EXPECT_EQ(shown->error(), QStringLiteral("Declined by the bank."));
+    EXPECT_FALSE(shown->keptCard().has_value());
+    EXPECT_FALSE(tilesLocked());
+    EXPECT_TRUE(pad()->isEnabledPad());
+    EXPECT_EQ(requestsTo(QStringLiteral("/v1/pos/gift-cards")), 0);
+    ASSERT_TRUE(tap(QStringLiteral("prepaid-back")));
+    EXPECT_FALSE(result().has_value());
+}
+
 // Back with a charged card goes through the void confirmation: refused, the
 // dialog stays with the card; confirmed, it closes with nothing and nothing
 // is left with the till.
