@@ -54,6 +54,26 @@ NEW_SALE = ('بيع جديد', 'New sale')
 SALE_NUMBER = 'T02-000001'
 SALE_VAT = '4.93'
 SALE_LINES = [('p-water', '1', None), ('p-tomato', '1.25', None), ('p-coffee', '1', COFFEE_DISCOUNT)]
+# Cash around the sale: a cashier without the drawer right takes cash out
+# with a supervisor's approval, then sells a gift card for cash.
+MENU = ('القائمة', 'Menu')
+LOCK = ('قفل الشاشة / تبديل الكاشير', 'Lock / switch cashier')
+NO_DRAWER_CASHIER = 'فهد الحربي'
+NO_DRAWER_CASHIER_PIN = '4444'
+DRAWER_OPERATIONS = ('عمليات الدرج', 'Drawer operations')
+CASH_OUT = ('سحب نقدي', 'Cash out')
+CASH_OUT_AMOUNT = '40'
+# The demo catalog has no drawer reasons: the note is the reason.
+DRAWER_NOTE_FIELD = ('السبب (إلزامي)', 'Reason (required)')
+DRAWER_NOTE = 'Bank deposit'
+RECORD = ('تسجيل', 'Record')
+RECORDED = ('تم تسجيل العملية.', 'Recorded.')
+SELL_GIFT_CARD = ('بيع بطاقة هدية', 'Sell a gift card')
+SELL_CARD = ('بيع البطاقة', 'Sell card')
+GIFT_CARD_VALUE = '100'
+# The fake back office's code of the first stored-value sale of a till.
+GIFT_CARD_CODE = 'GC7Q2M9K4T1'
+DONE = ('تم', 'Done')
 # The float counted when the shift opens: 2 × 100 and 1 × 50 riyals.
 OPENING_COUNT = {'100': 2, '50': 1}
 OPENING_FLOAT = '250.00'
@@ -263,5 +283,83 @@ class Till:
         self.shot('next-sale')
 
 
+    # -- cash around the sale (run with --sale, after push) -------------------
+
+    def _menu(self, item):
+        self.ui.press_named(MENU)
+        self.ui.press(self.ui.wait('push button', contains=item, what=f'the menu item {item}'), f'the menu item {item}')
+
+    def _press_digits(self, digits, root, what):
+        for digit in digits:
+            self.ui.press(self.ui.wait('push button', digit, root=root, what=f'the key {digit} of {what}'),
+                          f'the key {digit} of {what}')
+
+    def switch_to_cashier_without_drawer_right(self):
+        """Locks the till and signs in the cashier who may not take cash out."""
+        self._menu(LOCK)
+        self.ui.press_named(NO_DRAWER_CASHIER, timeout=30)
+        self.ui.wait('push button', '1', what='the PIN pad')
+        for digit in NO_DRAWER_CASHIER_PIN:
+            self.ui.press_named(digit)
+        self.ui.wait_until(self._on_sale_screen, f'the sale screen of {NO_DRAWER_CASHIER}', timeout=30)
+        self.shot('cashier-without-drawer-right')
+
+    def drawer_cash_out_approved(self):
+        """A cash-out by that cashier: a supervisor approves it with her PIN."""
+        self._menu(DRAWER_OPERATIONS)
+        dialog = self.ui.wait('dialog', DRAWER_OPERATIONS, what='the drawer dialog')
+        self.ui.press(self.ui.wait('push button', CASH_OUT, root=dialog, what='the cash-out chip'), 'the cash-out chip')
+        self._press_digits(CASH_OUT_AMOUNT, dialog, 'the drawer keypad')
+        note = self.ui.wait('text', DRAWER_NOTE_FIELD, root=dialog, what='the reason field of the drawer dialog')
+        self.ui.type_into(note, DRAWER_NOTE, 'the reason field')
+        self.shot('drawer-cash-out')
+        self.ui.press(self.ui.wait('push button', RECORD, root=dialog, what='the record button'), 'the record button')
+        approval = self.ui.wait('dialog', SUPERVISOR_APPROVAL, what='the supervisor approval of the cash-out')
+        self.ui.press(self.ui.wait('push button', SUPERVISOR, root=approval, what=f'{SUPERVISOR} on the approval'),
+                      f'{SUPERVISOR} on the approval')
+        self.shot('drawer-supervisor-approval')
+        self._press_digits(SUPERVISOR_PIN, approval, 'the approval PIN pad')
+        self.ui.wait_gone('dialog', DRAWER_OPERATIONS, timeout=30, what='the drawer dialog to close')
+        self.ui.wait(contains=RECORDED, what='the notice that the cash-out was recorded')
+        self.shot('drawer-recorded')
+
+        def cash_out():
+            return [p for _, _, p in self.office_records('drawer_op') if p.get('kind') == 'cash_out'] or None
+        record = self.ui.wait_until(cash_out, 'the back office to record the cash-out', timeout=60)[0]
+        if record.get('amount') != f'{CASH_OUT_AMOUNT}.00' or record.get('note') != DRAWER_NOTE:
+            raise StepFailed(f'the back office recorded the cash-out {record}')
+        if (record.get('supervisor') or {}).get('userId') != 'u-super':
+            raise StepFailed(f'the cash-out was recorded without the supervisor\'s approval: {record}')
+        self.log(f'the back office recorded the cash-out of {record["amount"]} approved by u-super')
+
+    def gift_card_sales(self):
+        """The fake back office's "gift_card_sale" lines, in order."""
+        try:
+            lines = self.office_log.read_text(encoding='utf-8', errors='replace').splitlines()
+        except OSError:
+            return []
+        return [json.loads(line.split(' ', 1)[1]) for line in lines if line.startswith('gift_card_sale ')]
+
+    def sell_gift_card_for_cash(self):
+        """A gift card sold for cash: its code is shown once on the done view."""
+        self._menu(SELL_GIFT_CARD)
+        dialog = self.ui.wait('dialog', SELL_GIFT_CARD, what='the gift card dialog')
+        self._press_digits(GIFT_CARD_VALUE, dialog, 'the gift card keypad')
+        self.shot('gift-card-value')
+        self.ui.press(self.ui.wait('push button', SELL_CARD, root=dialog, what='the sell-card button'),
+                      'the sell-card button')
+        self.ui.wait('label', GIFT_CARD_CODE, root=dialog, timeout=30, what=f'the new card\'s code {GIFT_CARD_CODE}')
+        self.shot('gift-card-sold')
+        sale = self.ui.wait_until(lambda: self.gift_card_sales() or None, 'the back office to record the gift card',
+                                  timeout=30)[0]
+        if sale.get('value') != f'{GIFT_CARD_VALUE}.00' or sale.get('payment') != 'cash':
+            raise StepFailed(f'the back office recorded the gift card sale {sale}')
+        self.log(f'the back office recorded the gift card sale {sale}')
+        self.ui.press(self.ui.wait('push button', DONE, root=dialog, what='the done button'), 'the done button')
+        self.ui.wait_gone('dialog', SELL_GIFT_CARD, what='the gift card dialog to close')
+        self.shot('gift-card-done')
+
+
 HOME_STEPS = ('first_start', 'pair', 'sign_in', 'open_shift')
-SALE_STEPS = ('sell_three_products', 'pay_cash_with_change', 'print_receipt', 'push')
+SALE_STEPS = ('sell_three_products', 'pay_cash_with_change', 'print_receipt', 'push',
+              'switch_to_cashier_without_drawer_right', 'drawer_cash_out_approved', 'sell_gift_card_for_cash')

@@ -47,6 +47,8 @@ L10nRows cardRows();
 L10nRows statusRows();
 // Till actions whose screens come later.
 L10nRows pendingRows();
+// The drawer dialog and the prepaid dialog.
+L10nRows cashRows();
 // Texts with values of the shared components, counts of one, scale protocols.
 L10nRows componentRows();
 // The shift close page.

@@ -40,21 +40,6 @@ QCoro::Task<void> toggleStandardInvoice(QWidget* context)
     co_return;
 }
 
-QCoro::Task<void> drawerDialog(QWidget* context)
-{
-    notYet(context, QStringLiteral("الدرج"), QStringLiteral("Drawer"));
-    co_return;
-}
-
-QCoro::Task<void> prepaidDialog(QWidget* context, PrepaidKind kind, PrintService&)
-{
-    if (kind == PrepaidKind::giftCard)
-        notYet(context, QStringLiteral("بطاقة هدية"), QStringLiteral("Gift card"));
-    else
-        notYet(context, QStringLiteral("شحن محفظة"), QStringLiteral("Wallet top-up"));
-    co_return;
-}
-
 QWidget* receiptActions(QWidget* parent, const LocalDoc&)
 {
     auto* row = new QWidget(parent);

@@ -11,13 +11,9 @@
 
 namespace pos {
 
-class PrintService;
-
 // Till actions whose dialogs are not in this version yet. Each keeps the
 // signature its dialog will have and, until then, tells the cashier the
 // action is not available (a notice on the calling screen).
-
-enum class PrepaidKind { giftCard, walletTopup };
 
 // A product made at the counter (optionally for an unknown barcode).
 QCoro::Task<void> quickProductDialog(QWidget* context, std::optional<QString> barcode = std::nullopt);
@@ -27,10 +23,6 @@ QCoro::Task<void> salespersonSheet(QWidget* context);
 QCoro::Task<void> quoteDialog(QWidget* context);
 // Switches the cart between a simplified and a standard (B2B) invoice.
 QCoro::Task<void> toggleStandardInvoice(QWidget* context);
-// Drawer operations (cash in and out, drops, pay-outs, no sale).
-QCoro::Task<void> drawerDialog(QWidget* context);
-// Sells gift cards or tops up a wallet.
-QCoro::Task<void> prepaidDialog(QWidget* context, PrepaidKind kind, PrintService& printer);
 
 // Sending a stored document's receipt and showing its QR code: an empty
 // row until its actions are available.

@@ -5,6 +5,7 @@
 #include "sale/action_grid.h"
 #include "sale/cart_table.h"
 #include "sale/customer_card.h"
+#include "sale/drawer_dialog.h"
 #include "sale/layout_actions.h"
 #include "sale/layout_figures.h"
 #include "sale/product_tiles.h"

@@ -7,6 +7,8 @@
 #include "pos_controller/pos_controller.h"
 #include "retail/add_to_cart.h"
 #include "retail/pending_retail.h"
+#include "sale/drawer_dialog.h"
+#include "sale/prepaid_dialog.h"
 #include "sale/sale_banners.h"
 #include "sale/sell_screen_search.h"
 #include "sale/sheets.h"
@@ -48,6 +50,12 @@ QString hintEn(const QString& ar)
     if (ar == u"تعليق")
         return QStringLiteral("Hold");
     return QStringLiteral("Pay");
+}
+
+// The menu's stored-value sale; its result was shown in the dialog itself.
+QCoro::Task<void> sellPrepaid(QWidget* context, PrepaidKind kind, PrintService& printer)
+{
+    co_await prepaidDialog(context, kind, printer);
 }
 
 QList<PosTopBar::Hint> hintsFor(const QString& kind, bool arabic)
@@ -93,10 +101,10 @@ SellScreen::SellScreen(PrintService& printer, QWidget* parent)
     actions.onQuote = [this] { spawn(quoteDialog(this), QStringLiteral("quote")); };
     actions.onB2b = [this] { spawn(toggleStandardInvoice(this), QStringLiteral("standard invoice")); };
     actions.onGiftCard = [this] {
-        spawn(prepaidDialog(this, PrepaidKind::giftCard, m_printer), QStringLiteral("gift card sale"));
+        spawn(sellPrepaid(this, PrepaidKind::giftCard, m_printer), QStringLiteral("gift card sale"));
     };
     actions.onWalletTopup = [this] {
-        spawn(prepaidDialog(this, PrepaidKind::walletTopup, m_printer), QStringLiteral("wallet top-up"));
+        spawn(sellPrepaid(this, PrepaidKind::walletTopup, m_printer), QStringLiteral("wallet top-up"));
     };
     actions.onDrawer = [this] { spawn(drawerDialog(this), QStringLiteral("drawer")); };
     actions.onReprint = [this] { spawn(receiptsSheet(this, m_printer), QStringLiteral("receipts")); };

@@ -76,7 +76,7 @@ TEST_F(PosApiTest, PairsSignsInAndApprovesAgainstTheBackOffice)
 
     api.setDeviceToken(qstr(paired["deviceToken"].get<std::string>()));
     const QList<Json> staff = await(api.staffList());
-    ASSERT_EQ(staff.size(), 3);
+    ASSERT_EQ(staff.size(), 4);
     EXPECT_EQ(office.lastRequest().header("x-t1-device"), api.deviceToken()->toUtf8());
 
     const Json login = await(api.pinLogin(QStringLiteral("u-cashier"), QStringLiteral("1111")));

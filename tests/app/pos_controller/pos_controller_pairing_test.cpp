@@ -26,7 +26,7 @@ TEST_F(PairingTest, PairingStoresTheDeviceAndStartsTheTill)
     EXPECT_TRUE(controller->online());
     EXPECT_TRUE(timer->isActive());
     EXPECT_EQ(controller->serverOffsetMs(), 0);
-    EXPECT_EQ(controller->staff().size(), 3);
+    EXPECT_EQ(controller->staff().size(), 4);
     EXPECT_TRUE(secrets.values().contains(QStringLiteral("t1.pos.device")));
     EXPECT_EQ(store->kvJson(QStringLiteral("device"))->value("code", ""), "T01");
     EXPECT_TRUE(store->kvJson(QStringLiteral("posSettings")).has_value());
@@ -103,7 +103,7 @@ TEST_F(PairingTest, UnpairForgetsEverySecretTheDeviceStoredEvenOffline)
     // The supervisor leaves the branch: no longer on the staff list.
     office.state().staff.removeLast();
     await(controller->refreshStaff());
-    ASSERT_EQ(controller->staff().size(), 2);
+    ASSERT_EQ(controller->staff().size(), 3);
     store->upsertCatalog(QStringLiteral("products"), {Json{{"id", "p1"}, {"nameAr", "قهوة"}}});
     store->setKv(QStringLiteral("cursor.products"), QStringLiteral("c-9"));
     offline();
@@ -129,11 +129,11 @@ TEST_F(PairingTest, StaffRefreshFailureKeepsTheList)
     pairDemo();
     office.script(QStringLiteral("/v1/pos/staff"), FakeReply::error(500, QStringLiteral("internal")));
     await(controller->refreshStaff());
-    EXPECT_EQ(controller->staff().size(), 3);
+    EXPECT_EQ(controller->staff().size(), 4);
     EXPECT_TRUE(controller->online());
     office.script(QStringLiteral("/v1/pos/staff"), FakeReply::dropped());
     await(controller->refreshStaff());
-    EXPECT_EQ(controller->staff().size(), 3);
+    EXPECT_EQ(controller->staff().size(), 4);
     EXPECT_FALSE(controller->online());
     const std::optional<QString> stored = store->kv(QStringLiteral("staff"));
     ASSERT_TRUE(stored.has_value());

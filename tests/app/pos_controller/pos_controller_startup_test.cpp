@@ -55,7 +55,7 @@ TEST_F(StartupTest, PairedStartLocksStartsTheLoopAndGoesOnline)
     await(controller->init());
     EXPECT_EQ(controller->phase(), PosPhase::locked);
     EXPECT_EQ(controller->device()->code, QStringLiteral("T01"));
-    EXPECT_EQ(controller->staff().size(), 3);
+    EXPECT_EQ(controller->staff().size(), 4);
     EXPECT_TRUE(timer->isActive());
     EXPECT_EQ(timer->intervalMs(), 15000);
     await(controller->settle());

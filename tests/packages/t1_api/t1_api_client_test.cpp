@@ -122,7 +122,7 @@ TEST(FakeBackOfficeProgramTest, RunsStandaloneWithTheDemoData)
     const QString token = QString::fromStdString(pair["deviceToken"].get<std::string>());
     const Json staff = pos::test::await(
         device.request("GET", "/v1/pos/staff", {.headers = {{"x-t1-device", token}}}));
-    EXPECT_EQ(staff.size(), 3u);
+    EXPECT_EQ(staff.size(), 4u);
 
     T1ApiClient session(base, QStringLiteral("ar"), 10s, true);
     EXPECT_TRUE(pos::test::await(session.authLogin({"owner@demo.test", "demo-password"})).token.has_value());

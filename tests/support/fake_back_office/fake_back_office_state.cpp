@@ -100,6 +100,11 @@ void FakeBackOfficeState::seedDemo()
     staff.append({QStringLiteral("u-cashier"), QStringLiteral("t-demo"), QStringLiteral("b-main"),
                   QStringLiteral("أحمد الزهراني"), QStringLiteral("1111"), QStringLiteral("كاشير"), QStringLiteral("Cashier"),
                   {QStringLiteral("pos.sell"), QStringLiteral("pos.refund"), QStringLiteral("pos.drawer")}, false});
+    // A cashier who may sell and refund but not take cash out of the drawer:
+    // a cash-out or pay-out by him needs a supervisor.
+    staff.append({QStringLiteral("u-cashier-nd"), QStringLiteral("t-demo"), QStringLiteral("b-main"),
+                  QStringLiteral("فهد الحربي"), QStringLiteral("4444"), QStringLiteral("كاشير"), QStringLiteral("Cashier"),
+                  {QStringLiteral("pos.sell"), QStringLiteral("pos.refund")}, false});
     staff.append({QStringLiteral("u-super"), QStringLiteral("t-demo"), QStringLiteral("b-main"),
                   QStringLiteral("سارة القحطاني"), QStringLiteral("2222"), QStringLiteral("مشرفة"),
                   QStringLiteral("Supervisor"), {QStringLiteral("pos.*"), QStringLiteral("sales.price_override")}, false});

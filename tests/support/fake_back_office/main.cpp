@@ -7,6 +7,35 @@
 #include <QTextStream>
 #include <QTimer>
 
+namespace {
+
+// One line per gift-card sale the back office took in, in order: the receipt
+// number, value, payment method, recipient and the masked cards. The codes
+// themselves stay out of the log; the till shows them once.
+void printGiftCardSales(pos::test::FakeBackOffice& office, qsizetype& printed)
+{
+    const pos::test::FakeTillOpsState& ops = office.state().tillOps;
+    for (; printed < ops.giftCardSales.size(); ++printed) {
+        const nlohmann::ordered_json& sale = ops.giftCardSales[printed];
+        const QString key = QString::fromStdString(sale.value("idempotencyKey", std::string()));
+        const nlohmann::ordered_json reply = ops.prepaidReplies.value(key);
+        nlohmann::ordered_json record = nlohmann::ordered_json::object();
+        record["receiptNumber"] = reply.value("receiptNumber", nlohmann::ordered_json());
+        record["value"] = sale.value("value", nlohmann::ordered_json());
+        record["payment"] = sale.value("payment", nlohmann::ordered_json::object()).value("method", nlohmann::ordered_json());
+        record["recipientName"] = sale.value("recipientName", nlohmann::ordered_json());
+        nlohmann::ordered_json masked = nlohmann::ordered_json::array();
+        for (const auto& card : reply.value("cards", nlohmann::ordered_json::array())) {
+            if (card.is_object())
+                masked.push_back(card.value("masked", nlohmann::ordered_json()));
+        }
+        record["cards"] = std::move(masked);
+        QTextStream(stdout) << "gift_card_sale " << QString::fromStdString(record.dump()) << Qt::endl;
+    }
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -54,9 +83,12 @@ int main(int argc, char** argv)
     // at once), one line each after the request that brought it: a person
     // trying the till, or a scripted run, reads the back office's record here.
     qsizetype printed = 0;
-    QObject::connect(&office, &pos::test::FakeBackOffice::requestReceived, &app, [&office, &printed](const QString& path) {
+    qsizetype giftCardsPrinted = 0;
+    QObject::connect(&office, &pos::test::FakeBackOffice::requestReceived, &app,
+                     [&office, &printed, &giftCardsPrinted](const QString& path) {
         QTextStream(stdout) << office.lastRequest().method << ' ' << path << Qt::endl;
-        QTimer::singleShot(0, &office, [&office, &printed] {
+        QTimer::singleShot(0, &office, [&office, &printed, &giftCardsPrinted] {
+            printGiftCardSales(office, giftCardsPrinted);
             const auto& applied = office.state().sync.applied;
             for (; printed < applied.size(); ++printed) {
                 const pos::test::FakePushedItem& item = applied[printed];
@@ -69,7 +101,7 @@ int main(int argc, char** argv)
     out << "fake back office on " << office.baseUrl().toString() << " (seed " << seed << ")" << Qt::endl;
     if (seed == QLatin1String("demo")) {
         out << "  pairing codes: 246810 (cashier, typed on the pairing screen), DEMO-1234 (cashier), DEMO-5678 (waiter)\n"
-            << "  staff PINs: 1234 owner, 1111 cashier, 2222 supervisor\n"
+            << "  staff PINs: 1234 owner, 1111 cashier, 2222 supervisor, 4444 cashier without the drawer permission\n"
             << "  accounts: owner@demo.test, mfa@demo.test (code 123456), password demo-password" << Qt::endl;
     }
     return app.exec();

@@ -183,6 +183,7 @@ TEST_F(SupervisorDialogTest, OnlyTheCashierHasAPinSoNobodyCanApprove)
 {
     staffOf(QStringLiteral("u-owner")).pin.clear();
     staffOf(QStringLiteral("u-super")).pin.clear();
+    staffOf(QStringLiteral("u-cashier-nd")).pin.clear();
     start();
     auto task = ask();
     ASSERT_TRUE(opened(QStringLiteral("supervisor-dialog")));

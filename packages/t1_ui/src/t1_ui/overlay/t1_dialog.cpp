@@ -33,6 +33,8 @@ public:
         , m_dialog(dialog)
     {
         setFixedSize(36, 36);
+        // The title beside it names the dialog; the picture only decorates.
+        T1A11y::setDecorative(this);
     }
     char16_t glyph = 0;
 
