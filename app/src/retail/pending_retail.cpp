@@ -16,30 +16,6 @@ void notYet(QWidget* context, const QString& ar, const QString& en)
 
 } // namespace
 
-QCoro::Task<void> quickProductDialog(QWidget* context, std::optional<QString>)
-{
-    notYet(context, QStringLiteral("منتج سريع"), QStringLiteral("Quick item"));
-    co_return;
-}
-
-QCoro::Task<void> salespersonSheet(QWidget* context)
-{
-    notYet(context, QStringLiteral("البائع"), QStringLiteral("Salesperson"));
-    co_return;
-}
-
-QCoro::Task<void> quoteDialog(QWidget* context)
-{
-    notYet(context, QStringLiteral("عرض سعر"), QStringLiteral("Quote"));
-    co_return;
-}
-
-QCoro::Task<void> toggleStandardInvoice(QWidget* context)
-{
-    notYet(context, QStringLiteral("فاتورة منشأة"), QStringLiteral("B2B invoice"));
-    co_return;
-}
-
 QCoro::Task<void> drawerDialog(QWidget* context)
 {
     notYet(context, QStringLiteral("الدرج"), QStringLiteral("Drawer"));
@@ -53,13 +29,6 @@ QCoro::Task<void> prepaidDialog(QWidget* context, PrepaidKind kind, PrintService
     else
         notYet(context, QStringLiteral("شحن محفظة"), QStringLiteral("Wallet top-up"));
     co_return;
-}
-
-QWidget* receiptActions(QWidget* parent, const LocalDoc&)
-{
-    auto* row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("receipt-actions"));
-    return row;
 }
 
 } // namespace pos

@@ -1,11 +1,6 @@
 #pragma once
 
-#include "store/local_doc.h"
-
-#include <QString>
 #include <QWidget>
-
-#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -19,21 +14,9 @@ class PrintService;
 
 enum class PrepaidKind { giftCard, walletTopup };
 
-// A product made at the counter (optionally for an unknown barcode).
-QCoro::Task<void> quickProductDialog(QWidget* context, std::optional<QString> barcode = std::nullopt);
-// The salesperson of the sale.
-QCoro::Task<void> salespersonSheet(QWidget* context);
-// Loads or saves a quote.
-QCoro::Task<void> quoteDialog(QWidget* context);
-// Switches the cart between a simplified and a standard (B2B) invoice.
-QCoro::Task<void> toggleStandardInvoice(QWidget* context);
 // Drawer operations (cash in and out, drops, pay-outs, no sale).
 QCoro::Task<void> drawerDialog(QWidget* context);
 // Sells gift cards or tops up a wallet.
 QCoro::Task<void> prepaidDialog(QWidget* context, PrepaidKind kind, PrintService& printer);
-
-// Sending a stored document's receipt and showing its QR code: an empty
-// row until its actions are available.
-QWidget* receiptActions(QWidget* parent, const LocalDoc& doc);
 
 } // namespace pos
