@@ -193,6 +193,7 @@ TEST_F(QuickProductTest, AShortBarcodeStaysOnTheLineButIsNotSent)
     signInAs(QStringLiteral("u-owner"), QStringLiteral("1234"));
     ASSERT_TRUE(openQuick(QStringLiteral("123")));
     fill(QStringLiteral("Coffee"), QStringLiteral("12"));
+    pictureOf(find<QDialog>(QStringLiteral("quick-dialog")), QStringLiteral("quick-dialog-ar"));
     addAndClose();
     ASSERT_EQ(office.state().tillOps.productsCreated.size(), 1);
     EXPECT_FALSE(office.state().tillOps.productsCreated.last().contains("barcodes"));
