@@ -45,6 +45,8 @@ L10nRows retailRows();
 L10nRows cardRows();
 // The status page and the printer settings.
 L10nRows statusRows();
+// The quick product, sale options, receipt sending and attendance dialogs.
+L10nRows dialogRows();
 // Till actions whose screens come later.
 L10nRows pendingRows();
 // The drawer dialog and the prepaid dialog.

@@ -1,7 +1,9 @@
 #include "sale/classic_layout.h"
 
 #include "pos_controller/pos_controller.h"
-#include "retail/pending_retail.h"
+#include "retail/quick_product_dialog.h"
+#include "retail/sale_options.h"
+#include "retail/salesperson_sheet.h"
 #include "sale/action_grid.h"
 #include "sale/cart_table.h"
 #include "sale/customer_card.h"
@@ -239,11 +241,15 @@ void ClassicLayout::refreshActs()
                                                 : t1ui::t1Tr(this, QStringLiteral("البائع"), QStringLiteral("Salesperson")),
          [screen] { startDialog(salespersonSheet(screen), QStringLiteral("salesperson")); }},
         {QStringLiteral("quote"), kQuote, t1ui::t1Tr(this, QStringLiteral("عرض سعر"), QStringLiteral("Quote")),
-         when(controller.online(), [screen] { startDialog(quoteDialog(screen), QStringLiteral("quote")); })},
+         when(controller.online(),
+              [screen] {
+                  startDialog([](QWidget* on) -> QCoro::Task<void> { co_await quoteDialog(on); }(screen),
+                              QStringLiteral("quote"));
+              })},
         {QStringLiteral("b2b"), kB2b,
          standard ? t1ui::t1Tr(this, QStringLiteral("فاتورة منشأة ✓"), QStringLiteral("B2B invoice ✓"))
                   : t1ui::t1Tr(this, QStringLiteral("فاتورة منشأة"), QStringLiteral("B2B invoice")),
-         when(hasLines, [screen] { startDialog(toggleStandardInvoice(screen), QStringLiteral("standard invoice")); })},
+         when(hasLines, [screen] { toggleStandardInvoice(screen); })},
         {QStringLiteral("drawer"), kDrawer, t1ui::t1Tr(this, QStringLiteral("الدرج"), QStringLiteral("Drawer")),
          [screen] { startDialog(drawerDialog(screen), QStringLiteral("drawer")); }},
         // No camera scanner on this platform: the tile is never enabled.

@@ -4,7 +4,7 @@
 #include "pos_controller/controller_print_host.h"
 #include "pos_controller/pos_controller.h"
 #include "print/receipt_builders.h"
-#include "retail/pending_retail.h"
+#include "retail/receipt_actions.h"
 #include "ui/common/money.h"
 #include "ui/common/pos_notices.h"
 #include "ui/common/pos_scope.h"
@@ -113,7 +113,7 @@ DoneView::DoneView(IssuedDoc issued, PrintService& printer, std::function<void()
     buttonLayout->addWidget(m_gift);
     layout->addWidget(buttons);
 
-    layout->addWidget(receiptActions(column, m_issued.doc));
+    layout->addWidget(new ReceiptActions(m_issued.doc, column));
     layout->addStretch(1);
 
     m_new = new t1ui::T1Button(t1ui::t1Tr(parent, QStringLiteral("بيع جديد"), QStringLiteral("New sale")),

@@ -6,9 +6,12 @@
 #include "pos_controller/controller_print_host.h"
 #include "pos_controller/pos_controller.h"
 #include "retail/add_to_cart.h"
-#include "retail/pending_retail.h"
 #include "sale/drawer_dialog.h"
 #include "sale/prepaid_dialog.h"
+#include "retail/punch_dialog.h"
+#include "retail/quick_product_dialog.h"
+#include "retail/sale_options.h"
+#include "retail/salesperson_sheet.h"
 #include "sale/sale_banners.h"
 #include "sale/sell_screen_search.h"
 #include "sale/sheets.h"
@@ -98,8 +101,10 @@ SellScreen::SellScreen(PrintService& printer, QWidget* parent)
 
     PosMenuActions actions;
     actions.onSalesperson = [this] { spawn(salespersonSheet(this), QStringLiteral("salesperson")); };
-    actions.onQuote = [this] { spawn(quoteDialog(this), QStringLiteral("quote")); };
-    actions.onB2b = [this] { spawn(toggleStandardInvoice(this), QStringLiteral("standard invoice")); };
+    actions.onQuote = [this] {
+        spawn([](QWidget* on) -> QCoro::Task<void> { co_await quoteDialog(on); }(this), QStringLiteral("quote"));
+    };
+    actions.onB2b = [this] { toggleStandardInvoice(this); };
     actions.onGiftCard = [this] {
         spawn(sellPrepaid(this, PrepaidKind::giftCard, m_printer), QStringLiteral("gift card sale"));
     };
@@ -110,6 +115,7 @@ SellScreen::SellScreen(PrintService& printer, QWidget* parent)
     actions.onReprint = [this] { spawn(receiptsSheet(this, m_printer), QStringLiteral("receipts")); };
     actions.onHeld = [this] { spawn(heldSheet(this), QStringLiteral("held orders")); };
     actions.onXReport = [this] { xReport(); };
+    actions.onPunch = [this] { spawn(punchSelfDialog(this), QStringLiteral("clock in or out")); };
     m_menu = new PosMenu(std::move(actions), this);
 
     m_banners = new SaleBanners(this);

@@ -3,6 +3,7 @@
 #include "core/pos_error.h"
 #include "core/spawn.h"
 #include "pos_controller/pos_controller.h"
+#include "retail/punch_dialog.h"
 #include "router/pos_router.h"
 #include "screens/open_shift_card.h"
 #include "screens/staff_card.h"
@@ -297,8 +298,8 @@ void PinScreen::submit(bool automatic)
     auto run = [](QPointer<PinScreen> self, PosController* controller, StaffMember member, QString pin,
                   bool punchMode, QString kind, bool automatic) -> QCoro::Task<void> {
         auto signingIn = [](PosController* controller, StaffMember member, QString pin, bool punchMode,
-                            QString kind) -> QCoro::Task<std::optional<PunchOutcome>> {
-            std::optional<PunchOutcome> punched;
+                            QString kind) -> QCoro::Task<std::optional<PunchResult>> {
+            std::optional<PunchResult> punched;
             if (punchMode)
                 punched = co_await punchOn(*controller, member, pin, kind);
             else
@@ -318,11 +319,11 @@ void PinScreen::submit(bool automatic)
                 self->m_pin.clear();
             self->sync();
         };
-        QCoro::Task<std::optional<PunchOutcome>> signIn = signingIn(controller, member, pin, punchMode, kind);
-        const std::optional<std::optional<PunchOutcome>> done = co_await busyStep(self.data(), std::move(signIn), idle, refused);
+        QCoro::Task<std::optional<PunchResult>> signIn = signingIn(controller, member, pin, punchMode, kind);
+        const std::optional<std::optional<PunchResult>> done = co_await busyStep(self.data(), std::move(signIn), idle, refused);
         if (!done)
             co_return;
-        if (const std::optional<PunchOutcome>& punched = *done) {
+        if (const std::optional<PunchResult>& punched = *done) {
             self->m_punchResult = punchMessage(self, *punched);
             self->m_pin.clear();
             self->m_selected.reset();

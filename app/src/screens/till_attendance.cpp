@@ -2,9 +2,6 @@
 
 #include "core/pos_error.h"
 #include "pos_controller/pos_controller.h"
-#include "ui/common/pos_labels.h"
-
-#include "t1_ui/t1_context.h"
 
 #include <utility>
 
@@ -34,14 +31,14 @@ QCoro::Task<void> openShiftWith(C& controller, CashCount counts)
 }
 
 template <typename C>
-QCoro::Task<PunchOutcome> punchWith(C& controller, StaffMember member, QString pin, QString kind)
+QCoro::Task<PunchResult> punchWith(C& controller, StaffMember member, QString pin, QString kind)
 {
     if constexpr (requires(C& c, StaffMember m, QString s) { c.punch(m, s, s); }) {
-        const auto result = co_await controller.punch(std::move(member), std::move(pin), std::move(kind));
-        co_return PunchOutcome{result.name, result.kind, result.at, result.queued};
+        PunchResult result = co_await controller.punch(std::move(member), std::move(pin), std::move(kind));
+        co_return result;
     } else {
         throw unavailable();
-        co_return PunchOutcome{};
+        co_return PunchResult{};
     }
 }
 
@@ -61,7 +58,7 @@ QCoro::Task<void> openShiftOn(PosController& controller, CashCount counts)
     return openShiftWith(controller, std::move(counts));
 }
 
-QCoro::Task<PunchOutcome> punchOn(PosController& controller, StaffMember member, QString pin, QString kind)
+QCoro::Task<PunchResult> punchOn(PosController& controller, StaffMember member, QString pin, QString kind)
 {
     return punchWith(controller, std::move(member), std::move(pin), std::move(kind));
 }
@@ -69,25 +66,6 @@ QCoro::Task<PunchOutcome> punchOn(PosController& controller, StaffMember member,
 std::optional<QString> nextPunchKindOn(PosController& controller, const QString& userId)
 {
     return nextPunchKindWith(controller, userId);
-}
-
-QString punchMessage(const QWidget* context, const PunchOutcome& punch)
-{
-    const QString t = clockLabel(context, punch.at);
-    const QString& name = punch.name;
-    if (punch.queued) {
-        return t1ui::t1Tr(context,
-                          QStringLiteral("سُجّلت بصمة ") + name + QStringLiteral(" الساعة ") + t
-                              + QStringLiteral(" على الجهاز وتُرسل عند رجوع الاتصال."),
-                          name + QStringLiteral("’s punch at ") + t
-                              + QStringLiteral(" is saved on the device and is sent when the connection returns."));
-    }
-    if (punch.kind == QLatin1String("out")) {
-        return t1ui::t1Tr(context, QStringLiteral("تم تسجيل انصراف ") + name + QStringLiteral(" الساعة ") + t,
-                          name + QStringLiteral(" clocked out at ") + t);
-    }
-    return t1ui::t1Tr(context, QStringLiteral("تم تسجيل حضور ") + name + QStringLiteral(" الساعة ") + t,
-                      name + QStringLiteral(" clocked in at ") + t);
 }
 
 } // namespace pos

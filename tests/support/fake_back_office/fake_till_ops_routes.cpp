@@ -207,7 +207,9 @@ void installTillOpsRoutes(FakeBackOffice& office)
         if (auto refused = refuseCaller(state, request))
             return *refused;
         const QString id = request.params.value(QStringLiteral("id"));
-        ops.receiptSends.append(Json{{"documentId", s(id)}, {"body", request.json()}});
+        ops.receiptSends.append(Json{{"documentId", s(id)},
+                                     {"body", request.json()},
+                                     {"userId", s(state.staffTokens.value(request.bearer()))}});
         if (ops.sendWithoutLink)
             return FakeReply::json(Json{{"sent", true}});
         return FakeReply::json(Json{{"link", s(QStringLiteral("https://r.example.test/%1").arg(id))}});
@@ -246,8 +248,11 @@ void installTillOpsRoutes(FakeBackOffice& office)
         bool seen = false;
         for (const Json& punch : ops.punches)
             seen = seen || punch.value("idempotencyKey", Json()) == body.value("idempotencyKey", Json());
-        if (!seen)
-            ops.punches.append(body);
+        if (!seen) {
+            Json record = body;
+            record["userId"] = s(state.staffTokens.value(request.bearer()));
+            ops.punches.append(record);
+        }
         return FakeReply::json(Json{{"log", {{"kind", body.value("kind", Json())}, {"at", body.value("at", Json())}}}});
     });
 

@@ -18,7 +18,8 @@ struct FakeTillOpsState {
     QList<Json> productsCreated;
     // The reply of GET /v1/pos/lookup/stock, as it stands.
     Json stock = Json::array();
-    // Receipt sends: {"documentId", "body"}; a reply without "link" when set.
+    // Receipt sends: {"documentId", "body", "userId" of the caller}; a reply
+    // without "link" when set.
     QList<Json> receiptSends;
     bool sendWithoutLink = false;
     // Quotes by number (GET /v1/pos/quotes/lookup); unknown: 404 "quote.not_found".
@@ -26,7 +27,8 @@ struct FakeTillOpsState {
     // The reply of GET /v1/shifts (the shifts it holds open).
     Json openShifts = Json::array();
     int xRequests = 0;
-    // Attendance punches applied, by idempotency key, in order.
+    // Attendance punches applied, by idempotency key, in order: the body
+    // with the "userId" of the caller.
     QList<Json> punches;
     // Terminal transaction records received, in order.
     QList<Json> terminalTxns;

@@ -84,16 +84,40 @@ int main(int argc, char** argv)
     // trying the till, or a scripted run, reads the back office's record here.
     qsizetype printed = 0;
     qsizetype giftCardsPrinted = 0;
+    qsizetype sendsPrinted = 0;
+    qsizetype punchesPrinted = 0;
     QObject::connect(&office, &pos::test::FakeBackOffice::requestReceived, &app,
-                     [&office, &printed, &giftCardsPrinted](const QString& path) {
+                     [&office, &printed, &giftCardsPrinted, &sendsPrinted, &punchesPrinted](const QString& path) {
         QTextStream(stdout) << office.lastRequest().method << ' ' << path << Qt::endl;
-        QTimer::singleShot(0, &office, [&office, &printed, &giftCardsPrinted] {
+        QTimer::singleShot(0, &office, [&office, &printed, &giftCardsPrinted, &sendsPrinted, &punchesPrinted] {
             printGiftCardSales(office, giftCardsPrinted);
             const auto& applied = office.state().sync.applied;
             for (; printed < applied.size(); ++printed) {
                 const pos::test::FakePushedItem& item = applied[printed];
                 QTextStream(stdout) << "applied " << item.kind << ' ' << item.entityId << ' '
                                     << QString::fromStdString(item.payload.dump()) << Qt::endl;
+            }
+            const auto text = [](const nlohmann::ordered_json& value) {
+                return QString::fromStdString(value.is_string() ? value.get<std::string>() : value.dump());
+            };
+            // Receipt links sent for a customer: the channel, the address and
+            // whether the customer's consent came with the request.
+            const auto& sends = office.state().tillOps.receiptSends;
+            for (; sendsPrinted < sends.size(); ++sendsPrinted) {
+                const auto& send = sends[sendsPrinted];
+                const auto body = send.value("body", nlohmann::ordered_json::object());
+                QTextStream(stdout) << "receipt-sent " << text(send.value("documentId", nlohmann::ordered_json()))
+                                    << " channel=" << text(body.value("channel", nlohmann::ordered_json()))
+                                    << " to=" << text(body.value("to", nlohmann::ordered_json()))
+                                    << " consent=" << text(body.value("consent", nlohmann::ordered_json(false)))
+                                    << " by=" << text(send.value("userId", nlohmann::ordered_json())) << Qt::endl;
+            }
+            const auto& punches = office.state().tillOps.punches;
+            for (; punchesPrinted < punches.size(); ++punchesPrinted) {
+                const auto& punch = punches[punchesPrinted];
+                QTextStream(stdout) << "punch " << text(punch.value("kind", nlohmann::ordered_json()))
+                                    << " by=" << text(punch.value("userId", nlohmann::ordered_json()))
+                                    << " at=" << text(punch.value("at", nlohmann::ordered_json())) << Qt::endl;
             }
         });
     });

@@ -70,7 +70,17 @@ TEST_F(SellScreenScanTest, CodeMatchingNothingIsToldOrOfferedAsNewProduct)
             controller->networkDown();
         open();
         NoticeHost::maybeOf(root.get())->hide();
-        await(sell->scan(code));
+        QCoro::Task<void> scanning = sell->scan(code);
+        if (!c.told) {
+            // The quick product dialog opens with the code as its barcode.
+            ASSERT_TRUE(waitFor([&] {
+                auto* quick = root->findChild<QDialog*>(QStringLiteral("quick-dialog"));
+                return quick && quick->isVisible();
+            }));
+            EXPECT_EQ(root->findChild<QLineEdit*>(QStringLiteral("quick-barcode"))->text(), code);
+            root->findChild<QDialog*>(QStringLiteral("quick-dialog"))->reject();
+        }
+        await(std::move(scanning));
         EXPECT_EQ(searchInput()->text(), code);
         EXPECT_TRUE(added.isEmpty());
         if (c.told)
