@@ -5,6 +5,8 @@
 
 #include "sell/cart.h"
 
+#include <algorithm>
+
 using namespace pos;
 using namespace pos::test;
 
@@ -247,7 +249,10 @@ TEST_F(SaleOptionsTest, TheSalespersonIsChosenFromTheBranchStaff)
     ASSERT_TRUE(tap(QStringLiteral("salesperson-u-super")));
     closeSheet();
     EXPECT_EQ(controller->cart().salespersonUserId(), QStringLiteral("u-super"));
-    EXPECT_EQ(controller->cart().salespersonName(), controller->staff().at(2).name);
+    const auto super = std::find_if(controller->staff().begin(), controller->staff().end(),
+                                    [](const StaffMember& member) { return member.id == QStringLiteral("u-super"); });
+    ASSERT_NE(super, controller->staff().end());
+    EXPECT_EQ(controller->cart().salespersonName(), super->name);
 
     // The marked member chosen again keeps it.
     ASSERT_TRUE(openSheet());
