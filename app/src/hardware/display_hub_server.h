@@ -27,7 +27,10 @@ namespace pos {
 // code shown on the till, in its hello frame ({"t": "hello", "code", ...})
 // or, for a plain HTTP request, in the "x-t1-display-code" header. A pay
 // result is passed on only from a display that was sent that pay request,
-// once per request.
+// once per request. A display is known by the "displayId" of its hello (by
+// its connection when it gives none), so one that lost its link while it
+// charged a card can still report the charge after it connects again, even
+// once the till has withdrawn the request.
 //
 // Anyone on the shop's network can connect, so what a peer costs the till is
 // bounded: connections not yet paired are capped in total and per address
@@ -91,6 +94,8 @@ private:
         bool paired = false;
         bool refused = false; // its refusal is on its way out
         std::optional<Json> hello;
+        // Who the display is: its hello's "displayId", else this connection.
+        QString identity;
         QTimer* helloTimer = nullptr;
     };
 
@@ -126,7 +131,7 @@ private:
     // removed when its first result passes. The newest few are kept.
     struct PayRequest {
         QString id;
-        QList<QWebSocket*> sentTo;
+        QStringList sentTo; // identities
     };
     QList<PayRequest> m_payRequests;
     std::optional<QString> m_currentPayId;

@@ -45,6 +45,8 @@ L10nRows retailRows();
 L10nRows cardRows();
 // The status page and the printer settings.
 L10nRows statusRows();
+// The customer display.
+L10nRows displayRows();
 // Till actions whose screens come later.
 L10nRows pendingRows();
 // Texts with values of the shared components, counts of one, scale protocols.
