@@ -96,6 +96,12 @@ CustomerDisplayScreen::CustomerDisplayScreen(bool preview, QWidget* parent)
     m_exit->setIcon(kExitGlyph);
     m_exit->setIconOnly(true);
     m_exit->setTooltip(exitLabel);
+    // Its own row above the panels, at the end of the reading direction.
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 8);
+    top->addStretch(1);
+    top->addWidget(m_exit);
+    m_layout->insertLayout(0, top);
 
     PosController& c = controller();
     connect(&c, &PosController::changed, this, [this] { rebuild(); });
@@ -140,7 +146,6 @@ std::optional<Json> CustomerDisplayScreen::shownState()
 void CustomerDisplayScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    placeExit();
     if (m_started || m_preview)
         return;
     m_started = true;
@@ -404,7 +409,7 @@ void CustomerDisplayScreen::buildSetup()
     outer->addStretch(1);
     outer->addWidget(card, 0, Qt::AlignHCenter);
     outer->addStretch(1);
-    m_layout->insertWidget(0, m_setup, 1);
+    m_layout->insertWidget(m_layout->count() > 0 ? 1 : 0, m_setup, 1);
     m_setup->setVisible(visible);
     syncSetup();
 }
@@ -441,7 +446,6 @@ void CustomerDisplayScreen::rebuild()
         syncSetup();
         if (setup) {
             delete m_adLoop;
-            placeExit();
             return;
         }
         m_stateView = new QWidget(this);
@@ -460,8 +464,7 @@ void CustomerDisplayScreen::rebuild()
             delete m_adLoop;
         m_layout->addWidget(m_stateView, 1);
         m_stateView->show();
-        placeExit();
-    }, Qt::QueuedConnection);
+        }, Qt::QueuedConnection);
 }
 
 QWidget* CustomerDisplayScreen::buildDarkPanel(const Json& state)
@@ -510,20 +513,9 @@ QWidget* CustomerDisplayScreen::buildDarkPanel(const Json& state)
     return panel;
 }
 
-void CustomerDisplayScreen::placeExit()
-{
-    if (!m_exit)
-        return;
-    m_exit->adjustSize();
-    const int x = isRightToLeft() ? 8 : width() - m_exit->width() - 8;
-    m_exit->move(x, 8);
-    m_exit->raise();
-}
-
 void CustomerDisplayScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    placeExit();
     const bool wide = width() >= kTwoPanelsFrom;
     if (wide != m_wide) {
         m_wide = wide;

@@ -79,7 +79,6 @@ private:
     void syncSetup();
     void rebuild();
     QWidget* buildDarkPanel(const Json& state);
-    void placeExit();
 
     bool m_preview;
     QString m_displayId;

@@ -135,6 +135,8 @@ QWidget* displayOrderPanel(const Json& state, bool wide, QWidget* parent)
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The lines sit on the panel's own surface.
+        scroll->viewport()->setAutoFillBackground(false);
         auto* list = new QWidget(scroll);
         auto* rows = column(list, 10);
         const qreal size = wide ? 22 : 18;
@@ -156,6 +158,8 @@ QWidget* displayOrderPanel(const Json& state, bool wide, QWidget* parent)
         }
         rows->addStretch(1);
         scroll->setWidget(list);
+        // setWidget fills it with the window colour; the panel's shows through.
+        list->setAutoFillBackground(false);
         layout->addWidget(scroll, 1);
     } else {
         layout->addStretch(1);
@@ -199,8 +203,8 @@ QWidget* displayPayPane(const PayPaneInput& input, QWidget* parent)
     auto* layout = column(pane, 16);
     layout->addStretch(1);
     layout->addWidget(new Glyph(kCardGlyph, 56, &t1ui::T1Palette::onInverse, pane), 0, Qt::AlignHCenter);
-    auto* title = posText(t1ui::t1Tr(parent, QStringLiteral("المطلوب بالبطاقة"), QStringLiteral("Card payment")),
-                          &t1ui::T1Typography::heading2, &t1ui::T1Palette::onInverse, pane);
+    auto* title = sizedText(t1ui::t1Tr(parent, QStringLiteral("المطلوب بالبطاقة"), QStringLiteral("Card payment")),
+                            &t1ui::T1Typography::heading2, 26, 600, &t1ui::T1Palette::onInverse, pane);
     title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     layout->addWidget(title);
     auto* amount = new Money(displayText(input.request, "amount").value_or(QStringLiteral("0.00")),
@@ -214,8 +218,8 @@ QWidget* displayPayPane(const PayPaneInput& input, QWidget* parent)
             approved ? t1ui::t1Tr(parent, QStringLiteral("تمت الموافقة — شكرًا لك"), QStringLiteral("Approved — thank you"))
                      : input.result->message.value_or(t1ui::t1Tr(parent, QStringLiteral("ما تمت العملية. حاول مرة ثانية."),
                                                                   QStringLiteral("Not completed. Please try again.")));
-        auto* result = posText(text, &t1ui::T1Typography::heading3,
-                               approved ? &t1ui::T1Palette::okSolid : &t1ui::T1Palette::badSolid, pane, 4);
+        auto* result = sizedText(text, &t1ui::T1Typography::heading2, 24, 600,
+                                 approved ? &t1ui::T1Palette::okSolid : &t1ui::T1Palette::badSolid, pane, 4);
         result->setObjectName(displayKeys::payResult);
         result->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         t1ui::T1A11y::setLive(result, true);
