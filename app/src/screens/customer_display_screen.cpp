@@ -104,7 +104,12 @@ CustomerDisplayScreen::CustomerDisplayScreen(bool preview, QWidget* parent)
     m_layout->insertLayout(0, top);
 
     PosController& c = controller();
-    connect(&c, &PosController::changed, this, [this] { rebuild(); });
+    // The till's state comes over the link; of this controller only the
+    // terminal setting shows (the preview shows all of it).
+    connect(&c, &PosController::changed, this, [this] {
+        if (m_preview || hasTerminal() != m_shownTerminal)
+            rebuild();
+    });
     if (m_preview)
         connect(&c, &PosController::displayChanged, this, [this] { rebuild(); });
     rebuild();
@@ -430,6 +435,7 @@ void CustomerDisplayScreen::rebuild()
     m_rebuildQueued = true;
     QMetaObject::invokeMethod(this, [this] {
         m_rebuildQueued = false;
+        m_shownTerminal = hasTerminal();
         const std::optional<Json> state = shownState();
         const bool setup = !state || !state->is_object() || (!m_preview && m_refused);
         if (m_adLoop) {

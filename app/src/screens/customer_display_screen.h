@@ -92,6 +92,7 @@ private:
     bool m_started = false;
     bool m_wide = false;
     bool m_rebuildQueued = false;
+    bool m_shownTerminal = false;
 
     QVBoxLayout* m_layout;
     QWidget* m_setup = nullptr;

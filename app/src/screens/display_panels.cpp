@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -157,6 +158,9 @@ QWidget* displayOrderPanel(const Json& state, bool wide, QWidget* parent)
             rows->addWidget(row);
         }
         rows->addStretch(1);
+        // The newest line is the last: keep it in sight.
+        QObject::connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, scroll,
+                [bar = scroll->verticalScrollBar()](int, int max) { bar->setValue(max); });
         scroll->setWidget(list);
         // setWidget fills it with the window colour; the panel's shows through.
         list->setAutoFillBackground(false);

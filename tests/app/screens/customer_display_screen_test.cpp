@@ -2,6 +2,7 @@
 // panels it shows from the till's state, paying on the display's own
 // terminal, and the link to a real hub over loopback WebSockets.
 #include "screen_fixture.h"
+#include "screen_walk.h"
 
 #include "hardware/display_hub_server.h"
 #include "hardware/display_payment_terminal.h"
@@ -211,6 +212,7 @@ TEST_F(CustomerDisplayTest, SetupConnectsWithAddressAndCodeAndKeepsBoth)
     EXPECT_TRUE(visible(displayKeys::host));
     EXPECT_FALSE(visible(displayKeys::connecting));
     picture(QStringLiteral("display_setup_ar"));
+    EXPECT_TRUE(accessibilityFaults(root.get()).isEmpty()) << accessibilityFaults(root.get()).join(QStringLiteral("\n")).toStdString();
 
     // Without the code nothing connects.
     type(displayKeys::host, tillAddress());
@@ -343,6 +345,7 @@ TEST_F(CustomerDisplayTest, TheSidePanelFollowsTheState)
     setLanguage(QStringLiteral("en"));
     ASSERT_TRUE(waitFor([&] { return visible(qr) && textOf(displayKeys::loyalty).startsWith(QStringLiteral("Join")); }));
     picture(QStringLiteral("display_receipt_qr_en"));
+    EXPECT_TRUE(accessibilityFaults(root.get()).isEmpty()) << accessibilityFaults(root.get()).join(QStringLiteral("\n")).toStdString();
     EXPECT_TRUE(arabicTexts(root.get(), {QStringLiteral("display-order"), QStringLiteral("display-seller")}).isEmpty())
         << arabicTexts(root.get(), {QStringLiteral("display-order"), QStringLiteral("display-seller")})
                .join(QStringLiteral(" | "))
@@ -355,6 +358,7 @@ TEST_F(CustomerDisplayTest, TheSidePanelFollowsTheState)
         return loop && loop->showingPicture();
     }));
     picture(QStringLiteral("display_ads_en"));
+    EXPECT_TRUE(accessibilityFaults(root.get()).isEmpty()) << accessibilityFaults(root.get()).join(QStringLiteral("\n")).toStdString();
 }
 
 TEST_F(CustomerDisplayTest, AdvertisementsRotateEveryEightSecondsAndKeepTheirPlace)
@@ -414,6 +418,7 @@ TEST_F(CustomerDisplayTest, PayingOnTheDisplayFallsBackToTheApprovalCodeAndSends
     ASSERT_TRUE(publish(shown, state("12.50", {{"pay", payRequest("TT-1")}})));
     EXPECT_FALSE(visible(displayKeys::payCounter));
     picture(QStringLiteral("display_pay_ar"));
+    EXPECT_TRUE(accessibilityFaults(root.get()).isEmpty()) << accessibilityFaults(root.get()).join(QStringLiteral("\n")).toStdString();
 
     // Two presses, one charge.
     auto* start = find<QAbstractButton>(displayKeys::payStart);
