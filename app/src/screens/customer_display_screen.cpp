@@ -166,6 +166,10 @@ void CustomerDisplayScreen::showEvent(QShowEvent* event)
             // The person may have connected by hand meanwhile.
             if (!self || self->m_client)
                 co_return;
+            // Without its code the hub would only count a wrong try: the
+            // setup card waits for the code instead.
+            if (code.isEmpty())
+                co_return;
             self->m_codeField->setText(code);
             self->connectTo(host, code);
         };

@@ -253,6 +253,18 @@ TEST_F(CustomerDisplayTest, ASavedTillIsReconnectedAfterTheFirstFrame)
     EXPECT_EQ(till->clients(), 1);
 }
 
+TEST_F(CustomerDisplayTest, ASavedTillWithoutItsCodeWaitsForTheCode)
+{
+    controller->setDisplayHost(tillAddress());
+    CustomerDisplayScreen* shown = display();
+    ASSERT_TRUE(waitFor([&] { return find<QLineEdit>(displayKeys::host)->text() == tillAddress(); }));
+    QTest::qWait(50);
+    EXPECT_EQ(shown->client(), nullptr);
+    type(displayKeys::code, kCode);
+    ASSERT_TRUE(tap(displayKeys::connect));
+    ASSERT_TRUE(waitFor([&] { return till->clients() == 1; }));
+}
+
 TEST_F(CustomerDisplayTest, ARefusedCodeIsShownAndNotRetried)
 {
     CustomerDisplayScreen* shown = display();
