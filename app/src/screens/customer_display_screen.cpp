@@ -117,8 +117,10 @@ CustomerDisplayScreen::CustomerDisplayScreen(bool preview, QWidget* parent)
 
 CustomerDisplayScreen::~CustomerDisplayScreen()
 {
-    if (m_client)
+    if (m_client) {
+        m_client->disconnect(this);
         m_client->close();
+    }
 }
 
 PosController& CustomerDisplayScreen::controller() const
