@@ -21,7 +21,8 @@ namespace pos {
 // frames it receives and sends pay results. It retries every 3 seconds,
 // for ever, until closed, except after the hub refused its pairing code:
 // retrying a wrong code only counts against the till's guess limit, so the
-// client then waits for a new connectToHub (with a new code).
+// client then waits for a new connectToHub (with a new code). A hello the
+// hub did not try (it was holding off guesses) is retried as usual.
 class DisplayClient : public QObject {
     Q_OBJECT
 public:

@@ -460,9 +460,15 @@ void DisplayHubServer::wrongCode(const QHostAddress& peer)
     emit pairingCodeReplaced(code);
 }
 
-void DisplayHubServer::refuse(Client& client)
+void DisplayHubServer::refuse(Client& client, bool tried)
 {
     client.refused = true;
+    if (!tried) {
+        // Its code was not looked at: it may try again later.
+        client.socket->sendTextMessage(QStringLiteral("{\"t\":\"error\",\"code\":\"display.try_later\"}"));
+        client.socket->close(QWebSocketProtocol::CloseCode(kTryLaterCloseCode), QStringLiteral("try later"));
+        return;
+    }
     client.socket->sendTextMessage(QStringLiteral("{\"t\":\"error\",\"code\":\"display.code_invalid\"}"));
     client.socket->close(QWebSocketProtocol::CloseCode(kCodeInvalidCloseCode), QStringLiteral("unauthorized"));
 }
@@ -492,7 +498,7 @@ void DisplayHubServer::onMessage(QWebSocket* socket, const QString& text)
                 wrongCode(socket->peerAddress());
             client->paired = false;
             client->hello.reset();
-            refuse(*client);
+            refuse(*client, mayTry);
             return;
         }
         // The code stays here: listeners get the hello without it.

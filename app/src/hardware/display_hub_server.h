@@ -41,6 +41,9 @@ namespace pos {
 // a bound (one that does not read) is closed. Wrong codes are limited per
 // address and for all addresses together; after repeated wrong codes the code
 // is replaced by a new one (pairingCodeReplaced), so guessing never adds up.
+// A refused hello is told which it was: a wrong code ("display.code_invalid",
+// close code 4401) or a code not tried while the limits hold ("display.
+// try_later", 4429), after which a display may come back by itself.
 class DisplayHubServer : public DisplayHub {
     Q_OBJECT
 public:
@@ -58,6 +61,7 @@ public:
     };
 
     static constexpr int kCodeInvalidCloseCode = 4401;
+    static constexpr int kTryLaterCloseCode = 4429;
 
     explicit DisplayHubServer(Options options, QObject* parent = nullptr);
     ~DisplayHubServer() override;
@@ -104,7 +108,9 @@ private:
     void answerPlainRequest(QTcpSocket* socket, const QByteArray& head);
     void onNewSocket();
     void onMessage(QWebSocket* socket, const QString& text);
-    void refuse(Client& client);
+    // tried: the code was looked at and is wrong; else it was not tried
+    // (too many wrong codes lately) and the display may come back later.
+    void refuse(Client& client, bool tried);
     void dropClient(QWebSocket* socket);
     Client* clientOf(QWebSocket* socket);
     bool codeMatches(const QString& code) const;

@@ -696,12 +696,18 @@ TEST_F(DisplayLinkTest, ClientStopsAfterItsCodeIsRefused)
     EXPECT_FALSE(client.connected());
     EXPECT_TRUE(states.isEmpty()); // the refusal is not a state
 
+    // Within the second after a wrong code the hub does not try this
+    // address's code: the client is told to come back, and does.
     code = kCode;
-    clock.advance(1001); // the hub lets this address try again after a second
     hub->publish(state("4.00"));
     client.connectToHub();
+    QTest::qWait(200);
+    EXPECT_FALSE(client.refused());
+    EXPECT_TRUE(states.isEmpty());
+    clock.advance(1001);
     ASSERT_TRUE(waitFor([&] { return states.size() == 1; }));
     EXPECT_FALSE(client.refused());
+    EXPECT_EQ(refusals, 1);
     EXPECT_EQ(states.first().value("total", ""), "4.00");
 }
 
