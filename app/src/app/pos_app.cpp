@@ -7,6 +7,7 @@
 #include "sale/sell_screen.h"
 #include "screens/account_pair_screen.h"
 #include "screens/close_shift_screen.h"
+#include "screens/customer_display_screen.h"
 #include "screens/login_screen.h"
 #include "screens/mfa_screen.h"
 #include "screens/pair_screen.h"
@@ -87,6 +88,9 @@ PosApp::PosApp(SessionController& session, AppSettings& settings, PosController&
     route(routes::accountPair, [](PosApp& app, const QUrlQuery&) { return new AccountPairScreen(&app); });
     route(routes::sell, [](PosApp& app, const QUrlQuery&) { return new SellScreen(*app.m_printService, &app); });
     route(routes::close, [](PosApp& app, const QUrlQuery&) { return new CloseShiftScreen(*app.m_printService, &app); });
+    route(routes::display, [](PosApp& app, const QUrlQuery& query) {
+        return new CustomerDisplayScreen(query.queryItemValue(QStringLiteral("preview")) == u"1", &app);
+    });
     route(routes::status, [](PosApp& app, const QUrlQuery&) {
         return new StatusScreen(*app.m_printService, app.m_printerLists, &app);
     });

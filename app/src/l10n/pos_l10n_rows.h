@@ -47,6 +47,8 @@ L10nRows cardRows();
 L10nRows statusRows();
 // The quick product, sale options, receipt sending and attendance dialogs.
 L10nRows dialogRows();
+// The customer display.
+L10nRows displayRows();
 // Till actions whose screens come later.
 L10nRows pendingRows();
 // The drawer dialog and the prepaid dialog.
