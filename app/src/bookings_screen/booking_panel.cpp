@@ -98,7 +98,7 @@ BookingPanel::BookingPanel(const PosBooking& b, const BookingsController& contro
 
     const std::optional<PosError> blocked = controller.saleBlocked(b);
     if (blocked && !completed) {
-        auto* why = posText(blocked->message(t1ui::t1IsAr(this)), &t1ui::T1Typography::bodySm, &t1ui::T1Palette::badInk,
+        auto* why = posText(posErrorText(this, *blocked), &t1ui::T1Typography::bodySm, &t1ui::T1Palette::badInk,
                             this, 4);
         why->setObjectName(bookings_keys::blocked);
         page->addWidget(why);

@@ -47,6 +47,8 @@ L10nRows cardRows();
 L10nRows statusRows();
 // Till actions whose screens come later.
 L10nRows pendingRows();
+// The bookings screen and the refusals of its controller.
+L10nRows bookingRows();
 // Texts with values of the shared components, counts of one, scale protocols.
 L10nRows componentRows();
 
