@@ -60,6 +60,7 @@ BookingPanel::BookingPanel(const PosBooking& b, const BookingsController& contro
 
     auto* customer = posText(bookingCustomer(this, b), &t1ui::T1Typography::heading3, &t1ui::T1Palette::text, this);
     customer->setHeading(true);
+    customer->setObjectName(QStringLiteral("bk-customer"));
     page->addWidget(customer);
 
     for (const BookingPackage& p : b.packages) {
