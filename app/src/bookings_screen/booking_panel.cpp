@@ -33,7 +33,8 @@ QString sessionNote(const QWidget* w, const PosBooking& b, const QString& subscr
 {
     if (const BookingPackage* p = b.package(subscriptionId))
         return t1ui::t1TrFill(w, QStringLiteral("تُخصم جلسة من الباقة «{0}» — ما فيه مبلغ للدفع."),
-                              QStringLiteral("One package session of \"{0}\" covers it — nothing to pay."), {p->planAr});
+                              QStringLiteral("One package session of \"{0}\" covers it — nothing to pay."),
+                              {isolated(p->planAr)});
     return t1ui::t1Tr(w, QStringLiteral("تُخصم جلسة من الباقة — ما فيه مبلغ للدفع."),
                       QStringLiteral("One package session covers it — nothing to pay."));
 }

@@ -77,6 +77,11 @@ char16_t statusIcon(const PosBooking& booking)
     return 0xE614; // event_available
 }
 
+QString isolated(const QString& text)
+{
+    return QChar(0x2068) + text + QChar(0x2069);
+}
+
 QString sessionsLeft(const QWidget* w, const BookingPackage& package)
 {
     if (!package.remaining)
@@ -89,9 +94,9 @@ QString packageLine(const QWidget* w, const BookingPackage& package)
 {
     if (!package.remaining)
         return t1ui::t1TrFill(w, QStringLiteral("{0}: جلسات غير محدودة"), QStringLiteral("{0}: unlimited sessions"),
-                              {package.planAr});
+                              {isolated(package.planAr)});
     return t1ui::t1TrFill(w, QStringLiteral("{0}: باقي {1} جلسات"), QStringLiteral("{0}: {1} sessions left"),
-                          {package.planAr, t1ui::t1Format(w).number(std::int64_t(*package.remaining))});
+                          {isolated(package.planAr), t1ui::t1Format(w).number(std::int64_t(*package.remaining))});
 }
 
 QString bookingTime(const QWidget* w, const QDateTime& instant)

@@ -25,6 +25,9 @@ char16_t statusIcon(const PosBooking& booking);
 QString packageLine(const QWidget* w, const BookingPackage& package);
 // "2 sessions left" / "Unlimited sessions".
 QString sessionsLeft(const QWidget* w, const BookingPackage& package);
+// A name of the other writing direction set apart from the words around it
+// (first-strong isolate), so "<plan>: 2 sessions left" keeps its order.
+QString isolated(const QString& text);
 // The start time as Riyadh wall time, short form.
 QString bookingTime(const QWidget* w, const QDateTime& instant);
 

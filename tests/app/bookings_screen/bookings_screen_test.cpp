@@ -141,10 +141,10 @@ TEST_F(BookingsScreenTest, CheckInWithAPackageSessionLeavesNothingToPay)
     EXPECT_EQ(bookingsScreen->selected(), QStringLiteral("bk-1"));
     EXPECT_TRUE(shown(keys::sessionUsed));
     EXPECT_EQ(find<t1ui::T1InlineAlert>(keys::sessionUsed)->message(),
-              "One package session of \"باقة ٣ جلسات بشرة\" covers it — nothing to pay.");
+              QStringLiteral("One package session of \"\u2068باقة ٣ جلسات بشرة\u2069\" covers it — nothing to pay."));
     EXPECT_EQ(text(keys::due), "0.00");
     EXPECT_EQ(text(keys::pay), "Complete the appointment");
-    EXPECT_EQ(text(keys::package(QStringLiteral("sub-77"))), "باقة ٣ جلسات بشرة: 2 sessions left");
+    EXPECT_EQ(text(keys::package(QStringLiteral("sub-77"))), QStringLiteral("\u2068باقة ٣ جلسات بشرة\u2069: 2 sessions left"));
 
     ASSERT_TRUE(press(keys::pay));
     settle();
