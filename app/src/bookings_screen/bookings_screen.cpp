@@ -34,6 +34,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace pos {
 namespace {
 
@@ -163,15 +165,16 @@ void BookingsScreen::rebuild()
     m_rebuildPending = false;
     syncBanner();
     const int scroll = m_listScroll ? m_listScroll->verticalScrollBar()->value() : 0;
-    m_listScroll = nullptr;
     QWidget* next = buildContent();
-    if (m_content) {
-        delete m_page->replaceWidget(m_content, next);
-        delete m_content;
-    } else {
-        m_page->addWidget(next, 1);
+    if (next != m_content) {
+        if (m_content) {
+            delete m_page->replaceWidget(m_content, next);
+            delete m_content;
+        } else {
+            m_page->addWidget(next, 1);
+        }
+        m_content = next;
     }
-    m_content = next;
     if (isVisible())
         next->show();
     if (m_listScroll)
@@ -184,6 +187,7 @@ QWidget* BookingsScreen::buildContent()
     PosController& pos = PosScope::of(this);
     const std::optional<CashierSession>& session = pos.session();
     if (!session || !session->can(QStringLiteral("pos.sell"))) {
+        dropList();
         t1ui::T1EmptyStateArgs args;
         args.icon = 0xE897; // lock
         args.title = t1ui::t1Tr(this, QStringLiteral("ما عندك صلاحية البيع"), QStringLiteral("You cannot sell"));
@@ -203,6 +207,8 @@ QWidget* BookingsScreen::buildContent()
     }
 
     const QList<PosBooking>& list = m_b->bookings();
+    if (list.isEmpty())
+        dropList();
     if (list.isEmpty() && m_b->loading()) {
         auto* holder = new QWidget(this);
         auto* box = new QVBoxLayout(holder);
@@ -251,65 +257,124 @@ QWidget* BookingsScreen::buildContent()
 
     if (m_selected && !m_b->byId(*m_selected))
         m_selected.reset();
-    m_sideBySide = width() >= kSideBySideFrom;
-    auto* holder = new QWidget(this);
+    const bool sideBySide = width() >= kSideBySideFrom;
     QWidget* listView = buildList();
-    QWidget* panel = buildPanel();
-    if (m_sideBySide) {
-        auto* row = new QHBoxLayout(holder);
-        row->setContentsMargins(0, 0, kGap, 0);
-        row->setSpacing(0);
-        row->addWidget(listView, 1);
-        panel->setParent(holder);
-        panel->setFixedWidth(kPanelWidth);
-        auto* side = new QVBoxLayout;
-        side->setContentsMargins(0, kGap, 0, kGap);
-        side->addWidget(panel);
-        row->addLayout(side);
-    } else {
-        auto* column = new QVBoxLayout(holder);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
-        column->addWidget(listView, 1);
-        if (m_selected) {
-            panel->setParent(holder);
-            panel->setFixedHeight(kPanelHeight);
-            auto* below = new QVBoxLayout;
-            below->setContentsMargins(kGap, 0, kGap, kGap);
-            below->addWidget(panel);
-            column->addLayout(below);
+    if (!m_listHolder || sideBySide != m_sideBySide) {
+        // A new frame only when the window crosses the width of two columns;
+        // otherwise the list stays where it is and only the panel changes.
+        m_sideBySide = sideBySide;
+        QWidget* old = m_listHolder;
+        m_listHolder = new QWidget(this);
+        m_panel = nullptr;
+        listView->setParent(m_listHolder);
+        if (sideBySide) {
+            auto* row = new QHBoxLayout(m_listHolder);
+            row->setContentsMargins(0, 0, kGap, 0);
+            row->setSpacing(0);
+            row->addWidget(listView, 1);
+            m_panelSlot = new QVBoxLayout;
+            m_panelSlot->setContentsMargins(0, kGap, 0, kGap);
+            row->addLayout(m_panelSlot);
         } else {
-            delete panel;
+            auto* column = new QVBoxLayout(m_listHolder);
+            column->setContentsMargins(0, 0, 0, 0);
+            column->setSpacing(0);
+            column->addWidget(listView, 1);
+            m_panelSlot = new QVBoxLayout;
+            m_panelSlot->setContentsMargins(kGap, 0, kGap, kGap);
+            column->addLayout(m_panelSlot);
         }
+        if (old == m_content)
+            m_content = nullptr; // replaced below, after the list left it
+        delete old;
+        listView->show();
     }
-    return holder;
+    delete m_panel;
+    m_panel = nullptr;
+    if (m_sideBySide || m_selected) {
+        m_panel = buildPanel();
+        m_panel->setParent(m_listHolder);
+        if (m_sideBySide)
+            m_panel->setFixedWidth(kPanelWidth);
+        else
+            m_panel->setFixedHeight(kPanelHeight);
+        m_panelSlot->addWidget(m_panel);
+    }
+    return m_listHolder;
 }
 
 QWidget* BookingsScreen::buildList()
 {
     const PosController& pos = PosScope::of(this);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(bookings_keys::list);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* body = new QWidget(scroll);
-    auto* rows = new QVBoxLayout(body);
-    rows->setContentsMargins(kGap, kGap, kGap, kGap);
-    rows->setSpacing(kRowGap);
-    const bool canAct = !m_busy && pos.online();
-    for (const PosBooking& b : m_b->bookings()) {
-        BookingRow::Actions actions;
-        const QString id = b.id;
-        actions.onSelect = [this, id] { select(id); };
-        if (canAct)
-            actions.onCheckIn = [this, id] { start(checkIn(id), QStringLiteral("bookings check-in")); };
-        rows->addWidget(new BookingRow(b, m_selected == b.id, std::move(actions), body));
+    if (!m_listScroll) {
+        m_listScroll = new QScrollArea(this);
+        m_listScroll->setObjectName(bookings_keys::list);
+        m_listScroll->setFrameShape(QFrame::NoFrame);
+        m_listScroll->setWidgetResizable(true);
+        m_listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* body = new QWidget(m_listScroll);
+        m_rows = new QVBoxLayout(body);
+        m_rows->setContentsMargins(kGap, kGap, kGap, kGap);
+        m_rows->setSpacing(kRowGap);
+        m_listScroll->setWidget(body);
     }
-    rows->addStretch(1);
-    scroll->setWidget(body);
-    m_listScroll = scroll;
-    return scroll;
+    QWidget* body = m_listScroll->widget();
+    qDeleteAll(std::exchange(m_extraRows, {}));
+    const bool canAct = !m_busy && pos.online();
+    const QString language = t1ui::t1Format(this).language() + (isRightToLeft() ? QStringLiteral("-rtl") : QString());
+    QHash<QString, ShownRow> shown;
+    QList<QWidget*> order;
+    order.reserve(m_b->bookings().size());
+    for (const PosBooking& b : m_b->bookings()) {
+        const bool selected = m_selected == b.id;
+        ShownRow kept = shown.contains(b.id) ? ShownRow{} : m_shownRows.take(b.id);
+        if (!kept.row || kept.json != b.json || kept.selected != selected || kept.canAct != canAct
+            || kept.language != language) {
+            delete kept.row;
+            BookingRow::Actions actions;
+            const QString id = b.id;
+            actions.onSelect = [this, id] { select(id); };
+            if (canAct)
+                actions.onCheckIn = [this, id] { start(checkIn(id), QStringLiteral("bookings check-in")); };
+            kept = ShownRow{b.json, selected, canAct, language, new BookingRow(b, selected, std::move(actions), body)};
+        }
+        order.append(kept.row);
+        if (shown.contains(b.id))
+            m_extraRows.append(kept.row);
+        else
+            shown.insert(b.id, kept);
+    }
+    // Rows of bookings no longer listed.
+    for (const ShownRow& gone : std::as_const(m_shownRows))
+        delete gone.row;
+    m_shownRows = std::move(shown);
+    // The layout is laid again only when the rows or their order changed.
+    if (order != m_rowOrder) {
+        while (QLayoutItem* item = m_rows->takeAt(0))
+            delete item;
+        for (QWidget* row : order)
+            m_rows->addWidget(row);
+        m_rows->addStretch(1);
+        m_rowOrder = order;
+    }
+    return m_listScroll;
+}
+
+void BookingsScreen::dropList()
+{
+    // The frame goes as the old content (or now, when it is not shown).
+    if (m_listHolder != m_content)
+        delete m_listHolder;
+    else
+        delete m_listScroll;
+    m_listHolder = nullptr;
+    m_listScroll = nullptr;
+    m_panel = nullptr;
+    m_panelSlot = nullptr;
+    m_rows = nullptr;
+    m_shownRows.clear();
+    m_extraRows.clear();
+    m_rowOrder.clear();
 }
 
 QWidget* BookingsScreen::buildPanel()

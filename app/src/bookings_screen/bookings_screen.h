@@ -1,5 +1,9 @@
 #pragma once
 
+#include "core/json.h"
+
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -52,6 +56,7 @@ private:
     void buildTopBar();
     QWidget* buildContent();
     QWidget* buildList();
+    void dropList();
     QWidget* buildPanel();
     void syncBanner();
     void select(const QString& id);
@@ -70,7 +75,23 @@ private:
     PosMenu* m_menu = nullptr;
     t1ui::T1InlineAlert* m_banner;
     QWidget* m_content = nullptr;
+    // The list outlives rebuilds: a row is made again only when what it
+    // shows changed (its booking, selection, actions or language).
     QScrollArea* m_listScroll = nullptr;
+    QVBoxLayout* m_rows = nullptr;
+    struct ShownRow {
+        Json json;
+        bool selected = false;
+        bool canAct = false;
+        QString language;
+        QWidget* row = nullptr;
+    };
+    QHash<QString, ShownRow> m_shownRows;
+    QList<QWidget*> m_extraRows; // rows of an id the list holds twice
+    QList<QWidget*> m_rowOrder;  // the rows as the layout holds them
+    QWidget* m_listHolder = nullptr;
+    QVBoxLayout* m_panelSlot = nullptr;
+    QWidget* m_panel = nullptr;
     std::optional<QString> m_selected;
     bool m_busy = false;
     bool m_started = false;
