@@ -24,7 +24,7 @@ QCoro::Task<std::optional<QString>> askPackage(QWidget* context, PosBooking book
 {
     const QString title = booking.customerName
                               ? t1ui::t1TrFill(context, QStringLiteral("تسجيل وصول {0}"), QStringLiteral("Check in {0}"),
-                                               {*booking.customerName})
+                                               {isolated(*booking.customerName)})
                               : t1ui::t1Tr(context, QStringLiteral("تسجيل وصول"), QStringLiteral("Check in"));
     QPointer<t1ui::T1Dialog> dialog = new t1ui::T1Dialog(title, context);
     dialog->setObjectName(bookings_keys::packageDialog);

@@ -1,5 +1,6 @@
 #include "bookings_screen_fixture.h"
 
+#include "screen_walk.h"
 #include "sell/cart.h"
 
 #include "t1_ui/components/t1_inline_alert.h"
@@ -315,6 +316,35 @@ TEST_F(BookingsScreenTest, Pictures)
             EXPECT_EQ(arabicTexts(root.get(), {QStringLiteral("cashier-"), QStringLiteral("bk-bk-"), QStringLiteral("bk-pkg-"), QStringLiteral("bk-customer")}).join(u'|').toStdString(), "");
         }
     }
+}
+
+TEST_F(BookingsScreenTest, EveryControlAndFigureIsNamedForScreenReaders)
+{
+    const QStringList shopData{QStringLiteral("هند الشهري"), QStringLiteral("مها الدوسري"), QStringLiteral("لمى الحربي"),
+                               QStringLiteral("عبير القرني"), QStringLiteral("ريم العتيبي"), QStringLiteral("نورة السبيعي"),
+                               QStringLiteral("باقة ٣ جلسات بشرة"), QStringLiteral("أخصائية بشرة"),
+                               QStringLiteral("أحمد الزهراني"), QStringLiteral("أحمد")};
+    open();
+    ASSERT_TRUE(press(keys::row(QStringLiteral("bk-1"))));
+    settle();
+    EXPECT_EQ(accessibilityFaultsShown().join(u'\n').toStdString(), "");
+    EXPECT_EQ(arabicTextsShown(shopData).join(u'\n').toStdString(), "");
+
+    ASSERT_TRUE(press(keys::checkIn(QStringLiteral("bk-1"))));
+    ASSERT_TRUE(waitFor([&] { return dialogNamed(keys::packageDialog) != nullptr; }));
+    settle();
+    pictureOf(dialogNamed(keys::packageDialog), QStringLiteral("bookings-package-en"));
+    EXPECT_EQ(accessibilityFaultsShown().join(u'\n').toStdString(), "");
+    EXPECT_EQ(arabicTextsShown(shopData).join(u'\n').toStdString(), "");
+    ASSERT_TRUE(tap(keys::packageBack));
+    settle();
+
+    ASSERT_TRUE(press(keys::assign));
+    ASSERT_TRUE(waitFor([&] { return dialogNamed(keys::staffSheet) != nullptr; }));
+    settle();
+    pictureOf(dialogNamed(keys::staffSheet), QStringLiteral("bookings-staff-en"));
+    EXPECT_EQ(accessibilityFaultsShown().join(u'\n').toStdString(), "");
+    EXPECT_EQ(arabicTextsShown(shopData).join(u'\n').toStdString(), "");
 }
 
 } // namespace
