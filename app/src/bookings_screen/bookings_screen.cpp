@@ -325,6 +325,7 @@ QWidget* BookingsScreen::buildList()
     QHash<QString, ShownRow> shown;
     QList<QWidget*> order;
     order.reserve(m_b->bookings().size());
+    bool made = false;
     for (const PosBooking& b : m_b->bookings()) {
         const bool selected = m_selected == b.id;
         ShownRow kept = shown.contains(b.id) ? ShownRow{} : m_shownRows.take(b.id);
@@ -337,6 +338,7 @@ QWidget* BookingsScreen::buildList()
             if (canAct)
                 actions.onCheckIn = [this, id] { start(checkIn(id), QStringLiteral("bookings check-in")); };
             kept = ShownRow{b.json, selected, canAct, language, new BookingRow(b, selected, std::move(actions), body)};
+            made = true;
         }
         order.append(kept.row);
         if (shown.contains(b.id))
@@ -348,8 +350,9 @@ QWidget* BookingsScreen::buildList()
     for (const ShownRow& gone : std::as_const(m_shownRows))
         delete gone.row;
     m_shownRows = std::move(shown);
-    // The layout is laid again only when the rows or their order changed.
-    if (order != m_rowOrder) {
+    // The layout is laid again only when a row is new or the order changed
+    // (a new row may sit where a deleted one was: pointers alone do not tell).
+    if (made || order != m_rowOrder) {
         while (QLayoutItem* item = m_rows->takeAt(0))
             delete item;
         for (QWidget* row : order)
