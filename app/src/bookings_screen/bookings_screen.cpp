@@ -259,17 +259,19 @@ QWidget* BookingsScreen::buildContent()
         m_selected.reset();
     const bool sideBySide = width() >= kSideBySideFrom;
     QWidget* listView = buildList();
-    if (!m_listHolder || sideBySide != m_sideBySide) {
+    if (!m_listHolder || sideBySide != m_sideBySide || isRightToLeft() != m_holderRtl) {
         // A new frame only when the window crosses the width of two columns;
         // otherwise the list stays where it is and only the panel changes.
         m_sideBySide = sideBySide;
+        m_holderRtl = isRightToLeft();
         QWidget* old = m_listHolder;
         m_listHolder = new QWidget(this);
         m_panel = nullptr;
         listView->setParent(m_listHolder);
         if (sideBySide) {
             auto* row = new QHBoxLayout(m_listHolder);
-            row->setContentsMargins(0, 0, kGap, 0);
+            // The list keeps its own margin; the panel's is at the window's edge.
+            row->setContentsMargins(m_holderRtl ? kGap : 0, 0, m_holderRtl ? 0 : kGap, 0);
             row->setSpacing(0);
             row->addWidget(listView, 1);
             m_panelSlot = new QVBoxLayout;
@@ -299,6 +301,7 @@ QWidget* BookingsScreen::buildContent()
         else
             m_panel->setFixedHeight(kPanelHeight);
         m_panelSlot->addWidget(m_panel);
+        m_panel->show();
     }
     return m_listHolder;
 }
@@ -355,8 +358,10 @@ QWidget* BookingsScreen::buildList()
     if (made || order != m_rowOrder) {
         while (QLayoutItem* item = m_rows->takeAt(0))
             delete item;
-        for (QWidget* row : order)
+        for (QWidget* row : order) {
             m_rows->addWidget(row);
+            row->show(); // now, not on the next turn of the loop: no frame without it
+        }
         m_rows->addStretch(1);
         m_rowOrder = order;
     }

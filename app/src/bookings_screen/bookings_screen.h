@@ -97,6 +97,7 @@ private:
     bool m_started = false;
     bool m_rebuildPending = false;
     bool m_sideBySide = false;
+    bool m_holderRtl = false;
     QString m_barLanguage;
 };
 

@@ -308,9 +308,11 @@ TEST_F(BookingsScreenTest, Pictures)
         setLanguage(QString::fromLatin1(language));
         open();
         ASSERT_TRUE(press(keys::row(QStringLiteral("bk-1"))));
+        settle();
         picture(QStringLiteral("bookings-%1").arg(QString::fromLatin1(language)));
         open(820);
         ASSERT_TRUE(press(keys::row(QStringLiteral("bk-4"))));
+        settle();
         picture(QStringLiteral("bookings-narrow-%1").arg(QString::fromLatin1(language)));
         if (QString::fromLatin1(language) == u"en") {
             EXPECT_EQ(arabicTexts(root.get(), {QStringLiteral("cashier-"), QStringLiteral("bk-bk-"), QStringLiteral("bk-pkg-"), QStringLiteral("bk-customer")}).join(u'|').toStdString(), "");
