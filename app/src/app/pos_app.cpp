@@ -1,6 +1,7 @@
 #include "app/pos_app.h"
 
 #include "account/session.h"
+#include "bookings_screen/bookings_screen.h"
 #include "l10n/pos_l10n.h"
 #include "pos_controller/controller_print_host.h"
 #include "pos_controller/pos_controller.h"
@@ -91,6 +92,7 @@ PosApp::PosApp(SessionController& session, AppSettings& settings, PosController&
     route(routes::display, [](PosApp& app, const QUrlQuery& query) {
         return new CustomerDisplayScreen(query.queryItemValue(QStringLiteral("preview")) == u"1", &app);
     });
+    route(routes::bookings, [](PosApp& app, const QUrlQuery&) { return new BookingsScreen(*app.m_printService, &app); });
     route(routes::status, [](PosApp& app, const QUrlQuery&) {
         return new StatusScreen(*app.m_printService, app.m_printerLists, &app);
     });

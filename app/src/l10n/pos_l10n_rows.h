@@ -53,6 +53,8 @@ L10nRows displayRows();
 L10nRows pendingRows();
 // The drawer dialog and the prepaid dialog.
 L10nRows cashRows();
+// The bookings screen and the refusals of its controller.
+L10nRows bookingRows();
 // Texts with values of the shared components, counts of one, scale protocols.
 L10nRows componentRows();
 // The shift close page.
