@@ -123,8 +123,8 @@ TEST_F(PosAppSellingTest, PushedRoutesStackAndPopBackToTheSameScreen)
 
     // A route that replaced the stack has nothing to pop: its way back leads
     // to the main screen.
-    scope.go(QStringLiteral("/bookings"));
-    EXPECT_EQ(stack(app), "/bookings");
+    scope.go(QStringLiteral("/lan"));
+    EXPECT_EQ(stack(app), "/lan");
     ASSERT_TRUE(tapIn(app, QStringLiteral("placeholder-back")));
     EXPECT_EQ(app.currentPath(), "/sell");
 }
