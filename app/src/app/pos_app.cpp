@@ -12,6 +12,7 @@
 #include "screens/pin_screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/set_pin_screen.h"
+#include "screens/settings_screen.h"
 #include "screens/splash_screen.h"
 #include "screens/status_screen.h"
 #include "settings/app_settings.h"
@@ -21,6 +22,8 @@
 #include "ui/common/pos_notices.h"
 #include "ui/common/pos_scope.h"
 #include "ui/printing/print_service.h"
+#include "update/update_banner.h"
+#include "update/update_controller.h"
 
 #include "t1_ui/foundation/t1_theme.h"
 #include "t1_ui/t1_context.h"
@@ -87,6 +90,14 @@ PosApp::PosApp(SessionController& session, AppSettings& settings, PosController&
     route(routes::sell, [](PosApp& app, const QUrlQuery&) { return new SellScreen(*app.m_printService, &app); });
     route(routes::status, [](PosApp& app, const QUrlQuery&) {
         return new StatusScreen(*app.m_printService, app.m_printerLists, &app);
+    });
+    route(routes::settings, [](PosApp& app, const QUrlQuery&) {
+        QPointer<PosApp> root(&app);
+        return new SettingsScreen(&app, [root](QWidget* parent) -> QWidget* {
+            if (!root || !root->m_updates)
+                return nullptr;
+            return new UpdateBanner(*root->m_updates, parent);
+        });
     });
 
     connect(&m_controller, &PosController::changed, this, &PosApp::refresh);

@@ -45,6 +45,8 @@ L10nRows retailRows();
 L10nRows cardRows();
 // The status page and the printer settings.
 L10nRows statusRows();
+// The sync and e-invoicing card, the settings card and the language page.
+L10nRows settingsRows();
 // Till actions whose screens come later.
 L10nRows pendingRows();
 // Texts with values of the shared components, counts of one, scale protocols.
