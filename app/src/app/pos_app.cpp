@@ -301,12 +301,34 @@ void PosApp::refresh()
 void PosApp::applySettings()
 {
     const QString locale = m_settings.locale();
+    const bool languageChanged = !m_language.isEmpty() && m_language != locale;
+    m_language = locale;
     t1ui::T1Theme::installApp(m_settings.mode(), !isRtl(locale));
     setLayoutDirection(isRtl(locale) ? Qt::RightToLeft : Qt::LeftToRight);
     setLocale(QLocale(locale));
     t1ui::T1Scope::installOn(this, m_settings.digits());
     setWindowTitle(locale == u"ar" ? QStringLiteral("تافلو ون – نقاط البيع") : QStringLiteral("Tavlo One POS"));
     update();
+    if (languageChanged)
+        remakeForLanguage();
+}
+
+void PosApp::remakeForLanguage()
+{
+    // The language changes for the whole program at once: a screen that
+    // reads its texts only when made (and the pages under the top, which the
+    // user returns to) is made again in the new language. The old screen
+    // goes later, since the change may come from one of its own controls.
+    for (qsizetype i = 0; i < m_pages.size(); ++i) {
+        QWidget* screen = m_pages[i].screen;
+        if (!screen || screen->property(kFollowsLanguage).toBool())
+            continue;
+        const Page old = m_pages[i];
+        m_pages[i].screen = makeScreen(old.path, old.query);
+        if (i == m_pages.size() - 1)
+            showTop();
+        dropPage(old);
+    }
 }
 
 bool PosApp::eventFilter(QObject* watched, QEvent* event)

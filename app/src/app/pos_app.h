@@ -101,6 +101,8 @@ private:
     void dropPage(const Page& page);
     void showTop();
     void applySettings();
+    // Makes every page whose screen does not follow a language change anew.
+    void remakeForLanguage();
 
     SessionController& m_session;
     AppSettings& m_settings;
@@ -122,6 +124,8 @@ private:
     // language, theme and digits apply when new ones arrive, not on every
     // change of the till.
     std::optional<Json> m_lastDeviceSettings;
+    // The UI language last applied (empty before the first).
+    QString m_language;
 };
 
 } // namespace pos

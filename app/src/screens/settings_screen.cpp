@@ -69,6 +69,7 @@ SettingsScreen::SettingsScreen(QWidget* parent, UpdateBannerFactory banner)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("settings-screen"));
+    setProperty(kFollowsLanguage, true);
     m_page = new QVBoxLayout(this);
     m_page->setContentsMargins(0, 0, 0, 0);
     m_page->setSpacing(0);

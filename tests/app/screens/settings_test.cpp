@@ -6,6 +6,7 @@
 
 #include "screen_fixture.h"
 
+#include "t1_ui/core/t1_l10n.h"
 #include "t1_ui/forms/t1_segmented.h"
 #include "t1_ui/t1_context.h"
 #include "t1_ui/overlay/t1_dialog.h"
@@ -131,6 +132,7 @@ TEST_F(SettingsTest, UnpairAsksFirstAndKeepsTheDeviceOnAnyOtherAnswer)
     item.kind = QStringLiteral("sale");
     item.occurredAt = QStringLiteral("2026-01-01T03:00:00.000+03:00");
     item.payload = Json{{"localNumber", "T01-000001"}};
+    item.userId = QStringLiteral("u-owner");
     office.state().sync.unanswered.insert(item.idem);
     store->enqueue(item);
     await(controller->syncNow());
@@ -231,7 +233,9 @@ TEST_F(SettingsTest, LanguageScreenSpeaksItsLanguage)
     EXPECT_EQ(find<t1ui::T1Button>(QStringLiteral("settings-back"))->label(), "Back");
     root->setLocale(QLocale(QStringLiteral("hi")));
     settle();
-    EXPECT_EQ(find<t1ui::T1Text>(QStringLiteral("settings-title"))->text(), "भाषा और रूप-रंग");
+    EXPECT_EQ(find<t1ui::T1Text>(QStringLiteral("settings-title"))->text(),
+              t1ui::T1L10n::trLanguage(QStringLiteral("hi"), QString(), QStringLiteral("Language & appearance")));
+    EXPECT_NE(find<t1ui::T1Text>(QStringLiteral("settings-title"))->text(), "Language & appearance");
 }
 
 TEST_F(SettingsTest, StatusCardsColumnShowsBothCards)

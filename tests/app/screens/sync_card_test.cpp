@@ -45,7 +45,9 @@ protected:
             QCoreApplication::processEvents();
     }
 
-    OutboxItem queue(const QString& kind, const Json& payload, std::optional<QString> label = std::nullopt)
+    // Queued for the user whose token pushes it (a cashier signed in on this device).
+    OutboxItem queue(const QString& kind, const Json& payload, std::optional<QString> label = std::nullopt,
+                     const QString& userId = QStringLiteral("u-cashier"))
     {
         NewOutboxItem item;
         item.idem = QStringLiteral("idem-%1").arg(++m_items);
@@ -53,7 +55,7 @@ protected:
         item.label = std::move(label);
         item.occurredAt = QStringLiteral("2026-01-01T03:00:00.000+03:00");
         item.payload = payload;
-        item.userId = QStringLiteral("u-cashier");
+        item.userId = userId;
         return store->enqueue(item);
     }
 
@@ -168,6 +170,7 @@ TEST_F(SyncCardTest, StatusBoxCountsTheOutbox)
     EXPECT_EQ(find<QProgressBar>(QStringLiteral("sync-progress"))->value(), 1000);
 
     // Online, one item the back office took and one it left unanswered.
+    signInAs(QStringLiteral("u-cashier"), QStringLiteral("1111"));
     queue(QStringLiteral("sale"), Json{{"localNumber", "T01-000001"}});
     const OutboxItem open = queue(QStringLiteral("sale"), Json{{"localNumber", "T01-000002"}});
     office.state().sync.unanswered.insert(open.idem);
@@ -398,7 +401,7 @@ TEST_F(SyncCardTest, OnboardingDialogTakesASixDigitCodeAndStaysOpenOnARefusal)
     EXPECT_EQ(otp->text(), "123456");
 
     // Work still waiting for the server: the till refuses; the dialog stays.
-    queue(QStringLiteral("sale"), Json{{"localNumber", "T01-000001"}});
+    queue(QStringLiteral("sale"), Json{{"localNumber", "T01-000001"}}, std::nullopt, QStringLiteral("u-owner"));
     office.state().sync.unanswered.insert(QStringLiteral("idem-1"));
     await(controller->syncNow());
     ASSERT_EQ(controller->outboxCount(OutboxStatus::pending), 1);
@@ -413,7 +416,9 @@ TEST_F(SyncCardTest, OnboardingDialogTakesASixDigitCodeAndStaysOpenOnARefusal)
     office.state().sync.unanswered.clear();
     await(controller->syncNow());
     ASSERT_EQ(controller->outboxCount(OutboxStatus::pending), 0);
-    QTest::mouseClick(environment->segmentAt(0), Qt::LeftButton, {}, environment->segmentAt(0)->rect().center());
+    // The arrow keys move the choice (left: the one before, left to right).
+    environment->setFocus();
+    QTest::keyClick(environment, Qt::Key_Left);
     QCoreApplication::processEvents();
     EXPECT_EQ(environment->value().toString(), "developer_portal");
     otp->clear();
@@ -422,7 +427,7 @@ TEST_F(SyncCardTest, OnboardingDialogTakesASixDigitCodeAndStaysOpenOnARefusal)
     ASSERT_TRUE(waitFor([&] {
         auto* open = root->findChild<t1ui::T1Dialog*>(QStringLiteral("egs-onboard-dialog"));
         return !open || !open->isVisible();
-    }));
+    })) << error->text().toStdString();
     ASSERT_EQ(signer.onboardCalls().size(), 1);
     EXPECT_EQ(signer.onboardCalls().first().environment, "developer_portal");
     EXPECT_EQ(signer.onboardCalls().first().otp, "987");
@@ -437,8 +442,13 @@ TEST_F(SyncCardTest, SyncNowAndRefreshProducts)
     office.clearRequests();
     ASSERT_TRUE(tap(QStringLiteral("sync-now")));
     ASSERT_TRUE(waitFor([&] { return !office.requestsTo(QStringLiteral("/v1/sync/pull")).isEmpty(); }));
-    await(controller->settle());
+    ASSERT_TRUE(waitFor([&] {
+        settle();
+        return !controller->syncing() && !controller->pullingCatalog() && enabled(QStringLiteral("refresh-products"));
+    }));
+    office.clearRequests();
     ASSERT_TRUE(tap(QStringLiteral("refresh-products")));
+    ASSERT_TRUE(waitFor([&] { return !office.requestsTo(QStringLiteral("/v1/sync/pull")).isEmpty(); }));
     ASSERT_TRUE(waitFor([&] { return !controller->pullingCatalog(); }));
 
     // Offline, "Sync now" runs one step of the main loop, which finds the
