@@ -154,6 +154,7 @@ QWidget* SettingsCard::build()
     start->addWidget(unpairButton);
     start->addStretch(1);
     column->addLayout(start);
+    column->addStretch(1);
     t1ui::T1A11y::set(this, QAccessible::Grouping, t1ui::t1Tr(this, QStringLiteral("الإعدادات"), QStringLiteral("Settings")));
     return content;
 }

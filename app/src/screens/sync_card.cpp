@@ -128,6 +128,39 @@ private:
     char16_t m_icon;
 };
 
+// The outbox progress: a thin track filled in the tone's ink (a progress bar
+// to assistive tools, with its value).
+class ProgressLine : public QProgressBar {
+public:
+    ProgressLine(T1ToneName tone, QWidget* parent)
+        : QProgressBar(parent)
+        , m_tone(tone)
+    {
+        setTextVisible(false);
+        setFixedHeight(6);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF track(rect());
+        t1ui::T1Paint::pill(p, track, t1ui::t1c(this).surfaceSunken);
+        const int span = maximum() - minimum();
+        const qreal share = span > 0 ? qreal(value() - minimum()) / span : 1;
+        if (share <= 0)
+            return;
+        const qreal width = track.width() * share;
+        const QRectF fill = isRightToLeft() ? QRectF(track.right() - width, track.top(), width, track.height())
+                                            : QRectF(track.left(), track.top(), width, track.height());
+        t1ui::T1Paint::pill(p, fill, t1ui::t1Status(this).tone(m_tone).ink);
+    }
+
+private:
+    T1ToneName m_tone;
+};
+
 QString stripPrefix(const QString& label, const QString& prefix)
 {
     return label.startsWith(prefix) ? label.mid(prefix.size()) : label;
@@ -246,6 +279,7 @@ QWidget* SyncCard::build()
     column->addWidget(divider(content));
     column->addWidget(facts(content));
     column->addWidget(buttons(content));
+    column->addStretch(1);
     t1ui::T1A11y::set(this, QAccessible::Grouping,
                       t1ui::t1Tr(this, QStringLiteral("المزامنة والهيئة"), QStringLiteral("Sync & ZATCA")));
     return content;
@@ -272,6 +306,7 @@ QWidget* SyncCard::statusBox(QWidget* parent)
 
     auto* box = new StatusBox(online ? T1ToneName::info : T1ToneName::warn, online ? 0xE627 : 0xE2C1, parent);
     box->setObjectName(QStringLiteral("sync-status"));
+    box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* column = new QVBoxLayout(box);
     // Room for the icon at the reading start.
     if (isRightToLeft())
@@ -282,12 +317,10 @@ QWidget* SyncCard::statusBox(QWidget* parent)
     auto* line = posText(text, &t1ui::T1Typography::bodySm, &t1ui::T1Palette::text, box, 2);
     line->setObjectName(QStringLiteral("sync-status-text"));
     column->addWidget(line);
-    auto* bar = new QProgressBar(box);
+    auto* bar = new ProgressLine(online ? T1ToneName::info : T1ToneName::warn, box);
     bar->setObjectName(QStringLiteral("sync-progress"));
     bar->setRange(0, 1000);
     bar->setValue(total == 0 ? 1000 : int(qint64(done) * 1000 / total));
-    bar->setTextVisible(false);
-    bar->setFixedHeight(6);
     bar->setAccessibleName(t1ui::t1Tr(this, QStringLiteral("تقدم المزامنة"), QStringLiteral("Sync progress")));
     column->addWidget(bar);
     t1ui::T1A11y::set(box, QAccessible::Grouping, text);

@@ -459,8 +459,10 @@ TEST_F(SyncCardTest, SyncNowAndRefreshProducts)
     online();
     ASSERT_TRUE(tap(QStringLiteral("sync-now")));
     ASSERT_TRUE(waitFor([&] { return controller->online(); }));
-    settle();
-    EXPECT_TRUE(enabled(QStringLiteral("refresh-products")));
+    EXPECT_TRUE(waitFor([&] {
+        settle();
+        return enabled(QStringLiteral("refresh-products"));
+    }));
 }
 
 TEST_F(SyncCardTest, SpeaksTheInterfaceLanguage)
