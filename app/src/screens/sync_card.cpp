@@ -174,9 +174,10 @@ SyncCard::SyncCard(QWidget* parent)
     setObjectName(QStringLiteral("sync-card"));
     m_column = new QVBoxLayout(child());
     m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
+    m_column->setSpacing(12);
     connect(&controller(), &PosController::changed, this, &SyncCard::scheduleRebuild);
     rebuild();
+    m_column->addStretch(1);
 }
 
 PosController& SyncCard::controller() const
@@ -248,19 +249,51 @@ void SyncCard::rebuild()
     m_rebuildPending = false;
     // Runs from the loop (or the constructor), never inside a control's own
     // handler, so the old content can go at once.
-    QWidget* next = build();
-    if (m_content) {
-        delete m_column->replaceWidget(m_content, next);
-        delete m_content;
+    const std::vector<OutboxItem> rejected = controller().rejected();
+    replaceSlot(m_top, buildTop(rejected), true);
+    // The refused items are laid out again only when what their blocks show
+    // changed: a card with a hundred of them stays within a frame when the
+    // till notifies for anything else.
+    const QString key = rejectedKey(rejected);
+    if (!m_rejectedKey || *m_rejectedKey != key) {
+        m_rejectedKey = key;
+        replaceSlot(m_rejected, rejected.empty() ? new QWidget(child()) : rejectedSection(child(), rejected),
+                    !rejected.empty());
+    }
+    replaceSlot(m_bottom, buildBottom(), true);
+    t1ui::T1A11y::set(this, QAccessible::Grouping,
+                      t1ui::t1Tr(this, QStringLiteral("المزامنة والهيئة"), QStringLiteral("Sync & ZATCA")));
+}
+
+void SyncCard::replaceSlot(QWidget*& slot, QWidget* next, bool shown)
+{
+    if (slot) {
+        delete m_column->replaceWidget(slot, next);
+        delete slot;
     } else {
         m_column->addWidget(next);
     }
-    m_content = next;
-    if (isVisible())
+    slot = next;
+    if (!shown)
+        next->hide();
+    else if (isVisible())
         next->show();
 }
 
-QWidget* SyncCard::build()
+QString SyncCard::rejectedKey(const std::vector<OutboxItem>& rejected) const
+{
+    QString key = t1ui::t1Format(this).language() + (isRightToLeft() ? u'<' : u'>')
+                  + (controller().online() ? u'1' : u'0') + (m_fixing ? u'1' : u'0');
+    for (const OutboxItem& item : rejected) {
+        key += u'|' + item.idem + u'|' + item.kind + u'|' + item.label.value_or(QString()) + u'|'
+               + (item.error ? qstr(item.error->dump()) : QString());
+        if (item.kind == u"drawer_op" && item.payload.is_object())
+            key += qstr(item.payload.value("kind", Json()).dump());
+    }
+    return key;
+}
+
+QWidget* SyncCard::buildTop(const std::vector<OutboxItem>& rejected)
 {
     auto* content = new QWidget(child());
     auto* column = new QVBoxLayout(content);
@@ -271,17 +304,20 @@ QWidget* SyncCard::build()
     heading->setHeading(true);
     column->addWidget(heading);
     column->addWidget(statusBox(content));
-    const std::vector<OutboxItem> rejected = controller().rejected();
     if (QWidget* docs = documents(content, rejected))
         column->addWidget(docs);
-    if (!rejected.empty())
-        column->addWidget(rejectedSection(content, rejected));
+    return content;
+}
+
+QWidget* SyncCard::buildBottom()
+{
+    auto* content = new QWidget(child());
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
     column->addWidget(divider(content));
     column->addWidget(facts(content));
     column->addWidget(buttons(content));
-    column->addStretch(1);
-    t1ui::T1A11y::set(this, QAccessible::Grouping,
-                      t1ui::t1Tr(this, QStringLiteral("المزامنة والهيئة"), QStringLiteral("Sync & ZATCA")));
     return content;
 }
 

@@ -5,6 +5,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <optional>
 #include <vector>
 
 class QVBoxLayout;
@@ -22,7 +23,8 @@ class PosController;
 // Everything is read again from the till and its store on every change of
 // the till; the rebuild waits for the next turn of the loop, so a control
 // that changes the till is never deleted while it reacts. The only state
-// kept across rebuilds is whether "Fix rejected" is running.
+// kept across rebuilds is whether "Fix rejected" is running (and the refused
+// items' blocks while what they show stays the same).
 class SyncCard : public PosCard {
     Q_OBJECT
 public:
@@ -43,7 +45,12 @@ private:
     PosController& controller() const;
     void scheduleRebuild();
     void rebuild();
-    QWidget* build();
+    // Puts next in the slot's place (the first time: at the end).
+    void replaceSlot(QWidget*& slot, QWidget* next, bool shown);
+    // What the refused items' blocks show, as one text.
+    QString rejectedKey(const std::vector<OutboxItem>& rejected) const;
+    QWidget* buildTop(const std::vector<OutboxItem>& rejected);
+    QWidget* buildBottom();
     QWidget* statusBox(QWidget* parent);
     QWidget* documents(QWidget* parent, const std::vector<OutboxItem>& rejected);
     QWidget* rejectedSection(QWidget* parent, const std::vector<OutboxItem>& rejected);
@@ -56,7 +63,11 @@ private:
     QCoro::Task<void> onboard();
 
     QVBoxLayout* m_column;
-    QWidget* m_content = nullptr;
+    // Heading, status and documents; the refused items; the facts and buttons.
+    QWidget* m_top = nullptr;
+    QWidget* m_rejected = nullptr;
+    QWidget* m_bottom = nullptr;
+    std::optional<QString> m_rejectedKey;
     bool m_rebuildPending = false;
     bool m_fixing = false;
 };
