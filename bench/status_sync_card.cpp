@@ -138,10 +138,12 @@ struct Till {
     }
 };
 
+// Lives until the process ends: its widgets must not outlive the
+// application object, which goes first at exit.
 Till& till()
 {
-    static Till instance;
-    return instance;
+    static Till* instance = new Till;
+    return *instance;
 }
 
 // A change of the till: the card reads the store again and is rebuilt and
