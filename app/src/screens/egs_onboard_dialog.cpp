@@ -38,7 +38,6 @@ EgsOnboardDialog::EgsOnboardDialog(QWidget* context)
         QStringLiteral("Generate an OTP in the Fatoora portal and type it here. The device key is generated and stays encrypted on this device only.")));
     setDialogSize(t1ui::T1DialogSize::md);
     setShowClose(true);
-    setIcon(0xE32A); // verified_user
 
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);

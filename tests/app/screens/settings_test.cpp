@@ -5,6 +5,7 @@
 #include "screens/settings_screen.h"
 
 #include "screen_fixture.h"
+#include "screen_walk.h"
 
 #include "t1_ui/core/t1_l10n.h"
 #include "t1_ui/forms/t1_segmented.h"
@@ -231,6 +232,7 @@ TEST_F(SettingsTest, LanguageScreenSpeaksItsLanguage)
     // Arabic-Indic digits.
     EXPECT_EQ(arabicTexts(root.get(), {QStringLiteral("lang-"), QStringLiteral("digits")}).join(u'|').toStdString(), "");
     EXPECT_EQ(find<t1ui::T1Button>(QStringLiteral("settings-back"))->label(), "Back");
+    EXPECT_EQ(accessibilityFaults(root.get()).join(u'\n').toStdString(), "");
     root->setLocale(QLocale(QStringLiteral("hi")));
     settle();
     EXPECT_EQ(find<t1ui::T1Text>(QStringLiteral("settings-title"))->text(),
@@ -249,6 +251,7 @@ TEST_F(SettingsTest, StatusCardsColumnShowsBothCards)
     settle();
     EXPECT_EQ(labels(choice(QStringLiteral("theme"))).join(u'|'), "فاتح|داكن|تباين عالي");
     picture(QStringLiteral("settings_card_ar"));
+    EXPECT_EQ(accessibilityFaults(root.get()).join(u'\n').toStdString(), "");
 }
 
 // The language chosen before pairing is the whole program's at once: the

@@ -1,6 +1,7 @@
 #include "screens/sync_card.h"
 
 #include "screen_fixture.h"
+#include "screen_walk.h"
 
 #include "store/local_doc.h"
 #include "ui/common/pos_labels.h"
@@ -391,6 +392,7 @@ TEST_F(SyncCardTest, OnboardingDialogTakesASixDigitCodeAndStaysOpenOnARefusal)
     auto* dialog = root->findChild<t1ui::T1Dialog*>(QStringLiteral("egs-onboard-dialog"));
     ASSERT_TRUE(dialog && dialog->isVisible());
     pictureOf(dialog, QStringLiteral("egs_onboard_en"));
+    EXPECT_EQ(accessibilityFaults(dialog).join(u'\n').toStdString(), "");
     auto* environment = dialog->findChild<t1ui::T1Segmented*>(QStringLiteral("egs-environment"));
     ASSERT_TRUE(environment);
     EXPECT_EQ(environment->value().toString(), "simulation");
@@ -481,6 +483,7 @@ TEST_F(SyncCardTest, SpeaksTheInterfaceLanguage)
     EXPECT_EQ(textOf(QStringLiteral("sync-status-text")), "كل العمليات وصلت للخادم");
     EXPECT_EQ(badgeIn(QStringLiteral("sync-egs"), QStringLiteral("egs-badge")), "غير مربوطة");
     picture(QStringLiteral("sync_card_ar"));
+    EXPECT_EQ(accessibilityFaults(root.get()).join(u'\n').toStdString(), "");
     EXPECT_FALSE(find(QStringLiteral("sync-card"))->accessibleName().isEmpty());
     EXPECT_FALSE(find(QStringLiteral("sync-progress"))->accessibleName().isEmpty());
 }
