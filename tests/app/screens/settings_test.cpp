@@ -217,6 +217,35 @@ TEST_F(SettingsTest, LanguageScreenOffersEveryLanguage)
     EXPECT_EQ(navigations.join(u','), "go /pin");
 }
 
+// The page the router builds with the update banner's maker.
+class BannerPage : public SettingsScreen {
+public:
+    explicit BannerPage(QWidget* parent)
+        : SettingsScreen(parent, [](QWidget* under) {
+            auto* banner = new QWidget(under);
+            banner->setObjectName(QStringLiteral("update-banner"));
+            return banner;
+        })
+    {
+    }
+};
+
+TEST_F(SettingsTest, UpdateBannerLeadsThePageWhenThereIsOne)
+{
+    show<SettingsScreen>();
+    EXPECT_FALSE(find(QStringLiteral("update-banner")));
+    show<BannerPage>();
+    QWidget* banner = find(QStringLiteral("update-banner"));
+    ASSERT_TRUE(banner);
+    auto* appearance = find(QStringLiteral("settings-appearance"));
+    ASSERT_TRUE(appearance);
+    EXPECT_LT(banner->mapTo(screen, QPoint()).y(), appearance->mapTo(screen, QPoint()).y());
+    // A change of the settings rebuilds the list, not the banner.
+    settings.setMode(t1ui::T1Mode::dark);
+    settle();
+    EXPECT_EQ(find(QStringLiteral("update-banner")), banner);
+}
+
 TEST_F(SettingsTest, LanguageScreenSpeaksItsLanguage)
 {
     for (const char* language : {"en", "ar"}) {
