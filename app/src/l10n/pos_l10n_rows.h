@@ -49,6 +49,8 @@ L10nRows statusRows();
 L10nRows dialogRows();
 // The customer display.
 L10nRows displayRows();
+// The sync and e-invoicing card, the settings card and the language page.
+L10nRows settingsRows();
 // Till actions whose screens come later.
 L10nRows pendingRows();
 // The drawer dialog and the prepaid dialog.
