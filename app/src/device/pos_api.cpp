@@ -16,9 +16,11 @@ t1api::T1ApiException unexpected(const Json& reply)
                                   .details = reply});
 }
 
+} // namespace
+
 // One path segment made from an id: percent-encoded, so an id holding "/",
 // "?", "#" or ".." cannot reach another path or add a query.
-QString segment(const QString& id)
+QString pathSegment(const QString& id)
 {
     // Dots are never encoded in a URL path, so "." and ".." would still name
     // this or the parent folder; an empty id would drop the segment.
@@ -26,8 +28,6 @@ QString segment(const QString& id)
         throw ArgumentError(QStringLiteral("not an id for a path: \"%1\"").arg(id));
     return QString::fromLatin1(QUrl::toPercentEncoding(id));
 }
-
-} // namespace
 
 PosApi::PosApi(t1api::T1ApiClient& client)
     : m_client(client)
@@ -128,7 +128,7 @@ QCoro::Task<Json> PosApi::approve(ApproveRequest request)
 QCoro::Task<Json> PosApi::shiftX(QString shiftId, QString token)
 {
     PosApiCall call{.bearer = token};
-    co_return co_await map(QByteArrayLiteral("GET"), QStringLiteral("/v1/shifts/") + segment(shiftId) + QStringLiteral("/x"), std::move(call));
+    co_return co_await map(QByteArrayLiteral("GET"), QStringLiteral("/v1/shifts/") + pathSegment(shiftId) + QStringLiteral("/x"), std::move(call));
 }
 
 QCoro::Task<Json> PosApi::lookupDocument(QString number, QString token)
@@ -179,13 +179,23 @@ QCoro::Task<Json> PosApi::loyaltyLookup(QString phone, QString token)
 QCoro::Task<Json> PosApi::wallet(QString walletId, QString token)
 {
     PosApiCall call{.bearer = token};
-    co_return co_await map(QByteArrayLiteral("GET"), QStringLiteral("/v1/wallets/") + segment(walletId), std::move(call));
+    co_return co_await map(QByteArrayLiteral("GET"), QStringLiteral("/v1/wallets/") + pathSegment(walletId), std::move(call));
 }
 
 QCoro::Task<Json> PosApi::giftCardLookup(QString code, QString token)
 {
     PosApiCall call{.bearer = token, .query = Json{{"code", utf8(code)}}};
     co_return co_await map(QByteArrayLiteral("GET"), QStringLiteral("/v1/gift-cards/lookup"), std::move(call));
+}
+
+std::optional<qint64> replyWholeNumber(const Json& reply, const char* key, qint64 min, qint64 max, const QString& what,
+                                       Fraction fraction)
+{
+    try {
+        return wholeNumberAt(reply, key, min, max, what, fraction);
+    } catch (const FormatError& e) {
+        throw t1api::T1ApiException::invalid(200, e.message(), std::nullopt);
+    }
 }
 
 } // namespace pos

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/json_read.h"
 
 #include "t1_api/t1_api_client.h"
 
@@ -96,5 +97,16 @@ private:
     t1api::T1ApiClient& m_client;
     std::optional<QString> m_deviceToken;
 };
+
+// One path segment made from an id: percent-encoded, so an id holding "/",
+// "?", "#" or ".." cannot reach another path or add a query. ArgumentError
+// for an empty id, "." and "..".
+QString pathSegment(const QString& id);
+
+// A whole number of a back-office reply (wholeNumberAt of `key`, none when
+// missing or null). A value that is not a whole number in [min, max] fails
+// as any reply of the wrong shape does: "response.invalid", naming the key.
+std::optional<qint64> replyWholeNumber(const Json& reply, const char* key, qint64 min, qint64 max, const QString& what,
+                                       Fraction fraction = Fraction::refuse);
 
 } // namespace pos
