@@ -43,7 +43,7 @@ t1api::T1Headers PosApi::headers(const std::optional<QString>& bearer) const
     };
 }
 
-QCoro::Task<Json> PosApi::map(QByteArray method, QString path, PosApiCall call)
+t1api::T1RequestOptions PosApi::options(PosApiCall call) const
 {
     t1api::T1RequestOptions options;
     options.hasBody = !call.body.is_null();
@@ -54,9 +54,20 @@ QCoro::Task<Json> PosApi::map(QByteArray method, QString path, PosApiCall call)
         options.headers = headers(call.bearer);
     if (call.idempotencyKey)
         options.headers.append({QStringLiteral("idempotency-key"), call.idempotencyKey});
-    Json reply = co_await m_client.request(method, path, std::move(options));
+    return options;
+}
+
+QCoro::Task<Json> PosApi::map(QByteArray method, QString path, PosApiCall call)
+{
+    Json reply = co_await m_client.request(method, path, options(std::move(call)));
     if (!reply.is_object())
         throw unexpected(reply);
+    co_return reply;
+}
+
+QCoro::Task<QByteArray> PosApi::body(QByteArray method, QString path, PosApiCall call)
+{
+    QByteArray reply = co_await m_client.requestBody(method, path, options(std::move(call)));
     co_return reply;
 }
 

@@ -66,6 +66,9 @@ public:
     // One call whose reply must be a JSON object. The sync engine and other
     // areas make their own device calls through it.
     QCoro::Task<Json> map(QByteArray method, QString path, PosApiCall call = {});
+    // The same call with the successful reply's body handed over as it came,
+    // undecoded: for a big reply its caller reads off the event loop.
+    QCoro::Task<QByteArray> body(QByteArray method, QString path, PosApiCall call = {});
     // GET /v1/pos/staff: the objects of the staff list, in order (other
     // elements are dropped).
     QCoro::Task<QList<Json>> staffList();
@@ -94,6 +97,8 @@ public:
     static constexpr const char* kAppVersion = "1.0.4";
 
 private:
+    t1api::T1RequestOptions options(PosApiCall call) const;
+
     t1api::T1ApiClient& m_client;
     std::optional<QString> m_deviceToken;
 };

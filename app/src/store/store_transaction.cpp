@@ -280,6 +280,13 @@ void StoreTransaction::replaceCatalog(const QString& scope, const std::vector<Js
     stage([scope, rows](SqlitePosStore& s) { s.replaceCatalog(scope, rows); });
 }
 
+void StoreTransaction::writeCatalogRows(const QString& scope, const std::vector<CatalogRowText>& rows, bool replace)
+{
+    if (rows.empty() && !replace)
+        return;
+    stage([scope, rows, replace](SqlitePosStore& s) { s.writeCatalogRows(scope, rows, replace); });
+}
+
 void StoreTransaction::clearCatalog()
 {
     stage([](SqlitePosStore& s) { s.clearCatalog(); });
