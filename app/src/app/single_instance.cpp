@@ -109,8 +109,10 @@ SingleInstance::Outcome SingleInstance::claim(const QStringList& arguments, int 
         // An unreadable lock names no program to wait for. A program that
         // is creating its lock holds a system lock on the file from the
         // moment it exists, so this removes only a lock nobody holds.
-        if (lockUnreadable(path) && m_lock->removeStaleLockFile())
-            continue;
+        if (lockUnreadable(path) && m_lock->removeStaleLockFile() && m_lock->tryLock(0)) {
+            listen();
+            return Outcome::first;
+        }
         if (handOver(arguments)) {
             m_lock.reset();
             return Outcome::handedOver;
