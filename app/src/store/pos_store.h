@@ -106,6 +106,9 @@ public:
     // Writes prepared rows in one batch, emptying the scope first when
     // `replace`; of rows with the same id the last one is kept.
     virtual void writeCatalogRows(const QString& scope, const std::vector<CatalogRowText>& rows, bool replace) = 0;
+    // Deletes up to `limit` rows of the scope in one batch; the number
+    // deleted (fewer than limit: the scope is empty now).
+    virtual int removeCatalogRows(const QString& scope, int limit) = 0;
     virtual void clearCatalog() = 0;
 
     // --- outbox -------------------------------------------------------------------------

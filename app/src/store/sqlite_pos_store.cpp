@@ -381,6 +381,18 @@ void SqlitePosStore::writeCatalogRows(const QString& scope, const std::vector<Ca
     });
 }
 
+int SqlitePosStore::removeCatalogRows(const QString& scope, int limit)
+{
+    SqliteStatement remove(m_db, "delete from catalog where rowid in "
+                                 "(select rowid from catalog where scope = ? order by rowid limit ?)");
+    int removed = 0;
+    inTx([&] {
+        remove.bindAll(scope, limit).run();
+        removed = sqlite3_changes(m_db.handle());
+    });
+    return removed;
+}
+
 void SqlitePosStore::clearCatalog()
 {
     m_db.exec("delete from catalog");

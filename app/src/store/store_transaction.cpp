@@ -287,6 +287,14 @@ void StoreTransaction::writeCatalogRows(const QString& scope, const std::vector<
     stage([scope, rows, replace](SqlitePosStore& s) { s.writeCatalogRows(scope, rows, replace); });
 }
 
+int StoreTransaction::removeCatalogRows(const QString& scope, int limit)
+{
+    int removed = 0;
+    stage([scope, limit](SqlitePosStore& s) { s.removeCatalogRows(scope, limit); },
+          [scope, limit, &removed](SqlitePosStore& s) { removed = s.removeCatalogRows(scope, limit); });
+    return removed;
+}
+
 void StoreTransaction::clearCatalog()
 {
     stage([](SqlitePosStore& s) { s.clearCatalog(); });

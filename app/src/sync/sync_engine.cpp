@@ -337,22 +337,27 @@ QCoro::Task<void> SyncEngine::writeRows(QString scope, const std::vector<Catalog
 {
     // Slices of a bounded size, each its own short write, with a turn of the
     // event loop between them: a big page never holds the loop for long. A
-    // page cut short by a failure or a power cut is asked for again (its
-    // cursor is written after it), and a listing that replaces its scope
-    // empties the scope again then.
+    // scope it replaces is emptied first, in slices too (the rows of a big
+    // catalog are costly to delete). A page cut short by a failure or a power
+    // cut is asked for again (its cursor is written after it), and a listing
+    // that replaces its scope empties the scope again then.
     const NextTurn nextTurn;
+    if (replace) {
+        while (m_store.removeCatalogRows(scope, kSliceRows) == kSliceRows)
+            co_await nextTurn;
+    }
     std::size_t from = 0;
-    do {
+    while (from < rows.size()) {
+        if (from > 0 || replace)
+            co_await nextTurn;
         std::size_t to = from;
         qsizetype bytes = 0;
         while (to < rows.size() && to - from < std::size_t(kSliceRows) && bytes < kSliceBytes)
             bytes += qsizetype(rows[to++].json.size());
         const std::vector<CatalogRowText> slice(rows.begin() + qsizetype(from), rows.begin() + qsizetype(to));
-        m_store.writeCatalogRows(scope, slice, replace && from == 0);
+        m_store.writeCatalogRows(scope, slice, false);
         from = to;
-        if (from < rows.size())
-            co_await nextTurn;
-    } while (from < rows.size());
+    }
 }
 
 // --- push ---------------------------------------------------------------------

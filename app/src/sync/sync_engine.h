@@ -66,9 +66,10 @@ public:
     // malformed reply: FormatError, nothing of it stored.
     static constexpr int kMaxPageRows = 5000;
     // A page is stored in slices of at most this many rows or bytes of row
-    // text, with a turn of the event loop between them.
-    static constexpr int kSliceRows = 250;
-    static constexpr qsizetype kSliceBytes = 1024 * 1024;
+    // text (and a scope it replaces emptied in slices of as many rows), with
+    // a turn of the event loop between them.
+    static constexpr int kSliceRows = 50;
+    static constexpr qsizetype kSliceBytes = 256 * 1024;
     static constexpr int kPageLimit = 400;
     static constexpr int kBatchLimit = 200;
     static constexpr int kFetchLimit = 400;

@@ -359,6 +359,23 @@ TEST_F(RecordsTest, ReplaceCatalogWithDuplicateIdsKeepsTheLastRow)
     EXPECT_FALSE(store().database().inTransaction());
 }
 
+// A scope is emptied a bounded number of rows at a time, alone or inside a
+// transaction; other scopes keep their rows.
+TEST_F(RecordsTest, CatalogRowsAreRemovedAFewAtATime)
+{
+    store().replaceCatalog("products", {Json{{"id", 1}}, Json{{"id", 2}}, Json{{"id", 3}}});
+    store().replaceCatalog("units", {Json{{"id", 1}}});
+    EXPECT_EQ(store().removeCatalogRows("products", 2), 2);
+    EXPECT_EQ(store().catalog("products").size(), 1u);
+    const int inside = test::await(store().transaction([](PosStore& tx) -> QCoro::Task<int> {
+        co_return tx.removeCatalogRows("products", 2);
+    }));
+    EXPECT_EQ(inside, 1);
+    EXPECT_TRUE(store().catalog("products").empty());
+    EXPECT_EQ(store().removeCatalogRows("products", 2), 0);
+    EXPECT_EQ(store().catalog("units").size(), 1u);
+}
+
 // Stored JSON that is broken or not an object fails the read that meets it
 // and changes nothing.
 TEST_F(RecordsTest, RowsThatAreNotJsonObjectsFailTheirRead)
