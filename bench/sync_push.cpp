@@ -89,6 +89,14 @@ public:
     {
         timed([&] { m_inner.replaceCatalog(scope, rows); return 0; });
     }
+    void writeCatalogRows(const QString& scope, const std::vector<pos::CatalogRowText>& rows, bool replace) override
+    {
+        timed([&] { m_inner.writeCatalogRows(scope, rows, replace); return 0; });
+    }
+    int removeCatalogRows(const QString& scope, int limit) override
+    {
+        return timed([&] { return m_inner.removeCatalogRows(scope, limit); });
+    }
     void clearCatalog() override { m_inner.clearCatalog(); }
     pos::OutboxItem enqueue(const pos::NewOutboxItem& item) override { return m_inner.enqueue(item); }
     std::optional<pos::OutboxItem> outboxItem(const QString& idem) override { return m_inner.outboxItem(idem); }

@@ -56,6 +56,8 @@ public:
     std::vector<Json> catalog(const QString& scope) override;
     void upsertCatalog(const QString& scope, const std::vector<Json>& rows) override;
     void replaceCatalog(const QString& scope, const std::vector<Json>& rows) override;
+    void writeCatalogRows(const QString& scope, const std::vector<CatalogRowText>& rows, bool replace) override;
+    int removeCatalogRows(const QString& scope, int limit) override;
     void clearCatalog() override;
 
     OutboxItem enqueue(const NewOutboxItem& item) override;

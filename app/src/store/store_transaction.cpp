@@ -280,6 +280,21 @@ void StoreTransaction::replaceCatalog(const QString& scope, const std::vector<Js
     stage([scope, rows](SqlitePosStore& s) { s.replaceCatalog(scope, rows); });
 }
 
+void StoreTransaction::writeCatalogRows(const QString& scope, const std::vector<CatalogRowText>& rows, bool replace)
+{
+    if (rows.empty() && !replace)
+        return;
+    stage([scope, rows, replace](SqlitePosStore& s) { s.writeCatalogRows(scope, rows, replace); });
+}
+
+int StoreTransaction::removeCatalogRows(const QString& scope, int limit)
+{
+    int removed = 0;
+    stage([scope, limit](SqlitePosStore& s) { s.removeCatalogRows(scope, limit); },
+          [scope, limit, &removed](SqlitePosStore& s) { removed = s.removeCatalogRows(scope, limit); });
+    return removed;
+}
+
 void StoreTransaction::clearCatalog()
 {
     stage([](SqlitePosStore& s) { s.clearCatalog(); });

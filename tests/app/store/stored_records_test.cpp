@@ -343,12 +343,37 @@ TEST_F(RecordsTest, ReplaceCatalogSwapsOneScopeOnly)
     EXPECT_TRUE(store().catalog("customers").empty());
 }
 
-TEST_F(RecordsTest, ReplaceCatalogWithDuplicateIdsKeepsThePreviousRows)
+// A listing that names an id twice keeps its last row, as a later page
+// would replace an earlier one; a listing that cannot be stored keeps the
+// previous rows.
+TEST_F(RecordsTest, ReplaceCatalogWithDuplicateIdsKeepsTheLastRow)
 {
     store().replaceCatalog("products", {Json{{"id", 1}}, Json{{"id", 2}}});
-    EXPECT_THROW(store().replaceCatalog("products", {Json{{"id", 5}}, Json{{"id", 5}}}), StoreError);
-    EXPECT_EQ(store().catalog("products").size(), 2u);
+    store().replaceCatalog("products", {Json{{"id", 5}, {"v", 1}}, Json{{"id", 5}, {"v", 2}}});
+    const std::vector<Json> rows = store().catalog("products");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["v"], 2);
+
+    EXPECT_THROW(store().replaceCatalog("products", {Json{{"id", 6}}, Json::array()}), TypeError);
+    EXPECT_EQ(store().catalog("products").size(), 1u);
     EXPECT_FALSE(store().database().inTransaction());
+}
+
+// A scope is emptied a bounded number of rows at a time, alone or inside a
+// transaction; other scopes keep their rows.
+TEST_F(RecordsTest, CatalogRowsAreRemovedAFewAtATime)
+{
+    store().replaceCatalog("products", {Json{{"id", 1}}, Json{{"id", 2}}, Json{{"id", 3}}});
+    store().replaceCatalog("units", {Json{{"id", 1}}});
+    EXPECT_EQ(store().removeCatalogRows("products", 2), 2);
+    EXPECT_EQ(store().catalog("products").size(), 1u);
+    const int inside = test::await(store().transaction([](PosStore& tx) -> QCoro::Task<int> {
+        co_return tx.removeCatalogRows("products", 2);
+    }));
+    EXPECT_EQ(inside, 1);
+    EXPECT_TRUE(store().catalog("products").empty());
+    EXPECT_EQ(store().removeCatalogRows("products", 2), 0);
+    EXPECT_EQ(store().catalog("units").size(), 1u);
 }
 
 // Stored JSON that is broken or not an object fails the read that meets it
