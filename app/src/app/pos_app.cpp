@@ -4,6 +4,7 @@
 #include "l10n/pos_l10n.h"
 #include "pos_controller/controller_print_host.h"
 #include "pos_controller/pos_controller.h"
+#include "sale/refund_screen.h"
 #include "sale/sell_screen.h"
 #include "screens/account_pair_screen.h"
 #include "screens/login_screen.h"
@@ -85,6 +86,7 @@ PosApp::PosApp(SessionController& session, AppSettings& settings, PosController&
     route(routes::accountPin, [](PosApp& app, const QUrlQuery&) { return new SetPinScreen(&app); });
     route(routes::accountPair, [](PosApp& app, const QUrlQuery&) { return new AccountPairScreen(&app); });
     route(routes::sell, [](PosApp& app, const QUrlQuery&) { return new SellScreen(*app.m_printService, &app); });
+    route(routes::refund, [](PosApp& app, const QUrlQuery&) { return new RefundScreen(*app.m_printService, &app); });
     route(routes::status, [](PosApp& app, const QUrlQuery&) {
         return new StatusScreen(*app.m_printService, app.m_printerLists, &app);
     });

@@ -49,5 +49,7 @@ L10nRows statusRows();
 L10nRows pendingRows();
 // Texts with values of the shared components, counts of one, scale protocols.
 L10nRows componentRows();
+// The refund screen.
+L10nRows refundRows();
 
 } // namespace pos
