@@ -197,7 +197,10 @@ protected:
 
     QString amountOf(const QString& key)
     {
-        auto* amount = find<t1ui::T1Amount>(key);
+        QWidget* holder = find(key);
+        auto* amount = qobject_cast<t1ui::T1Amount*>(holder);
+        if (!amount && holder)
+            amount = holder->findChild<t1ui::T1Amount*>();
         return amount ? amount->amount() : QStringLiteral("<none>");
     }
 
