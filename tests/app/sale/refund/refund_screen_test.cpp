@@ -475,3 +475,33 @@ TEST_F(RefundScreenTest, EveryTextIsInTheInterfaceLanguageWithPictures)
         }
     }
 }
+
+TEST_F(RefundScreenTest, AnApproverRefundsWithoutPromptAndAPrinterFailureComesBeforeThePreview)
+{
+    const QString number = sellHere({{QStringLiteral("p-coffee"), QStringLiteral("1")}});
+    controller->lock();
+    signIn(QStringLiteral("u-super"), QStringLiteral("2222"));
+    await(controller->setPrinter(controller->printer().copyWith({.kind = PrinterKind::network,
+                                                                 .address = QStringLiteral("10.0.0.9")})));
+    controller->setPrintReceipt([](LocalDoc, ReceiptPrintOptions) -> QCoro::Task<void> {
+        throw PrinterException(QStringLiteral("الطابعة مفصولة"), QStringLiteral("The printer is offline"));
+        co_return;
+    });
+    open();
+    ASSERT_TRUE(lookUp(number));
+    chooseOneLine();
+    ASSERT_TRUE(tap(QStringLiteral("refund-issue")));
+    QDialog* preview = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        preview = root->findChild<QDialog*>(QStringLiteral("receipt-preview-dialog"));
+        return preview && preview->isVisible();
+    }));
+    EXPECT_FALSE(dialog(QStringLiteral("supervisor-dialog"))) << "the cashier may approve refunds";
+    auto* notice = root->window()->findChild<QLabel*>(QStringLiteral("printer-error"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), QStringLiteral("الطابعة مفصولة"));
+    EXPECT_EQ(refundsHere(), 1) << "the refund stands";
+    EXPECT_TRUE(navigations.filter(QStringLiteral("/sell")).isEmpty()) << "the preview first";
+    ASSERT_TRUE(closePreview());
+    ASSERT_TRUE(waitFor([&] { return navigations.contains(QStringLiteral("go /sell")); }));
+}
