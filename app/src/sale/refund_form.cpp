@@ -417,7 +417,7 @@ QWidget* RefundScreen::buildForm()
     buttonLayout->addWidget(m_issue);
     layout->addWidget(buttons);
 
-    outer->addWidget(new PosCard(inner, std::nullopt, std::nullopt, std::nullopt, content));
+    outer->addWidget(new PosCard(inner, 20, std::nullopt, std::nullopt, content));
     outer->addStretch(1);
     return scrolling(content, this);
 }
