@@ -2,6 +2,8 @@
 // and issuing a credit note through the supervisor's refund approval.
 #include "refund_fixture.h"
 
+#include "screen_walk.h"
+
 #include "core/spawn.h"
 #include "ui/common/money.h"
 
@@ -461,6 +463,7 @@ TEST_F(RefundScreenTest, EveryTextIsInTheInterfaceLanguageWithPictures)
         setLanguage(language);
         open();
         picture(QStringLiteral("refund-lookup-") + language);
+        EXPECT_EQ(accessibilityFaultsShown(), QStringList());
         if (language == QLatin1String("en")) {
             EXPECT_EQ(arabicTexts(root.get(), {QStringLiteral("recent-"), QStringLiteral("cashier-")}), QStringList());
         }
@@ -469,6 +472,7 @@ TEST_F(RefundScreenTest, EveryTextIsInTheInterfaceLanguageWithPictures)
         ASSERT_TRUE(tap(key("refund-more-", 1)));
         ASSERT_TRUE(tap(QStringLiteral("reason-other")));
         picture(QStringLiteral("refund-form-") + language);
+        EXPECT_EQ(accessibilityFaultsShown(), QStringList());
         if (language == QLatin1String("en")) {
             EXPECT_EQ(arabicTexts(root.get(), {QStringLiteral("refund-line-"), QStringLiteral("reason-"),
                                                 QStringLiteral("cashier-")}), QStringList());
