@@ -509,3 +509,20 @@ TEST_F(RefundScreenTest, AnApproverRefundsWithoutPromptAndAPrinterFailureComesBe
     ASSERT_TRUE(closePreview());
     ASSERT_TRUE(waitFor([&] { return navigations.contains(QStringLiteral("go /sell")); }));
 }
+
+TEST_F(RefundScreenTest, ThePageClosingUnderThePromptIssuesNothing)
+{
+    const QString number = sellHere({{QStringLiteral("p-water"), QStringLiteral("2")}});
+    open();
+    ASSERT_TRUE(lookUp(number));
+    chooseOneLine();
+    QCoro::Task<void> running = page->issue();
+    ASSERT_TRUE(opened(QStringLiteral("supervisor-dialog")));
+    delete page;
+    page = nullptr;
+    screen = nullptr;
+    await(std::move(running));
+    flush();
+    EXPECT_EQ(refundsHere(), 0);
+    EXPECT_FALSE(dialog(QStringLiteral("supervisor-dialog")));
+}
