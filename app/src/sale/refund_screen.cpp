@@ -282,21 +282,21 @@ QCoro::Task<void> RefundScreen::issue()
         approval = co_await askRefundSupervisor(this, why);
         if (!self)
             co_return;
-        if (!approval) {
+        if (!approval || !controller) {
             unlock();
             co_return;
         }
     }
 
     std::optional<QString> giftCode;
-    if (method == QLatin1String("gift_card")) {
+    if (method == QLatin1String("gift_card") && controller) {
         giftCode = storedGiftCode(*controller, original.number);
         if (!giftCode || giftCode->isEmpty()) {
             giftCode = co_await giftCodePrompt(this, t1ui::t1Tr(this, QStringLiteral("بطاقة الهدية اللي ينرد لها المبلغ"),
                                                                 QStringLiteral("Gift card to refund to")));
             if (!self)
                 co_return;
-            if (!giftCode || giftCode->isEmpty()) {
+            if (!giftCode || giftCode->isEmpty() || !controller) {
                 unlock();
                 co_return;
             }
