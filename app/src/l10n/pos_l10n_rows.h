@@ -61,5 +61,7 @@ L10nRows bookingRows();
 L10nRows componentRows();
 // The shift close page.
 L10nRows closeShiftRows();
+// The refund screen.
+L10nRows refundRows();
 
 } // namespace pos

@@ -137,11 +137,7 @@ OriginalDoc PosController::withRefundsSince(PosStore& store, const OriginalDoc& 
 std::map<int, Dec> PosController::returnedHere(PosStore& store, const QString& number, Dec* discountReturned)
 {
     std::map<int, Dec> returned;
-    DocQuery query;
-    query.kind = QStringLiteral("refund");
-    for (const LocalDoc& refund : store.docs(100000, query)) {
-        if (rows::textAt(refund.json, "original") != number)
-            continue;
+    for (const LocalDoc& refund : store.refundsOf(number)) {
         if (discountReturned)
             *discountReturned += decOf(rows::field(refund.json, "documentDiscount"));
         if (const Json& lines = rows::field(refund.json, "refundLines"); lines.is_array()) {

@@ -87,6 +87,8 @@ public:
     virtual std::optional<LocalDoc> doc(const QString& localNumber) = 0;
     // At most limit documents, newest first (ties: higher local number).
     virtual std::vector<LocalDoc> docs(int limit, const DocQuery& query = {}) = 0;
+    // Every refund stored for the sale of that local number, oldest first.
+    virtual std::vector<LocalDoc> refundsOf(const QString& originalNumber) = 0;
     virtual void setDocumentId(const QString& localNumber, const std::optional<QString>& documentId) = 0;
 
     // --- held carts ---------------------------------------------------------------

@@ -46,11 +46,18 @@ constexpr const char* kSchemaV2 =
     "case when json_type(payload, '$.shiftLocalId') = 'text' then json_extract(payload, '$.shiftLocalId') end end;"
     "create index outbox_shift on outbox(kind, shift_local_id, seq);";
 
+// Version 3: the refunds of a sale are found by the sale's number (the
+// "original" of their JSON) without reading every refund. A damaged
+// document is left out of the index rather than stopping the step.
+constexpr const char* kSchemaV3 =
+    "create index docs_refund_original on docs(json_extract(json, '$.original')) "
+    "where kind = 'refund' and json_valid(json);";
+
 // The schema's steps: step v takes a file from version v to v + 1. A later
 // version adds its step at the end; earlier steps stay as they are.
 const SchemaMigrator& migrator()
 {
-    static const SchemaMigrator steps({kSchemaV1, kSchemaV2});
+    static const SchemaMigrator steps({kSchemaV1, kSchemaV2, kSchemaV3});
     return steps;
 }
 
@@ -293,6 +300,18 @@ std::vector<LocalDoc> SqlitePosStore::docs(int limit, const DocQuery& query)
     SqliteStatement select(m_db, "select * from docs where (? is null or shift_local_id = ?) and (? is null or kind = ?) "
                                  "order by created_at desc, local_number desc limit ?");
     select.bindAll(query.shiftLocalId, query.shiftLocalId, query.kind, query.kind, limit);
+    std::vector<LocalDoc> out;
+    while (select.step())
+        out.push_back(readDoc(select));
+    return out;
+}
+
+std::vector<LocalDoc> SqlitePosStore::refundsOf(const QString& originalNumber)
+{
+    // Written as the index is, so the look-up goes through it.
+    SqliteStatement select(m_db, "select * from docs where kind = 'refund' and json_valid(json) "
+                                 "and json_extract(json, '$.original') = ? order by created_at, local_number");
+    select.bindAll(originalNumber);
     std::vector<LocalDoc> out;
     while (select.step())
         out.push_back(readDoc(select));

@@ -185,6 +185,11 @@ std::vector<LocalDoc> StoreTransaction::docs(int limit, const DocQuery& query)
     return staged([&](SqlitePosStore& s) { return s.docs(limit, query); });
 }
 
+std::vector<LocalDoc> StoreTransaction::refundsOf(const QString& originalNumber)
+{
+    return staged([&](SqlitePosStore& s) { return s.refundsOf(originalNumber); });
+}
+
 std::vector<HeldCart> StoreTransaction::held()
 {
     return staged([&](SqlitePosStore& s) { return s.held(); });

@@ -48,6 +48,7 @@ public:
     void updateDoc(const LocalDoc& doc) override;
     std::optional<LocalDoc> doc(const QString& localNumber) override;
     std::vector<LocalDoc> docs(int limit, const DocQuery& query = {}) override;
+    std::vector<LocalDoc> refundsOf(const QString& originalNumber) override;
     void setDocumentId(const QString& localNumber, const std::optional<QString>& documentId) override;
 
     void putHeld(const QString& id, const Json& cart) override;

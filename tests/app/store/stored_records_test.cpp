@@ -284,6 +284,41 @@ TEST_F(RecordsTest, DocsAreNewestFirstFilteredAndLimited)
     }
 }
 
+TEST_F(RecordsTest, RefundsOfASaleAreFoundByItsNumberOldestFirst)
+{
+    const auto refund = [](const char* number, const char* createdAt, Json original) {
+        LocalDoc d = doc(number, "refund", createdAt);
+        d.json["original"] = std::move(original);
+        return d;
+    };
+    store().putDoc(doc("S-1", "sale", "2026-01-01T10:00:00+03:00"));
+    store().putDoc(refund("R-2", "2026-01-01T12:00:00+03:00", "S-1"));
+    store().putDoc(refund("R-1", "2026-01-01T11:00:00+03:00", "S-1"));
+    store().putDoc(refund("R-3", "2026-01-01T11:30:00+03:00", "S-10"));
+    store().putDoc(refund("R-4", "2026-01-01T11:40:00+03:00", 1));
+    // A sale that names an original is no refund of it.
+    LocalDoc sale = doc("S-2", "sale", "2026-01-01T13:00:00+03:00");
+    sale.json["original"] = "S-1";
+    store().putDoc(sale);
+    // A damaged row stays out of the way.
+    SqliteStatement(store().database(), "insert into docs(local_number, kind, shift_local_id, created_at, json) "
+                                        "values ('R-9', 'refund', 'sh1', 't', 'not json')")
+        .run();
+
+    EXPECT_EQ(numbers(store().refundsOf("S-1")), (QStringList{"R-1", "R-2"}));
+    EXPECT_EQ(numbers(store().refundsOf("S-10")), (QStringList{"R-3"}));
+    EXPECT_EQ(numbers(store().refundsOf("S-404")), QStringList());
+    // Found through its index, not by reading every document.
+    SqliteStatement plan(store().database(),
+                         "explain query plan select * from docs where kind = 'refund' and json_valid(json) "
+                         "and json_extract(json, '$.original') = ?");
+    plan.bindAll(QString("S-1"));
+    QString steps;
+    while (plan.step())
+        steps += plan.text(3);
+    EXPECT_TRUE(steps.contains("docs_refund_original")) << steps.toStdString();
+}
+
 TEST_F(RecordsTest, DocWhoseJsonIsNotAnObjectFailsTheRead)
 {
     SqliteStatement(store().database(),
