@@ -55,5 +55,7 @@ L10nRows cashRows();
 L10nRows componentRows();
 // The shift close page.
 L10nRows closeShiftRows();
+// The restaurant's order types and modifier rule captions.
+L10nRows restaurantRows();
 
 } // namespace pos

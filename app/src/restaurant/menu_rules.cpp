@@ -1,6 +1,7 @@
 #include "restaurant/menu_rules.h"
 
 #include "restaurant/rest_json.h"
+#include "t1_ui/core/t1_l10n.h"
 
 #include <QHash>
 
@@ -227,30 +228,35 @@ std::optional<std::vector<ModifierPick>> togglePick(const ModifierGroup& group,
     return out;
 }
 
-QString groupRule(const ModifierGroup& group, bool arabic)
+QString groupRule(const ModifierGroup& group, const RuleText& text)
 {
     QStringList parts;
     const QString low = QString::number(group.minSelect);
     const QString high = group.maxSelect ? QString::number(*group.maxSelect) : QString();
     if (group.minSelect < 1) {
         if (!group.maxSelect || *group.maxSelect == 1)
-            parts << (arabic ? QStringLiteral("اختياري") : QStringLiteral("Optional"));
+            parts << text(QStringLiteral("اختياري"), QStringLiteral("Optional"), {});
         else
-            parts << (arabic ? QStringLiteral("حتى %1").arg(high) : QStringLiteral("up to %1").arg(high));
+            parts << text(QStringLiteral("حتى {0}"), QStringLiteral("up to {0}"), {high});
     } else {
-        parts << (arabic ? QStringLiteral("إلزامي") : QStringLiteral("Required"));
+        parts << text(QStringLiteral("إلزامي"), QStringLiteral("Required"), {});
         if (group.maxSelect == group.minSelect)
-            parts << (arabic ? QStringLiteral("اختيار %1").arg(low) : QStringLiteral("choose %1").arg(low));
+            parts << text(QStringLiteral("اختيار {0}"), QStringLiteral("choose {0}"), {low});
         else if (!group.maxSelect)
-            parts << (arabic ? QStringLiteral("%1 على الأقل").arg(low) : QStringLiteral("at least %1").arg(low));
+            parts << text(QStringLiteral("{0} على الأقل"), QStringLiteral("at least {0}"), {low});
         else
-            parts << (arabic ? QStringLiteral("من %1 إلى %2").arg(low, high) : QStringLiteral("%1–%2").arg(low, high));
+            parts << text(QStringLiteral("من {0} إلى {1}"), QStringLiteral("{0}–{1}"), {low, high});
     }
-    if (group.freeCount > 0) {
-        const QString free = QString::number(group.freeCount);
-        parts << (arabic ? QStringLiteral("%1 مجانًا").arg(free) : QStringLiteral("%1 free").arg(free));
-    }
+    if (group.freeCount > 0)
+        parts << text(QStringLiteral("{0} مجانًا"), QStringLiteral("{0} free"), {QString::number(group.freeCount)});
     return parts.join(QStringLiteral(" · "));
+}
+
+QString groupRule(const ModifierGroup& group, bool arabic)
+{
+    return groupRule(group, [arabic](const QString& ar, const QString& en, const QStringList& values) {
+        return t1ui::T1L10n::fill(arabic ? ar : en, values);
+    });
 }
 
 } // namespace pos

@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include <QStringList>
+
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -54,5 +57,12 @@ std::optional<std::vector<ModifierPick>> togglePick(const ModifierGroup& group,
 // The group's rule caption, parts joined by " · ": "Optional", "up to 3",
 // "Required · 1–3 · 1 free", ... in Arabic or English.
 QString groupRule(const ModifierGroup& group, bool arabic);
+
+// Looks up one caption part in the reader's language: its Arabic and English
+// templates, and the values for their "{0}", "{1}" markers.
+using RuleText = std::function<QString(const QString& arabic, const QString& english, const QStringList& values)>;
+// The same caption with each part looked up through `text`, so a screen can
+// show it in any of its languages.
+QString groupRule(const ModifierGroup& group, const RuleText& text);
 
 } // namespace pos

@@ -320,6 +320,19 @@ TEST(MenuRules, GroupRuleCaptions)
         EXPECT_EQ(groupRule(group, false), c.en);
         EXPECT_EQ(groupRule(group, true), c.ar);
     }
+
+    // Each part is looked up whole, as its template with its values.
+    ModifierGroup group;
+    group.minSelect = 1;
+    group.maxSelect = 3;
+    group.freeCount = 1;
+    QStringList asked;
+    const QString caption = groupRule(group, [&](const QString&, const QString& en, const QStringList& values) {
+        asked << en;
+        return QStringLiteral("<%1|%2>").arg(en, values.join(QLatin1Char(',')));
+    });
+    EXPECT_EQ(asked, (QStringList{"Required", "{0}–{1}", "{0} free"}));
+    EXPECT_EQ(caption, QStringLiteral("<Required|> · <{0}–{1}|1,3> · <{0} free|1>"));
 }
 
 TEST(RestPriceList, PriceOfTakesTheLargestReachedTier)
