@@ -16,9 +16,9 @@ t1api::T1ApiException unexpected(const Json& reply)
                                   .details = reply});
 }
 
-// One path segment made from an id: percent-encoded, so an id holding "/",
-// "?", "#" or ".." cannot reach another path or add a query.
-QString segment(const QString& id)
+} // namespace
+
+QString pathSegment(const QString& id)
 {
     // Dots are never encoded in a URL path, so "." and ".." would still name
     // this or the parent folder; an empty id would drop the segment.
@@ -26,8 +26,6 @@ QString segment(const QString& id)
         throw ArgumentError(QStringLiteral("not an id for a path: \"%1\"").arg(id));
     return QString::fromLatin1(QUrl::toPercentEncoding(id));
 }
-
-} // namespace
 
 PosApi::PosApi(t1api::T1ApiClient& client)
     : m_client(client)
@@ -60,11 +58,16 @@ QCoro::Task<Json> PosApi::map(QByteArray method, QString path, PosApiCall call)
     co_return reply;
 }
 
-QCoro::Task<QList<Json>> PosApi::staffList()
+QCoro::Task<QList<Json>> PosApi::list(QByteArray method, QString path, PosApiCall call)
 {
     t1api::T1RequestOptions options;
-    options.headers = headers();
-    const Json reply = co_await m_client.request(QByteArrayLiteral("GET"), QStringLiteral("/v1/pos/staff"), std::move(options));
+    options.hasBody = !call.body.is_null();
+    options.body = std::move(call.body);
+    options.query = std::move(call.query);
+    options.replyLimit = call.bulk ? t1api::kBulkReplyLimit : t1api::kReplyLimit;
+    if (call.device)
+        options.headers = headers(call.bearer);
+    const Json reply = co_await m_client.request(method, path, std::move(options));
     if (!reply.is_array())
         throw unexpected(reply);
     QList<Json> objects;
@@ -73,6 +76,11 @@ QCoro::Task<QList<Json>> PosApi::staffList()
             objects.append(element);
     }
     co_return objects;
+}
+
+QCoro::Task<QList<Json>> PosApi::staffList()
+{
+    co_return co_await list(QByteArrayLiteral("GET"), QStringLiteral("/v1/pos/staff"));
 }
 
 QCoro::Task<Json> PosApi::pair(PairRequest request)
@@ -128,7 +136,7 @@ QCoro::Task<Json> PosApi::approve(ApproveRequest request)
 QCoro::Task<Json> PosApi::shiftX(QString shiftId, QString token)
 {
     PosApiCall call{.bearer = token};
-    co_return co_await map(QByteArrayLiteral("GET"), QStringLiteral("/v1/shifts/") + segment(shiftId) + QStringLiteral("/x"), std::move(call));
+    co_return co_await map(QByteArrayLiteral("GET"), QStringLiteral("/v1/shifts/") + pathSegment(shiftId) + QStringLiteral("/x"), std::move(call));
 }
 
 QCoro::Task<Json> PosApi::lookupDocument(QString number, QString token)
@@ -179,7 +187,7 @@ QCoro::Task<Json> PosApi::loyaltyLookup(QString phone, QString token)
 QCoro::Task<Json> PosApi::wallet(QString walletId, QString token)
 {
     PosApiCall call{.bearer = token};
-    co_return co_await map(QByteArrayLiteral("GET"), QStringLiteral("/v1/wallets/") + segment(walletId), std::move(call));
+    co_return co_await map(QByteArrayLiteral("GET"), QStringLiteral("/v1/wallets/") + pathSegment(walletId), std::move(call));
 }
 
 QCoro::Task<Json> PosApi::giftCardLookup(QString code, QString token)

@@ -44,6 +44,11 @@ struct ApproveRequest {
     QString userId = {};
 };
 
+// One path segment made from an id: percent-encoded, so an id holding "/",
+// "?", "#" or ".." cannot reach another path or add a query. ArgumentError
+// for an empty id, "." and "..".
+QString pathSegment(const QString& id);
+
 // The till's side of the back office: one call per device operation. Every
 // call carries the device token as "x-t1-device" (except pairing and the time
 // check) and, where a staff member acts, that member's bearer token. Replies
@@ -65,6 +70,9 @@ public:
     // One call whose reply must be a JSON object. The sync engine and other
     // areas make their own device calls through it.
     QCoro::Task<Json> map(QByteArray method, QString path, PosApiCall call = {});
+    // One call whose reply must be a JSON list: its object elements, in order
+    // (other elements are dropped).
+    QCoro::Task<QList<Json>> list(QByteArray method, QString path, PosApiCall call = {});
     // GET /v1/pos/staff: the objects of the staff list, in order (other
     // elements are dropped).
     QCoro::Task<QList<Json>> staffList();

@@ -3,6 +3,7 @@
 #include "fake_back_office/fake_account_pair_state.h"
 #include "fake_back_office/fake_einvoice_state.h"
 #include "fake_back_office/fake_pos_docs_state.h"
+#include "fake_back_office/fake_restaurant_state.h"
 #include "fake_back_office/fake_sync_state.h"
 #include "fake_back_office/fake_till_ops_state.h"
 #include "fake_back_office/fake_till_state.h"
@@ -110,6 +111,8 @@ struct FakeBackOfficeState {
     FakeAccountPairState accountPair;
     // Immediate posts of sales and refunds.
     FakePosDocsState posDocs;
+    // Restaurant orders, setup, delivery-app orders and kitchen tickets.
+    FakeRestaurantState restaurant;
 
     // Merged over the settings object that /v1/pos/settings builds.
     nlohmann::ordered_json extraSettings = nlohmann::ordered_json::object();
