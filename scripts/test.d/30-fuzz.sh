@@ -22,8 +22,8 @@ cd "$root"
 jobs="$(nproc)"
 build=build-fuzz
 einvoice_targets=(der pem xml)
-app_targets=(dec weight_label catalog stored_records shift_report refund_lookup api_replies scrub)
-json_targets=" catalog stored_records shift_report refund_lookup api_replies "
+app_targets=(dec weight_label catalog stored_records shift_report refund_lookup restaurant_records api_replies scrub)
+json_targets=" catalog stored_records shift_report refund_lookup restaurant_records api_replies "
 all=("${einvoice_targets[@]}" "${app_targets[@]}")
 
 # Every target runs for the same time, as many at once as there are cores,

@@ -74,11 +74,9 @@ QCoro::Task<QByteArray> PosApi::body(QByteArray method, QString path, PosApiCall
     co_return reply;
 }
 
-QCoro::Task<QList<Json>> PosApi::staffList()
+QCoro::Task<QList<Json>> PosApi::list(QByteArray method, QString path, PosApiCall call)
 {
-    t1api::T1RequestOptions options;
-    options.headers = headers();
-    const Json reply = co_await m_client.request(QByteArrayLiteral("GET"), QStringLiteral("/v1/pos/staff"), std::move(options));
+    const Json reply = co_await m_client.request(method, path, options(std::move(call)));
     if (!reply.is_array())
         throw unexpected(reply);
     QList<Json> objects;
@@ -87,6 +85,11 @@ QCoro::Task<QList<Json>> PosApi::staffList()
             objects.append(element);
     }
     co_return objects;
+}
+
+QCoro::Task<QList<Json>> PosApi::staffList()
+{
+    co_return co_await list(QByteArrayLiteral("GET"), QStringLiteral("/v1/pos/staff"));
 }
 
 QCoro::Task<Json> PosApi::pair(PairRequest request)

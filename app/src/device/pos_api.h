@@ -45,6 +45,11 @@ struct ApproveRequest {
     QString userId = {};
 };
 
+// One path segment made from an id: percent-encoded, so an id holding "/",
+// "?", "#" or ".." cannot reach another path or add a query. ArgumentError
+// for an empty id, "." and "..".
+QString pathSegment(const QString& id);
+
 // The till's side of the back office: one call per device operation. Every
 // call carries the device token as "x-t1-device" (except pairing and the time
 // check) and, where a staff member acts, that member's bearer token. Replies
@@ -69,6 +74,9 @@ public:
     // The same call with the successful reply's body handed over as it came,
     // undecoded: for a big reply its caller reads off the event loop.
     QCoro::Task<QByteArray> body(QByteArray method, QString path, PosApiCall call = {});
+    // One call whose reply must be a JSON list: its object elements, in order
+    // (other elements are dropped).
+    QCoro::Task<QList<Json>> list(QByteArray method, QString path, PosApiCall call = {});
     // GET /v1/pos/staff: the objects of the staff list, in order (other
     // elements are dropped).
     QCoro::Task<QList<Json>> staffList();
@@ -107,11 +115,6 @@ private:
     t1api::T1ApiClient& m_client;
     std::optional<QString> m_deviceToken;
 };
-
-// One path segment made from an id: percent-encoded, so an id holding "/",
-// "?", "#" or ".." cannot reach another path or add a query. ArgumentError
-// for an empty id, "." and "..".
-QString pathSegment(const QString& id);
 
 // A whole number of a back-office reply (wholeNumberAt of `key`, none when
 // missing or null). A value that is not a whole number in [min, max] fails

@@ -63,5 +63,7 @@ L10nRows componentRows();
 L10nRows closeShiftRows();
 // The refund screen.
 L10nRows refundRows();
+// The restaurant's order types and modifier rule captions.
+L10nRows restaurantRows();
 
 } // namespace pos

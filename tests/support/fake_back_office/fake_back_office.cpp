@@ -21,6 +21,7 @@ FakeBackOffice::FakeBackOffice(quint16 port, QObject* parent)
     installPosDocRoutes(*this);
     installTillOpsRoutes(*this);
     installAccountPairRoutes(*this);
+    installRestaurantRoutes(*this);
     installCustomerRoutes(*this);
     installBookingRoutes(*this);
 }
