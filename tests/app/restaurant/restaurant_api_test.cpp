@@ -215,8 +215,9 @@ TEST_F(RestaurantApiTest, IdsStayOneSegmentOfThePath)
 {
     const Json created = await(api.create(Json{{"localId", "L"}}, kStaff));
     Q_UNUSED(created);
-    // The id reaches no other path: the staff list is never served.
-    EXPECT_EQ(failureOf(api.order(QStringLiteral("../pos/staff"), kStaff)).code(), QStringLiteral("not_found"));
+    // The id reaches no other path: the staff list is never served, the
+    // orders route gets the whole id and knows no such order.
+    EXPECT_EQ(failureOf(api.order(QStringLiteral("../pos/staff"), kStaff)).code(), QStringLiteral("order.not_found"));
     EXPECT_EQ(office.lastRequest().rawPath, QByteArray("/v1/orders/..%2Fpos%2Fstaff"));
     failureOf(api.voidItem(QStringLiteral("a?b"), QStringLiteral("c#d"), QStringLiteral("r"), kStaff));
     EXPECT_EQ(office.lastRequest().rawPath, QByteArray("/v1/orders/a%3Fb/items/c%23d"));
