@@ -6,7 +6,10 @@
 // Where the time goes, in the same binary: the cart totals, the payload and
 // document JSON, writing and signing the invoice, and the store transaction
 // alone with the same writes. Their sum beside the whole shows what is left
-// for the controller itself.
+// for the controller itself. The parts do the work the whole does: the
+// payload and the document carry a signed invoice of the same sale (the
+// invoice is most of their size), and the store transaction takes the same
+// numbers and keys and writes that payload and document.
 
 #include "core/clock.h"
 #include "core/in_memory_secret_store.h"
@@ -155,7 +158,18 @@ BENCHMARK(BM_IssueSale20Lines)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // --- the parts ---------------------------------------------------------------
 
-pos::SaleSnapshot snapshot()
+pos::EInvoiceDraft draftOf(const pos::SaleSnapshot& sale)
+{
+    QList<pos::EInvoiceLine> lines;
+    for (qsizetype i = 0; i < sale.lines.size(); ++i)
+        lines.append(pos::EInvoiceLine{int(i) + 1, sale.lines[i].nameAr, sale.lines[i].quantity, sale.totals.doc.lines[i]});
+    return pos::EInvoiceDraft{pos::buildEInvoiceInput(sale.totals.documentDiscount, sale.stamp.issueDate, sale.stamp.issueTime,
+                                                      lines, sale.localNumber, {QStringLiteral("cash")},
+                                                      pos::sellerFromSettings(tenantSettings()), sale.totals.doc,
+                                                      QStringLiteral("388"))};
+}
+
+pos::SaleSnapshot unsignedSnapshot()
 {
     Till& t = till();
     t.fillCart();
@@ -167,6 +181,18 @@ pos::SaleSnapshot snapshot()
     sale.tenders = {pos::Tender{QStringLiteral("cash"), pos::Dec::of(1000)}};
     sale.settled = sale.tenders;
     sale.cashier = QStringLiteral("نورة");
+    return sale;
+}
+
+// The sale as the whole stores it: signed by the device's unit.
+pos::SaleSnapshot snapshot()
+{
+    Till& t = till();
+    pos::SaleSnapshot sale = unsignedSnapshot();
+    sale.einvoice = run(t.signer->sign(draftOf(sale), 1, QString::fromLatin1(pos::ZatcaDeviceSigner::kInitialPih),
+                                       QStringLiteral("2026-03-01T10:00:00"), QStringLiteral("u-1")));
+    if (!sale.einvoice)
+        throw std::logic_error("the unit signed nothing");
     return sale;
 }
 
@@ -188,21 +214,10 @@ void BM_PartDocuments(benchmark::State& state)
 }
 BENCHMARK(BM_PartDocuments)->Unit(benchmark::kMicrosecond);
 
-pos::EInvoiceDraft draftOf(const pos::SaleSnapshot& sale)
-{
-    QList<pos::EInvoiceLine> lines;
-    for (qsizetype i = 0; i < sale.lines.size(); ++i)
-        lines.append(pos::EInvoiceLine{int(i) + 1, sale.lines[i].nameAr, sale.lines[i].quantity, sale.totals.doc.lines[i]});
-    return pos::EInvoiceDraft{pos::buildEInvoiceInput(sale.totals.documentDiscount, sale.stamp.issueDate, sale.stamp.issueTime,
-                                                      lines, sale.localNumber, {QStringLiteral("cash")},
-                                                      pos::sellerFromSettings(tenantSettings()), sale.totals.doc,
-                                                      QStringLiteral("388"))};
-}
-
 void BM_PartWriteAndSign(benchmark::State& state)
 {
     Till& t = till();
-    const pos::SaleSnapshot sale = snapshot();
+    const pos::SaleSnapshot sale = unsignedSnapshot();
     const QString pih = QString::fromLatin1(pos::ZatcaDeviceSigner::kInitialPih);
     for (auto _ : state) {
         pos::EInvoiceDraft draft = draftOf(sale);
@@ -225,10 +240,12 @@ void BM_PartStoreTransaction(benchmark::State& state)
             const QString number = QStringLiteral("B-%1").arg(tx.nextSeq(QStringLiteral("bench.sale")));
             tx.nextSeq(QStringLiteral("bench.order"));
             tx.nextSeq(QStringLiteral("bench.icv"));
+            benchmark::DoNotOptimize(tx.kv(QStringLiteral("bench.pih")));
             tx.setKv(QStringLiteral("bench.pih"), QStringLiteral("x%1").arg(n));
             pos::NewOutboxItem item;
             item.idem = number;
             item.kind = QStringLiteral("bench");
+            item.label = number;
             item.occurredAt = sale.stamp.occurredAt;
             item.payload = payload;
             item.userId = QStringLiteral("u-owner");
@@ -240,6 +257,9 @@ void BM_PartStoreTransaction(benchmark::State& state)
             doc.createdAt = sale.stamp.occurredAt;
             doc.json = document;
             tx.putDoc(doc);
+            // The clock's memory of the latest time seen, as the whole keeps it.
+            benchmark::DoNotOptimize(tx.kv(QStringLiteral("bench.wall")));
+            tx.setKv(QStringLiteral("bench.wall"), QString::number(t.clock.wallMs()));
             co_return 0;
         };
         run(t.store->transaction(body));

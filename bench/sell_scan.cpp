@@ -34,6 +34,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -164,6 +165,32 @@ void turnLoop()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// What a scan makes the window do: the paint events it causes (each
+// widget painted counts, with the area of its event, so nested widgets
+// count the same pixels again) and the layouts it sets going. Installed on
+// the application, it sees every widget's events.
+class PaintCounter : public QObject {
+public:
+    PaintCounter() { QCoreApplication::instance()->installEventFilter(this); }
+    ~PaintCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    long paints = 0;
+    double area = 0;
+    long layouts = 0;
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            const QRect r = static_cast<QPaintEvent*>(event)->rect();
+            area += double(r.width()) * r.height();
+        } else if (event->type() == QEvent::LayoutRequest) {
+            ++layouts;
+        }
+        return false;
+    }
+};
+
 // Empties the cart (not timed) so the panel holds 1 to 20 lines, as at a
 // real counter.
 void emptyCart(Till& t)
@@ -205,6 +232,9 @@ void BM_ScanToLinePainted(benchmark::State& state)
     Till& t = till();
     emptyCart(t);
     int n = 0;
+    long paints = 0;
+    double area = 0;
+    long layouts = 0;
     for (auto _ : state) {
         const int index = (n * 4999) % kProducts;
         runVoid(t.screen->scan(barcodeOf(index)));
@@ -216,6 +246,25 @@ void BM_ScanToLinePainted(benchmark::State& state)
             state.ResumeTiming();
         }
     }
+    // Counted apart from the timing: the same scans again, with the counter
+    // watching every event.
+    emptyCart(t);
+    {
+        PaintCounter counter;
+        for (int i = 0; i < 20; ++i) {
+            runVoid(t.screen->scan(barcodeOf((i * 4999) % kProducts)));
+            turnLoop();
+        }
+        paints = counter.paints;
+        area = counter.area;
+        layouts = counter.layouts;
+    }
+    emptyCart(t);
+    // Per scan: the paint events, their area against the window's, and the
+    // layouts set going.
+    state.counters["painted"] = benchmark::Counter(double(paints) / 20);
+    state.counters["area%"] = benchmark::Counter(100.0 * area / 20 / (t.root->width() * t.root->height()));
+    state.counters["layouts"] = benchmark::Counter(double(layouts) / 20);
 }
 BENCHMARK(BM_ScanToLinePainted)->Unit(benchmark::kMillisecond);
 

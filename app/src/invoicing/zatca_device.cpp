@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/json_read.h"
 #include "device/pos_api.h"
 #include "invoicing/input_builder.h"
 #include "invoicing/key_vault.h"
@@ -129,8 +130,19 @@ ZatcaDeviceSigner::ZatcaDeviceSigner(PosStore& store, KeyVault& vault, const Clo
 
 std::optional<EgsCredentials> ZatcaDeviceSigner::credentials()
 {
-    const std::optional<Json> stored = m_store.kvJson(kEgsKey);
-    return stored ? EgsCredentials::fromJson(*stored) : std::nullopt;
+    const std::optional<QString> text = m_store.kv(kEgsKey);
+    if (!text)
+        return std::nullopt;
+    // Read at every document: the text decides whether it must be parsed again.
+    if (m_credentialsText == text)
+        return m_credentials;
+    const QByteArray bytes = text->toUtf8();
+    const Json stored = parseJsonObject(std::string_view(bytes.constData(), size_t(bytes.size())),
+                                        QStringLiteral("the value of \"%1\"").arg(kEgsKey));
+    std::optional<EgsCredentials> parsed = EgsCredentials::fromJson(stored);
+    m_credentialsText = text;
+    m_credentials = parsed;
+    return parsed;
 }
 
 std::optional<EgsCredentials> ZatcaDeviceSigner::readCredentials()

@@ -27,8 +27,9 @@ public:
     // All three must outlive the unit.
     ZatcaDeviceSigner(PosStore& store, KeyVault& vault, const Clock& clock);
 
-    // Read from the store on every call; FormatError or TypeError for a
-    // stored record that does not read (state() then says error).
+    // Read from the store on every call (parsed again only when its text
+    // changed); FormatError or TypeError for a stored record that does not
+    // read (state() then says error).
     std::optional<EgsCredentials> credentials();
     // Parsed from the stored credentials once and kept until the next
     // onboarding; none without credentials or when the stored certificate
@@ -72,6 +73,9 @@ private:
     std::optional<QString> m_keyError;
     // The error of the last reading of a stored record that does not read.
     std::optional<QString> m_recordError;
+    // The last record that read, as stored and as parsed.
+    std::optional<QString> m_credentialsText;
+    std::optional<EgsCredentials> m_credentials;
 };
 
 } // namespace pos

@@ -257,10 +257,29 @@ std::optional<LocalShift> SqlitePosStore::openShift()
 
 // --- documents -------------------------------------------------------------------
 
-void SqlitePosStore::putDoc(const LocalDoc& doc)
+SqlitePosStore::DocRow SqlitePosStore::DocRow::of(const LocalDoc& doc)
 {
     if (!doc.json.is_object())
         throw ArgumentError(QStringLiteral("document %1: json must be a JSON object").arg(doc.localNumber));
+    DocRow row;
+    row.header.localNumber = doc.localNumber;
+    row.header.kind = doc.kind;
+    row.header.shiftLocalId = doc.shiftLocalId;
+    row.header.createdAt = doc.createdAt;
+    row.header.documentId = doc.documentId;
+    row.header.json = Json();
+    row.json = doc.json.dump();
+    return row;
+}
+
+void SqlitePosStore::putDoc(const LocalDoc& doc)
+{
+    insertDoc(DocRow::of(doc));
+}
+
+void SqlitePosStore::insertDoc(const DocRow& row)
+{
+    const LocalDoc& doc = row.header;
     // A number is a document's identity (its invoice, its counter, its
     // refunds): a second document under it would silently erase the first.
     if (const std::optional<LocalDoc> stored = this->doc(doc.localNumber)) {
@@ -271,8 +290,7 @@ void SqlitePosStore::putDoc(const LocalDoc& doc)
     }
     SqliteStatement insert(m_db, "insert into docs(local_number, kind, shift_local_id, created_at, document_id, json) "
                                  "values (?, ?, ?, ?, ?, ?)");
-    insert.bindAll(doc.localNumber, doc.kind, doc.shiftLocalId, doc.createdAt, doc.documentId, view(doc.json.dump()))
-        .run();
+    insert.bindAll(doc.localNumber, doc.kind, doc.shiftLocalId, doc.createdAt, doc.documentId, view(row.json)).run();
 }
 
 void SqlitePosStore::updateDoc(const LocalDoc& doc)
@@ -419,30 +437,61 @@ void SqlitePosStore::clearCatalog()
 
 // --- outbox -------------------------------------------------------------------------------
 
-OutboxItem SqlitePosStore::enqueue(const NewOutboxItem& item)
-{
-    const std::string payload = insertOutbox(item);
-    SqliteStatement select(m_db, "select * from outbox where idem = ?");
-    select.bindAll(item.idem);
-    if (!select.step())
-        throw StateError(QStringLiteral("outbox item %1 could not be read back").arg(item.idem));
-    // An item queued under the key before keeps its own payload, which is
-    // then read from the row.
-    return readItem(select, &item.payload, payload);
-}
-
-std::string SqlitePosStore::insertOutbox(const NewOutboxItem& item)
+SqlitePosStore::OutboxRow SqlitePosStore::OutboxRow::of(const NewOutboxItem& item)
 {
     if (!item.payload.is_object())
         throw ArgumentError(QStringLiteral("outbox item %1: the payload must be a JSON object").arg(item.idem));
-    std::optional<QString> shiftLocalId;
+    OutboxRow row;
+    row.header.idem = item.idem;
+    row.header.kind = item.kind;
+    row.header.label = item.label;
+    row.header.occurredAt = item.occurredAt;
+    row.header.userId = item.userId;
+    row.header.payload = Json();
     if (const auto it = item.payload.find("shiftLocalId"); it != item.payload.end() && it->is_string())
-        shiftLocalId = qstr(it->get<std::string>());
-    std::string payload = item.payload.dump();
+        row.shiftLocalId = qstr(it->get<std::string>());
+    row.payload = item.payload.dump();
+    return row;
+}
+
+OutboxItem SqlitePosStore::enqueue(const NewOutboxItem& item)
+{
+    return enqueueRow(OutboxRow::of(item), item.payload);
+}
+
+OutboxItem SqlitePosStore::enqueueRow(const OutboxRow& row, const Json& payload)
+{
+    const NewOutboxItem& head = row.header;
+    if (insertOutbox(row)) {
+        // Just inserted: the row holds exactly this, with the defaults of a
+        // new item.
+        OutboxItem item;
+        item.seq = sqlite3_last_insert_rowid(m_db.handle());
+        item.idem = head.idem;
+        item.kind = head.kind;
+        item.occurredAt = head.occurredAt;
+        item.payload = payload;
+        item.userId = head.userId;
+        item.label = head.label;
+        return item;
+    }
+    // An item queued under the key before keeps its own payload, which is
+    // then read from the row.
+    SqliteStatement select(m_db, "select * from outbox where idem = ?");
+    select.bindAll(head.idem);
+    if (!select.step())
+        throw StateError(QStringLiteral("outbox item %1 could not be read back").arg(head.idem));
+    return readItem(select, &payload, row.payload);
+}
+
+bool SqlitePosStore::insertOutbox(const OutboxRow& row)
+{
+    const NewOutboxItem& head = row.header;
     SqliteStatement insert(m_db, "insert into outbox(idem, kind, occurred_at, payload, user_id, label, shift_local_id) "
                                  "values (?, ?, ?, ?, ?, ?, ?) on conflict(idem) do nothing");
-    insert.bindAll(item.idem, item.kind, item.occurredAt, view(payload), item.userId, item.label, shiftLocalId).run();
-    return payload;
+    insert.bindAll(head.idem, head.kind, head.occurredAt, view(row.payload), head.userId, head.label, row.shiftLocalId)
+        .run();
+    return sqlite3_changes(m_db.handle()) > 0;
 }
 
 std::optional<OutboxItem> SqlitePosStore::outboxItem(const QString& idem)

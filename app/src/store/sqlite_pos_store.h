@@ -91,9 +91,27 @@ private:
     // Runs a synchronous batch in one database transaction; joins the one
     // already open on the connection (a stage being applied) instead.
     void inTx(const std::function<void()>& batch);
-    // The insert of enqueue without reading the item back; returns the
-    // payload's text as written.
-    std::string insertOutbox(const NewOutboxItem& item);
+    // A new document as its row: the JSON is written out once, so a staged
+    // write applied again reuses the text instead of a copy of the tree.
+    struct DocRow {
+        LocalDoc header; // every field but json
+        std::string json;
+        static DocRow of(const LocalDoc& doc);
+    };
+    void insertDoc(const DocRow& row);
+
+    // A new outbox item as its row, the payload written out once.
+    struct OutboxRow {
+        NewOutboxItem header; // every field but payload
+        std::string payload;
+        std::optional<QString> shiftLocalId;
+        static OutboxRow of(const NewOutboxItem& item);
+    };
+    // The insert of enqueue; false when an item with that key was queued
+    // before (it is left as it was).
+    bool insertOutbox(const OutboxRow& row);
+    // enqueue of a row made from item; payload is the item's payload.
+    OutboxItem enqueueRow(const OutboxRow& row, const Json& payload);
 
     SqliteDatabase m_db;
     AsyncMutex m_mutex;

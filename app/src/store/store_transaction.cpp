@@ -4,6 +4,7 @@
 #include "store/sqlite_pos_store.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace pos {
 
@@ -250,7 +251,8 @@ void StoreTransaction::putShift(const LocalShift& shift)
 
 void StoreTransaction::putDoc(const LocalDoc& doc)
 {
-    stage([doc](SqlitePosStore& s) { s.putDoc(doc); });
+    // Written out once: the stage keeps the text, not a copy of the tree.
+    stage([row = SqlitePosStore::DocRow::of(doc)](SqlitePosStore& s) { s.insertDoc(row); });
 }
 
 void StoreTransaction::updateDoc(const LocalDoc& doc)
@@ -307,10 +309,12 @@ void StoreTransaction::clearCatalog()
 
 OutboxItem StoreTransaction::enqueue(const NewOutboxItem& item)
 {
-    // The first try reads the item back; a replay only inserts.
+    // The first try makes the item; a replay only inserts. Both use the
+    // payload as written out once.
+    const auto row = std::make_shared<const SqlitePosStore::OutboxRow>(SqlitePosStore::OutboxRow::of(item));
     std::optional<OutboxItem> stored;
-    stage([item](SqlitePosStore& s) { s.insertOutbox(item); },
-          [&item, &stored](SqlitePosStore& s) { stored = s.enqueue(item); });
+    stage([row](SqlitePosStore& s) { s.insertOutbox(*row); },
+          [&item, &row, &stored](SqlitePosStore& s) { stored = s.enqueueRow(*row, item.payload); });
     return std::move(*stored);
 }
 

@@ -75,6 +75,7 @@ TEST_F(OutboxTest, EnqueueStoresAPendingItemOnceByKey)
     EXPECT_EQ(first.entityId, std::nullopt);
     EXPECT_EQ(first.payload, (Json{{"n", 1}}));
     EXPECT_EQ(first.label, "S-1");
+    EXPECT_EQ(store().outboxItem("k1"), first) << "the item returned is the row as stored";
 
     NewOutboxItem again = item("k1", "refund", Json{{"n", 2}});
     again.label = QString("R-9");
@@ -83,7 +84,9 @@ TEST_F(OutboxTest, EnqueueStoresAPendingItemOnceByKey)
 
     NewOutboxItem unlabelled = item("k2");
     unlabelled.label.reset();
-    EXPECT_EQ(store().enqueue(unlabelled).label, std::nullopt);
+    const OutboxItem second = store().enqueue(unlabelled);
+    EXPECT_EQ(second.label, std::nullopt);
+    EXPECT_EQ(store().outboxItem("k2"), second);
     EXPECT_THROW(store().enqueue(item("k3", "sale", Json::array())), ArgumentError);
 }
 

@@ -137,8 +137,14 @@ const std::vector<Case>& cases()
          [](PosStore& s) { s.replaceCatalog("products", {}); },
          {"begin immediate", "delete from catalog where scope = ?", "commit"}},
         {"clearCatalog", [](PosStore& s) { s.clearCatalog(); }, {"delete from catalog"}},
+        // A new item is made from what was inserted; only a key queued
+        // before is read back (its stored payload wins).
         {"enqueue",
          [](PosStore& s) { s.enqueue(queued("k2")); },
+         {"insert into outbox(idem, kind, occurred_at, payload, user_id, label, shift_local_id) values (?, ?, ?, ?, ?, "
+          "?, ?) on conflict(idem) do nothing"}},
+        {"enqueue_again",
+         [](PosStore& s) { s.enqueue(queued("k1")); },
          {"insert into outbox(idem, kind, occurred_at, payload, user_id, label, shift_local_id) values (?, ?, ?, ?, ?, "
           "?, ?) on conflict(idem) do nothing",
           kOutboxSelectOne}},

@@ -1,16 +1,20 @@
 #include "t1_ui/core/t1_locales.h"
 
 #include <QHash>
-#include <QRegularExpression>
 
 namespace t1ui {
 
 QString T1Locales::canonicalLanguage(const QString& code)
 {
     QString lang = code.trimmed().toLower();
-    const qsizetype cut = lang.indexOf(QRegularExpression(QStringLiteral("[-_.@]")));
-    if (cut >= 0)
-        lang.truncate(cut);
+    // Asked for at every translated text: a plain scan, no pattern to build.
+    for (qsizetype i = 0; i < lang.size(); ++i) {
+        const QChar c = lang.at(i);
+        if (c == u'-' || c == u'_' || c == u'.' || c == u'@') {
+            lang.truncate(i);
+            break;
+        }
+    }
     // Deprecated language subtags with a preferred value (IANA registry).
     static const QHash<QString, QString> deprecated = {
         {QStringLiteral("iw"), QStringLiteral("he")}, {QStringLiteral("in"), QStringLiteral("id")},
