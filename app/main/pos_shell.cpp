@@ -150,6 +150,8 @@ QCoro::Task<void> PosShell::afterStart()
         deviceId = controller->device()->deviceId;
     m_updates = std::make_unique<UpdateController>(AppSettings::resolveApiUrl(), deviceId, UpdateController::defaults());
     m_updates->start();
+    if (m_app)
+        m_app->setUpdates(m_updates.get());
     co_await m_session->restore();
 }
 

@@ -1,18 +1,21 @@
 #include "app/pos_app.h"
 
 #include "account/session.h"
+#include "bookings_screen/bookings_screen.h"
 #include "l10n/pos_l10n.h"
 #include "pos_controller/controller_print_host.h"
 #include "pos_controller/pos_controller.h"
 #include "sale/sell_screen.h"
 #include "screens/account_pair_screen.h"
 #include "screens/close_shift_screen.h"
+#include "screens/customer_display_screen.h"
 #include "screens/login_screen.h"
 #include "screens/mfa_screen.h"
 #include "screens/pair_screen.h"
 #include "screens/pin_screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/set_pin_screen.h"
+#include "screens/settings_screen.h"
 #include "screens/splash_screen.h"
 #include "screens/status_screen.h"
 #include "settings/app_settings.h"
@@ -22,6 +25,8 @@
 #include "ui/common/pos_notices.h"
 #include "ui/common/pos_scope.h"
 #include "ui/printing/print_service.h"
+#include "update/update_banner.h"
+#include "update/update_controller.h"
 
 #include "t1_ui/foundation/t1_theme.h"
 #include "t1_ui/t1_context.h"
@@ -87,8 +92,20 @@ PosApp::PosApp(SessionController& session, AppSettings& settings, PosController&
     route(routes::accountPair, [](PosApp& app, const QUrlQuery&) { return new AccountPairScreen(&app); });
     route(routes::sell, [](PosApp& app, const QUrlQuery&) { return new SellScreen(*app.m_printService, &app); });
     route(routes::close, [](PosApp& app, const QUrlQuery&) { return new CloseShiftScreen(*app.m_printService, &app); });
+    route(routes::display, [](PosApp& app, const QUrlQuery& query) {
+        return new CustomerDisplayScreen(query.queryItemValue(QStringLiteral("preview")) == u"1", &app);
+    });
+    route(routes::bookings, [](PosApp& app, const QUrlQuery&) { return new BookingsScreen(*app.m_printService, &app); });
     route(routes::status, [](PosApp& app, const QUrlQuery&) {
         return new StatusScreen(*app.m_printService, app.m_printerLists, &app);
+    });
+    route(routes::settings, [](PosApp& app, const QUrlQuery&) {
+        QPointer<PosApp> root(&app);
+        return new SettingsScreen(&app, [root](QWidget* parent) -> QWidget* {
+            if (!root || !root->m_updates)
+                return nullptr;
+            return new UpdateBanner(*root->m_updates, parent);
+        });
     });
 
     connect(&m_controller, &PosController::changed, this, &PosApp::refresh);
@@ -292,12 +309,34 @@ void PosApp::refresh()
 void PosApp::applySettings()
 {
     const QString locale = m_settings.locale();
+    const bool languageChanged = !m_language.isEmpty() && m_language != locale;
+    m_language = locale;
     t1ui::T1Theme::installApp(m_settings.mode(), !isRtl(locale));
     setLayoutDirection(isRtl(locale) ? Qt::RightToLeft : Qt::LeftToRight);
     setLocale(QLocale(locale));
     t1ui::T1Scope::installOn(this, m_settings.digits());
     setWindowTitle(locale == u"ar" ? QStringLiteral("تافلو ون – نقاط البيع") : QStringLiteral("Tavlo One POS"));
     update();
+    if (languageChanged)
+        remakeForLanguage();
+}
+
+void PosApp::remakeForLanguage()
+{
+    // The language changes for the whole program at once: a screen that
+    // reads its texts only when made (and the pages under the top, which the
+    // user returns to) is made again in the new language. The old screen
+    // goes later, since the change may come from one of its own controls.
+    for (qsizetype i = 0; i < m_pages.size(); ++i) {
+        QWidget* screen = m_pages[i].screen;
+        if (!screen || screen->property(kFollowsLanguage).toBool())
+            continue;
+        const Page old = m_pages[i];
+        m_pages[i].screen = makeScreen(old.path, old.query);
+        if (i == m_pages.size() - 1)
+            showTop();
+        dropPage(old);
+    }
 }
 
 bool PosApp::eventFilter(QObject* watched, QEvent* event)

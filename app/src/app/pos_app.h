@@ -3,6 +3,7 @@
 #include "core/json.h"
 #include "router/pos_router.h"
 #include "screens/printer_lists.h"
+#include "update/update_controller.h"
 
 #include <QHash>
 #include <QPointer>
@@ -69,6 +70,9 @@ public:
     // screens made from now on use them.
     void setPrinterLists(PrinterLists lists) { m_printerLists = std::move(lists); }
     const PrinterLists& printerLists() const { return m_printerLists; }
+    // The app-wide update controller, made once the till has started; the
+    // language screen shows its banner from then on. Null: none.
+    void setUpdates(UpdateController* updates) { m_updates = updates; }
 
     RouteState routeState() const;
 
@@ -97,6 +101,8 @@ private:
     void dropPage(const Page& page);
     void showTop();
     void applySettings();
+    // Makes every page whose screen does not follow a language change anew.
+    void remakeForLanguage();
 
     SessionController& m_session;
     AppSettings& m_settings;
@@ -104,6 +110,7 @@ private:
     std::unique_ptr<ControllerPrintHost> m_printHost;
     std::unique_ptr<PrintService> m_printService;
     PrinterLists m_printerLists;
+    QPointer<UpdateController> m_updates;
     QHash<QString, ScreenFactory> m_screens;
     QStackedLayout* m_stack = nullptr;
     AppScope* m_appScope = nullptr;
@@ -117,6 +124,8 @@ private:
     // language, theme and digits apply when new ones arrive, not on every
     // change of the till.
     std::optional<Json> m_lastDeviceSettings;
+    // The UI language last applied (empty before the first).
+    QString m_language;
 };
 
 } // namespace pos

@@ -16,9 +16,14 @@ t1api::T1ApiException unexpected(const Json& reply)
                                   .details = reply});
 }
 
-// One path segment made from an id: percent-encoded, so an id holding "/",
-// "?", "#" or ".." cannot reach another path or add a query.
 QString segment(const QString& id)
+{
+    return PosApi::pathSegment(id);
+}
+
+} // namespace
+
+QString PosApi::pathSegment(const QString& id)
 {
     // Dots are never encoded in a URL path, so "." and ".." would still name
     // this or the parent folder; an empty id would drop the segment.
@@ -26,8 +31,6 @@ QString segment(const QString& id)
         throw ArgumentError(QStringLiteral("not an id for a path: \"%1\"").arg(id));
     return QString::fromLatin1(QUrl::toPercentEncoding(id));
 }
-
-} // namespace
 
 PosApi::PosApi(t1api::T1ApiClient& client)
     : m_client(client)

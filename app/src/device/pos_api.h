@@ -89,6 +89,11 @@ public:
     QCoro::Task<Json> wallet(QString walletId, QString token);
     QCoro::Task<Json> giftCardLookup(QString code, QString token);
 
+    // One path segment made from an id: percent-encoded, so an id holding
+    // "/", "?", "#" or ".." cannot reach another path or add a query. Throws
+    // ArgumentError for an empty id, "." and "..".
+    static QString pathSegment(const QString& id);
+
     // The app version sent at pairing.
     static constexpr const char* kAppVersion = "1.0.4";
 

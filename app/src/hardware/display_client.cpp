@@ -8,6 +8,13 @@
 
 namespace pos {
 
+namespace {
+
+// The close code of the hub's refusal (DisplayHubServer::kCodeInvalidCloseCode).
+constexpr int kCodeRefusedCloseCode = 4401;
+
+} // namespace
+
 DisplayClient::DisplayClient(QString host, quint16 port, std::function<Json()> hello, QObject* parent)
     : DisplayClient(std::move(host), port, std::move(hello), Timing{}, parent)
 {
@@ -44,6 +51,8 @@ void DisplayClient::connectToHub()
 {
     if (m_closed)
         return;
+    m_refused = false;
+    m_reconnect->stop();
     if (m_socket) {
         m_socket->disconnect(this);
         m_socket->abort();
@@ -73,10 +82,25 @@ void DisplayClient::connectToHub()
     connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString& text) {
         // The till's frames are read under the same caps the hub holds
         // displays to; anything else is not from a till of ours.
-        if (const std::optional<Json> value = readDisplayFrame(text, kDisplayStateMaxBytes))
+        const std::optional<Json> value = readDisplayFrame(text, kDisplayStateMaxBytes);
+        if (!value)
+            return;
+        const auto type = value->find("t");
+        if (type == value->end()) {
             emit received(*value);
+            return;
+        }
+        const auto code = value->find("code");
+        if (type->is_string() && type->get<std::string>() == "error" && code != value->end() && code->is_string()
+            && code->get<std::string>() == "display.code_invalid")
+            onRefused();
     });
-    connect(socket, &QWebSocket::disconnected, this, &DisplayClient::scheduleReconnect);
+    connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+        if (int(socket->closeCode()) == kCodeRefusedCloseCode)
+            onRefused();
+        else
+            scheduleReconnect();
+    });
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
             [this](QAbstractSocket::SocketError) { scheduleReconnect(); });
     QUrl url;
@@ -111,6 +135,15 @@ void DisplayClient::close()
     }
 }
 
+void DisplayClient::onRefused()
+{
+    if (m_refused)
+        return;
+    m_refused = true;
+    scheduleReconnect();
+    emit codeRefused();
+}
+
 void DisplayClient::scheduleReconnect()
 {
     const bool was = m_connected;
@@ -123,7 +156,7 @@ void DisplayClient::scheduleReconnect()
     }
     if (was)
         emit connectedChanged(false);
-    if (m_closed)
+    if (m_closed || m_refused)
         return;
     m_reconnect->start(m_timing.reconnectAfter);
 }

@@ -19,7 +19,10 @@ namespace pos {
 // The customer display's side of the link: connects to the till's hub,
 // announces itself with a hello after every connect, passes on the state
 // frames it receives and sends pay results. It retries every 3 seconds,
-// for ever, until closed.
+// for ever, until closed, except after the hub refused its pairing code:
+// retrying a wrong code only counts against the till's guess limit, so the
+// client then waits for a new connectToHub (with a new code). A hello the
+// hub did not try (it was holding off guesses) is retried as usual.
 class DisplayClient : public QObject {
     Q_OBJECT
 public:
@@ -34,6 +37,9 @@ public:
     ~DisplayClient() override;
 
     bool connected() const { return m_connected; }
+    // The hub refused the code of the last hello; no retry until the next
+    // connectToHub.
+    bool refused() const { return m_refused; }
     void connectToHub();
     // False when no socket is open or the send fails.
     bool send(const Json& frame);
@@ -41,11 +47,15 @@ public:
     void close();
 
 signals:
+    // A state frame of the till (the hub's own messages are not passed on).
     void received(const pos::Json& frame);
     void connectedChanged(bool connected);
+    // The hub refused the pairing code.
+    void codeRefused();
 
 private:
     void scheduleReconnect();
+    void onRefused();
 
     QString m_host;
     quint16 m_port;
@@ -56,6 +66,7 @@ private:
     QTimer* m_connectLimit = nullptr;
     bool m_closed = false;
     bool m_connected = false;
+    bool m_refused = false;
 };
 
 } // namespace pos

@@ -30,6 +30,23 @@ constexpr int kRequestHeadLimitMs = 5000;
 // frame and the next one's start; past it the peer waits for us to read.
 constexpr qint64 kMaxInputBytes = kMaxRequestHead + 2 * kMaxFrameBytes;
 
+// Identities of displays that give no "displayId" start with this; those
+// that give one start with "display:".
+const QString kConnectionIdentity = QStringLiteral("connection:");
+constexpr qsizetype kMaxDisplayIdLength = 128;
+
+// Who sent a hello: its "displayId" when it gives a usable one, else the
+// connection it came on.
+QString identityOf(const Json& hello, const QWebSocket* socket)
+{
+    if (auto it = hello.find("displayId"); it != hello.end() && it->is_string()) {
+        const QString id = QString::fromStdString(it->get<std::string>());
+        if (!id.isEmpty() && id.size() <= kMaxDisplayIdLength)
+            return QStringLiteral("display:") + id;
+    }
+    return kConnectionIdentity + QString::number(quintptr(socket), 16);
+}
+
 // The value of one header line of an HTTP request head; empty when absent.
 QByteArray headerValue(const QByteArray& head, const QByteArray& name)
 {
@@ -323,8 +340,8 @@ void DisplayHubServer::sendText(Client& client, const QString& text)
 {
     if (m_currentPayId) {
         for (auto& request : m_payRequests) {
-            if (request.id == *m_currentPayId && !request.sentTo.contains(client.socket.get()))
-                request.sentTo.append(client.socket.get());
+            if (request.id == *m_currentPayId && !client.identity.isEmpty() && !request.sentTo.contains(client.identity))
+                request.sentTo.append(client.identity);
         }
     }
     if (client.socket->sendTextMessage(text) != text.toUtf8().size()) {
@@ -443,9 +460,15 @@ void DisplayHubServer::wrongCode(const QHostAddress& peer)
     emit pairingCodeReplaced(code);
 }
 
-void DisplayHubServer::refuse(Client& client)
+void DisplayHubServer::refuse(Client& client, bool tried)
 {
     client.refused = true;
+    if (!tried) {
+        // Its code was not looked at: it may try again later.
+        client.socket->sendTextMessage(QStringLiteral("{\"t\":\"error\",\"code\":\"display.try_later\"}"));
+        client.socket->close(QWebSocketProtocol::CloseCode(kTryLaterCloseCode), QStringLiteral("try later"));
+        return;
+    }
     client.socket->sendTextMessage(QStringLiteral("{\"t\":\"error\",\"code\":\"display.code_invalid\"}"));
     client.socket->close(QWebSocketProtocol::CloseCode(kCodeInvalidCloseCode), QStringLiteral("unauthorized"));
 }
@@ -475,7 +498,7 @@ void DisplayHubServer::onMessage(QWebSocket* socket, const QString& text)
                 wrongCode(socket->peerAddress());
             client->paired = false;
             client->hello.reset();
-            refuse(*client);
+            refuse(*client, mayTry);
             return;
         }
         // The code stays here: listeners get the hello without it.
@@ -487,6 +510,7 @@ void DisplayHubServer::onMessage(QWebSocket* socket, const QString& text)
             return pending.socket.data() == transport;
         });
         client->hello = *frame;
+        client->identity = identityOf(*frame, socket);
         if (client->helloTimer)
             client->helloTimer->stop();
         if (first)
@@ -506,7 +530,7 @@ void DisplayHubServer::onMessage(QWebSocket* socket, const QString& text)
         for (qsizetype i = 0; i < m_payRequests.size(); ++i) {
             if (m_payRequests[i].id != payId)
                 continue;
-            if (!m_payRequests[i].sentTo.contains(socket))
+            if (!m_payRequests[i].sentTo.contains(client->identity))
                 return;
             // Once: the first result for a request decides it.
             m_payRequests.removeAt(i);
@@ -529,8 +553,11 @@ DisplayHubServer::Client* DisplayHubServer::clientOf(QWebSocket* socket)
 
 void DisplayHubServer::dropClient(QWebSocket* socket)
 {
-    for (auto& request : m_payRequests)
-        request.sentTo.removeAll(socket);
+    // A display known by its own id keeps its requests for when it is back.
+    if (Client* client = clientOf(socket); client && client->identity.startsWith(kConnectionIdentity)) {
+        for (auto& request : m_payRequests)
+            request.sentTo.removeAll(client->identity);
+    }
     for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
         if ((*it)->socket.get() == socket) {
             std::unique_ptr<Client> gone = std::move(*it);

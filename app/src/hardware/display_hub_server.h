@@ -27,7 +27,10 @@ namespace pos {
 // code shown on the till, in its hello frame ({"t": "hello", "code", ...})
 // or, for a plain HTTP request, in the "x-t1-display-code" header. A pay
 // result is passed on only from a display that was sent that pay request,
-// once per request.
+// once per request. A display is known by the "displayId" of its hello (by
+// its connection when it gives none), so one that lost its link while it
+// charged a card can still report the charge after it connects again, even
+// once the till has withdrawn the request.
 //
 // Anyone on the shop's network can connect, so what a peer costs the till is
 // bounded: connections not yet paired are capped in total and per address
@@ -38,6 +41,9 @@ namespace pos {
 // a bound (one that does not read) is closed. Wrong codes are limited per
 // address and for all addresses together; after repeated wrong codes the code
 // is replaced by a new one (pairingCodeReplaced), so guessing never adds up.
+// A refused hello is told which it was: a wrong code ("display.code_invalid",
+// close code 4401) or a code not tried while the limits hold ("display.
+// try_later", 4429), after which a display may come back by itself.
 class DisplayHubServer : public DisplayHub {
     Q_OBJECT
 public:
@@ -55,6 +61,7 @@ public:
     };
 
     static constexpr int kCodeInvalidCloseCode = 4401;
+    static constexpr int kTryLaterCloseCode = 4429;
 
     explicit DisplayHubServer(Options options, QObject* parent = nullptr);
     ~DisplayHubServer() override;
@@ -91,6 +98,8 @@ private:
         bool paired = false;
         bool refused = false; // its refusal is on its way out
         std::optional<Json> hello;
+        // Who the display is: its hello's "displayId", else this connection.
+        QString identity;
         QTimer* helloTimer = nullptr;
     };
 
@@ -99,7 +108,9 @@ private:
     void answerPlainRequest(QTcpSocket* socket, const QByteArray& head);
     void onNewSocket();
     void onMessage(QWebSocket* socket, const QString& text);
-    void refuse(Client& client);
+    // tried: the code was looked at and is wrong; else it was not tried
+    // (too many wrong codes lately) and the display may come back later.
+    void refuse(Client& client, bool tried);
     void dropClient(QWebSocket* socket);
     Client* clientOf(QWebSocket* socket);
     bool codeMatches(const QString& code) const;
@@ -126,7 +137,7 @@ private:
     // removed when its first result passes. The newest few are kept.
     struct PayRequest {
         QString id;
-        QList<QWebSocket*> sentTo;
+        QStringList sentTo; // identities
     };
     QList<PayRequest> m_payRequests;
     std::optional<QString> m_currentPayId;

@@ -4,18 +4,16 @@ namespace pos {
 
 namespace {
 
-constexpr int kDefaultPort = 9100;
-
-int portOf(const QString& text)
+int portOf(const QString& text, int defaultPort)
 {
     bool ok = false;
     const int port = text.toInt(&ok);
-    return ok && port >= 1 && port <= 65535 ? port : kDefaultPort;
+    return ok && port >= 1 && port <= 65535 ? port : defaultPort;
 }
 
 } // namespace
 
-HostPort hostPort(const QString& address)
+HostPort hostPort(const QString& address, int defaultPort)
 {
     const QString text = address.trimmed();
     if (text.startsWith(QLatin1Char('['))) {
@@ -24,14 +22,14 @@ HostPort hostPort(const QString& address)
             const QString host = text.mid(1, close - 1);
             const QString rest = text.mid(close + 1);
             if (rest.startsWith(QLatin1Char(':')))
-                return {host, portOf(rest.mid(1))};
-            return {host, kDefaultPort};
+                return {host, portOf(rest.mid(1), defaultPort)};
+            return {host, defaultPort};
         }
     }
     const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
     if (colon <= 0 || text.indexOf(QLatin1Char(':')) != colon)
-        return {text, kDefaultPort};
-    return {text.left(colon), portOf(text.mid(colon + 1))};
+        return {text, defaultPort};
+    return {text.left(colon), portOf(text.mid(colon + 1), defaultPort)};
 }
 
 } // namespace pos

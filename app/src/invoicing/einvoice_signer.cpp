@@ -19,6 +19,32 @@ QCoro::Task<EgsState> EInvoiceSigner::checkKey()
     co_return state();
 }
 
+QString EInvoiceSigner::statusEn()
+{
+    switch (state()) {
+    case EgsState::ready:
+        return QStringLiteral("Onboarded with ZATCA");
+    case EgsState::error:
+        return QStringLiteral("The unit needs to be onboarded again");
+    case EgsState::notOnboarded:
+        break;
+    }
+    return QStringLiteral("This unit is not onboarded with ZATCA");
+}
+
+QString EInvoiceSigner::statusAr()
+{
+    switch (state()) {
+    case EgsState::ready:
+        return QStringLiteral("الوحدة مربوطة بالهيئة");
+    case EgsState::error:
+        return QStringLiteral("الوحدة تحتاج ربطًا جديدًا");
+    case EgsState::notOnboarded:
+        break;
+    }
+    return QStringLiteral("الوحدة غير مربوطة بالهيئة");
+}
+
 SignedEInvoice requireSigned(std::optional<SignedEInvoice> signedInvoice)
 {
     if (!signedInvoice)

@@ -102,6 +102,11 @@ public:
     // propagates and changes nothing. The default only reads state().
     virtual QCoro::Task<EgsState> checkKey();
 
+    // The unit's state in one line for the cashier, in English and in
+    // Arabic (the device status page shows it). The default names the state.
+    virtual QString statusEn();
+    virtual QString statusAr();
+
     // Runs the one-time onboarding through the back office and stores the
     // credentials; throws T1ApiException on refusal or network failure.
     virtual QCoro::Task<EgsCredentials> onboard(PosApi& api, OnboardRequest request) = 0;

@@ -48,8 +48,8 @@ public:
     QCoro::Task<EgsState> checkKey() override;
     QCoro::Task<EgsCredentials> onboard(PosApi& api, OnboardRequest request) override;
 
-    QString statusEn();
-    QString statusAr();
+    QString statusEn() override;
+    QString statusAr() override;
 
 private:
     enum class Fault { none, expired, unreadable };

@@ -47,10 +47,16 @@ L10nRows cardRows();
 L10nRows statusRows();
 // The quick product, sale options, receipt sending and attendance dialogs.
 L10nRows dialogRows();
+// The customer display.
+L10nRows displayRows();
+// The sync and e-invoicing card, the settings card and the language page.
+L10nRows settingsRows();
 // Till actions whose screens come later.
 L10nRows pendingRows();
 // The drawer dialog and the prepaid dialog.
 L10nRows cashRows();
+// The bookings screen and the refusals of its controller.
+L10nRows bookingRows();
 // Texts with values of the shared components, counts of one, scale protocols.
 L10nRows componentRows();
 // The shift close page.

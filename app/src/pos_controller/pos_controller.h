@@ -38,6 +38,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
@@ -279,7 +280,16 @@ public:
     std::unique_ptr<ScaleDriver> scaleDriver() const;
     void setLayout(const QString& layout);
     void setDisplayHost(const std::optional<QString>& host);
+    // On a customer display: the till's pairing code kept beside its host,
+    // in the secret store (an empty code removes it). Failures of the
+    // secret store are thrown.
+    QCoro::Task<void> setDisplayHostCode(QString code);
+    // The kept code; empty when none is kept or the secret store fails.
+    QCoro::Task<QString> displayHostCode();
     QCoro::Task<void> setDisplayHub(bool on);
+    // A picture the customer display shows, fetched and decoded under the
+    // receipt logo's rules; none on any failure.
+    QCoro::Task<std::optional<QImage>> fetchPicture(QUrl url);
 
     // --- sync control (pos_controller_sync.cpp) ------------------------------------
     // Pushes the outbox (and pulls when asked). A call during a running push
@@ -437,6 +447,9 @@ public:
 
 signals:
     void changed();
+    // The customer display's state was published again (displayState()
+    // may have changed); sent whether or not the hub runs.
+    void displayChanged();
 
 private:
     // pos_controller.cpp

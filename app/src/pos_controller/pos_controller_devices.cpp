@@ -8,8 +8,6 @@
 #include "pos_controller/receipt_logo_fetcher.h"
 #include "store/pos_store.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QPointer>
 #include <QUrl>
 
@@ -30,17 +28,9 @@ bool isTrue(const Json& value)
     return value.is_boolean() && value.get<bool>();
 }
 
-// The first frame of an image file; none when it does not decode.
 std::optional<QImage> decodeLogo(const QByteArray& bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    QImage image = reader.read();
-    if (image.isNull())
-        return std::nullopt;
-    return image;
+    return ReceiptLogoFetcher::decode(bytes);
 }
 
 } // namespace

@@ -3,13 +3,18 @@
 #include "pos_controller/pos_controller.h"
 
 #include "hardware/display_hub.h"
+#include "core/secret_store.h"
 #include "hardware/display_payment_terminal.h"
+#include "pos_controller/receipt_logo_fetcher.h"
 #include "sell/cart_totals.h"
 
 #include <QPointer>
 
 namespace pos {
 namespace {
+
+// The secret-store key of the till's pairing code on a customer display.
+constexpr const char* kDisplayCodeKey = "t1.pos.display.code";
 
 Json sellerName(const Json& settings)
 {
@@ -80,6 +85,33 @@ void PosController::publishDisplay()
 {
     if (m_hub && m_hub->running())
         m_hub->publish(displayState());
+    emit displayChanged();
+}
+
+QCoro::Task<void> PosController::setDisplayHostCode(QString code)
+{
+    if (code.isEmpty())
+        co_await m_secrets.remove(QString::fromLatin1(kDisplayCodeKey));
+    else
+        co_await m_secrets.write(QString::fromLatin1(kDisplayCodeKey), code);
+}
+
+QCoro::Task<QString> PosController::displayHostCode()
+{
+    try {
+        co_return (co_await m_secrets.read(QString::fromLatin1(kDisplayCodeKey))).value_or(QString());
+    } catch (...) {
+        // Without the keychain the display asks for the code again.
+        co_return QString();
+    }
+}
+
+QCoro::Task<std::optional<QImage>> PosController::fetchPicture(QUrl url)
+{
+    const std::optional<QByteArray> body = co_await m_logoFetcher->fetch(std::move(url));
+    if (!body)
+        co_return std::nullopt;
+    co_return ReceiptLogoFetcher::decode(*body);
 }
 
 void PosController::showOrderOnDisplay(std::optional<Json> order)

@@ -1,6 +1,8 @@
 #include "pos_controller/receipt_logo_fetcher.h"
 
+#include <QBuffer>
 #include <QHostAddress>
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -65,6 +67,21 @@ QCoro::Task<std::optional<QByteArray>> ReceiptLogoFetcher::fetch(QUrl url)
     if (body.isEmpty() || body.size() > kMaxBytes)
         co_return std::nullopt;
     co_return body;
+}
+
+std::optional<QImage> ReceiptLogoFetcher::decode(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > kMaxPixels)
+        return std::nullopt;
+    QImage image = reader.read();
+    if (image.isNull() || qint64(image.width()) * image.height() > kMaxPixels)
+        return std::nullopt;
+    return image;
 }
 
 } // namespace pos

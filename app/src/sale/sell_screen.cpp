@@ -18,6 +18,7 @@
 #include "sell/cart.h"
 #include "sell/catalog.h"
 #include "ui/barcode_wedge.h"
+#include "ui/common/app_scope.h"
 #include "ui/common/pos_notices.h"
 #include "ui/common/pos_scope.h"
 #include "ui/top_bar/pos_menu.h"
@@ -90,6 +91,7 @@ SellScreen::SellScreen(PrintService& printer, QWidget* parent)
     , m_addStep(addToCart)
 {
     setObjectName(QStringLiteral("sell-screen"));
+    setProperty(kFollowsLanguage, true);
     m_printHost = std::make_unique<ControllerPrintHost>(controller());
     // The screen holds the keyboard focus when it opens so that the key
     // bindings work before anything else was focused.

@@ -18,6 +18,7 @@ PlaceholderScreen::PlaceholderScreen(const QString& path, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("placeholder") + path);
+    setProperty(kFollowsLanguage, true);
     auto* layout = new QVBoxLayout(this);
     m_back = new t1ui::T1Button(QString(), [this] { back(); }, t1ui::T1ButtonVariant::outline,
                                 t1ui::T1ButtonSize::md, this);

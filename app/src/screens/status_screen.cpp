@@ -30,6 +30,7 @@ StatusScreen::StatusScreen(PrintService& printer, PrinterLists lists, QWidget* p
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("status-screen"));
+    setProperty(kFollowsLanguage, true);
     m_page = new QVBoxLayout(this);
     m_page->setContentsMargins(0, 0, 0, 0);
     m_page->setSpacing(0);

@@ -610,6 +610,107 @@ TEST(DisplayClientTest, FramesBeyondTheCapsAreNotPassedOn)
     EXPECT_EQ(frames.size(), 1);
 }
 
+// A display that charged the guest while its link was down reports the
+// result when it is back, even after the till withdrew the request: the hub
+// knows the display by its id, not by the connection it used. Another
+// display, or one that gives no id, still cannot answer a request it was
+// never sent.
+TEST_F(DisplayLinkTest, AResultComesBackWithTheDisplayThatWasAsked)
+{
+    auto withId = [](const char* id) {
+        Json frame = hello(true);
+        frame["displayId"] = id;
+        return frame;
+    };
+    auto first = std::make_unique<RawDisplay>(port);
+    first->sendJson(withId("front"));
+    auto anonymous = std::make_unique<RawDisplay>(port);
+    anonymous->sendJson(hello(true));
+    ASSERT_TRUE(waitFor([&] { return hub->clients() == 2; }));
+    hub->publish(state("10.00", "txn-7"));
+    ASSERT_TRUE(waitFor([&] { return first->messages.size() == 2 && anonymous->messages.size() == 2; }));
+
+    // Both links drop; the till gives up and withdraws the request.
+    first.reset();
+    anonymous.reset();
+    ASSERT_TRUE(waitFor([&] { return hub->clients() == 0; }));
+    hub->publish(state("10.00"));
+
+    TerminalResult approved = withOutcome(TerminalOutcome::approved);
+    approved.reference = QStringLiteral("RRN-7");
+    const Json result = DisplayPaymentTerminal::replyOf(QStringLiteral("txn-7"), approved);
+    struct Case {
+        const char* name;
+        std::optional<const char*> id;
+        bool passed;
+    };
+    const Case cases[] = {
+        {"no_id", std::nullopt, false},
+        {"another_display", "side", false},
+        {"the_display_asked", "front", true},
+        {"the_same_once_more", "front", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = received.size();
+        RawDisplay back(port);
+        back.sendJson(c.id ? withId(*c.id) : hello(true));
+        back.sendJson(result);
+        // A later frame shows the result had its turn.
+        back.sendJson(Json{{"t", "ping"}});
+        ASSERT_TRUE(waitFor([&] { return received.size() > before && received.back().value("t", "") == "ping"; }));
+        std::vector<Json> results;
+        for (size_t i = before; i < received.size(); ++i) {
+            if (received[i].value("t", "") == "pay_result")
+                results.push_back(received[i]);
+        }
+        ASSERT_EQ(results.size(), c.passed ? 1u : 0u);
+        if (c.passed) {
+            EXPECT_EQ(results.front().value("reference", ""), "RRN-7");
+        }
+    }
+}
+
+// A refused code is not tried again by itself: every retry would count
+// against the till's guess limit and finally replace its code. A new
+// connect, with the right code, pairs.
+TEST_F(DisplayLinkTest, ClientStopsAfterItsCodeIsRefused)
+{
+    test::FakeClock clock;
+    DisplayHubServer::Options options = baseOptions();
+    options.clock = &clock;
+    restart(options);
+    QString code = QStringLiteral("000000");
+    DisplayClient client(QStringLiteral("127.0.0.1"), port, [&] { return hello(false, code); },
+                         DisplayClient::Timing{500ms, 20ms});
+    int refusals = 0;
+    QObject::connect(&client, &DisplayClient::codeRefused, [&] { ++refusals; });
+    QList<Json> states;
+    QObject::connect(&client, &DisplayClient::received, [&](const Json& s) { states.append(s); });
+    client.connectToHub();
+    ASSERT_TRUE(waitFor([&] { return refusals == 1; }));
+    EXPECT_TRUE(client.refused());
+    // Twenty retry periods: a client that retried would have been refused again.
+    QTest::qWait(400);
+    EXPECT_EQ(refusals, 1);
+    EXPECT_FALSE(client.connected());
+    EXPECT_TRUE(states.isEmpty()); // the refusal is not a state
+
+    // Within the second after a wrong code the hub does not try this
+    // address's code: the client is told to come back, and does.
+    code = kCode;
+    hub->publish(state("4.00"));
+    client.connectToHub();
+    QTest::qWait(200);
+    EXPECT_FALSE(client.refused());
+    EXPECT_TRUE(states.isEmpty());
+    clock.advance(1001);
+    ASSERT_TRUE(waitFor([&] { return states.size() == 1; }));
+    EXPECT_FALSE(client.refused());
+    EXPECT_EQ(refusals, 1);
+    EXPECT_EQ(states.first().value("total", ""), "4.00");
+}
+
 TEST(DisplayHubTest, PairingCodesAreSixDigits)
 {
     const QString code = DisplayHubServer::newPairingCode();

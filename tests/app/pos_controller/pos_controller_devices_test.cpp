@@ -264,6 +264,43 @@ TEST_F(DevicesTest, LogoTransferIsBoundedAsAWhole)
     EXPECT_FALSE(test::await(fetcher.fetch(QUrl(fileUrl(QStringLiteral("slow.png")))), 20s).has_value());
 }
 
+struct PictureCase {
+    const char* name;
+    QString file; // under /v1/files/ of the fake; empty: the url as given
+    QString url;
+    std::optional<QSize> size;
+};
+
+// The customer display's pictures follow the receipt logo's rules, and a
+// small file that announces a huge picture is refused before it is decoded.
+TEST_F(DevicesTest, DisplayPicturesFollowTheLogoRules)
+{
+    QImage canvas(5000, 5000, QImage::Format_Mono);
+    canvas.fill(0);
+    QByteArray huge;
+    QBuffer buffer(&huge);
+    buffer.open(QIODevice::WriteOnly);
+    canvas.save(&buffer, "PNG");
+    ASSERT_LT(huge.size(), ReceiptLogoFetcher::kMaxBytes); // small on the wire
+    office.state().till.files[QStringLiteral("ad.png")] = {png(40, 30)};
+    office.state().till.files[QStringLiteral("huge.png")] = {huge};
+    office.state().till.files[QStringLiteral("page.png")] = {QByteArray("<html>not a picture</html>")};
+    const PictureCase cases[] = {
+        {"picture", QStringLiteral("ad.png"), {}, QSize(40, 30)},
+        {"huge_canvas", QStringLiteral("huge.png"), {}, std::nullopt},
+        {"not_a_picture", QStringLiteral("page.png"), {}, std::nullopt},
+        {"missing", QStringLiteral("gone.png"), {}, std::nullopt},
+        {"plain_http_elsewhere", {}, QStringLiteral("http://example.com/ad.png"), std::nullopt},
+        {"file", {}, QStringLiteral("file:///etc/hostname"), std::nullopt},
+    };
+    for (const PictureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString url = c.file.isEmpty() ? c.url : fileUrl(c.file);
+        const std::optional<QImage> picture = await(controller->fetchPicture(QUrl(url)));
+        EXPECT_EQ(picture ? std::optional<QSize>(picture->size()) : std::nullopt, c.size);
+    }
+}
+
 struct UrlCase {
     const char* url;
     bool loopbackAllowed;

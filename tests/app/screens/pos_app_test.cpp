@@ -1,5 +1,6 @@
 #include "app/pos_app.h"
 #include "screen_fixture.h"
+#include "screens/customer_display_screen.h"
 #include "startup/startup_failure.h"
 #include "ui/common/notice_host.h"
 
@@ -122,10 +123,28 @@ TEST_F(PosAppSellingTest, PushedRoutesStackAndPopBackToTheSameScreen)
 
     // A route that replaced the stack has nothing to pop: its way back leads
     // to the main screen.
-    scope.go(QStringLiteral("/bookings"));
-    EXPECT_EQ(stack(app), "/bookings");
+    scope.go(QStringLiteral("/lan"));
+    EXPECT_EQ(stack(app), "/lan");
     ASSERT_TRUE(tapIn(app, QStringLiteral("placeholder-back")));
     EXPECT_EQ(app.currentPath(), "/sell");
+}
+
+// The customer display's preview opens over the status page on the till
+// itself, never connects, and its exit leads back.
+TEST_F(PosAppSellingTest, TheDisplayPreviewOpensOverTheStatusPageAndExitsBack)
+{
+    const std::unique_ptr<PosApp> mounted = mount();
+    PosApp& app = *mounted;
+    AppScope& scope = AppScope::of(app.currentScreen());
+    scope.push(QStringLiteral("/status"));
+    scope.push(QStringLiteral("/display?preview=1"));
+    ASSERT_EQ(app.currentPath(), "/display");
+    auto* display = qobject_cast<CustomerDisplayScreen*>(app.currentScreen());
+    ASSERT_NE(display, nullptr);
+    EXPECT_TRUE(display->preview());
+    EXPECT_EQ(display->client(), nullptr);
+    ASSERT_TRUE(tapIn(app, QStringLiteral("display-exit")));
+    EXPECT_EQ(app.currentPath(), "/status");
 }
 
 TEST_F(PosAppSellingTest, TheRedirectOfThePhaseStillWins)

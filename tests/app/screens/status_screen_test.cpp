@@ -449,7 +449,11 @@ TEST_F(StatusScreenTest, SpeaksTheInterfaceLanguage)
         root->resize(width, 1400);
         setLanguage(QStringLiteral("en"));
         show<StatusPage>();
-        EXPECT_EQ(arabicTexts(page()).join(u'|').toStdString(), "");
+        // The language and digit choices name themselves in their own script.
+        EXPECT_EQ(arabicTexts(page(), {QStringLiteral("setting-lang"), QStringLiteral("setting-digits")})
+                      .join(u'|')
+                      .toStdString(),
+                  "");
         picture(QStringLiteral("status_full_") + QString::number(width) + QStringLiteral("_en"));
         setLanguage(QStringLiteral("ar"));
         show<StatusPage>();

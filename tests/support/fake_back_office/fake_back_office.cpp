@@ -20,6 +20,7 @@ FakeBackOffice::FakeBackOffice(quint16 port, QObject* parent)
     installTillOpsRoutes(*this);
     installAccountPairRoutes(*this);
     installCustomerRoutes(*this);
+    installBookingRoutes(*this);
 }
 
 FakeBackOffice::~FakeBackOffice() = default;

@@ -94,6 +94,10 @@ void installTillRoutes(FakeBackOffice& office);
 void installSyncRoutes(FakeBackOffice& office);
 void installEInvoiceRoutes(FakeBackOffice& office);
 void installPosDocRoutes(FakeBackOffice& office);
+// GET /v1/pos/bookings/today and /staff, POST /v1/pos/bookings/:id/check-in,
+// /assign and /complete (state().bookings); an applied sale whose line
+// carries a booking id completes that booking.
+void installBookingRoutes(FakeBackOffice& office);
 // Counter products, quotes, shifts and reports, punches, cards, stored value.
 void installTillOpsRoutes(FakeBackOffice& office);
 // Branches, devices and pairing codes for an account; the account's own PIN.

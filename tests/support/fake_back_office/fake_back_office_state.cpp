@@ -116,6 +116,11 @@ void FakeBackOfficeState::seedDemo()
     // The pairing screen takes six digits only: the code a person types there.
     pairingCodes.append({QStringLiteral("246810"), QStringLiteral("b-main"), QStringLiteral("T02"),
                          QStringLiteral("Till 2"), QStringLiteral("cashier"), false});
+
+    // Today's appointments of the demo branch (by the Riyadh date of the
+    // server's clock).
+    const QDateTime riyadh = QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::UTC).addSecs(3 * 3600);
+    bookings.seedDemo(riyadh.date().toString(Qt::ISODate));
 }
 
 } // namespace pos::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fake_back_office/fake_account_pair_state.h"
+#include "fake_back_office/fake_bookings_state.h"
 #include "fake_back_office/fake_einvoice_state.h"
 #include "fake_back_office/fake_pos_docs_state.h"
 #include "fake_back_office/fake_sync_state.h"
@@ -110,6 +111,8 @@ struct FakeBackOfficeState {
     FakeAccountPairState accountPair;
     // Immediate posts of sales and refunds.
     FakePosDocsState posDocs;
+    // Today's appointments and the branch's performers.
+    FakeBookingsState bookings;
 
     // Merged over the settings object that /v1/pos/settings builds.
     nlohmann::ordered_json extraSettings = nlohmann::ordered_json::object();

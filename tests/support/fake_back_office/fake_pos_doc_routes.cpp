@@ -36,6 +36,8 @@ FakeReply post(FakeBackOfficeState& state, FakeRequest& request, const QString& 
         item.payload = body;
         item.entityId = QStringLiteral("%1-%2").arg(kind).arg(sync.applied.size() + 1);
         sync.applied.append(item);
+        if (sync.onApplied)
+            sync.onApplied(item);
         entityId = item.entityId;
     }
     if (docs.dropAfterApply > 0) {

@@ -127,6 +127,8 @@ Json applyItem(FakeSyncState& sync, const Json& item, const QString& userId)
     pushed.payload = item.value("payload", Json::object());
     pushed.entityId = QStringLiteral("%1-%2").arg(pushed.kind).arg(sync.applied.size() + 1);
     sync.applied.append(pushed);
+    if (sync.onApplied)
+        sync.onApplied(pushed);
     Json result{{"id", s(pushed.entityId)}};
     if (pushed.kind == QLatin1String("shift_open"))
         result["number"] = s(QStringLiteral("SH-%1").arg(sync.applied.size()));

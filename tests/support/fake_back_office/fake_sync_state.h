@@ -72,6 +72,10 @@ struct FakeSyncState {
     // A fault for the next push request, asked once per request.
     std::function<std::optional<FakePushFault>()> pushFault;
 
+    // Told of every item right after it is applied, by the push or by an
+    // immediate post (the bookings routes complete a sold booking here).
+    std::function<void(const FakePushedItem& item)> onApplied;
+
     // Sale documents the look-up finds besides the applied sales, by number.
     QMap<QString, nlohmann::ordered_json> documents;
 

@@ -7,6 +7,11 @@ class QWidget;
 
 namespace pos {
 
+// The property a screen sets (true) when it follows a change of the UI
+// language by itself; the root view makes every other screen on its stack
+// anew in the new language.
+inline constexpr char kFollowsLanguage[] = "t1FollowsLanguage";
+
 class AppSettings;
 class SessionController;
 

@@ -1,0 +1,531 @@
+// The customer display: setup with the till's address and pairing code, the
+// panels it shows from the till's state, paying on the display's own
+// terminal, and the link to a real hub over loopback WebSockets.
+#include "screen_fixture.h"
+#include "screen_walk.h"
+
+#include "hardware/display_hub_server.h"
+#include "hardware/display_payment_terminal.h"
+#include "screens/customer_display_screen.h"
+#include "screens/display_panels.h"
+
+#include "t1_ui/foundation/t1_amount.h"
+#include "t1_ui/foundation/t1_text.h"
+#include "t1_ui/overlay/t1_dialog.h"
+
+#include <QBuffer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace pos::test {
+namespace {
+
+const QString kCode = QStringLiteral("482913");
+
+// A TCP relay in front of the till's hub: cut() drops the display's link
+// and turns new connections away until release(), while the hub keeps
+// running with its state.
+class Relay {
+public:
+    explicit Relay(quint16 target)
+        : m_target(target)
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* in = m_server.nextPendingConnection()) {
+                if (m_hold) {
+                    in->abort();
+                    in->deleteLater();
+                    continue;
+                }
+                auto* out = new QTcpSocket(in);
+                QObject::connect(in, &QTcpSocket::readyRead, out, [in, out] { out->write(in->readAll()); });
+                QObject::connect(out, &QTcpSocket::readyRead, in, [in, out] { in->write(out->readAll()); });
+                QObject::connect(out, &QTcpSocket::disconnected, in, [in] { in->abort(); });
+                QObject::connect(in, &QTcpSocket::disconnected, in, [in, out] {
+                    out->abort();
+                    in->deleteLater();
+                });
+                out->connectToHost(QHostAddress::LocalHost, m_target);
+                m_links.append(in);
+            }
+        });
+    }
+
+    quint16 port() const { return m_server.serverPort(); }
+    void cut()
+    {
+        m_hold = true;
+        for (const QPointer<QTcpSocket>& link : m_links) {
+            if (link)
+                link->abort();
+        }
+        m_links.clear();
+    }
+    void release() { m_hold = false; }
+
+private:
+    QTcpServer m_server;
+    quint16 m_target;
+    bool m_hold = false;
+    QList<QPointer<QTcpSocket>> m_links;
+};
+
+class CustomerDisplayTest : public ScreenFixture {
+protected:
+    void SetUp() override
+    {
+        ScreenFixture::SetUp();
+        DisplayHubServer::Options options;
+        options.bindAddress = QHostAddress::LocalHost;
+        options.port = 0;
+        options.pairingCode = kCode;
+        till = std::make_unique<DisplayHubServer>(options);
+        await(till->start());
+        QObject::connect(till.get(), &DisplayHub::received, [this](const Json& frame) { fromDisplay.append(frame); });
+    }
+
+    void TearDown() override
+    {
+        screen = nullptr;
+        root.reset();
+        await(till->stop());
+        ScreenFixture::TearDown();
+    }
+
+    QString tillAddress(quint16 port = 0) const
+    {
+        return QStringLiteral("127.0.0.1:%1").arg(port ? port : till->serverPort());
+    }
+
+    CustomerDisplayScreen* display(bool preview = false)
+    {
+        delete screen;
+        auto* made = new CustomerDisplayScreen(preview, root.get());
+        made->setGeometry(root->rect());
+        screen = made;
+        root->show();
+        made->show();
+        QCoreApplication::processEvents();
+        return made;
+    }
+
+    // Types the address and code into the setup card and connects.
+    void connectByHand(const QString& address, const QString& code)
+    {
+        type(displayKeys::host, address);
+        type(displayKeys::code, code);
+        ASSERT_TRUE(tap(displayKeys::connect));
+    }
+
+    // Publishes a state and waits until the display shows it.
+    ::testing::AssertionResult publish(CustomerDisplayScreen* shown, const Json& state)
+    {
+        till->publish(state);
+        if (!waitFor([&] { return shown->lastState() == state; }))
+            return ::testing::AssertionFailure() << "the display never got " << state.dump();
+        QCoreApplication::processEvents();
+        return ::testing::AssertionSuccess();
+    }
+
+    bool visible(const QString& key)
+    {
+        const QList<QWidget*> found = root->findChildren<QWidget*>(key);
+        return std::any_of(found.begin(), found.end(), [this](QWidget* w) { return w->isVisibleTo(root.get()); });
+    }
+
+    QString amountOf(const QString& key)
+    {
+        for (auto* amount : root->findChildren<t1ui::T1Amount*>(key)) {
+            if (amount->isVisibleTo(root.get()))
+                return amount->amount();
+        }
+        return QString();
+    }
+
+    QString textOf(const QString& key)
+    {
+        for (auto* text : root->findChildren<t1ui::T1Text*>(key)) {
+            if (text->isVisibleTo(root.get()))
+                return text->text();
+        }
+        return QString();
+    }
+
+    static Json state(const char* total, Json extra = Json::object())
+    {
+        Json s = Json::object();
+        s["ads"] = Json::array();
+        s["loyaltyUrl"] = nullptr;
+        s["seller"] = "متجر الاختبار";
+        s["lines"] = Json::array({Json{{"name", "قهوة"}, {"qty", "2"}, {"total", total}}});
+        s["total"] = total;
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            s[it.key()] = it.value();
+        return s;
+    }
+
+    static Json payRequest(const char* id, const char* amount = "12.50")
+    {
+        return Json{{"id", id}, {"amount", amount}, {"method", "mada"}};
+    }
+
+    std::optional<Json> lastPayResult() const
+    {
+        for (auto it = fromDisplay.rbegin(); it != fromDisplay.rend(); ++it) {
+            if (it->value("t", "") == "pay_result")
+                return *it;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<Json> lastHello() const
+    {
+        for (auto it = fromDisplay.rbegin(); it != fromDisplay.rend(); ++it) {
+            if (it->value("t", "") == "hello")
+                return *it;
+        }
+        return std::nullopt;
+    }
+
+    // The approval-code prompt the display opened, once it is open.
+    t1ui::T1Dialog* approvalPrompt()
+    {
+        t1ui::T1Dialog* found = nullptr;
+        waitFor([&] {
+            for (auto* dialog : screen->findChildren<t1ui::T1Dialog*>()) {
+                if (dialog->isVisible() && dialog->findChild<QLineEdit*>(QStringLiteral("approval-code")))
+                    found = dialog;
+            }
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    std::unique_ptr<DisplayHubServer> till;
+    QList<Json> fromDisplay;
+};
+
+TEST_F(CustomerDisplayTest, SetupConnectsWithAddressAndCodeAndKeepsBoth)
+{
+    CustomerDisplayScreen* shown = display();
+    EXPECT_TRUE(visible(displayKeys::host));
+    EXPECT_FALSE(visible(displayKeys::connecting));
+    picture(QStringLiteral("display_setup_ar"));
+    EXPECT_TRUE(accessibilityFaults(root.get()).isEmpty()) << accessibilityFaults(root.get()).join(QStringLiteral("\n")).toStdString();
+
+    // Without the code nothing connects.
+    type(displayKeys::host, tillAddress());
+    ASSERT_TRUE(tap(displayKeys::connect));
+    EXPECT_EQ(shown->client(), nullptr);
+    EXPECT_TRUE(visible(QStringLiteral("display-setup-error")));
+
+    till->publish(state("7.00"));
+    type(displayKeys::code, kCode);
+    ASSERT_TRUE(tap(displayKeys::connect));
+    ASSERT_NE(shown->client(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return shown->lastState().has_value(); }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(visible(displayKeys::host));
+    EXPECT_EQ(amountOf(displayKeys::total), QStringLiteral("7.00"));
+    EXPECT_EQ(controller->displayHost(), tillAddress());
+    EXPECT_EQ(await(controller->displayHostCode()), kCode);
+    // The hello names this display, and its code stays with the hub.
+    ASSERT_TRUE(lastHello().has_value());
+    EXPECT_EQ(lastHello()->value("displayId", ""), utf8(shown->displayId()));
+    EXPECT_FALSE(lastHello()->contains("code"));
+    EXPECT_EQ(lastHello()->value("terminal", true), false);
+}
+
+TEST_F(CustomerDisplayTest, ASavedTillIsReconnectedAfterTheFirstFrame)
+{
+    controller->setDisplayHost(tillAddress());
+    await(controller->setDisplayHostCode(kCode));
+    till->publish(state("3.00"));
+    auto* shown = new CustomerDisplayScreen(false, root.get());
+    screen = shown;
+    shown->setGeometry(root->rect());
+    EXPECT_EQ(shown->client(), nullptr);
+    root->show();
+    shown->show();
+    ASSERT_TRUE(waitFor([&] { return shown->lastState().has_value(); }));
+    EXPECT_EQ(shown->lastState()->value("total", ""), "3.00");
+    EXPECT_EQ(till->clients(), 1);
+}
+
+TEST_F(CustomerDisplayTest, ASavedTillWithoutItsCodeWaitsForTheCode)
+{
+    controller->setDisplayHost(tillAddress());
+    CustomerDisplayScreen* shown = display();
+    ASSERT_TRUE(waitFor([&] { return find<QLineEdit>(displayKeys::host)->text() == tillAddress(); }));
+    QTest::qWait(50);
+    EXPECT_EQ(shown->client(), nullptr);
+    type(displayKeys::code, kCode);
+    ASSERT_TRUE(tap(displayKeys::connect));
+    ASSERT_TRUE(waitFor([&] { return till->clients() == 1; }));
+}
+
+TEST_F(CustomerDisplayTest, ARefusedCodeIsShownAndNotRetried)
+{
+    CustomerDisplayScreen* shown = display();
+    connectByHand(tillAddress(), QStringLiteral("111111"));
+    ASSERT_TRUE(waitFor([&] { return visible(displayKeys::refused); }));
+    EXPECT_TRUE(shown->client()->refused());
+    EXPECT_TRUE(visible(displayKeys::host));
+    EXPECT_FALSE(visible(displayKeys::connecting));
+    EXPECT_EQ(till->clients(), 0);
+}
+
+TEST_F(CustomerDisplayTest, PreviewNeverConnectsAndFollowsTheTill)
+{
+    controller->setDisplayHost(tillAddress());
+    await(controller->setDisplayHostCode(kCode));
+    controller->showOrderOnDisplay(Json{{"lines", Json::array({Json{{"name", "شاي"}, {"qty", "1"}, {"total", "6.00"}}})},
+                                        {"total", "6.00"}});
+    CustomerDisplayScreen* shown = display(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(amountOf(displayKeys::total), QStringLiteral("6.00"));
+    controller->showOrderOnDisplay(Json{{"lines", Json::array()}, {"total", "9.00"}});
+    ASSERT_TRUE(waitFor([&] { return amountOf(displayKeys::total) == QStringLiteral("9.00"); }));
+    QTest::qWait(50);
+    EXPECT_EQ(shown->client(), nullptr);
+    EXPECT_EQ(till->clients(), 0);
+}
+
+struct PanelCase {
+    const char* name;
+    Json extra;
+    bool hasLines;
+    int width;
+    QStringList shown;
+    QStringList hidden;
+};
+
+// Which side panel the display shows for a state, the first that applies:
+// pay request, invoice QR, advertisements while idle, thanks, loyalty.
+TEST_F(CustomerDisplayTest, TheSidePanelFollowsTheState)
+{
+    office.state().till.files[QStringLiteral("ad.png")] = {[] {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }()};
+    const std::string ad = (office.baseUrl().toString() + QStringLiteral("/v1/files/ad.png")).toStdString();
+    const QString pay = displayKeys::pay, qr = displayKeys::receiptQr, loyaltyQr = displayKeys::loyaltyQr,
+                  ads = displayKeys::ads, thanks = QStringLiteral("display-seller"), side = displayKeys::darkPanel;
+    const PanelCase cases[] = {
+        {"pay_request", {{"pay", payRequest("TT-1")}, {"qr", "Q"}}, true, 1280, {pay}, {qr, ads, thanks}},
+        {"pay_request_narrow", {{"pay", payRequest("TT-1")}}, true, 800, {}, {pay, side}},
+        {"invoice_qr", {{"qr", "QR-DATA"}, {"ads", Json::array({ad})}}, false, 1280, {qr}, {loyaltyQr, ads, pay}},
+        {"invoice_qr_and_loyalty", {{"qr", "QR-DATA"}, {"loyaltyUrl", "https://loyal.example/j"}}, false, 1280,
+         {qr, loyaltyQr, displayKeys::loyalty}, {ads}},
+        {"ads_while_idle", {{"ads", Json::array({ad})}}, false, 1280, {ads}, {qr, thanks}},
+        {"ads_not_over_lines", {{"ads", Json::array({ad})}}, true, 1280, {thanks}, {ads}},
+        {"empty_loyalty_is_none", {{"loyaltyUrl", ""}}, true, 1280, {thanks}, {loyaltyQr}},
+        {"loyalty_alone", {{"loyaltyUrl", "https://loyal.example/j"}}, true, 1280, {loyaltyQr, displayKeys::loyalty},
+         {thanks, qr}},
+    };
+    CustomerDisplayScreen* shown = display();
+    connectByHand(tillAddress(), kCode);
+    for (const PanelCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        root->resize(c.width, 820);
+        shown->setGeometry(root->rect());
+        Json s = state("5.00", c.extra);
+        if (!c.hasLines)
+            s["lines"] = Json::array();
+        ASSERT_TRUE(publish(shown, s));
+        ASSERT_TRUE(waitFor([&] { return visible(displayKeys::orderPanel); }));
+        for (const QString& key : c.shown)
+            EXPECT_TRUE(visible(key)) << key.toStdString();
+        for (const QString& key : c.hidden)
+            EXPECT_FALSE(visible(key)) << key.toStdString();
+    }
+    // With the loyalty QR beside it the invoice QR is smaller.
+    root->resize(1280, 820);
+    shown->setGeometry(root->rect());
+    ASSERT_TRUE(publish(shown, state("5.00", {{"qr", "QR-2"}, {"lines", Json::array()}})));
+    ASSERT_TRUE(waitFor([&] { return visible(qr); }));
+    EXPECT_EQ(find(qr)->sizeHint().width(), 220);
+    ASSERT_TRUE(publish(shown, state("5.00", {{"qr", "QR-3"}, {"lines", Json::array()}, {"loyaltyUrl", "https://l.example"}})));
+    ASSERT_TRUE(waitFor([&] { return visible(qr) && find(qr)->sizeHint().width() == 180; }));
+    picture(QStringLiteral("display_receipt_qr_ar"));
+    setLanguage(QStringLiteral("en"));
+    ASSERT_TRUE(waitFor([&] { return visible(qr) && textOf(displayKeys::loyalty).startsWith(QStringLiteral("Join")); }));
+    picture(QStringLiteral("display_receipt_qr_en"));
+    EXPECT_TRUE(accessibilityFaults(root.get()).isEmpty()) << accessibilityFaults(root.get()).join(QStringLiteral("\n")).toStdString();
+    EXPECT_TRUE(arabicTexts(root.get(), {QStringLiteral("display-order"), QStringLiteral("display-seller")}).isEmpty())
+        << arabicTexts(root.get(), {QStringLiteral("display-order"), QStringLiteral("display-seller")})
+               .join(QStringLiteral(" | "))
+               .toStdString();
+
+    // Idle with advertisements: the picture is fetched and shown.
+    ASSERT_TRUE(publish(shown, state("0.00", {{"lines", Json::array()}, {"ads", Json::array({ad})}})));
+    ASSERT_TRUE(waitFor([&] {
+        auto* loop = root->findChild<DisplayAdLoop*>(ads);
+        return loop && loop->showingPicture();
+    }));
+    picture(QStringLiteral("display_ads_en"));
+    EXPECT_TRUE(accessibilityFaults(root.get()).isEmpty()) << accessibilityFaults(root.get()).join(QStringLiteral("\n")).toStdString();
+}
+
+TEST_F(CustomerDisplayTest, AdvertisementsRotateEveryEightSecondsAndKeepTheirPlace)
+{
+    office.state().till.files[QStringLiteral("a.png")] = {QByteArray("not a picture")};
+    const std::string base = (office.baseUrl().toString() + QStringLiteral("/v1/files/")).toStdString();
+    const Json ads = Json::array({base + "a.png", base + "missing.png", "http://example.com/plain-http.png"});
+    CustomerDisplayScreen* shown = display();
+    connectByHand(tillAddress(), kCode);
+    ASSERT_TRUE(publish(shown, state("0.00", {{"lines", Json::array()}, {"ads", ads}})));
+    ASSERT_TRUE(waitFor([&] { return root->findChild<DisplayAdLoop*>(displayKeys::ads) != nullptr; }));
+    DisplayAdLoop* loop = root->findChild<DisplayAdLoop*>(displayKeys::ads);
+    EXPECT_EQ(DisplayAdLoop::kEveryMs, 8000);
+    EXPECT_EQ(loop->index(), 0);
+    loop->next();
+    loop->next();
+    EXPECT_EQ(loop->index(), 2);
+    loop->next();
+    EXPECT_EQ(loop->index(), 0);
+    // Pictures that cannot be shown give the brand tile, never an error.
+    for (int i = 0; i < 3; ++i) {
+        QTest::qWait(200);
+        EXPECT_FALSE(loop->showingPicture());
+        loop->next();
+    }
+    // A new state with the same advertisements keeps the loop where it is.
+    loop->next();
+    const QPointer<DisplayAdLoop> kept(loop);
+    ASSERT_TRUE(publish(shown, state("0.00", {{"lines", Json::array()}, {"ads", ads}, {"seller", "x"}})));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(kept.isNull());
+    EXPECT_EQ(kept->index(), 1);
+    // Lines leave the loop behind.
+    ASSERT_TRUE(publish(shown, state("4.00", {{"ads", ads}})));
+    ASSERT_TRUE(waitFor([&] { return kept.isNull(); }));
+}
+
+TEST_F(CustomerDisplayTest, WithoutATerminalTheGuestPaysAtTheCounter)
+{
+    CustomerDisplayScreen* shown = display();
+    connectByHand(tillAddress(), kCode);
+    ASSERT_TRUE(publish(shown, state("12.50", {{"pay", payRequest("TT-1")}})));
+    EXPECT_TRUE(visible(displayKeys::payCounter));
+    EXPECT_FALSE(visible(displayKeys::payStart));
+    EXPECT_EQ(amountOf(displayKeys::payAmount), QStringLiteral("12.50"));
+    EXPECT_FALSE(till->terminalReady());
+}
+
+// The device's terminal cannot be driven here, so the guest pays on a
+// stand-alone terminal and keys its approval code on the display.
+TEST_F(CustomerDisplayTest, PayingOnTheDisplayFallsBackToTheApprovalCodeAndSendsTheResult)
+{
+    controller->setTerminal(TerminalVendor::geidea);
+    CustomerDisplayScreen* shown = display();
+    connectByHand(tillAddress(), kCode);
+    ASSERT_TRUE(waitFor([&] { return till->terminalReady(); }));
+    ASSERT_TRUE(publish(shown, state("12.50", {{"pay", payRequest("TT-1")}})));
+    EXPECT_FALSE(visible(displayKeys::payCounter));
+    picture(QStringLiteral("display_pay_ar"));
+    EXPECT_TRUE(accessibilityFaults(root.get()).isEmpty()) << accessibilityFaults(root.get()).join(QStringLiteral("\n")).toStdString();
+
+    // Two presses, one charge.
+    auto* start = find<QAbstractButton>(displayKeys::payStart);
+    ASSERT_NE(start, nullptr);
+    QTest::mouseClick(start, Qt::LeftButton, {}, start->rect().center());
+    QTest::mouseClick(start, Qt::LeftButton, {}, start->rect().center());
+    t1ui::T1Dialog* prompt = approvalPrompt();
+    ASSERT_NE(prompt, nullptr);
+    ASSERT_TRUE(waitFor([&] {
+        auto* button = find<t1ui::T1Button>(displayKeys::payStart);
+        return button && button->isLoading();
+    }));
+    EXPECT_EQ(find<t1ui::T1Button>(displayKeys::payStart)->label(), QStringLiteral("قرّب البطاقة أو الجوال…"));
+    int prompts = 0;
+    for (auto* dialog : shown->findChildren<t1ui::T1Dialog*>())
+        prompts += dialog->isVisible() ? 1 : 0;
+    EXPECT_EQ(prompts, 1);
+
+    // A cancelled prompt is reported and the button is offered again.
+    prompt->reject();
+    ASSERT_TRUE(waitFor([&] { return lastPayResult().has_value(); }));
+    EXPECT_EQ(lastPayResult()->value("outcome", ""), "cancelled");
+    ASSERT_TRUE(waitFor([&] { return visible(displayKeys::payResult) && enabled(displayKeys::payStart); }));
+    EXPECT_EQ(textOf(displayKeys::payResult), QStringLiteral("ما تمت العملية. حاول مرة ثانية."));
+
+    // The hub took the first result for TT-1; the till asks again with a new id.
+    fromDisplay.clear();
+    ASSERT_TRUE(publish(shown, state("12.50", {{"pay", payRequest("TT-2")}})));
+    ASSERT_TRUE(tap(displayKeys::payStart));
+    prompt = approvalPrompt();
+    ASSERT_NE(prompt, nullptr);
+    auto* field = prompt->findChild<QLineEdit*>(QStringLiteral("approval-code"));
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("778899"));
+    auto* ok = prompt->findChild<QAbstractButton*>(QStringLiteral("approval-ok"));
+    QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+    ASSERT_TRUE(waitFor([&] { return lastPayResult().has_value(); }));
+    EXPECT_EQ(lastPayResult()->dump(), R"({"t":"pay_result","id":"TT-2","outcome":"approved","reference":"778899","provider":"manual"})");
+    ASSERT_TRUE(waitFor([&] { return visible(displayKeys::payResult); }));
+    EXPECT_EQ(textOf(displayKeys::payResult), QStringLiteral("تمت الموافقة — شكرًا لك"));
+    EXPECT_FALSE(visible(displayKeys::payStart));
+    picture(QStringLiteral("display_pay_approved_ar"));
+
+    // The till drops the request: the pane goes.
+    ASSERT_TRUE(publish(shown, state("12.50")));
+    EXPECT_FALSE(visible(displayKeys::pay));
+}
+
+// The guest paid while the link was down and the till withdrew the request
+// meanwhile: the display keeps the approval and sends it after its next
+// hello, and the hub passes it on to the till (which books it as a late
+// approval), so the cashier does not charge the guest a second time.
+TEST_F(CustomerDisplayTest, AnApprovalThatCouldNotBeSentGoesAfterTheNextHello)
+{
+    controller->setTerminal(TerminalVendor::geidea);
+    Relay relay(till->serverPort());
+    CustomerDisplayScreen* shown = display();
+    connectByHand(tillAddress(relay.port()), kCode);
+    ASSERT_TRUE(publish(shown, state("30.00", {{"pay", payRequest("TT-9", "30.00")}})));
+    ASSERT_TRUE(tap(displayKeys::payStart));
+    t1ui::T1Dialog* prompt = approvalPrompt();
+    ASSERT_NE(prompt, nullptr);
+
+    relay.cut();
+    ASSERT_TRUE(waitFor([&] { return !shown->client()->connected() && till->clients() == 0; }));
+    till->publish(state("30.00")); // the till gave up on TT-9
+
+    auto* field = prompt->findChild<QLineEdit*>(QStringLiteral("approval-code"));
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("55443322"));
+    auto* ok = prompt->findChild<QAbstractButton*>(QStringLiteral("approval-ok"));
+    QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+    ASSERT_TRUE(waitFor([&] { return shown->holdsUnsentResult(); }));
+    EXPECT_FALSE(lastPayResult().has_value());
+
+    relay.release();
+    ASSERT_TRUE(waitFor([&] { return lastPayResult().has_value(); }));
+    EXPECT_EQ(lastPayResult()->value("id", ""), "TT-9");
+    EXPECT_EQ(lastPayResult()->value("reference", ""), "55443322");
+    EXPECT_FALSE(shown->holdsUnsentResult());
+    // Then the till's state, without the request, replaces the old one.
+    ASSERT_TRUE(waitFor([&] { return shown->lastState() && !shown->lastState()->contains("pay"); }));
+}
+
+TEST_F(CustomerDisplayTest, ExitGoesBackOrToTheStatusScreen)
+{
+    display();
+    ASSERT_TRUE(tap(displayKeys::exit));
+    EXPECT_EQ(navigations, QStringList{QStringLiteral("go /status")});
+    setLanguage(QStringLiteral("en"));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    picture(QStringLiteral("display_setup_en"));
+    EXPECT_TRUE(arabicTexts(root.get()).isEmpty()) << arabicTexts(root.get()).join(QStringLiteral(" | ")).toStdString();
+}
+
+} // namespace
+} // namespace pos::test
