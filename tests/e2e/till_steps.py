@@ -55,6 +55,16 @@ NEW_SALE = ('بيع جديد', 'New sale')
 SALE_NUMBER = 'T02-000001'
 SALE_VAT = '4.93'
 SALE_LINES = [('p-water', '1', None), ('p-tomato', '1.25', None), ('p-coffee', '1', COFFEE_DISCOUNT)]
+# The water of that sale comes back: its cashier refunds the line from the
+# latest receipts with a reason; the supervisor approves with her PIN.
+REFUND = ('مرتجع', 'Refund')
+LATEST_RECEIPTS = ('آخر فواتير هذا الجهاز', 'Latest receipts on this device')
+CHOOSE_ITEMS = ('اختر الأصناف المرتجعة', 'Choose the returned items')
+REFUND_REASON = ('طلب خاطئ', 'Wrong order')
+ISSUE_REFUND = ('إصدار المرتجع', 'Issue refund')
+REFUND_AMOUNT = '1.50'
+RECEIPT_PREVIEW = ('معاينة الإيصال · ', 'Receipt preview · ')
+CLOSE_BUTTON = ('إغلاق', 'Close')
 # Cash around the sale: a cashier without the drawer right takes cash out
 # with a supervisor's approval, then sells a gift card for cash.
 MENU = ('القائمة', 'Menu')
@@ -107,17 +117,16 @@ CLOCK_OUT = ('انصراف', 'Clock out')
 CLOCKED_OUT = ('تم تسجيل انصراف', 'clocked out at')
 CLOCKED_IN = ('تم تسجيل حضور', 'clocked in at')
 PUNCH_RECORD = ('سجّل', 'Record')
-# A supervisor closes the shift with a blind count, short of the expected
-# cash: 250.00 float + 37.80 sale − 40.00 cash-out + 100.00 gift card
-# + 12.50 quick product.
+# A supervisor closes the shift with a blind count. The drawer should hold
+# 250.00 float + 37.80 sale − 40.00 cash-out + 100.00 gift card + 12.50 quick
+# product, less the cash refunded.
 CLOSE_SHIFT = ('إغلاق الوردية', 'Close shift')
 COUNT_THE_CASH = ('عدّ النقد', 'Count the cash')
-CLOSING_COUNT = {'100': 3, '50': 1, '10': 1}
-COUNTED = '360.00'
-EXPECTED_CASH = '360.30'
-VARIANCE = '0.30'
+CLOSING_COUNT = {'100': 3, '50': 1, '5': 1, '1': 3}
+COUNTED = '358.00'
+CASH_BEFORE_REFUNDS = Decimal('360.30')
 EXPECTED = ('المتوقع', 'Expected')
-SHORT = ('عجز', 'Short')
+VERDICTS = {-1: ('عجز', 'Short'), 0: ('مطابق', 'Balanced'), 1: ('زيادة', 'Over')}
 CLOSE_AND_PRINT_Z = ('أغلق واطبع Z', 'Close & print Z')
 CLOSE_CONFIRM = ('إغلاق الوردية؟', 'Close the shift?')
 CLOSE = ('أغلق', 'Close')
@@ -137,6 +146,8 @@ class Till:
         self.shot = shot
         self.log = log
         self.office_log = office_log
+        # Cash paid back by the refunds of the run, for the close.
+        self.refunded = Decimal('0')
 
     def office_records(self, kind=None):
         """What the fake back office took in: (kind, entity id, payload), in
@@ -329,6 +340,81 @@ class Till:
         self.ui.wait('push button', contains='0.00', what='the empty cart of the next sale')
         self.shot('next-sale')
 
+
+    # -- the refund (after push) ---------------------------------------------------
+
+    def refund_one_line(self):
+        """The water of the first sale comes back: picked from the latest
+        receipts, one line ticked, a reason chosen, approved by the
+        supervisor; the credit note prints and the back office records it."""
+        refunds_before = len(self.office_records('refund'))
+        printed = len(self._receipts())
+        self.ui.press_named(REFUND)
+        self.ui.wait('label', LATEST_RECEIPTS, timeout=30, what='the latest receipts of the refund screen')
+        self.shot('refund-latest-receipts')
+        self.ui.press(self.ui.wait('push button', contains=SALE_NUMBER, what=f'the receipt {SALE_NUMBER}'),
+                      f'the receipt {SALE_NUMBER}')
+        self.ui.wait('label', CHOOSE_ITEMS, timeout=30, what=f'the lines of {SALE_NUMBER}')
+        water = self.ui.wait('check box', contains=WATER, what='the water line')
+        self.ui.press(water, 'the water line')
+        # The form is laid out anew at each choice: each control is found again.
+        self.ui.wait_until(lambda: self.ui.checked(self.ui.find('check box', contains=WATER)),
+                           'the water line to be ticked')
+        self.ui.press(self.ui.wait(None, REFUND_REASON, what=f'the reason {REFUND_REASON}'),
+                      f'the reason {REFUND_REASON}')
+        self.ui.wait_until(lambda: self.ui.selected(self.ui.find(None, REFUND_REASON)), 'the reason to be chosen')
+        self.ui.wait_until(lambda: self.ui.enabled(self.ui.find('push button', ISSUE_REFUND)),
+                           'the issue button to be enabled')
+        issue = self.ui.find('push button', ISSUE_REFUND)
+        self.ui.wait(contains=REFUND_AMOUNT, what=f'the refund amount of {REFUND_AMOUNT}')
+        self.shot('refund-form')
+        self.ui.press(issue, 'the issue button')
+        approval = self.ui.wait('dialog', SUPERVISOR_APPROVAL, what='the supervisor approval of the refund')
+        self.ui.wait(contains=REFUND_AMOUNT, root=approval, what='the approval naming the amount')
+        self.ui.press(self.ui.wait('push button', SUPERVISOR, root=approval, what=f'{SUPERVISOR} on the approval'),
+                      f'{SUPERVISOR} on the approval')
+        self._press_digits(SUPERVISOR_PIN, approval, 'the approval PIN pad')
+        preview = self.ui.wait('dialog', contains=RECEIPT_PREVIEW, timeout=30, what='the preview of the credit note')
+        number = preview.name.split('·', 1)[1].strip()
+        note = self.ui.wait_until(lambda: (lambda r: r[printed:] or None)(self._receipts()),
+                                  'the credit note to be printed', timeout=30)
+        self.ui.wait_until(lambda: all(p.stat().st_size > 1000 for p in note),
+                           'the printed credit note to hold a picture', timeout=10)
+        shutil.copy(note[-1], self.office_log.parent / 'credit-note-printed.png')
+        self.shot('credit-note')
+
+        def recorded():
+            return self.office_records('refund')[refunds_before:] or None
+        _, entity, refund = self.ui.wait_until(recorded, 'the back office to record the refund', timeout=60)[0]
+        # The water is line 1 of the sale: by its number, or by the id the
+        # back office gave that line of its record of the sale.
+        sale_entity = next(e for _, e, p in self.office_records('sale') if p.get('localNumber') == SALE_NUMBER)
+        lines = [(1 if l.get('lineNo') == 1 or l.get('sourceLineId') == f'{sale_entity}-L1' else l, l.get('quantity'))
+                 for l in refund.get('lines', [])]
+        tenders = [(t.get('method'), t.get('amount')) for t in refund.get('refund', [])]
+        checks = {
+            'localNumber': (refund.get('localNumber'), number),
+            'originalLocalNumber': (refund.get('originalLocalNumber'), SALE_NUMBER),
+            'reason': (refund.get('reason'), REFUND_REASON[0]),
+            'lines': (lines, [(1, '1')]),
+            'refund': (tenders, [('cash', REFUND_AMOUNT)]),
+            'expectedPayable': (refund.get('expectedPayable'), REFUND_AMOUNT),
+            'supervisor': ((refund.get('supervisor') or {}).get('userId'), 'u-super'),
+        }
+        wrong = {k: v for k, v in checks.items() if v[0] != v[1]}
+        if wrong:
+            raise StepFailed(f'the back office\'s record of the refund ({entity}) differs from the screen '
+                             f'(recorded, shown): {wrong}')
+        self.refunded += Decimal(REFUND_AMOUNT)
+        self.log(f'the back office recorded {entity}: {number} of {SALE_NUMBER}, {REFUND_AMOUNT} cash, '
+                 f'reason {REFUND_REASON[0]}, approved by u-super')
+        # The preview closes from its own button; the till goes back to selling.
+        closers = self.ui.find_all('push button', CLOSE_BUTTON, root=preview)
+        if not closers:
+            raise StepFailed('the preview of the credit note has no close button')
+        self.ui.press(closers[0], 'the close button of the preview')
+        self.ui.wait_until(self._on_sale_screen, 'the sale screen after the refund', timeout=30)
+        self.shot('after-refund')
 
     # -- cash around the sale (run with --sale, after push) -------------------
 
@@ -554,10 +640,13 @@ class Till:
     def close_shift_blind(self):
         """A supervisor counts the drawer without seeing the expected cash,
         closes the shift, and reads the variance and the Z report."""
+        expected_cash = f'{CASH_BEFORE_REFUNDS - self.refunded:.2f}'
+        variance = Decimal(COUNTED) - Decimal(expected_cash)
+        verdict = VERDICTS[(variance > 0) - (variance < 0)]
         self._switch_to(SUPERVISOR, SUPERVISOR_PIN)
         self._menu(CLOSE_SHIFT)
         self.ui.wait('label', COUNT_THE_CASH, timeout=30, what='the count card of the close screen')
-        if self.ui.find(None, EXPECTED) or self.ui.find(contains=EXPECTED_CASH):
+        if self.ui.find(None, EXPECTED) or self.ui.find(contains=expected_cash):
             raise StepFailed('the close screen shows the expected cash before the count is done')
         for denomination, count in CLOSING_COUNT.items():
             field = self.ui.wait('text', denomination, what=f'the count field of {denomination}')
@@ -573,9 +662,9 @@ class Till:
                                    'the close button of the confirmation')[0]
         self.ui.press(close, 'the close button of the confirmation')
         self.ui.wait('label', EXPECTED, timeout=60, what='the expected cash after closing')
-        self.ui.wait(contains=EXPECTED_CASH, what=f'the expected cash of {EXPECTED_CASH}')
-        self.ui.wait('label', SHORT, what='the verdict "short"')
-        self.ui.wait(contains=VARIANCE, what=f'the variance of {VARIANCE}')
+        self.ui.wait(contains=expected_cash, what=f'the expected cash of {expected_cash}')
+        self.ui.wait('label', verdict, what=f'the verdict {verdict}')
+        self.ui.wait(contains=f'{abs(variance):.2f}', what=f'the variance of {variance}')
         z = self.ui.wait_until(lambda: (lambda r: r[printed:] or None)(self._receipts()),
                                'the Z report to be printed', timeout=30)
         self.ui.wait_until(lambda: all(p.stat().st_size > 1000 for p in z), 'the printed Z report to hold a picture',
@@ -588,9 +677,9 @@ class Till:
         reports = self.ui.wait_until(lambda: self.office_lines('shift-report '),
                                      'the back office to give the figures of the shift', timeout=30)
         figures = json.loads(reports[-1].split(' ', 2)[2])
-        if figures.get('expectedCash') != EXPECTED_CASH:
+        if figures.get('expectedCash') != expected_cash:
             raise StepFailed(f'the back office reckons the expected cash at {figures.get("expectedCash")}, '
-                             f'not {EXPECTED_CASH}')
+                             f'not {expected_cash}')
         want = z_rows(figures, COUNTED)
         shown = self.ui.wait_until(self._z_rows_on_screen, 'the rows of the Z report on screen')
         if shown != want:
