@@ -76,6 +76,7 @@ public:
     void updateDoc(const pos::LocalDoc& doc) override { m_inner.updateDoc(doc); }
     std::optional<pos::LocalDoc> doc(const QString& localNumber) override { return m_inner.doc(localNumber); }
     std::vector<pos::LocalDoc> docs(int limit, const pos::DocQuery& query) override { return m_inner.docs(limit, query); }
+    std::vector<pos::LocalDoc> refundsOf(const QString& n) override { return m_inner.refundsOf(n); }
     void setDocumentId(const QString& n, const std::optional<QString>& id) override { m_inner.setDocumentId(n, id); }
     void putHeld(const QString& id, const Json& cart) override { m_inner.putHeld(id, cart); }
     std::vector<pos::HeldCart> held() override { return m_inner.held(); }
@@ -88,6 +89,14 @@ public:
     void replaceCatalog(const QString& scope, const std::vector<Json>& rows) override
     {
         timed([&] { m_inner.replaceCatalog(scope, rows); return 0; });
+    }
+    void writeCatalogRows(const QString& scope, const std::vector<pos::CatalogRowText>& rows, bool replace) override
+    {
+        timed([&] { m_inner.writeCatalogRows(scope, rows, replace); return 0; });
+    }
+    int removeCatalogRows(const QString& scope, int limit) override
+    {
+        return timed([&] { return m_inner.removeCatalogRows(scope, limit); });
     }
     void clearCatalog() override { m_inner.clearCatalog(); }
     pos::OutboxItem enqueue(const pos::NewOutboxItem& item) override { return m_inner.enqueue(item); }

@@ -15,6 +15,8 @@ int t1_fuzz_weight_label(const uint8_t*, size_t);
 int t1_fuzz_catalog(const uint8_t*, size_t);
 int t1_fuzz_stored_records(const uint8_t*, size_t);
 int t1_fuzz_shift_report(const uint8_t*, size_t);
+int t1_fuzz_refund_lookup(const uint8_t*, size_t);
+int t1_fuzz_restaurant_records(const uint8_t*, size_t);
 int t1_fuzz_api_replies(const uint8_t*, size_t);
 int t1_fuzz_scrub(const uint8_t*, size_t);
 }
@@ -32,6 +34,8 @@ TEST(FuzzRegressionTest, KeptInputsRunClean)
         {"catalog", &t1_fuzz_catalog},
         {"stored_records", &t1_fuzz_stored_records},
         {"shift_report", &t1_fuzz_shift_report},
+        {"refund_lookup", &t1_fuzz_refund_lookup},
+        {"restaurant_records", &t1_fuzz_restaurant_records},
         {"api_replies", &t1_fuzz_api_replies},
         {"scrub", &t1_fuzz_scrub},
     };

@@ -20,8 +20,9 @@ class SingleInstance : public QObject {
 public:
     enum class Outcome { first, handedOver };
 
-    // `folder` holds the lock and names the socket (the user's runtime
-    // folder in the program).
+    // `folder` holds the lock and the socket (the user's runtime folder in
+    // the program, which only the user can enter). An unreadable lock (an
+    // empty or damaged file) is stale at once.
     explicit SingleInstance(QString folder, QObject* parent = nullptr);
     ~SingleInstance() override;
 

@@ -25,6 +25,9 @@ class ClockGuard {
 public:
     static constexpr qint64 kDefaultToleranceMs = 120'000;
     static constexpr qint64 kDefaultBackwardsSlackMs = 5'000;
+    // The largest offset from the back office's clock a check accepts (200
+    // years either way: a till whose clock battery died starts in 1970).
+    static constexpr qint64 kMaxServerOffsetMs = 200LL * 366 * 86'400'000;
 
     // Memory keys.
     static const QString kLastWallKey;     // "clock.lastWallMs"

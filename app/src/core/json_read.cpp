@@ -79,6 +79,50 @@ Json textOrNull(const std::optional<QString>& text)
     return text ? Json(utf8(*text)) : Json(nullptr);
 }
 
+std::optional<qint64> wholeNumber(const Json& value, qint64 min, qint64 max, const QString& what, Fraction fraction)
+{
+    if (value.is_null())
+        return std::nullopt;
+    const auto refuse = [&]() -> FormatError {
+        return FormatError(QStringLiteral("%1 must be a whole number from %2 to %3").arg(what).arg(min).arg(max),
+                           qstr(value.dump()));
+    };
+    qint64 n = 0;
+    if (value.is_number_unsigned()) {
+        const auto u = value.get<quint64>();
+        if (u > static_cast<quint64>(std::numeric_limits<qint64>::max()))
+            throw refuse();
+        n = static_cast<qint64>(u);
+    } else if (value.is_number_integer()) {
+        n = value.get<qint64>();
+    } else if (value.is_number_float()) {
+        const double raw = value.get<double>();
+        const double d = std::trunc(raw);
+        // -2^63 is a qint64 and 2^63 is not; both are exact doubles.
+        if (!std::isfinite(raw) || (d != raw && fraction == Fraction::refuse) || d < -9223372036854775808.0
+            || d >= 9223372036854775808.0)
+            throw refuse();
+        n = static_cast<qint64>(d);
+    } else if (value.is_string()) {
+        bool ok = false;
+        n = qstr(value.get_ref<const std::string&>()).trimmed().toLongLong(&ok);
+        if (!ok)
+            throw refuse();
+    } else {
+        throw refuse();
+    }
+    if (n < min || n > max)
+        throw refuse();
+    return n;
+}
+
+std::optional<qint64> wholeNumberAt(const Json& object, const char* key, qint64 min, qint64 max, const QString& what,
+                                    Fraction fraction)
+{
+    return wholeNumber(stored::member(object, key), min, max,
+                       QStringLiteral("%1: \"%2\"").arg(what, QString::fromUtf8(key)), fraction);
+}
+
 namespace stored {
 namespace {
 

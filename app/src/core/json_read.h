@@ -37,6 +37,25 @@ std::optional<Json> tryParseJson(std::string_view text);
 // Text, or JSON null for none (the written form of an optional text).
 Json textOrNull(const std::optional<QString>& text);
 
+// What a whole-number reader does with a number that has a fraction.
+enum class Fraction {
+    refuse,   // an error, as for any value out of range
+    truncate, // cut toward zero (19200.7 is 19200), for fields read that way
+};
+
+// The one way a number from outside or from storage becomes a machine
+// integer: a JSON integer, a JSON number without a fraction (3.0) or the
+// text of an integer, within [min, max]; none for null. Anything else (a
+// fraction unless truncated, a value outside the range, infinity, another
+// kind) is a FormatError "<what> must be a whole number from <min> to <max>"
+// with the value as its source, never a cast that wraps or is undefined.
+std::optional<qint64> wholeNumber(const Json& value, qint64 min, qint64 max, const QString& what,
+                                  Fraction fraction = Fraction::refuse);
+// wholeNumber of the member under key (none when missing or not an object);
+// `what` names the record, the error names the key too.
+std::optional<qint64> wholeNumberAt(const Json& object, const char* key, qint64 min, qint64 max, const QString& what,
+                                    Fraction fraction = Fraction::refuse);
+
 // Strict reading of stored records; `what` names the record in every error
 // ("stored shift", "stored cart line").
 namespace stored {

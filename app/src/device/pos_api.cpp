@@ -16,12 +16,12 @@ t1api::T1ApiException unexpected(const Json& reply)
                                   .details = reply});
 }
 
-QString segment(const QString& id)
+} // namespace
+
+QString pathSegment(const QString& id)
 {
     return PosApi::pathSegment(id);
 }
-
-} // namespace
 
 QString PosApi::pathSegment(const QString& id)
 {
@@ -46,7 +46,7 @@ t1api::T1Headers PosApi::headers(const std::optional<QString>& bearer) const
     };
 }
 
-QCoro::Task<Json> PosApi::map(QByteArray method, QString path, PosApiCall call)
+t1api::T1RequestOptions PosApi::options(PosApiCall call) const
 {
     t1api::T1RequestOptions options;
     options.hasBody = !call.body.is_null();
@@ -57,17 +57,26 @@ QCoro::Task<Json> PosApi::map(QByteArray method, QString path, PosApiCall call)
         options.headers = headers(call.bearer);
     if (call.idempotencyKey)
         options.headers.append({QStringLiteral("idempotency-key"), call.idempotencyKey});
-    Json reply = co_await m_client.request(method, path, std::move(options));
+    return options;
+}
+
+QCoro::Task<Json> PosApi::map(QByteArray method, QString path, PosApiCall call)
+{
+    Json reply = co_await m_client.request(method, path, options(std::move(call)));
     if (!reply.is_object())
         throw unexpected(reply);
     co_return reply;
 }
 
-QCoro::Task<QList<Json>> PosApi::staffList()
+QCoro::Task<QByteArray> PosApi::body(QByteArray method, QString path, PosApiCall call)
 {
-    t1api::T1RequestOptions options;
-    options.headers = headers();
-    const Json reply = co_await m_client.request(QByteArrayLiteral("GET"), QStringLiteral("/v1/pos/staff"), std::move(options));
+    QByteArray reply = co_await m_client.requestBody(method, path, options(std::move(call)));
+    co_return reply;
+}
+
+QCoro::Task<QList<Json>> PosApi::list(QByteArray method, QString path, PosApiCall call)
+{
+    const Json reply = co_await m_client.request(method, path, options(std::move(call)));
     if (!reply.is_array())
         throw unexpected(reply);
     QList<Json> objects;
@@ -76,6 +85,11 @@ QCoro::Task<QList<Json>> PosApi::staffList()
             objects.append(element);
     }
     co_return objects;
+}
+
+QCoro::Task<QList<Json>> PosApi::staffList()
+{
+    co_return co_await list(QByteArrayLiteral("GET"), QStringLiteral("/v1/pos/staff"));
 }
 
 QCoro::Task<Json> PosApi::pair(PairRequest request)
@@ -131,7 +145,7 @@ QCoro::Task<Json> PosApi::approve(ApproveRequest request)
 QCoro::Task<Json> PosApi::shiftX(QString shiftId, QString token)
 {
     PosApiCall call{.bearer = token};
-    co_return co_await map(QByteArrayLiteral("GET"), QStringLiteral("/v1/shifts/") + segment(shiftId) + QStringLiteral("/x"), std::move(call));
+    co_return co_await map(QByteArrayLiteral("GET"), QStringLiteral("/v1/shifts/") + pathSegment(shiftId) + QStringLiteral("/x"), std::move(call));
 }
 
 QCoro::Task<Json> PosApi::lookupDocument(QString number, QString token)
@@ -182,13 +196,23 @@ QCoro::Task<Json> PosApi::loyaltyLookup(QString phone, QString token)
 QCoro::Task<Json> PosApi::wallet(QString walletId, QString token)
 {
     PosApiCall call{.bearer = token};
-    co_return co_await map(QByteArrayLiteral("GET"), QStringLiteral("/v1/wallets/") + segment(walletId), std::move(call));
+    co_return co_await map(QByteArrayLiteral("GET"), QStringLiteral("/v1/wallets/") + pathSegment(walletId), std::move(call));
 }
 
 QCoro::Task<Json> PosApi::giftCardLookup(QString code, QString token)
 {
     PosApiCall call{.bearer = token, .query = Json{{"code", utf8(code)}}};
     co_return co_await map(QByteArrayLiteral("GET"), QStringLiteral("/v1/gift-cards/lookup"), std::move(call));
+}
+
+std::optional<qint64> replyWholeNumber(const Json& reply, const char* key, qint64 min, qint64 max, const QString& what,
+                                       Fraction fraction)
+{
+    try {
+        return wholeNumberAt(reply, key, min, max, what, fraction);
+    } catch (const FormatError& e) {
+        throw t1api::T1ApiException::invalid(200, e.message(), std::nullopt);
+    }
 }
 
 } // namespace pos

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/json_read.h"
 
 #include "t1_api/t1_api_client.h"
 
@@ -44,6 +45,11 @@ struct ApproveRequest {
     QString userId = {};
 };
 
+// One path segment made from an id: percent-encoded, so an id holding "/",
+// "?", "#" or ".." cannot reach another path or add a query. ArgumentError
+// for an empty id, "." and "..".
+QString pathSegment(const QString& id);
+
 // The till's side of the back office: one call per device operation. Every
 // call carries the device token as "x-t1-device" (except pairing and the time
 // check) and, where a staff member acts, that member's bearer token. Replies
@@ -65,6 +71,12 @@ public:
     // One call whose reply must be a JSON object. The sync engine and other
     // areas make their own device calls through it.
     QCoro::Task<Json> map(QByteArray method, QString path, PosApiCall call = {});
+    // The same call with the successful reply's body handed over as it came,
+    // undecoded: for a big reply its caller reads off the event loop.
+    QCoro::Task<QByteArray> body(QByteArray method, QString path, PosApiCall call = {});
+    // One call whose reply must be a JSON list: its object elements, in order
+    // (other elements are dropped).
+    QCoro::Task<QList<Json>> list(QByteArray method, QString path, PosApiCall call = {});
     // GET /v1/pos/staff: the objects of the staff list, in order (other
     // elements are dropped).
     QCoro::Task<QList<Json>> staffList();
@@ -98,8 +110,16 @@ public:
     static constexpr const char* kAppVersion = "1.0.4";
 
 private:
+    t1api::T1RequestOptions options(PosApiCall call) const;
+
     t1api::T1ApiClient& m_client;
     std::optional<QString> m_deviceToken;
 };
+
+// A whole number of a back-office reply (wholeNumberAt of `key`, none when
+// missing or null). A value that is not a whole number in [min, max] fails
+// as any reply of the wrong shape does: "response.invalid", naming the key.
+std::optional<qint64> replyWholeNumber(const Json& reply, const char* key, qint64 min, qint64 max, const QString& what,
+                                       Fraction fraction = Fraction::refuse);
 
 } // namespace pos

@@ -290,6 +290,14 @@ QCoro::Task<EgsCredentials> ZatcaDeviceSigner::onboard(PosApi& api, OnboardReque
     if (samplesIt == started.end() || !samplesIt->is_array())
         throw invalidReply(QStringLiteral("onboarding start: no samples list"), started);
     const QString unitId = textOf(started, "unitId");
+    // The unit id goes into the next call's path as one encoded segment: an
+    // id with "/", "?" or ".." must not reach another path.
+    QString unitSegment;
+    try {
+        unitSegment = pathSegment(unitId);
+    } catch (const ArgumentError&) {
+        throw invalidReply(QStringLiteral("onboarding start: unitId is not an id"), started);
+    }
 
     const einvoice::CertInfo compliance = einvoice::parseCertificate(qstr(tokenIt->get<std::string>()));
     requireOwnKey(compliance, keys.privateKeyPem);
@@ -309,7 +317,7 @@ QCoro::Task<EgsCredentials> ZatcaDeviceSigner::onboard(PosApi& api, OnboardReque
     Json completeBody = Json::object();
     completeBody["docs"] = std::move(docs);
     PosApiCall completeCall{.bearer = request.bearerToken, .body = std::move(completeBody)};
-    const QString completePath = QStringLiteral("/v1/einvoice/devices/") + unitId + QStringLiteral("/complete");
+    const QString completePath = QStringLiteral("/v1/einvoice/devices/") + unitSegment + QStringLiteral("/complete");
     const Json completed = co_await api.map(QByteArrayLiteral("POST"), completePath, std::move(completeCall));
 
     auto production = completed.find("binarySecurityToken");

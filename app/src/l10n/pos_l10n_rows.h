@@ -61,5 +61,9 @@ L10nRows bookingRows();
 L10nRows componentRows();
 // The shift close page.
 L10nRows closeShiftRows();
+// The refund screen.
+L10nRows refundRows();
+// The restaurant's order types and modifier rule captions.
+L10nRows restaurantRows();
 
 } // namespace pos

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/dec.h"
+#include "core/json.h"
 #include "core/tax_calc.h"
 #include "core/tax_spec.h"
 
@@ -47,6 +48,25 @@ struct OriginalDoc {
     std::map<int, Dec> returnedHere = {};
     Dec discountReturnedHere = Dec::zero();
 };
+
+// The back office's answer to a refund look-up ("lines" with "lineNo",
+// "id", "description", "quantity", "returnedQty", "unitPrice", "discount",
+// "net" and the tax fields; "payments"; the document's number, id, date and
+// discounts). Unreadable amounts count as 0. A line number that is not a
+// whole number from 1 to kMaxLineNo (a line without one included) is a
+// FormatError: a refund must never take back another line than the one
+// chosen.
+inline constexpr int kMaxLineNo = 1'000'000;
+OriginalDoc originalFromLookup(const Json& reply);
+
+// What the back office has seen returned of a sold document: quantities by
+// line number, and the document discount. Line numbers as for
+// originalFromLookup.
+struct LookupReturns {
+    std::map<int, Dec> lines;
+    Dec discount = Dec::zero();
+};
+LookupReturns returnsFromLookup(const Json& reply);
 
 // A line chosen for refund.
 struct RefundLine {

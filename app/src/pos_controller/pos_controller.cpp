@@ -4,6 +4,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/json_read.h"
 #include "core/pos_error.h"
 #include "core/riyadh_time.h"
 #include "core/secret_store.h"
@@ -22,7 +23,44 @@
 
 #include <QPointer>
 
+#include <limits>
+
 namespace pos {
+
+namespace {
+
+constexpr qint64 kIntMin = std::numeric_limits<int>::min();
+constexpr qint64 kIntMax = std::numeric_limits<int>::max();
+// A local number counts on from the back office's sequence; 2^53 - 1 is the
+// largest integer every JSON reader keeps exactly.
+constexpr qint64 kMaxSequence = (qint64(1) << 53) - 1;
+const QString kSettingsWhat = QStringLiteral("POS settings");
+
+// The numbers of the POS settings that become machine integers: the
+// sequences, read here, and the device and sign-in settings, read when
+// they are used. Throws "response.invalid" for a value that is not a whole
+// number in its range.
+struct SettingsNumbers {
+    qint64 saleSeq = 0;
+    qint64 refundSeq = 0;
+};
+
+SettingsNumbers checkSettingsNumbers(const Json& settings)
+{
+    SettingsNumbers out;
+    const Json& sequences = rows::field(settings, "sequences");
+    const QString what = kSettingsWhat + QStringLiteral(" sequences");
+    out.saleSeq = replyWholeNumber(sequences, "sale", 0, kMaxSequence, what).value_or(0);
+    out.refundSeq = replyWholeNumber(sequences, "refund", 0, kMaxSequence, what).value_or(0);
+    const Json& device = rows::field(rows::field(settings, "device"), "settings");
+    replyWholeNumber(device, "screenLockMinutes", kIntMin, kIntMax, kSettingsWhat);
+    const Json& config = rows::field(settings, "config");
+    replyWholeNumber(config, "pinMaxAttempts", kIntMin, kIntMax, kSettingsWhat);
+    replyWholeNumber(config, "pinLockMinutes", kIntMin, kIntMax, kSettingsWhat);
+    return out;
+}
+
+} // namespace
 
 // Background tasks in flight. Shared with the tasks themselves, so a task
 // that ends after the controller is gone still has somewhere to count down.
@@ -298,9 +336,9 @@ QCoro::Task<void> PosController::checkClock()
         const Json reply = co_await m_api.clock(deviceTime);
         if (!alive)
             co_return;
-        qint64 offset = 0;
-        if (const auto it = reply.find("offsetMs"); it != reply.end() && it->is_number())
-            offset = it->is_number_integer() ? it->get<qint64>() : qint64(it->get<double>());
+        const qint64 offset = replyWholeNumber(reply, "offsetMs", -ClockGuard::kMaxServerOffsetMs,
+                                               ClockGuard::kMaxServerOffsetMs, QStringLiteral("clock reply"))
+                                  .value_or(0);
         m_clockGuard.recordServerCheck(offset);
         m_serverOffsetMs = offset;
     } catch (const t1api::T1ApiException& e) {
@@ -323,27 +361,24 @@ QCoro::Task<void> PosController::refreshServerData()
         Json settings = co_await m_api.settings();
         if (!alive)
             co_return;
+        // Checked before anything is kept: settings with a number no
+        // integer of the till holds are refused whole, and the ones before
+        // them stay.
+        const SettingsNumbers numbers = checkSettingsNumbers(settings);
         m_posSettings = std::move(settings);
         m_store.setKvJson(QStringLiteral("posSettings"), m_posSettings);
         applyDeviceSettings();
         spawn(syncReceiptLogo(), QStringLiteral("receipt logo"));
-        const Json sequences = m_posSettings.value("sequences", Json::object());
-        auto seqOf = [&sequences](const char* key) -> qint64 {
-            if (!sequences.is_object())
-                return 0;
-            const auto it = sequences.find(key);
-            if (it == sequences.end() || !it->is_number())
-                return 0;
-            return it->is_number_integer() ? it->get<qint64>() : qint64(it->get<double>());
-        };
-        m_store.raiseSeq(QStringLiteral("sale"), seqOf("sale"));
-        m_store.raiseSeq(QStringLiteral("refund"), seqOf("refund"));
+        m_store.raiseSeq(QStringLiteral("sale"), numbers.saleSeq);
+        m_store.raiseSeq(QStringLiteral("refund"), numbers.refundSeq);
         co_await refreshStaff();
     } catch (const t1api::T1ApiException& e) {
         if (!alive)
             co_return;
         if (e.code() == QLatin1String("network.unreachable"))
             markOffline(&e);
+        else if (e.code() == QLatin1String("response.invalid"))
+            report(std::current_exception(), QStringLiteral("POS settings refused"));
     }
 }
 
@@ -387,11 +422,13 @@ void PosController::endPayment()
 
 int PosController::screenLockMinutes() const
 {
-    const Json settings = deviceSettings();
-    const auto it = settings.find("screenLockMinutes");
-    if (it == settings.end() || !it->is_number())
+    // Checked when the settings arrived; a stored copy damaged since reads
+    // as no idle lock.
+    try {
+        return int(wholeNumberAt(deviceSettings(), "screenLockMinutes", kIntMin, kIntMax, kSettingsWhat).value_or(0));
+    } catch (const FormatError&) {
         return 0;
-    return it->is_number_integer() ? it->get<int>() : int(it->get<double>());
+    }
 }
 
 bool PosController::checkIdleLock()

@@ -59,7 +59,16 @@ void PosController::loadPrefs()
     } catch (const TypeError&) {
     }
     const Json p = prefs.value_or(Json::object());
-    m_printer = PrinterConfig::fromJson(p.value("printer", Json()));
+    Json printer = p.value("printer", Json());
+    try {
+        m_printer = PrinterConfig::fromJson(printer);
+    } catch (const FormatError&) {
+        // A damaged speed gives the default speed; the printer's kind and
+        // address stay.
+        report(std::current_exception(), QStringLiteral("stored printer speed"));
+        printer.erase("baud");
+        m_printer = PrinterConfig::fromJson(printer);
+    }
     const Json terminal = p.value("terminal", Json());
     m_terminal = parseTerminalVendor(terminal.is_string() ? std::optional<QString>(qstr(terminal.get<std::string>()))
                                                           : std::nullopt);

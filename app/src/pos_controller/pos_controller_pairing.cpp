@@ -43,6 +43,7 @@ QCoro::Task<void> PosController::pair(QString code)
     request.model = m_model;
     request.platform = m_platform;
     Json reply;
+    std::optional<qint64> clockOffset;
     try {
         reply = co_await m_api.pair(std::move(request));
         if (!identifies(reply, "deviceId") || !identifies(reply, "tenantId") || !identifies(reply, "code")
@@ -50,6 +51,10 @@ QCoro::Task<void> PosController::pair(QString code)
             throw t1api::T1ApiException::invalid(
                 200, QStringLiteral("the pairing reply lacks the device id, tenant, code or token"), std::nullopt);
         }
+        // Read before anything is kept: an offset no clock can have refuses
+        // the pairing.
+        clockOffset = replyWholeNumber(reply, "clockOffsetMs", -ClockGuard::kMaxServerOffsetMs,
+                                       ClockGuard::kMaxServerOffsetMs, QStringLiteral("pairing reply"));
     } catch (const t1api::T1ApiException& e) {
         throw PosError::fromApi(e);
     }
@@ -64,10 +69,9 @@ QCoro::Task<void> PosController::pair(QString code)
     m_api.setDeviceToken(token);
     m_store.setKvJson(QStringLiteral("device"), device.toJson());
     m_device = device;
-    if (const auto it = reply.find("clockOffsetMs"); it != reply.end() && it->is_number()) {
-        const qint64 offset = it->is_number_integer() ? it->get<qint64>() : qint64(it->get<double>());
-        m_clockGuard.recordServerCheck(offset);
-        m_serverOffsetMs = offset;
+    if (clockOffset) {
+        m_clockGuard.recordServerCheck(*clockOffset);
+        m_serverOffsetMs = *clockOffset;
     }
     m_clockVerdict = m_clockGuard.check();
     m_online = true;

@@ -21,6 +21,8 @@
 
 #include <QPointer>
 
+#include <limits>
+
 namespace pos {
 namespace {
 
@@ -58,63 +60,29 @@ Dec decOf(const Json& value)
     }
 }
 
+// A line number of the till's own records; one no int holds reads as 0,
+// which names no line.
 int intOf(const Json& value)
 {
-    return int(rows::optInt(value).value_or(0));
+    try {
+        return int(wholeNumber(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                               QStringLiteral("stored line number"))
+                       .value_or(0));
+    } catch (const FormatError&) {
+        return 0;
+    }
 }
 
-// The back office's view of a sold document: its lines' returned quantities
-// by line number, and its returned document discount.
-struct RemoteReturns {
-    std::map<int, Dec> lines;
-    Dec discount = Dec::zero();
-};
-
-RemoteReturns remoteReturns(const Json& reply)
+// A look-up reply read by `read`; one it cannot read fails as any reply of
+// the wrong shape does.
+template <typename Read>
+auto lookupReply(Read read, const Json& reply) -> decltype(read(reply))
 {
-    RemoteReturns returns;
-    returns.discount = decOf(rows::field(reply, "documentDiscountReturned"));
-    const Json& lines = rows::field(reply, "lines");
-    if (lines.is_array()) {
-        for (const Json& line : lines)
-            returns.lines[intOf(rows::field(line, "lineNo"))] = decOf(rows::field(line, "returnedQty"));
+    try {
+        return read(reply);
+    } catch (const FormatError& e) {
+        throw t1api::T1ApiException::invalid(200, e.message(), std::nullopt);
     }
-    return returns;
-}
-
-OriginalDoc remoteOriginal(const Json& reply)
-{
-    OriginalDoc original;
-    const Json& local = rows::field(reply, "localNumber");
-    original.number = rows::text(local.is_null() ? rows::field(reply, "number") : local);
-    if (const Json& id = rows::field(reply, "id"); !id.is_null())
-        original.originalDocumentId = rows::text(id);
-    original.issueDate = rows::textAt(reply, "issueDate");
-    original.pricesIncludeTax = !rows::isFalse(rows::field(reply, "pricesIncludeTax"));
-    original.documentDiscount = decOf(rows::field(reply, "documentDiscount"));
-    original.documentDiscountReturned = decOf(rows::field(reply, "documentDiscountReturned"));
-    if (const Json& payments = rows::field(reply, "payments"); payments.is_array()) {
-        for (const Json& payment : payments)
-            original.tenders.append({rows::textAt(payment, "amount"), rows::textAt(payment, "method")});
-    }
-    if (const Json& lines = rows::field(reply, "lines"); lines.is_array()) {
-        for (const Json& entry : lines) {
-            OriginalLine line;
-            line.lineNo = intOf(rows::field(entry, "lineNo"));
-            if (const Json& id = rows::field(entry, "id"); !id.is_null())
-                line.lineId = rows::text(id);
-            line.name = rows::textAt(entry, "description");
-            line.quantity = decOf(rows::field(entry, "quantity"));
-            line.returnedQty = decOf(rows::field(entry, "returnedQty"));
-            line.unitPrice = decOf(rows::field(entry, "unitPrice"));
-            line.discount = decOf(rows::field(entry, "discount"));
-            line.net = decOf(rows::field(entry, "net"));
-            line.tax = TaxSpec::forProduct(rows::optionalTextAt(entry, "taxCategory"), rows::optionalTextAt(entry, "taxRate"),
-                                           rows::optionalTextAt(entry, "exemptionCode"));
-            original.lines.append(line);
-        }
-    }
-    return original;
 }
 
 // The kept lines with the sold lines as they stand in the original now.
@@ -169,11 +137,7 @@ OriginalDoc PosController::withRefundsSince(PosStore& store, const OriginalDoc& 
 std::map<int, Dec> PosController::returnedHere(PosStore& store, const QString& number, Dec* discountReturned)
 {
     std::map<int, Dec> returned;
-    DocQuery query;
-    query.kind = QStringLiteral("refund");
-    for (const LocalDoc& refund : store.docs(100000, query)) {
-        if (rows::textAt(refund.json, "original") != number)
-            continue;
+    for (const LocalDoc& refund : store.refundsOf(number)) {
         if (discountReturned)
             *discountReturned += decOf(rows::field(refund.json, "documentDiscount"));
         if (const Json& lines = rows::field(refund.json, "refundLines"); lines.is_array()) {
@@ -230,7 +194,7 @@ QCoro::Task<OriginalDoc> PosController::lookupOriginal(QString number)
                 const Json reply = co_await m_api.lookupDocument(trimmed, session->token);
                 if (!alive)
                     co_return OriginalDoc(original);
-                const RemoteReturns remote = remoteReturns(reply);
+                const LookupReturns remote = returnsFromLookup(reply);
                 for (OriginalLine& line : original.lines) {
                     const auto it = remote.lines.find(line.lineNo);
                     if (it != remote.lines.end() && it->second > line.returnedQty)
@@ -247,6 +211,10 @@ QCoro::Task<OriginalDoc> PosController::lookupOriginal(QString number)
                 // is all there is.
                 if (alive && e.code() == QLatin1String("network.unreachable"))
                     markOffline(&e);
+            } catch (const FormatError& e) {
+                // A line number that names no line of the sale: counting it
+                // against another line could return more than was sold.
+                throw PosError::fromApi(t1api::T1ApiException::invalid(200, e.message(), std::nullopt));
             }
         }
         co_return OriginalDoc(original);
@@ -260,7 +228,7 @@ QCoro::Task<OriginalDoc> PosController::lookupOriginal(QString number)
     std::map<int, Dec> here = returnedHere(m_store, trimmed, &discountHere);
     try {
         const Json reply = co_await m_api.lookupDocument(trimmed, session->token);
-        OriginalDoc original = remoteOriginal(reply);
+        OriginalDoc original = lookupReply(originalFromLookup, reply);
         original.returnedHere = std::move(here);
         original.discountReturnedHere = discountHere;
         co_return original;

@@ -4,7 +4,9 @@
 #include "pos_controller/pos_controller.h"
 
 #include "core/dec_json.h"
+#include "core/errors.h"
 #include "core/ids.h"
+#include "core/json_read.h"
 #include "core/pos_error.h"
 #include "core/shift_math.h"
 #include "device/pos_api.h"
@@ -15,6 +17,8 @@
 
 #include <QPointer>
 #include <QSet>
+
+#include <limits>
 
 namespace pos {
 
@@ -281,8 +285,17 @@ QCoro::Task<std::optional<LocalShift>> PosController::recoverShift(CashierSessio
         for (auto it = opening.begin(); it != opening.end(); ++it) {
             if (!it.value().is_number())
                 continue;
-            const qint64 n = it.value().is_number_integer() ? it.value().get<qint64>() : qint64(it.value().get<double>());
-            shift.openingCount.append({qstr(it.key()), n});
+            // A count is an int (a fraction cut off); one past that is a
+            // reply the till cannot take over, as if the call had failed.
+            std::optional<qint64> n;
+            try {
+                n = wholeNumber(it.value(), std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                                QStringLiteral("open shift: opening count \"%1\"").arg(qstr(it.key())), Fraction::truncate);
+            } catch (const FormatError&) {
+                report(std::current_exception(), QStringLiteral("open shift not taken over"));
+                co_return std::nullopt;
+            }
+            shift.openingCount.append({qstr(it.key()), *n});
         }
     }
     const auto openingFloat = first.find("openingFloat");

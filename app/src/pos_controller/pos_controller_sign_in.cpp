@@ -4,6 +4,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/json_read.h"
 #include "core/pin_verifier.h"
 #include "core/pos_error.h"
 #include "core/secret_store.h"
@@ -13,6 +14,8 @@
 #include "t1_api/t1_api_exception.h"
 
 #include <QPointer>
+
+#include <limits>
 
 namespace pos {
 namespace {
@@ -31,15 +34,28 @@ bool isNetwork(const t1api::T1ApiException& e)
     return e.code() == QLatin1String("network.unreachable");
 }
 
+// A sign-in setting of the map "config". The settings were checked when
+// they arrived; a stored copy damaged since gives the default.
 int configInt(const Json& settings, const char* key, int fallback)
 {
-    const Json config = settings.is_object() ? settings.value("config", Json::object()) : Json::object();
-    if (!config.is_object())
+    try {
+        return int(wholeNumberAt(rows::field(settings, "config"), key, std::numeric_limits<int>::min(),
+                                 std::numeric_limits<int>::max(), QStringLiteral("POS settings"))
+                       .value_or(fallback));
+    } catch (const FormatError&) {
         return fallback;
-    const auto it = config.find(key);
-    if (it == config.end() || !it->is_number())
-        return fallback;
-    return it->is_number_integer() ? it->get<int>() : int(it->get<double>());
+    }
+}
+
+// A stopwatch reading or span of a stored lock-out record; none when it is
+// missing or damaged (the record's wall-clock end then decides).
+std::optional<qint64> lockReading(const Json& record, const char* key)
+{
+    try {
+        return wholeNumberAt(record, key, 0, qint64(1) << 53, QStringLiteral("stored lock-out"));
+    } catch (const FormatError&) {
+        return std::nullopt;
+    }
 }
 
 QStringList textList(const Json& value)
@@ -186,15 +202,14 @@ void PosController::checkPinLock(const QString& userId)
     // again, and passes the old reading again some time later), so the wall
     // time of its end is all there is.
     std::optional<qint64> remainingMs;
-    const auto lockedAt = record->find("lockedAtMs");
-    const auto lockMs = record->find("lockMs");
+    const std::optional<qint64> lockedAt = lockReading(*record, "lockedAtMs");
+    const std::optional<qint64> lockMs = lockReading(*record, "lockMs");
     const auto boot = record->find("boot");
     const QString bootId = m_clock.bootId();
     const bool sameBoot = !bootId.isEmpty() && boot != record->end() && boot->is_string()
                           && qstr(boot->get<std::string>()) == bootId;
-    if (sameBoot && lockedAt != record->end() && lockedAt->is_number_integer() && lockMs != record->end()
-        && lockMs->is_number_integer() && m_clock.elapsedMs() >= lockedAt->get<qint64>()) {
-        remainingMs = lockedAt->get<qint64>() + lockMs->get<qint64>() - m_clock.elapsedMs();
+    if (sameBoot && lockedAt && lockMs && m_clock.elapsedMs() >= *lockedAt) {
+        remainingMs = *lockedAt + *lockMs - m_clock.elapsedMs();
     } else {
         const QDateTime end = QDateTime::fromString(qstr(until->get<std::string>()), Qt::ISODateWithMs);
         if (!end.isValid())
@@ -224,11 +239,14 @@ void PosController::pinFailed(const QString& userId)
 {
     const QString key = QStringLiteral("pinfail.") + userId;
     const std::optional<Json> record = m_store.kvJson(key);
+    // The count of wrong tries so far; a damaged count starts again from 0.
     qint64 n = 0;
     if (record) {
-        const auto it = record->find("n");
-        if (it != record->end() && it->is_number())
-            n = it->is_number_integer() ? it->get<qint64>() : qint64(it->get<double>());
+        try {
+            n = wholeNumberAt(*record, "n", 0, std::numeric_limits<int>::max(), QStringLiteral("stored lock-out"))
+                    .value_or(0);
+        } catch (const FormatError&) {
+        }
     }
     const int maxAttempts = configInt(m_posSettings, "pinMaxAttempts", 5);
     const int lockMinutes = configInt(m_posSettings, "pinLockMinutes", 15);

@@ -13,6 +13,8 @@
 
 #include <QPointer>
 
+#include <limits>
+
 namespace pos {
 
 namespace {
@@ -342,9 +344,15 @@ QCoro::Task<StoredBalance> PosController::pointsBalance(Customer customer)
                         && jsonText(reply.value("programStatus", Json())) != QLatin1String("paused");
     StoredBalance balance;
     balance.amount = decFromJson(reply.value("value", Json()));
-    const auto available = reply.find("available");
-    if (available != reply.end() && available->is_number())
-        balance.available = available->is_number_integer() ? available->get<int>() : int(available->get<double>());
+    if (const auto available = reply.find("available"); available != reply.end() && available->is_number()) {
+        try {
+            balance.available = int(*replyWholeNumber(reply, "available", std::numeric_limits<int>::min(),
+                                                      std::numeric_limits<int>::max(), QStringLiteral("loyalty reply"),
+                                                      Fraction::truncate));
+        } catch (const t1api::T1ApiException& e) {
+            throw PosError::fromApi(e);
+        }
+    }
     const auto member = reply.find("memberNo");
     if (member != reply.end() && !member->is_null())
         balance.label = jsonText(*member);

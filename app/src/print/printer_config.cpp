@@ -1,5 +1,8 @@
 #include "print/printer_config.h"
 
+#include "core/errors.h"
+#include "core/json_read.h"
+
 #include <array>
 
 namespace pos {
@@ -86,10 +89,9 @@ PrinterConfig PrinterConfig::fromJson(const Json& json)
     out.mode = text(json, "mode") == QStringLiteral("driver") ? QStringLiteral("driver") : QStringLiteral("escpos");
     auto baud = json.find("baud");
     if (baud != json.end() && baud->is_number()) {
-        // A fraction is cut toward zero (19200.7 is 19200).
-        const auto value = baud->is_number_float() ? static_cast<long long>(baud->get<double>()) : baud->get<long long>();
-        if (value > 0 && value <= 4000000)
-            out.baud = static_cast<int>(value);
+        // A fraction is cut toward zero (19200.7 is 19200); a speed no port
+        // runs at is an error, not a cast.
+        out.baud = int(*wholeNumber(*baud, 1, kMaxBaud, QStringLiteral("printer settings: \"baud\""), Fraction::truncate));
     }
     return out;
 }

@@ -32,8 +32,13 @@ struct PrinterConfig {
     bool autoPrint = true;
     bool logo = false;
 
+    // The fastest serial speed a stored or pushed setting may name.
+    static constexpr qint64 kMaxBaud = 4'000'000;
+
     // A null or absent map gives the defaults above; each field falls back to
-    // its default when missing or of another kind.
+    // its default when missing or of another kind. A "baud" number that is
+    // not a speed from 1 to kMaxBaud (a fraction is cut off) is a
+    // FormatError.
     static PrinterConfig fromJson(const Json& json);
     // {"kind", "address", "paper", "openDrawer", "autoPrint", "logo", "mode", "baud"}
     Json toJson() const;

@@ -24,12 +24,35 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <memory>
+
 namespace pos {
 
 namespace {
 
 constexpr int kShortestPin = 4;
 constexpr int kLongestPin = 6;
+
+// Checks the chosen member's PIN with the controller; gives the approving
+// user's id, throws PosError when refused.
+using Approver = std::function<QCoro::Task<QString>(PosController* controller, StaffMember member, QString pin)>;
+
+QCoro::Task<QString> approvePermission(PosController* controller, StaffMember member, QString pin, QString permission,
+                                       QString reason)
+{
+    co_return co_await controller->approve(std::move(member), std::move(pin), std::move(permission), std::move(reason));
+}
+
+// A refund's approval is the controller's own record of it (issueRefund
+// takes no other), kept in `slot` for the caller.
+QCoro::Task<QString> approveRefundInto(PosController* controller, StaffMember member, QString pin, QString reason,
+                                       std::shared_ptr<std::optional<RefundApproval>> slot)
+{
+    RefundApproval approval = co_await controller->approveRefund(std::move(member), std::move(pin), std::move(reason));
+    *slot = approval;
+    co_return QString(approval.userId);
+}
 
 // Another staff member approves an operation with their PIN. The digits are
 // tried as they are typed (after the 4th, 5th and 6th), so a supervisor
@@ -40,10 +63,10 @@ constexpr int kLongestPin = 6;
 // of its lengths were tried.
 class SupervisorDialog : public t1ui::T1Dialog {
 public:
-    SupervisorDialog(PosController& controller, QString permission, QString reason, QWidget* parent)
+    SupervisorDialog(PosController& controller, Approver approver, QString reason, QWidget* parent)
         : t1ui::T1Dialog(QString(), parent)
         , m_controller(controller)
-        , m_permission(std::move(permission))
+        , m_approver(std::move(approver))
         , m_reason(std::move(reason))
     {
         setObjectName(QStringLiteral("supervisor-dialog"));
@@ -174,12 +197,11 @@ private:
     {
         m_busy = true;
         sync();
-        auto run = [](QPointer<SupervisorDialog> self, PosController* controller, StaffMember member, QString pin,
-                      QString permission, QString reason) -> QCoro::Task<void> {
-            auto approving = [](PosController* controller, StaffMember member, QString pin, QString permission,
-                                QString reason) -> QCoro::Task<QString> {
-                QString userId = co_await controller->approve(member, pin, permission, reason);
-                PinLengths::remember(member.id, int(pin.size()));
+        auto run = [](QPointer<SupervisorDialog> self, PosController* controller, StaffMember member,
+                      QString pin) -> QCoro::Task<void> {
+            auto approving = [](QCoro::Task<QString> check, QString memberId, int pinLength) -> QCoro::Task<QString> {
+                QString userId = co_await std::move(check);
+                PinLengths::remember(memberId, pinLength);
                 co_return userId;
             };
             const std::function<void()> idle = [self] {
@@ -191,7 +213,8 @@ private:
                 refusal = e;
                 self->m_error = posErrorText(self, e);
             };
-            QCoro::Task<QString> approval = approving(controller, member, pin, permission, reason);
+            QCoro::Task<QString> approval =
+                approving(self->m_approver(controller, member, pin), member.id, int(pin.size()));
             const std::optional<QString> userId = co_await busyStep(self.data(), std::move(approval), idle, refused);
             if (userId) {
                 self->m_answer = SupervisorApproval{pin, *userId};
@@ -207,7 +230,7 @@ private:
                 self->m_pin.clear();
             self->sync();
         };
-        spawn(run(QPointer<SupervisorDialog>(this), &m_controller, *m_selected, m_pin, m_permission, m_reason),
+        spawn(run(QPointer<SupervisorDialog>(this), &m_controller, *m_selected, m_pin),
               QStringLiteral("supervisor approval"));
     }
 
@@ -226,7 +249,7 @@ private:
     }
 
     PosController& m_controller;
-    QString m_permission;
+    Approver m_approver;
     QString m_reason;
     QList<StaffMember> m_candidates;
     std::optional<StaffMember> m_selected;
@@ -247,14 +270,35 @@ private:
 
 QCoro::Task<std::optional<SupervisorApproval>> askSupervisor(QWidget* context, QString permission, QString reason)
 {
+    Approver approver = [permission, reason](PosController* controller, StaffMember member, QString pin) {
+        return approvePermission(controller, std::move(member), std::move(pin), permission, reason);
+    };
     QPointer<SupervisorDialog> dialog =
-        new SupervisorDialog(PosScope::read(context), std::move(permission), std::move(reason), context);
+        new SupervisorDialog(PosScope::read(context), std::move(approver), std::move(reason), context);
     co_await openAndWait(dialog);
     if (!dialog)
         co_return std::nullopt;
     const std::optional<SupervisorApproval> answer = dialog->answer();
     dialog->deleteLater();
     co_return answer;
+}
+
+QCoro::Task<std::optional<RefundApproval>> askRefundSupervisor(QWidget* context, QString reason)
+{
+    auto slot = std::make_shared<std::optional<RefundApproval>>();
+    Approver approver = [slot, reason](PosController* controller, StaffMember member, QString pin) {
+        return approveRefundInto(controller, std::move(member), std::move(pin), reason, slot);
+    };
+    QPointer<SupervisorDialog> dialog =
+        new SupervisorDialog(PosScope::read(context), std::move(approver), std::move(reason), context);
+    co_await openAndWait(dialog);
+    if (!dialog)
+        co_return std::nullopt;
+    const bool approved = dialog->answer().has_value();
+    dialog->deleteLater();
+    if (!approved)
+        co_return std::nullopt;
+    co_return std::optional<RefundApproval>(*slot);
 }
 
 } // namespace pos

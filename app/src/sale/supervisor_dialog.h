@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pos_controller/refund_document.h"
 #include "pos_controller/till_records.h"
 
 #include <QString>
@@ -19,5 +20,10 @@ namespace pos {
 // Asks another staff member with a PIN on this device to approve
 // `permission` for `reason` ("supervisor-dialog"); nothing when cancelled.
 QCoro::Task<std::optional<SupervisorApproval>> askSupervisor(QWidget* context, QString permission, QString reason);
+
+// The same prompt for a refund ("pos.refund.approve"): the PIN goes to the
+// controller's refund approval, and the answer is the approval it keeps for
+// this cashier's next refund; nothing when cancelled.
+QCoro::Task<std::optional<RefundApproval>> askRefundSupervisor(QWidget* context, QString reason);
 
 } // namespace pos

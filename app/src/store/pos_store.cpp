@@ -5,6 +5,22 @@
 
 namespace pos {
 
+CatalogRowText catalogRowText(const Json& row)
+{
+    if (!row.is_object())
+        throw TypeError(QStringLiteral("a catalog row must be a JSON object"));
+    CatalogRowText text;
+    const auto it = row.find("id");
+    if (it == row.end())
+        text.id = "null";
+    else if (it->is_string())
+        text.id = it->get<std::string>();
+    else
+        text.id = it->dump();
+    text.json = row.dump();
+    return text;
+}
+
 std::optional<Json> PosStore::kvJson(const QString& key)
 {
     const std::optional<QString> text = kv(key);

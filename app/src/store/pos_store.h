@@ -18,6 +18,16 @@
 
 namespace pos {
 
+// A catalog row as it is stored: its id (the row's "id" text, the JSON text
+// of any other id, "null" without one) and its compact JSON text. Made from
+// a JSON object by catalogRowText, which throws TypeError for anything else;
+// it touches nothing shared, so a page can be prepared off the event loop.
+struct CatalogRowText {
+    std::string id;
+    std::string json;
+};
+CatalogRowText catalogRowText(const Json& row);
+
 namespace detail {
 template <typename>
 struct TaskValue;
@@ -77,6 +87,8 @@ public:
     virtual std::optional<LocalDoc> doc(const QString& localNumber) = 0;
     // At most limit documents, newest first (ties: higher local number).
     virtual std::vector<LocalDoc> docs(int limit, const DocQuery& query = {}) = 0;
+    // Every refund stored for the sale of that local number, oldest first.
+    virtual std::vector<LocalDoc> refundsOf(const QString& originalNumber) = 0;
     virtual void setDocumentId(const QString& localNumber, const std::optional<QString>& documentId) = 0;
 
     // --- held carts ---------------------------------------------------------------
@@ -91,7 +103,14 @@ public:
     // Inserts or replaces the rows (by id) in one batch; nothing for no rows.
     virtual void upsertCatalog(const QString& scope, const std::vector<Json>& rows) = 0;
     // Replaces the whole scope in one batch; on failure the scope keeps its rows.
+    // Of rows with the same id, the last one is kept.
     virtual void replaceCatalog(const QString& scope, const std::vector<Json>& rows) = 0;
+    // Writes prepared rows in one batch, emptying the scope first when
+    // `replace`; of rows with the same id the last one is kept.
+    virtual void writeCatalogRows(const QString& scope, const std::vector<CatalogRowText>& rows, bool replace) = 0;
+    // Deletes up to `limit` rows of the scope in one batch; the number
+    // deleted (fewer than limit: the scope is empty now).
+    virtual int removeCatalogRows(const QString& scope, int limit) = 0;
     virtual void clearCatalog() = 0;
 
     // --- outbox -------------------------------------------------------------------------

@@ -46,11 +46,18 @@ constexpr const char* kSchemaV2 =
     "case when json_type(payload, '$.shiftLocalId') = 'text' then json_extract(payload, '$.shiftLocalId') end end;"
     "create index outbox_shift on outbox(kind, shift_local_id, seq);";
 
+// Version 3: the refunds of a sale are found by the sale's number (the
+// "original" of their JSON) without reading every refund. A damaged
+// document is left out of the index rather than stopping the step.
+constexpr const char* kSchemaV3 =
+    "create index docs_refund_original on docs(json_extract(json, '$.original')) "
+    "where kind = 'refund' and json_valid(json);";
+
 // The schema's steps: step v takes a file from version v to v + 1. A later
 // version adds its step at the end; earlier steps stay as they are.
 const SchemaMigrator& migrator()
 {
-    static const SchemaMigrator steps({kSchemaV1, kSchemaV2});
+    static const SchemaMigrator steps({kSchemaV1, kSchemaV2, kSchemaV3});
     return steps;
 }
 
@@ -61,16 +68,14 @@ QString seqKey(const QString& name)
 
 // The row's "id" when it is text, else its JSON text form (12 -> "12",
 // missing -> "null").
-std::string catalogId(const Json& row)
+
+std::vector<CatalogRowText> catalogTexts(const std::vector<Json>& rows)
 {
-    if (!row.is_object())
-        throw TypeError(QStringLiteral("a catalog row must be a JSON object"));
-    const auto it = row.find("id");
-    if (it == row.end())
-        return "null";
-    if (it->is_string())
-        return it->get<std::string>();
-    return it->dump();
+    std::vector<CatalogRowText> texts;
+    texts.reserve(rows.size());
+    for (const Json& row : rows)
+        texts.push_back(catalogRowText(row));
+    return texts;
 }
 
 std::string_view view(const std::string& s)
@@ -301,6 +306,18 @@ std::vector<LocalDoc> SqlitePosStore::docs(int limit, const DocQuery& query)
     return out;
 }
 
+std::vector<LocalDoc> SqlitePosStore::refundsOf(const QString& originalNumber)
+{
+    // Written as the index is, so the look-up goes through it.
+    SqliteStatement select(m_db, "select * from docs where kind = 'refund' and json_valid(json) "
+                                 "and json_extract(json, '$.original') = ? order by created_at, local_number");
+    select.bindAll(originalNumber);
+    std::vector<LocalDoc> out;
+    while (select.step())
+        out.push_back(readDoc(select));
+    return out;
+}
+
 void SqlitePosStore::setDocumentId(const QString& localNumber, const std::optional<QString>& documentId)
 {
     SqliteStatement update(m_db, "update docs set document_id = ? where local_number = ?");
@@ -353,35 +370,46 @@ void SqlitePosStore::upsertCatalog(const QString& scope, const std::vector<Json>
 {
     if (rows.empty())
         return;
+    writeCatalogRows(scope, catalogTexts(rows), false);
+}
+
+void SqlitePosStore::replaceCatalog(const QString& scope, const std::vector<Json>& rows)
+{
+    writeCatalogRows(scope, catalogTexts(rows), true);
+}
+
+void SqlitePosStore::writeCatalogRows(const QString& scope, const std::vector<CatalogRowText>& rows, bool replace)
+{
+    if (rows.empty() && !replace)
+        return;
     const QByteArray scopeUtf8 = scope.toUtf8();
     const std::string_view scopeText(scopeUtf8.constData(), size_t(scopeUtf8.size()));
+    // A listing that names an id twice keeps its last row, as a later page
+    // would replace an earlier one.
     SqliteStatement upsert(m_db, "insert into catalog(scope, id, json) values (?, ?, ?) "
                                  "on conflict(scope, id) do update set json = excluded.json");
     inTx([&] {
-        for (const Json& row : rows) {
-            const std::string id = catalogId(row);
-            const std::string json = row.dump();
-            upsert.bindAll(scopeText, view(id), view(json)).run();
+        if (replace) {
+            SqliteStatement remove(m_db, "delete from catalog where scope = ?");
+            remove.bindAll(scopeText).run();
+        }
+        for (const CatalogRowText& row : rows) {
+            upsert.bindAll(scopeText, view(row.id), view(row.json)).run();
             upsert.reset();
         }
     });
 }
 
-void SqlitePosStore::replaceCatalog(const QString& scope, const std::vector<Json>& rows)
+int SqlitePosStore::removeCatalogRows(const QString& scope, int limit)
 {
-    const QByteArray scopeUtf8 = scope.toUtf8();
-    const std::string_view scopeText(scopeUtf8.constData(), size_t(scopeUtf8.size()));
-    SqliteStatement insert(m_db, "insert into catalog(scope, id, json) values (?, ?, ?)");
+    SqliteStatement remove(m_db, "delete from catalog where rowid in "
+                                 "(select rowid from catalog where scope = ? order by rowid limit ?)");
+    int removed = 0;
     inTx([&] {
-        SqliteStatement remove(m_db, "delete from catalog where scope = ?");
-        remove.bindAll(scopeText).run();
-        for (const Json& row : rows) {
-            const std::string id = catalogId(row);
-            const std::string json = row.dump();
-            insert.bindAll(scopeText, view(id), view(json)).run();
-            insert.reset();
-        }
+        remove.bindAll(scope, limit).run();
+        removed = sqlite3_changes(m_db.handle());
     });
+    return removed;
 }
 
 void SqlitePosStore::clearCatalog()

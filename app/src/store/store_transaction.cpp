@@ -185,6 +185,11 @@ std::vector<LocalDoc> StoreTransaction::docs(int limit, const DocQuery& query)
     return staged([&](SqlitePosStore& s) { return s.docs(limit, query); });
 }
 
+std::vector<LocalDoc> StoreTransaction::refundsOf(const QString& originalNumber)
+{
+    return staged([&](SqlitePosStore& s) { return s.refundsOf(originalNumber); });
+}
+
 std::vector<HeldCart> StoreTransaction::held()
 {
     return staged([&](SqlitePosStore& s) { return s.held(); });
@@ -278,6 +283,21 @@ void StoreTransaction::upsertCatalog(const QString& scope, const std::vector<Jso
 void StoreTransaction::replaceCatalog(const QString& scope, const std::vector<Json>& rows)
 {
     stage([scope, rows](SqlitePosStore& s) { s.replaceCatalog(scope, rows); });
+}
+
+void StoreTransaction::writeCatalogRows(const QString& scope, const std::vector<CatalogRowText>& rows, bool replace)
+{
+    if (rows.empty() && !replace)
+        return;
+    stage([scope, rows, replace](SqlitePosStore& s) { s.writeCatalogRows(scope, rows, replace); });
+}
+
+int StoreTransaction::removeCatalogRows(const QString& scope, int limit)
+{
+    int removed = 0;
+    stage([scope, limit](SqlitePosStore& s) { s.removeCatalogRows(scope, limit); },
+          [scope, limit, &removed](SqlitePosStore& s) { removed = s.removeCatalogRows(scope, limit); });
+    return removed;
 }
 
 void StoreTransaction::clearCatalog()

@@ -48,6 +48,7 @@ public:
     void updateDoc(const LocalDoc& doc) override;
     std::optional<LocalDoc> doc(const QString& localNumber) override;
     std::vector<LocalDoc> docs(int limit, const DocQuery& query = {}) override;
+    std::vector<LocalDoc> refundsOf(const QString& originalNumber) override;
     void setDocumentId(const QString& localNumber, const std::optional<QString>& documentId) override;
 
     void putHeld(const QString& id, const Json& cart) override;
@@ -57,6 +58,8 @@ public:
     std::vector<Json> catalog(const QString& scope) override;
     void upsertCatalog(const QString& scope, const std::vector<Json>& rows) override;
     void replaceCatalog(const QString& scope, const std::vector<Json>& rows) override;
+    void writeCatalogRows(const QString& scope, const std::vector<CatalogRowText>& rows, bool replace) override;
+    int removeCatalogRows(const QString& scope, int limit) override;
     void clearCatalog() override;
 
     // The item's seq is provisional until the commit.

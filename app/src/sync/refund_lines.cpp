@@ -1,9 +1,12 @@
 #include "sync/refund_lines.h"
 
+#include "core/errors.h"
+#include "core/json_read.h"
+
 #include <QHash>
 #include <QString>
 
-#include <cmath>
+#include <limits>
 
 namespace pos {
 namespace {
@@ -19,24 +22,19 @@ QString textOf(const Json& value)
     return value.is_string() ? qstr(value.get<std::string>()) : qstr(value.dump());
 }
 
-// A line number sent as a number (any fraction cut off) or as digits.
+// A line number sent as a number (any fraction cut off) or as digits; none
+// for anything else, a number past the 64-bit range included.
 std::optional<qint64> lineNoOf(const Json& line)
 {
     const auto it = line.find("lineNo");
-    if (it == line.end())
+    if (it == line.end() || !(it->is_number() || it->is_string()))
         return std::nullopt;
-    if (it->is_number_integer())
-        return it->get<qint64>();
-    if (it->is_number_float()) {
-        const double value = it->get<double>();
-        return std::isfinite(value) ? std::optional<qint64>(qint64(std::trunc(value))) : std::nullopt;
+    try {
+        return wholeNumber(*it, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(),
+                           QStringLiteral("refund line"), Fraction::truncate);
+    } catch (const FormatError&) {
+        return std::nullopt;
     }
-    if (it->is_string()) {
-        bool ok = false;
-        const qint64 value = qstr(it->get<std::string>()).trimmed().toLongLong(&ok);
-        return ok ? std::optional<qint64>(value) : std::nullopt;
-    }
-    return std::nullopt;
 }
 
 // The "lines" list; anything else reads as no lines.

@@ -6,9 +6,16 @@
 #include "store/pos_store.h"
 #include "sync/refund_lines.h"
 
+#include "t1_api/t1_api_exception.h"
+#include "t1_api/t1_json_parse.h"
+
+#include <QCoreApplication>
 #include <QHash>
 #include <QMetaObject>
 #include <QObject>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include <coroutine>
 
@@ -85,9 +92,15 @@ std::optional<QString> cursorOf(const Json& reply)
     return qstr(it->get<std::string>());
 }
 
-std::vector<Json> rowsOf(const Json& reply)
+bool isTrue(const Json& object, const char* key)
 {
-    std::vector<Json> rows;
+    const auto it = object.find(key);
+    return it != object.end() && it->is_boolean() && it->get<bool>();
+}
+
+std::vector<CatalogRowText> rowsOf(const Json& reply)
+{
+    std::vector<CatalogRowText> rows;
     const auto it = reply.find("rows");
     if (it == reply.end() || it->is_null())
         return rows;
@@ -97,16 +110,79 @@ std::vector<Json> rowsOf(const Json& reply)
     for (const Json& row : *it) {
         if (!row.is_object())
             throw TypeError(QStringLiteral("sync pull: a row is not an object"));
-        rows.push_back(row);
+        rows.push_back(catalogRowText(row));
     }
     return rows;
 }
 
-bool isTrue(const Json& object, const char* key)
+// One page of the pull, read from its body.
+struct PulledPage {
+    std::vector<CatalogRowText> rows;
+    std::optional<QString> cursor;
+    bool more = false;
+    bool full = false;
+    // What reading it threw, thrown again on the event loop.
+    std::exception_ptr error;
+};
+
+t1api::T1ApiException unreadablePage(const QString& why)
 {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_boolean() && it->get<bool>();
+    return t1api::T1ApiException::invalid(200, QStringLiteral("sync pull: ") + why, std::nullopt);
 }
+
+// Reads a page's body into rows ready to store. Runs on a worker thread and
+// touches nothing shared: the text, its JSON value and the freeing of both
+// stay off the event loop, however big the page. The rows are counted while
+// the text is parsed, so a page of too many rows is refused before it fills
+// memory.
+PulledPage readPage(const QByteArray& body)
+{
+    PulledPage page;
+    try {
+        const std::string_view text(body.constData(), size_t(body.size()));
+        if (t1api::jsonTooDeep(text))
+            throw unreadablePage(QStringLiteral("the reply nests too deep"));
+        std::string key;
+        int rows = 0;
+        const Json::parser_callback_t count = [&key, &rows](int depth, Json::parse_event_t event, Json& parsed) {
+            if (depth == 1 && event == Json::parse_event_t::key)
+                key = parsed.is_string() ? parsed.get<std::string>() : std::string();
+            else if (depth == 2 && key == "rows"
+                     && (event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start
+                         || event == Json::parse_event_t::value)
+                     && ++rows > SyncEngine::kMaxPageRows)
+                throw FormatError(QStringLiteral("sync pull: a page holds more than %1 rows").arg(SyncEngine::kMaxPageRows));
+            return true;
+        };
+        Json reply;
+        try {
+            reply = Json::parse(text, count);
+        } catch (const Json::exception& e) {
+            throw unreadablePage(QString::fromUtf8(e.what()));
+        }
+        if (!reply.is_object())
+            throw unreadablePage(QStringLiteral("the reply is not a JSON object"));
+        page.rows = rowsOf(reply);
+        page.cursor = cursorOf(reply);
+        page.more = isTrue(reply, "more");
+        page.full = isTrue(reply, "full");
+    } catch (...) {
+        page.error = std::current_exception();
+    }
+    return page;
+}
+
+// Awaited, lets the event loop take a turn (input, timers, other work)
+// before the coroutine goes on: it resumes from a queued call, never inside
+// a signal of an object it might destroy.
+struct NextTurn {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiter) const
+    {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept {}
+};
 
 // The error object stored on a refused item: a copy of the source with its
 // code as text and both texts filled from the refusal table when missing.
@@ -221,40 +297,67 @@ QCoro::Task<int> SyncEngine::pullScope(const QString& scope, bool full)
                    {"cursor", cursor ? Json(utf8(*cursor)) : Json()},
                    {"limit", kPageSize}};
         PosApiCall call{.query = std::move(query), .bulk = true};
-        const Json reply = co_await m_api.map(QByteArrayLiteral("GET"), kPullPath, std::move(call));
+        QByteArray body = co_await m_api.body(QByteArrayLiteral("GET"), kPullPath, std::move(call));
+        // Made before it is awaited: a temporary in the awaited expression
+        // would be destroyed twice (GCC 12).
+        QFuture<PulledPage> reading = QtConcurrent::run([body = std::move(body)] { return readPage(body); });
+        PulledPage reply = co_await reading;
+        if (reply.error)
+            std::rethrow_exception(reply.error);
 
-        const std::vector<Json> rows = rowsOf(reply);
-        const std::optional<QString> next = cursorOf(reply);
-        const bool more = isTrue(reply, "more");
-        if (isTrue(reply, "full")) {
-            const bool unchanged = rows.empty() && next == cursor;
-            if (!unchanged) {
-                if (listingOpen)
-                    m_store.upsertCatalog(scope, rows);
-                else
-                    m_store.replaceCatalog(scope, rows);
-            }
+        const std::optional<QString>& next = reply.cursor;
+        if (reply.full) {
+            const bool unchanged = reply.rows.empty() && next == cursor;
+            if (!unchanged)
+                co_await writeRows(scope, reply.rows, !listingOpen);
             // The listing goes on while the back office says more follows.
-            const bool open = more && next && next != cursor;
+            const bool open = reply.more && next && next != cursor;
             if (open != listingOpen)
                 m_store.setKv(partialKey, open ? std::optional<QString>(QStringLiteral("1")) : std::nullopt);
             listingOpen = open;
         } else {
-            m_store.upsertCatalog(scope, rows);
+            co_await writeRows(scope, reply.rows, false);
             if (listingOpen) {
                 listingOpen = false;
                 m_store.setKv(partialKey, std::nullopt);
             }
         }
-        received += int(rows.size());
+        received += int(reply.rows.size());
         if (next)
             m_store.setKv(cursorKey, *next);
 
-        if (!more || !next || next == cursor)
+        if (!reply.more || !next || next == cursor)
             break;
         cursor = next;
     }
     co_return received;
+}
+
+QCoro::Task<void> SyncEngine::writeRows(QString scope, const std::vector<CatalogRowText>& rows, bool replace)
+{
+    // Slices of a bounded size, each its own short write, with a turn of the
+    // event loop between them: a big page never holds the loop for long. A
+    // scope it replaces is emptied first, in slices too (the rows of a big
+    // catalog are costly to delete). A page cut short by a failure or a power
+    // cut is asked for again (its cursor is written after it), and a listing
+    // that replaces its scope empties the scope again then.
+    const NextTurn nextTurn;
+    if (replace) {
+        while (m_store.removeCatalogRows(scope, kSliceRows) == kSliceRows)
+            co_await nextTurn;
+    }
+    std::size_t from = 0;
+    while (from < rows.size()) {
+        if (from > 0 || replace)
+            co_await nextTurn;
+        std::size_t to = from;
+        qsizetype bytes = 0;
+        while (to < rows.size() && to - from < std::size_t(kSliceRows) && bytes < kSliceBytes)
+            bytes += qsizetype(rows[to++].json.size());
+        const std::vector<CatalogRowText> slice(rows.begin() + qsizetype(from), rows.begin() + qsizetype(to));
+        m_store.writeCatalogRows(scope, slice, false);
+        from = to;
+    }
 }
 
 // --- push ---------------------------------------------------------------------

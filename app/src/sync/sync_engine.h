@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 #include "store/outbox_item.h"
+#include "store/pos_store.h"
 #include "sync/push_report.h"
 
 #include <QSet>
@@ -30,9 +31,11 @@ class PosStore;
 //   batch, with that member's bearer token) and records the back office's
 //   verdict on every item. Sending is idempotent by the items' keys.
 //
-// Everything runs on the event loop. No store transaction is held across a
-// network wait: every page is written on its own, and the verdicts of a
-// batch in one transaction, committed before the next batch is sent.
+// Everything runs on the event loop except reading a pulled page's body,
+// which a worker thread parses into rows ready to store. No store
+// transaction is held across a wait: a page is written in slices with a turn
+// of the loop between them (its cursor after the last), and the verdicts of
+// a batch in one transaction, committed before the next batch is sent.
 //
 // A push never overlaps another: a push() called while one runs joins it and
 // gets the same report. When the call comes after the running push last read
@@ -59,6 +62,14 @@ public:
     // the catalog rows and the cursors.
     static const QStringList& scopes();
     static constexpr int kPageSize = 500;
+    // A page of more rows than this (ten times what a page asks for) is a
+    // malformed reply: FormatError, nothing of it stored.
+    static constexpr int kMaxPageRows = 5000;
+    // A page is stored in slices of at most this many rows or bytes of row
+    // text (and a scope it replaces emptied in slices of as many rows), with
+    // a turn of the event loop between them.
+    static constexpr int kSliceRows = 50;
+    static constexpr qsizetype kSliceBytes = 256 * 1024;
     static constexpr int kPageLimit = 400;
     static constexpr int kBatchLimit = 200;
     static constexpr int kFetchLimit = 400;
@@ -77,9 +88,9 @@ public:
     // scope from the beginning. Returns the number of rows received.
     // "network.unreachable" ends the pull at once; any other back-office
     // refusal ends only its scope and is thrown after the last scope; any
-    // other failure (a malformed reply, a database error) ends the pull at
-    // once. Pages written before a failure stay. The caller runs one pull at
-    // a time.
+    // other failure (a malformed reply, a page of more than kMaxPageRows
+    // rows, a database error) ends the pull at once. Pages written before a
+    // failure stay. The caller runs one pull at a time.
     QCoro::Task<int> pull(bool full = false);
 
     // Pushes the pending outbox (or joins the push that runs). Back-office
@@ -97,6 +108,8 @@ private:
     QCoro::Task<void> drive(std::shared_ptr<Run> run);
     QCoro::Task<void> runPass(Run& run, Pass& pass);
     QCoro::Task<int> pullScope(const QString& scope, bool full);
+    // Stores a page's rows in slices; `replace` empties the scope first.
+    QCoro::Task<void> writeRows(QString scope, const std::vector<CatalogRowText>& rows, bool replace);
     // Pending items in queue order, at most kFetchLimit of them after leaving
     // out the users and items set aside in this pass.
     std::vector<OutboxItem> fetchPending(Pass& pass);

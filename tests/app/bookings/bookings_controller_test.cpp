@@ -58,7 +58,8 @@ TEST_F(BookingsControllerTest, ActionsSendTheirBodiesAndTheIdAsOnePathSegment)
 
     // An id that holds path characters stays inside its own segment.
     const PosError refused = refusal(bk->complete(QStringLiteral("a/../b?x=1#y")));
-    EXPECT_EQ(refused.code(), "not_found"); // no such path: nothing else was reached
+    // The whole id reached the bookings route as one id, which names no booking.
+    EXPECT_EQ(refused.code(), "booking.not_found");
     EXPECT_EQ(office.lastRequest().rawPath, QByteArray("/v1/pos/bookings/a%2F..%2Fb%3Fx%3D1%23y/complete"));
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 
 using namespace pos;
@@ -140,6 +141,66 @@ TEST(RowsPolicy, LooseReadsNeverThrow)
     EXPECT_EQ(rows::dec(rows::field(row, "f"), true), Dec::parse("2.75"));
     EXPECT_EQ(textOrNull(std::nullopt), Json());
     EXPECT_EQ(textOrNull(QStringLiteral("a")), Json("a"));
+}
+
+} // namespace
+
+namespace {
+
+// Every number that becomes a machine integer passes one checked reader: a
+// value outside the range, with a fraction (unless cut off on purpose), not
+// finite or of another kind is a FormatError naming the field, never a cast.
+TEST(WholeNumber, ReadsOnlyWholeNumbersInRange)
+{
+    const Json object = Json::parse(
+        R"({"i":12,"neg":-3,"u":18446744073709551615,"f":7.0,"frac":2.75,"huge":1e300,"t":" 42 ","bad":"4x","b":true,"n":null,
+            "max":9223372036854775807,"edge":9223372036854775808.0,"low":-9223372036854775808})");
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    struct Case {
+        const char* key;
+        qint64 min;
+        qint64 max;
+        Fraction fraction;
+        std::optional<qint64> expected; // none: a FormatError
+        bool absent = false;
+    };
+    const Case cases[] = {
+        {"i", 0, 100, Fraction::refuse, 12},
+        {"i", 0, 11, Fraction::refuse, std::nullopt},
+        {"neg", 0, 100, Fraction::refuse, std::nullopt},
+        {"neg", -5, 100, Fraction::refuse, -3},
+        {"u", kMin, kMax, Fraction::refuse, std::nullopt},
+        {"f", 0, 100, Fraction::refuse, 7},
+        {"frac", 0, 100, Fraction::refuse, std::nullopt},
+        {"frac", 0, 100, Fraction::truncate, 2},
+        {"huge", kMin, kMax, Fraction::truncate, std::nullopt},
+        {"t", 0, 100, Fraction::refuse, 42},
+        {"bad", kMin, kMax, Fraction::refuse, std::nullopt},
+        {"b", kMin, kMax, Fraction::refuse, std::nullopt},
+        {"max", kMin, kMax, Fraction::refuse, kMax},
+        {"edge", kMin, kMax, Fraction::refuse, std::nullopt},
+        {"low", kMin, kMax, Fraction::refuse, kMin},
+        {"n", 0, 1, Fraction::refuse, std::nullopt, true},
+        {"missing", 0, 1, Fraction::refuse, std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        if (c.absent) {
+            EXPECT_EQ(wholeNumberAt(object, c.key, c.min, c.max, "settings", c.fraction), std::nullopt);
+        } else if (c.expected) {
+            EXPECT_EQ(wholeNumberAt(object, c.key, c.min, c.max, "settings", c.fraction), c.expected);
+        } else {
+            try {
+                wholeNumberAt(object, c.key, c.min, c.max, "settings", c.fraction);
+                ADD_FAILURE() << "no error";
+            } catch (const FormatError& e) {
+                EXPECT_TRUE(e.message().startsWith(QStringLiteral("settings: \"%1\" must be a whole number from")
+                                                       .arg(QString::fromLatin1(c.key))))
+                    << e.message().toStdString();
+            }
+        }
+    }
 }
 
 } // namespace

@@ -211,6 +211,34 @@ TEST_F(ZatcaDeviceTest, OnboardsEndToEnd)
     }
 }
 
+// The unit id comes from the back office and goes into the next call's path
+// as one encoded segment: an id with "/", "?" or ".." reaches no other path.
+TEST_F(ZatcaDeviceTest, TheUnitIdIsOneEncodedPathSegment)
+{
+    office.state().einvoice.nextUnitId = QStringLiteral("egs/../x?y=1#z");
+    const EgsCredentials creds = onboard();
+    EXPECT_EQ(creds.unitId, QStringLiteral("egs/../x?y=1#z"));
+    const pos::test::FakeRequest sent = office.lastRequest();
+    EXPECT_EQ(sent.rawPath, QByteArray("/v1/einvoice/devices/egs%2F..%2Fx%3Fy%3D1%23z/complete"));
+    EXPECT_TRUE(sent.rawQuery.isEmpty());
+    EXPECT_EQ(sent.params.value(QStringLiteral("unitId")), QStringLiteral("egs/../x?y=1#z"));
+
+    // An id that would name this or the parent folder is refused before the
+    // second call, and the unit stored before stays.
+    for (const char* id : {"..", "."}) {
+        SCOPED_TRACE(id);
+        office.state().einvoice.nextUnitId = QString::fromLatin1(id);
+        try {
+            onboard();
+            ADD_FAILURE() << "onboarding did not fail";
+        } catch (const T1ApiException& e) {
+            EXPECT_EQ(e.code(), QStringLiteral("response.invalid"));
+        }
+        EXPECT_EQ(office.lastRequest().path, QStringLiteral("/v1/einvoice/devices/start"));
+        EXPECT_EQ(EgsCredentials::fromJson(*store->kvJson(QStringLiteral("egs")))->unitId, creds.unitId);
+    }
+}
+
 TEST_F(ZatcaDeviceTest, SignsAndChainsDocuments)
 {
     onboard();

@@ -85,6 +85,7 @@ TEST(PosL10n, FinishedTextsComeOutTranslated)
         {"bn", QStringLiteral("Sign in"), QStringLiteral("সাইন ইন")},
         {"fil", QStringLiteral("Tavlo One POS"), QStringLiteral("Tavlo One POS")},
         {"hi", QStringLiteral("Not a key at all"), QStringLiteral("Not a key at all")},
+        {"ur", QStringLiteral("Dine-in"), QStringLiteral("ڈائن اِن")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.english.toStdString());

@@ -104,8 +104,9 @@ TEST_F(DatabaseTest, NewFileGetsTheWholeSchemaAndTheLatestVersion)
 {
     SqliteDatabase& db = store().database();
     EXPECT_EQ(schemaNames(db, "table"), QStringList({"catalog", "docs", "held", "kv", "outbox", "shifts"}));
-    EXPECT_EQ(schemaNames(db, "index"), QStringList({"docs_shift", "outbox_shift", "outbox_status"}));
-    EXPECT_EQ(pragmaValue(db, "pragma user_version"), 2);
+    EXPECT_EQ(schemaNames(db, "index"),
+              QStringList({"docs_refund_original", "docs_shift", "outbox_shift", "outbox_status"}));
+    EXPECT_EQ(pragmaValue(db, "pragma user_version"), 3);
     EXPECT_EQ(pragmaValue(db, "pragma synchronous"), 2) << "FULL";
     EXPECT_EQ(pragmaValue(db, "pragma foreign_keys"), 1);
     SqliteStatement mode(db, "pragma journal_mode");
@@ -120,7 +121,7 @@ TEST_F(DatabaseTest, ReopeningKeepsEveryRow)
     reopen();
     EXPECT_EQ(store().kv("device"), "{\"id\":\"d1\"}");
     EXPECT_EQ(store().held().size(), 1u);
-    EXPECT_EQ(pragmaValue(store().database(), "pragma user_version"), 2);
+    EXPECT_EQ(pragmaValue(store().database(), "pragma user_version"), 3);
 }
 
 // A file of the first version: its queued items find their shift after the
@@ -142,12 +143,37 @@ TEST_F(DatabaseTest, VersionOneFileTakesTheShiftOfItsQueuedItems)
                   SQLITE_OK);
     }
     reopen();
-    EXPECT_EQ(pragmaValue(store().database(), "pragma user_version"), 2);
+    EXPECT_EQ(pragmaValue(store().database(), "pragma user_version"), 3);
     const std::vector<OutboxItem> drawer = store().outboxOfShift("drawer_op", "sh1");
     ASSERT_EQ(drawer.size(), 1u);
     EXPECT_EQ(drawer[0].idem, "a");
     EXPECT_EQ(store().outboxOfShift("sale", "sh1").size(), 1u);
     EXPECT_EQ(store().outboxCounts().at(OutboxStatus::pending), 4);
+}
+
+// A file of the second version gets the index of refunds by their sale; a
+// damaged document does not stop the step.
+TEST_F(DatabaseTest, VersionTwoFileFindsTheRefundsItHolds)
+{
+    m_store.reset();
+    for (const char* file : {"", "-wal", "-shm"})
+        QFile::remove(path() + file);
+    {
+        RawDb raw(path());
+        ASSERT_EQ(raw.exec(kVersionOne), SQLITE_OK);
+        ASSERT_EQ(raw.exec("alter table outbox add column shift_local_id text;"
+                           "create index outbox_shift on outbox(kind, shift_local_id, seq);"
+                           "insert into docs(local_number, kind, shift_local_id, created_at, json) values "
+                           "('R-1', 'refund', 'sh1', 't1', '{\"original\":\"S-1\"}'), "
+                           "('R-2', 'refund', 'sh1', 't2', 'not json');"
+                           "pragma user_version = 2;"),
+                  SQLITE_OK);
+    }
+    reopen();
+    EXPECT_EQ(pragmaValue(store().database(), "pragma user_version"), 3);
+    const std::vector<LocalDoc> refunds = store().refundsOf("S-1");
+    ASSERT_EQ(refunds.size(), 1u);
+    EXPECT_EQ(refunds[0].localNumber, "R-1");
 }
 
 // A file from a newer version of the program (or one whose version is not
@@ -161,7 +187,7 @@ TEST_F(DatabaseTest, FileOfANewerVersionIsRefusedAndLeftByteForByte)
         const char* version;
     };
     const Case cases[] = {
-        {"rollback_journal", "create table t(x); insert into t values (1); pragma user_version = 3;", "3"},
+        {"rollback_journal", "create table t(x); insert into t values (1); pragma user_version = 4;", "4"},
         {"wal_with_frames_not_folded_in",
          "pragma journal_mode = wal; pragma wal_autocheckpoint = 0; create table t(x); insert into t values (1); "
          "pragma user_version = 7;",

@@ -111,6 +111,10 @@ const std::vector<Case>& cases()
          [](PosStore& s) { s.docs(10, {.kind = QString("sale")}); },
          {"select * from docs where (? is null or shift_local_id = ?) and (? is null or kind = ?) order by "
           "created_at desc, local_number desc limit ?"}},
+        {"refundsOf",
+         [](PosStore& s) { s.refundsOf("S-1"); },
+         {"select * from docs where kind = 'refund' and json_valid(json) and json_extract(json, '$.original') = ? "
+          "order by created_at, local_number"}},
         {"setDocumentId",
          [](PosStore& s) { s.setDocumentId("S-1", QString("srv")); },
          {"update docs set document_id = ? where local_number = ?"}},
@@ -126,7 +130,8 @@ const std::vector<Case>& cases()
         {"upsertCatalog_no_rows", [](PosStore& s) { s.upsertCatalog("products", {}); }, {}},
         {"replaceCatalog",
          [](PosStore& s) { s.replaceCatalog("products", {Json{{"id", 1}}}); },
-         {"begin immediate", "delete from catalog where scope = ?", "insert into catalog(scope, id, json) values (?, ?, ?)",
+         {"begin immediate", "delete from catalog where scope = ?",
+          "insert into catalog(scope, id, json) values (?, ?, ?) on conflict(scope, id) do update set json = excluded.json",
           "commit"}},
         {"replaceCatalog_no_rows",
          [](PosStore& s) { s.replaceCatalog("products", {}); },
@@ -203,6 +208,9 @@ QStringList schemaAsStored()
     // table's definition) and its index.
     stored[2].replace("updated_at text)", "updated_at text, shift_local_id text)");
     stored << "CREATE INDEX outbox_shift on outbox(kind, shift_local_id, seq)";
+    // Version 3: the refunds of a sale by its number.
+    stored << "CREATE INDEX docs_refund_original on docs(json_extract(json, '$.original')) where kind = 'refund' "
+              "and json_valid(json)";
     return stored;
 }
 

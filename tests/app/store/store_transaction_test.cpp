@@ -216,13 +216,22 @@ TEST_F(TransactionTest, BodyCannotStartAnotherTransaction)
     EXPECT_EQ(store().kv("outer"), "kept");
 }
 
+// A catalog row with the id "poison" fails its insert, as a write the
+// database refuses half-way.
+void poisonCatalog(SqlitePosStore& store)
+{
+    store.database().exec("create trigger poison before insert on catalog when new.id = 'poison' "
+                          "begin select raise(abort, 'poisoned row'); end;");
+}
+
 TEST_F(TransactionTest, FailedWriteFailsAtTheCallAndKeepsTheRestOfTheStage)
 {
-    const std::vector<Json> duplicates = {Json{{"id", "1"}}, Json{{"id", "1"}}};
+    poisonCatalog(store());
+    const std::vector<Json> failing = {Json{{"id", "1"}}, Json{{"id", "poison"}}};
     store().replaceCatalog("products", {Json{{"id", "old"}}});
     test::await(store().transaction([&](PosStore& tx) -> QCoro::Task<void> {
         tx.setKv("before", "1");
-        EXPECT_THROW(tx.replaceCatalog("products", duplicates), StoreError);
+        EXPECT_THROW(tx.replaceCatalog("products", failing), StoreError);
         tx.setKv("after", "2");
         co_return;
     }));
@@ -350,12 +359,13 @@ TEST_F(TransactionTest, NoLockIsHeldWhileABodyWaits)
 
 TEST_F(TransactionTest, FailedWriteLeavesTheBodysViewAsItWas)
 {
+    poisonCatalog(store());
     store().replaceCatalog("products", {Json{{"id", "old"}}});
     test::await(store().transaction([](PosStore& tx) -> QCoro::Task<void> {
         tx.setKv("before", "1");
         tx.upsertCatalog("products", {Json{{"id", "new"}}});
         // Deletes the scope, then fails on the second row.
-        EXPECT_THROW(tx.replaceCatalog("products", {Json{{"id", "1"}}, Json{{"id", "1"}}}), StoreError);
+        EXPECT_THROW(tx.replaceCatalog("products", {Json{{"id", "1"}}, Json{{"id", "poison"}}}), StoreError);
         EXPECT_EQ(tx.catalog("products").size(), 2u) << "the delete of the failed write is undone";
         EXPECT_EQ(tx.kv("before"), "1");
         co_return;

@@ -284,6 +284,41 @@ TEST_F(RecordsTest, DocsAreNewestFirstFilteredAndLimited)
     }
 }
 
+TEST_F(RecordsTest, RefundsOfASaleAreFoundByItsNumberOldestFirst)
+{
+    const auto refund = [](const char* number, const char* createdAt, Json original) {
+        LocalDoc d = doc(number, "refund", createdAt);
+        d.json["original"] = std::move(original);
+        return d;
+    };
+    store().putDoc(doc("S-1", "sale", "2026-01-01T10:00:00+03:00"));
+    store().putDoc(refund("R-2", "2026-01-01T12:00:00+03:00", "S-1"));
+    store().putDoc(refund("R-1", "2026-01-01T11:00:00+03:00", "S-1"));
+    store().putDoc(refund("R-3", "2026-01-01T11:30:00+03:00", "S-10"));
+    store().putDoc(refund("R-4", "2026-01-01T11:40:00+03:00", 1));
+    // A sale that names an original is no refund of it.
+    LocalDoc sale = doc("S-2", "sale", "2026-01-01T13:00:00+03:00");
+    sale.json["original"] = "S-1";
+    store().putDoc(sale);
+    // A damaged row stays out of the way.
+    SqliteStatement(store().database(), "insert into docs(local_number, kind, shift_local_id, created_at, json) "
+                                        "values ('R-9', 'refund', 'sh1', 't', 'not json')")
+        .run();
+
+    EXPECT_EQ(numbers(store().refundsOf("S-1")), (QStringList{"R-1", "R-2"}));
+    EXPECT_EQ(numbers(store().refundsOf("S-10")), (QStringList{"R-3"}));
+    EXPECT_EQ(numbers(store().refundsOf("S-404")), QStringList());
+    // Found through its index, not by reading every document.
+    SqliteStatement plan(store().database(),
+                         "explain query plan select * from docs where kind = 'refund' and json_valid(json) "
+                         "and json_extract(json, '$.original') = ?");
+    plan.bindAll(QString("S-1"));
+    QString steps;
+    while (plan.step())
+        steps += plan.text(3);
+    EXPECT_TRUE(steps.contains("docs_refund_original")) << steps.toStdString();
+}
+
 TEST_F(RecordsTest, DocWhoseJsonIsNotAnObjectFailsTheRead)
 {
     SqliteStatement(store().database(),
@@ -343,12 +378,37 @@ TEST_F(RecordsTest, ReplaceCatalogSwapsOneScopeOnly)
     EXPECT_TRUE(store().catalog("customers").empty());
 }
 
-TEST_F(RecordsTest, ReplaceCatalogWithDuplicateIdsKeepsThePreviousRows)
+// A listing that names an id twice keeps its last row, as a later page
+// would replace an earlier one; a listing that cannot be stored keeps the
+// previous rows.
+TEST_F(RecordsTest, ReplaceCatalogWithDuplicateIdsKeepsTheLastRow)
 {
     store().replaceCatalog("products", {Json{{"id", 1}}, Json{{"id", 2}}});
-    EXPECT_THROW(store().replaceCatalog("products", {Json{{"id", 5}}, Json{{"id", 5}}}), StoreError);
-    EXPECT_EQ(store().catalog("products").size(), 2u);
+    store().replaceCatalog("products", {Json{{"id", 5}, {"v", 1}}, Json{{"id", 5}, {"v", 2}}});
+    const std::vector<Json> rows = store().catalog("products");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["v"], 2);
+
+    EXPECT_THROW(store().replaceCatalog("products", {Json{{"id", 6}}, Json::array()}), TypeError);
+    EXPECT_EQ(store().catalog("products").size(), 1u);
     EXPECT_FALSE(store().database().inTransaction());
+}
+
+// A scope is emptied a bounded number of rows at a time, alone or inside a
+// transaction; other scopes keep their rows.
+TEST_F(RecordsTest, CatalogRowsAreRemovedAFewAtATime)
+{
+    store().replaceCatalog("products", {Json{{"id", 1}}, Json{{"id", 2}}, Json{{"id", 3}}});
+    store().replaceCatalog("units", {Json{{"id", 1}}});
+    EXPECT_EQ(store().removeCatalogRows("products", 2), 2);
+    EXPECT_EQ(store().catalog("products").size(), 1u);
+    const int inside = test::await(store().transaction([](PosStore& tx) -> QCoro::Task<int> {
+        co_return tx.removeCatalogRows("products", 2);
+    }));
+    EXPECT_EQ(inside, 1);
+    EXPECT_TRUE(store().catalog("products").empty());
+    EXPECT_EQ(store().removeCatalogRows("products", 2), 0);
+    EXPECT_EQ(store().catalog("units").size(), 1u);
 }
 
 // Stored JSON that is broken or not an object fails the read that meets it

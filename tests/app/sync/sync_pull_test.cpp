@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <algorithm>
 
 using namespace pos;
@@ -263,6 +265,92 @@ TEST_F(SyncPullTest, NumericIdsAreStoredAsTheirText)
     const std::vector<Json> units = store().catalog("units");
     ASSERT_EQ(units.size(), 1u) << "the number 12 and the text \"12\" are one row";
     EXPECT_EQ(units[0]["v"], 2);
+}
+
+// A complete listing that names an id twice keeps the last row, as a delta
+// page would; the scope stays usable for every later pull.
+TEST_F(SyncPullTest, FullListingWithARepeatedIdKeepsItsLastRow)
+{
+    store().upsertCatalog("units", {row(9, "gone")});
+    scriptScope("units", [](const std::optional<QString>& cursor) {
+        if (!cursor) {
+            return FakeReply::json(
+                Json{{"rows", {row(1, "first"), row(2), row(1, "last")}}, {"full", true}, {"cursor", "a"}});
+        }
+        return FakeReply::json(Json{{"rows", {row(3)}}, {"cursor", "b"}});
+    });
+
+    pull();
+    EXPECT_EQ(idsOf("units"), (QStringList{"1", "2"}));
+    for (const Json& unit : store().catalog("units")) {
+        if (unit["id"] == "1") {
+            EXPECT_EQ(unit["name"], "last");
+        }
+    }
+    pull();
+    EXPECT_EQ(idsOf("units"), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(store().kv("cursor.units"), QStringLiteral("b"));
+}
+
+// A page may hold ten times the rows it asks for; past that it is a
+// malformed reply, refused before it is stored: the scope and its cursor
+// stay as they were.
+TEST_F(SyncPullTest, PageOfMoreRowsThanItMayHoldIsRefused)
+{
+    for (const int count : {SyncEngine::kMaxPageRows, SyncEngine::kMaxPageRows + 1}) {
+        SCOPED_TRACE(count);
+        store().replaceCatalog("units", {row(9, "kept")});
+        store().setKv("cursor.units", QStringLiteral("k0"));
+        Json rows = Json::array();
+        for (int i = 1; i <= count; ++i)
+            rows.push_back(Json{{"id", i}});
+        scriptScope("units", [&rows](const std::optional<QString>&) {
+            return FakeReply::json(Json{{"rows", rows}, {"full", true}, {"cursor", "k1"}});
+        });
+        if (count <= SyncEngine::kMaxPageRows) {
+            pull();
+            EXPECT_EQ(store().catalog("units").size(), std::size_t(count)) << "stored whole, over many slices";
+            EXPECT_EQ(store().kv("cursor.units"), QStringLiteral("k1"));
+        } else {
+            try {
+                pull();
+                ADD_FAILURE() << "the pull did not fail";
+            } catch (const FormatError& e) {
+                EXPECT_EQ(e.message(), QStringLiteral("sync pull: a page holds more than 5000 rows"));
+            }
+            EXPECT_EQ(idsOf("units"), QStringList{"9"});
+            EXPECT_EQ(store().kv("cursor.units"), QStringLiteral("k0"));
+        }
+    }
+}
+
+// The page is read off the event loop and stored in slices: the loop keeps
+// turning (here a zero-delay timer) while one page of many slices is taken.
+TEST_F(SyncPullTest, TheLoopTurnsWhileAPageIsStored)
+{
+    const int count = SyncEngine::kSliceRows * 8;
+    Json rows = Json::array();
+    for (int i = 1; i <= count; ++i)
+        rows.push_back(Json{{"id", i}});
+    const std::string body = Json{{"rows", rows}, {"full", true}, {"cursor", "k1"}}.dump();
+    scriptScope("units", [&body](const std::optional<QString>&) { return FakeReply::json(Json::parse(body)); });
+    int slicesSeen = 0;
+    int turns = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        ++turns;
+        // Rows already stored while the pull still runs: the page went in
+        // slices with turns of the loop between them.
+        const std::size_t stored = store().catalog("units").size();
+        if (stored > 0 && stored < std::size_t(count))
+            ++slicesSeen;
+    });
+    ticker.start(0);
+    pull();
+    ticker.stop();
+    EXPECT_GT(turns, 0);
+    EXPECT_GT(slicesSeen, 0);
+    EXPECT_EQ(store().catalog("units").size(), std::size_t(count));
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include "fake_back_office/fake_http_server.h"
 
+#include <QUrl>
+
 namespace pos::test {
 
 FakeBackOffice::FakeBackOffice(quint16 port, QObject* parent)
@@ -19,6 +21,7 @@ FakeBackOffice::FakeBackOffice(quint16 port, QObject* parent)
     installPosDocRoutes(*this);
     installTillOpsRoutes(*this);
     installAccountPairRoutes(*this);
+    installRestaurantRoutes(*this);
     installCustomerRoutes(*this);
     installBookingRoutes(*this);
 }
@@ -106,7 +109,15 @@ FakeReply FakeBackOffice::handle(FakeRequest& request)
             return s.reply;
     }
 
-    const QStringList segments = request.path.split(QLatin1Char('/'));
+    // Split as sent, then decoded: an id holding an encoded "/" stays one
+    // segment, as a real server routes it.
+    QStringList segments;
+    if (request.rawPath.isEmpty()) {
+        segments = request.path.split(QLatin1Char('/'));
+    } else {
+        for (const QByteArray& part : request.rawPath.split('/'))
+            segments.append(QUrl::fromPercentEncoding(part));
+    }
     for (const Route& r : m_routes) {
         if (r.method != request.method || r.segments.size() != segments.size())
             continue;

@@ -102,5 +102,8 @@ void installBookingRoutes(FakeBackOffice& office);
 void installTillOpsRoutes(FakeBackOffice& office);
 // Branches, devices and pairing codes for an account; the account's own PIN.
 void installAccountPairRoutes(FakeBackOffice& office);
+// Restaurant orders and their items, the setup, delivery-app orders, the
+// ready board and kitchen tickets.
+void installRestaurantRoutes(FakeBackOffice& office);
 
 } // namespace pos::test

@@ -4,6 +4,7 @@
 #include "fake_back_office/fake_bookings_state.h"
 #include "fake_back_office/fake_einvoice_state.h"
 #include "fake_back_office/fake_pos_docs_state.h"
+#include "fake_back_office/fake_restaurant_state.h"
 #include "fake_back_office/fake_sync_state.h"
 #include "fake_back_office/fake_till_ops_state.h"
 #include "fake_back_office/fake_till_state.h"
@@ -113,6 +114,8 @@ struct FakeBackOfficeState {
     FakePosDocsState posDocs;
     // Today's appointments and the branch's performers.
     FakeBookingsState bookings;
+    // Restaurant orders, setup, delivery-app orders and kitchen tickets.
+    FakeRestaurantState restaurant;
 
     // Merged over the settings object that /v1/pos/settings builds.
     nlohmann::ordered_json extraSettings = nlohmann::ordered_json::object();

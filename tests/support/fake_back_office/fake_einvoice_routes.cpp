@@ -8,6 +8,8 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 
+#include <utility>
+
 #include <libxml/c14n.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -221,7 +223,8 @@ void installEInvoiceRoutes(FakeBackOffice& office)
                                     QStringLiteral("The certificate request is not valid."));
         }
         FakeEgsUnit unit;
-        unit.unitId = QStringLiteral("egs-%1").arg(einvoice.units.size() + 1);
+        unit.unitId = einvoice.nextUnitId.isEmpty() ? QStringLiteral("egs-%1").arg(einvoice.units.size() + 1)
+                                                    : std::exchange(einvoice.nextUnitId, QString());
         unit.deviceId = device->deviceId;
         unit.environment = text(body, "environment");
         unit.csr = QString::fromLatin1(csrPem);

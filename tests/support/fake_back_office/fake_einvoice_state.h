@@ -37,6 +37,8 @@ struct FakeEInvoiceState {
     bool omitProductionToken = false;  // "active" without a certificate
     bool rejectAll = false;            // every sample fails its check
     int productionValidDays = 365;
+    // The id the next start hands out; empty: "egs-<n>".
+    QString nextUnitId;
     QList<FakeEgsUnit> units;
 
     FakeEgsUnit* unit(const QString& unitId);

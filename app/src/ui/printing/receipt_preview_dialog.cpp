@@ -3,6 +3,7 @@
 #include "core/spawn.h"
 #include "print/receipt_builders.h"
 #include "t1_ui/t1_context.h"
+#include "ui/common/dialog_wait.h"
 #include "ui/printing/print_service.h"
 #include "ui/printing/printer_error_notice.h"
 #include "ui/printing/receipt_view.h"
@@ -13,7 +14,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <qcoro/qcorosignal.h>
 
 namespace pos {
 
@@ -124,8 +124,9 @@ QCoro::Task<void> showReceiptPreview(QWidget* context, PrintHost& host, PrintSer
 {
     QPointer<ReceiptPreviewDialog> dialog = new ReceiptPreviewDialog(host, printer, std::move(doc), gift, context);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    // Not qCoro on finished: closing deletes the dialog before its queued
+    // signal reaches the waiter, which would then never resume.
+    co_await openAndWait(dialog);
 }
 
 } // namespace pos

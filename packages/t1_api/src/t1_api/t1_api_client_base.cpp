@@ -210,6 +210,14 @@ QCoro::Task<Json> T1ApiClientBase::request(const QByteArray& method, const QStri
     co_return answer.json;
 }
 
+QCoro::Task<QByteArray> T1ApiClientBase::requestBody(const QByteArray& method, const QString& path,
+                                                     T1RequestOptions options)
+{
+    options.rawBody = true;
+    T1Answer answer = co_await send(method, path, options);
+    co_return std::move(answer.body);
+}
+
 QCoro::Task<T1Answer> T1ApiClientBase::send(const QByteArray& method, const QString& path,
                                             const T1RequestOptions& options)
 {
@@ -338,7 +346,11 @@ QCoro::Task<T1Answer> T1ApiClientBase::send(const QByteArray& method, const QStr
 
     const bool success = answer.status >= 200 && answer.status <= 299;
     const QByteArray contentType = raw->rawHeader("content-type");
-    const QByteArray bytes = std::exchange(incoming->body, QByteArray());
+    QByteArray bytes = std::exchange(incoming->body, QByteArray());
+    if (success && options.rawBody) {
+        answer.body = std::move(bytes);
+        co_return answer;
+    }
     // An error body too deep to read is no refusal the till can trust.
     if (!success && jsonTooDeep(std::string_view(bytes.constData(), size_t(bytes.size()))))
         throw T1ApiException::invalid(answer.status, QString::fromUtf8(JsonTooDeep().what()), answer.requestId);

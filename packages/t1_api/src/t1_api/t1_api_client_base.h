@@ -34,6 +34,9 @@ using T1Headers = QList<QPair<QString, std::optional<QString>>>;
 // HTTP status.
 struct T1Answer {
     Json json;
+    // The body as it came (inflated), for a call that asked for it instead
+    // of its JSON (T1RequestOptions::rawBody).
+    QByteArray body;
     std::optional<QString> requestId;
     int status = 0;
 };
@@ -55,6 +58,10 @@ struct T1RequestOptions {
     std::optional<QString> tenantId = std::nullopt;
     // Most bytes of the reply body (after decompression) the call accepts.
     qint64 replyLimit = kReplyLimit;
+    // A successful answer's body is handed over undecoded (T1Answer::body),
+    // for a caller that reads a big reply off the event loop; a refusal is
+    // still read and thrown here.
+    bool rawBody = false;
 };
 
 // The runtime under every back-office call: builds the URL and the standard
@@ -92,6 +99,9 @@ public:
 
     // The answer's JSON value, its text when it is not JSON, or null when empty.
     QCoro::Task<Json> request(const QByteArray& method, const QString& path, T1RequestOptions options = {});
+    // The successful answer's body bytes as they came (inflated, within the
+    // size limit), undecoded; failures as for request.
+    QCoro::Task<QByteArray> requestBody(const QByteArray& method, const QString& path, T1RequestOptions options = {});
 
     // POST with a JSON body; `decode` makes the result of the answer's JSON.
     // A FormatError or JSON type error of `decode` becomes "response.invalid".

@@ -1,0 +1,292 @@
+// The restaurant paths: orders and their items, firing, moving, voiding,
+// cancelling, bills, splits, merges and settlement; the setup, sold-out
+// products, delivery-app orders, the ready board and kitchen tickets.
+#include "fake_back_office/fake_back_office.h"
+
+namespace pos::test {
+
+namespace {
+
+using Handler = FakeBackOffice::Handler;
+
+QString textOf(const Json& value)
+{
+    if (value.is_null())
+        return QString();
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump());
+}
+
+bool deviceKnown(FakeBackOfficeState& state, const FakeRequest& request)
+{
+    return state.deviceByToken(QString::fromUtf8(request.header("x-t1-device").value_or(QByteArray()))) != nullptr;
+}
+
+// Device paths answer a paired device; staff paths also want a signed-in
+// member's bearer token.
+Handler deviceOnly(FakeBackOfficeState& state, Handler inner)
+{
+    return [&state, inner](FakeRequest& request) {
+        if (!deviceKnown(state, request))
+            return FakeReply::error(401, QStringLiteral("device.invalid"));
+        return inner(request);
+    };
+}
+
+Handler staff(FakeBackOfficeState& state, Handler inner)
+{
+    return [&state, inner](FakeRequest& request) {
+        if (!deviceKnown(state, request))
+            return FakeReply::error(401, QStringLiteral("device.invalid"));
+        if (!state.staffTokens.contains(request.bearer()))
+            return FakeReply::error(401, QStringLiteral("auth.session_expired"));
+        return inner(request);
+    };
+}
+
+FakeReply notFound()
+{
+    return FakeReply::error(404, QStringLiteral("order.not_found"), QStringLiteral("الطلب غير موجود."),
+                            QStringLiteral("Order not found."));
+}
+
+Json itemsWithIds(FakeRestaurantState& restaurant, const Json& inputs)
+{
+    Json items = Json::array();
+    if (!inputs.is_array())
+        return items;
+    for (const Json& input : inputs) {
+        Json item = input;
+        item["id"] = "i-" + std::to_string(restaurant.nextItem++);
+        item["status"] = "held";
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+} // namespace
+
+void installRestaurantRoutes(FakeBackOffice& office)
+{
+    FakeBackOfficeState& state = office.state();
+    FakeRestaurantState& r = state.restaurant;
+    const auto order = [&r](FakeRequest& request) -> Json* {
+        const auto it = r.orders.find(request.params.value(QStringLiteral("id")));
+        return it == r.orders.end() ? nullptr : &*it;
+    };
+
+    office.route("POST", QStringLiteral("/v1/orders"), staff(state, [&r](FakeRequest& request) {
+        const Json body = request.json();
+        if (!body.is_object())
+            return FakeReply::error(400, QStringLiteral("validation.failed"));
+        Json created = body;
+        const QString id = QStringLiteral("o-%1").arg(r.nextOrder++);
+        created["id"] = id.toStdString();
+        created["status"] = "open";
+        created["items"] = itemsWithIds(r, body.value("items", Json::array()));
+        r.orders.insert(id, created);
+        r.orderIds.append(id);
+        return FakeReply::json(created);
+    }));
+
+    office.route("GET", QStringLiteral("/v1/orders"), staff(state, [&r](FakeRequest& request) {
+        const bool openOnly = request.queryValue(QStringLiteral("status")) == QStringLiteral("open");
+        Json list = Json::array();
+        for (const QString& id : r.orderIds) {
+            const Json& o = r.orders[id];
+            const std::string status = o.value("status", "open");
+            const bool final = status == "paid" || status == "closed" || status == "cancelled";
+            if (!openOnly || !final)
+                list.push_back(o);
+        }
+        return FakeReply::json(list);
+    }));
+
+    office.route("GET", QStringLiteral("/v1/orders/:id"), staff(state, [order](FakeRequest& request) {
+        Json* o = order(request);
+        return o ? FakeReply::json(*o) : notFound();
+    }));
+
+    office.route("POST", QStringLiteral("/v1/orders/:id/items"), staff(state, [&r, order](FakeRequest& request) {
+        Json* o = order(request);
+        if (!o)
+            return notFound();
+        for (Json& item : itemsWithIds(r, request.json().value("items", Json::array())))
+            (*o)["items"].push_back(std::move(item));
+        return FakeReply::json(*o);
+    }));
+
+    office.route("POST", QStringLiteral("/v1/orders/:id/fire"), staff(state, [order](FakeRequest& request) {
+        Json* o = order(request);
+        if (!o)
+            return notFound();
+        const Json course = request.json().value("course", Json());
+        int fired = 0;
+        for (Json& item : (*o)["items"]) {
+            const bool waiting = item.value("status", "") == "held" || item.value("status", "") == "new";
+            if (waiting && (course.is_null() || item.value("course", 1) == course)) {
+                item["status"] = "fired";
+                ++fired;
+            }
+        }
+        if (fired == 0)
+            return FakeReply::error(409, QStringLiteral("order.nothing_to_fire"));
+        (*o)["status"] = "fired";
+        return FakeReply::json(Json{{"fired", fired}, {"order", *o}});
+    }));
+
+    office.route("DELETE", QStringLiteral("/v1/orders/:id/items/:itemId"), staff(state, [order](FakeRequest& request) {
+        Json* o = order(request);
+        if (!o)
+            return notFound();
+        const std::string itemId = request.params.value(QStringLiteral("itemId")).toStdString();
+        for (Json& item : (*o)["items"]) {
+            if (item.value("id", "") == itemId) {
+                item["status"] = "void";
+                item["voidReason"] = request.queryValue(QStringLiteral("reason")).value_or(QString()).toStdString();
+                return FakeReply::json(*o);
+            }
+        }
+        return FakeReply::error(404, QStringLiteral("order.item_not_found"));
+    }));
+
+    office.route("POST", QStringLiteral("/v1/orders/:id/move"), staff(state, [order](FakeRequest& request) {
+        Json* o = order(request);
+        if (!o)
+            return notFound();
+        (*o)["tableId"] = request.json().value("tableId", Json());
+        return FakeReply::json(*o);
+    }));
+
+    office.route("POST", QStringLiteral("/v1/orders/:id/cancel"), staff(state, [&r, order](FakeRequest& request) {
+        Json* o = order(request);
+        if (!o)
+            return notFound();
+        (*o)["status"] = "cancelled";
+        r.log << QStringLiteral("cancel %1 %2").arg(request.params.value(QStringLiteral("id")),
+                                                    textOf(request.json().value("reason", Json())));
+        return FakeReply::json(Json{{"ok", true}});
+    }));
+
+    office.route("POST", QStringLiteral("/v1/pos/restaurant/orders/:id/settle"), staff(state, [&r, order](FakeRequest& request) {
+        Json* o = order(request);
+        if (!o)
+            return notFound();
+        (*o)["status"] = "paid";
+        r.log << QStringLiteral("settle %1 %2").arg(request.params.value(QStringLiteral("id")),
+                                                    textOf(request.json().value("localNumber", Json())));
+        return FakeReply::json(Json{{"ok", true}});
+    }));
+
+    office.route("POST", QStringLiteral("/v1/orders/:id/split"), staff(state, [&r, order](FakeRequest& request) {
+        Json* o = order(request);
+        if (!o)
+            return notFound();
+        const Json body = request.json();
+        const Json parts = body.value("parts", Json());
+        const std::size_t count = parts.is_number_integer() ? parts.get<std::size_t>()
+                                                             : std::max<std::size_t>(body.value("groups", Json::array()).size(),
+                                                                                     body.value("amounts", Json::array()).size());
+        const QString parent = request.params.value(QStringLiteral("id"));
+        Json result = Json::array();
+        for (std::size_t k = 0; k < count; ++k) {
+            const QString id = QStringLiteral("o-%1").arg(r.nextOrder++);
+            Json part{{"id", id.toStdString()}, {"status", "open"}, {"parentOrderId", parent.toStdString()},
+                      {"items", Json::array()}};
+            r.orders.insert(id, part);
+            r.orderIds.append(id);
+            result.push_back(part);
+        }
+        (*o)["status"] = "closed";
+        r.log << QStringLiteral("split %1").arg(parent);
+        return FakeReply::json(result);
+    }));
+
+    office.route("POST", QStringLiteral("/v1/pos/restaurant/orders/:id/merge"), staff(state, [&r, order](FakeRequest& request) {
+        Json* o = order(request);
+        const QString otherId = textOf(request.json().value("orderId", Json()));
+        const auto other = r.orders.find(otherId);
+        if (!o || other == r.orders.end())
+            return notFound();
+        for (const Json& item : (*other)["items"])
+            (*o)["items"].push_back(item);
+        (*other)["items"] = Json::array();
+        (*other)["status"] = "closed";
+        r.log << QStringLiteral("merge %1 %2").arg(request.params.value(QStringLiteral("id")), otherId);
+        return FakeReply::json(*o);
+    }));
+
+    office.route("POST", QStringLiteral("/v1/orders/:id/bill"), staff(state, [&r, order](FakeRequest& request) {
+        Json* o = order(request);
+        if (!o)
+            return notFound();
+        (*o)["status"] = "billed";
+        r.log << QStringLiteral("bill %1").arg(request.params.value(QStringLiteral("id")));
+        return FakeReply::json(Json{{"ok", true}});
+    }));
+
+    office.route("GET", QStringLiteral("/v1/orders/:id/call-track"), staff(state, [&r, order](FakeRequest& request) {
+        return order(request) ? FakeReply::json(r.callTrack) : notFound();
+    }));
+
+    office.route("POST", QStringLiteral("/v1/menu-items/availability"), staff(state, [&r](FakeRequest& request) {
+        const Json body = request.json();
+        const QString product = textOf(body.value("productId", Json()));
+        const bool available = body.value("available", true);
+        r.availability.insert(product, available);
+        r.log << QStringLiteral("available %1 %2").arg(product, available ? QStringLiteral("true") : QStringLiteral("false"));
+        return FakeReply::json(Json{{"productId", product.toStdString()}, {"available", available}});
+    }));
+
+    office.route("GET", QStringLiteral("/v1/pos/restaurant"), deviceOnly(state, [&r](FakeRequest&) {
+        return FakeReply::json(r.setup);
+    }));
+
+    office.route("GET", QStringLiteral("/v1/pos/restaurant/pending"), staff(state, [&r](FakeRequest&) {
+        return FakeReply::json(r.pending);
+    }));
+
+    for (const char* action : {"accept", "reject"}) {
+        const QString verb = QString::fromLatin1(action);
+        office.route("POST", QStringLiteral("/v1/aggregators/orders/:id/") + verb, staff(state, [&r, verb](FakeRequest& request) {
+            const std::string id = request.params.value(QStringLiteral("id")).toStdString();
+            Json rest = Json::array();
+            bool found = false;
+            for (const Json& entry : r.pending) {
+                if (entry.value("id", "") == id)
+                    found = true;
+                else
+                    rest.push_back(entry);
+            }
+            if (!found)
+                return FakeReply::error(404, QStringLiteral("aggregator.not_found"));
+            r.pending = rest;
+            const Json body = request.json();
+            r.log << QStringLiteral("%1 %2 %3").arg(verb, QString::fromStdString(id),
+                                                    textOf(body.value(verb == QLatin1String("accept") ? "prepMinutes" : "reason", Json())));
+            return FakeReply::json(Json{{"ok", true}});
+        }));
+    }
+
+    office.route("GET", QStringLiteral("/v1/pos/restaurant/ready-board"), deviceOnly(state, [&r](FakeRequest&) {
+        return FakeReply::json(r.readyBoard);
+    }));
+
+    office.route("POST", QStringLiteral("/v1/kds/tickets/:id/:action"), deviceOnly(state, [&r](FakeRequest& request) {
+        r.log << QStringLiteral("ticket %1 %2").arg(request.params.value(QStringLiteral("id")),
+                                                    request.params.value(QStringLiteral("action")));
+        return FakeReply::json(Json{{"ok", true}});
+    }));
+
+    office.route("POST", QStringLiteral("/v1/kds/tickets/:id/items/:itemId/:action"), deviceOnly(state, [&r](FakeRequest& request) {
+        r.log << QStringLiteral("item %1 %2 %3").arg(request.params.value(QStringLiteral("id")),
+                                                     request.params.value(QStringLiteral("itemId")),
+                                                     request.params.value(QStringLiteral("action")));
+        return FakeReply::json(Json{{"ok", true}});
+    }));
+
+    office.route("GET", QStringLiteral("/v1/kds/:station/feed"), deviceOnly(state, [&r](FakeRequest& request) {
+        return FakeReply::json(r.feeds.value(request.params.value(QStringLiteral("station")), Json::array()));
+    }));
+}
+
+} // namespace pos::test

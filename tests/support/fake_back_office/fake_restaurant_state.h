@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+namespace pos::test {
+
+// The restaurant side of the fake back office: its orders as it keeps them,
+// and what the till asked of it.
+struct FakeRestaurantState {
+    // Server orders by id: {"id", "localId", "number", "type", "status",
+    // "tableId", "items": [{"id", "productId", "qty", "status", ...}], ...}.
+    QMap<QString, nlohmann::ordered_json> orders;
+    // Ids in the order they were created.
+    QStringList orderIds;
+    int nextOrder = 1;
+    int nextItem = 1;
+
+    // GET /v1/pos/restaurant.
+    nlohmann::ordered_json setup = nlohmann::ordered_json::object();
+    // GET /v1/pos/restaurant/pending; accept and reject take an entry out.
+    nlohmann::ordered_json pending = nlohmann::ordered_json::array();
+    // GET /v1/pos/restaurant/ready-board.
+    nlohmann::ordered_json readyBoard = nlohmann::ordered_json::array();
+    // GET /v1/kds/{station}/feed, by station id.
+    QMap<QString, nlohmann::ordered_json> feeds;
+    // GET /v1/orders/{id}/call-track.
+    nlohmann::ordered_json callTrack = {{"trackUrl", "https://call.example/t/1"}, {"status", "waiting"}};
+
+    // What the till did: "settle <id> <localNumber>", "bill <id>",
+    // "accept <id> <minutes>", "reject <id> <reason>", "ticket <id> <action>",
+    // "item <ticket> <item> <action>", "split <id>", "merge <id> <other>",
+    // "available <product> <true|false>", "cancel <id> <reason>".
+    QStringList log;
+    // Sold-out products by id (false: sold out).
+    QMap<QString, bool> availability;
+};
+
+} // namespace pos::test
