@@ -745,6 +745,6 @@ def z_rows(figures, counted):
     return rows
 
 HOME_STEPS = ('first_start', 'pair', 'sign_in', 'open_shift')
-SALE_STEPS = ('sell_three_products', 'pay_cash_with_change', 'print_receipt', 'push',
+SALE_STEPS = ('sell_three_products', 'pay_cash_with_change', 'print_receipt', 'push', 'refund_one_line',
               'switch_to_cashier_without_drawer_right', 'drawer_cash_out_approved', 'sell_gift_card_for_cash',
               'quick_product_for_unknown_barcode', 'send_receipt_by_sms', 'punch_out_and_in', 'close_shift_blind')
