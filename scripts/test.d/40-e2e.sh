@@ -3,8 +3,11 @@
 # accessibility bus (tests/e2e/pos_e2e.py): on a virtual display, against the
 # fake back office and the fake receipt printer on loopback ports, with a
 # throwaway keyring on a private D-Bus session and fresh data folders. It
-# pairs a new till, signs a cashier in, counts the float and opens the shift,
-# once in Arabic and once in English, and checks that a second start brings
+# pairs a new till, signs a cashier in, opens the shift and goes through a
+# retail day (a sale, a refund of one of its lines, cash out of the drawer, a
+# gift card, a product made for an unknown barcode, a receipt sent by SMS, a
+# punch out and in, the close with its Z report), each step signed in as the
+# staff member it needs, once in Arabic and once in English, and checks that a second start brings
 # the first window to the front and exits 0, and that a start after the
 # first was killed is not blocked and finds the till paired, and that a start
 # on a display that does not answer ends with exit 1. Everything it
@@ -36,7 +39,7 @@ done
 
 status=0
 # The driver bounds each step and each pass itself; this is the last resort.
-timeout --kill-after=10 300 /usr/bin/python3 "$root/tests/e2e/pos_e2e.py" --build "$build" --out "$build/e2e" --sale \
+timeout --kill-after=10 420 /usr/bin/python3 "$root/tests/e2e/pos_e2e.py" --build "$build" --out "$build/e2e" --sale \
   || status=$?
 if [ "$status" -ne 0 ]; then
   echo "e2e: failed (exit $status); screenshots, logs and accessibility trees are in $build/e2e/" >&2

@@ -164,9 +164,24 @@ class Ui:
         return node
 
     @staticmethod
-    def _enabled(node):
-        state = _safe(node.getState)
-        return state is not None and state.contains(pyatspi.STATE_ENABLED)
+    def _has(node, state_type):
+        state = _safe(node.getState) if node is not None else None
+        return state is not None and state.contains(state_type)
+
+    @classmethod
+    def _enabled(cls, node):
+        return cls._has(node, pyatspi.STATE_ENABLED)
+
+    def enabled(self, node):
+        return self._has(node, pyatspi.STATE_ENABLED)
+
+    def checked(self, node):
+        """A check box or switch that is on."""
+        return self._has(node, pyatspi.STATE_CHECKED)
+
+    def selected(self, node):
+        """The chosen one of a set of choices (a segment, a chip)."""
+        return self._has(node, pyatspi.STATE_SELECTED) or self._has(node, pyatspi.STATE_CHECKED)
 
     def type_into(self, node, text, what=None):
         editable = _safe(node.queryEditableText)
@@ -219,6 +234,11 @@ class Ui:
             role = _safe(node.getRoleName, '?')
             name = _safe(lambda: node.name, '?')
             showing = 'showing' if self._showing(node) else 'hidden'
+            for flag, state_type in (('checked', pyatspi.STATE_CHECKED), ('selected', pyatspi.STATE_SELECTED)):
+                if self._has(node, state_type):
+                    showing += f', {flag}'
+            if role not in ('application', 'frame', 'filler', 'label') and not self._enabled(node):
+                showing += ', disabled'
             text = ''
             if role == 'text':
                 text = f' text={self.text_of(node)!r}'

@@ -45,7 +45,7 @@ def parse_args(argv):
     p = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
     p.add_argument('--build', type=Path, default=ROOT / 'build', help='build folder (default: <repo>/build)')
     p.add_argument('--out', type=Path, help='where screenshots and logs go (default: <build>/e2e)')
-    p.add_argument('--timeout', type=float, default=100, help='limit for the whole run, all passes, in seconds')
+    p.add_argument('--timeout', type=float, default=240, help='limit for the whole run, all passes, in seconds')
     p.add_argument('--sale', action='store_true', help='go on through the sale steps after opening the shift')
     p.add_argument('--languages', default='ar,en',
                    help='one pass per UI language, each on a new till (default: ar,en)')

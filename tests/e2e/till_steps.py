@@ -7,6 +7,7 @@ language on a first start) and in English, so a step holds in either.
 
 import json
 import os
+import shutil
 from decimal import Decimal, ROUND_HALF_UP
 from pathlib import Path
 
@@ -54,6 +55,16 @@ NEW_SALE = ('بيع جديد', 'New sale')
 SALE_NUMBER = 'T02-000001'
 SALE_VAT = '4.93'
 SALE_LINES = [('p-water', '1', None), ('p-tomato', '1.25', None), ('p-coffee', '1', COFFEE_DISCOUNT)]
+# The water of that sale comes back: its cashier refunds the line from the
+# latest receipts with a reason; the supervisor approves with her PIN.
+REFUND = ('مرتجع', 'Refund')
+LATEST_RECEIPTS = ('آخر فواتير هذا الجهاز', 'Latest receipts on this device')
+CHOOSE_ITEMS = ('اختر الأصناف المرتجعة', 'Choose the returned items')
+REFUND_REASON = ('طلب خاطئ', 'Wrong order')
+ISSUE_REFUND = ('إصدار المرتجع', 'Issue refund')
+REFUND_AMOUNT = '1.50'
+RECEIPT_PREVIEW = ('معاينة الإيصال · ', 'Receipt preview · ')
+CLOSE_BUTTON = ('إغلاق', 'Close')
 # Cash around the sale: a cashier without the drawer right takes cash out
 # with a supervisor's approval, then sells a gift card for cash.
 MENU = ('القائمة', 'Menu')
@@ -74,6 +85,51 @@ GIFT_CARD_VALUE = '100'
 # The fake back office's code of the first stored-value sale of a till.
 GIFT_CARD_CODE = 'GC7Q2M9K4T1'
 DONE = ('تم', 'Done')
+# The owner, who may manage products, makes a product for a barcode the
+# catalog does not know and sells it for the exact amount.
+OWNER = 'نورة العتيبي'
+OWNER_PIN = '1234'
+UNKNOWN_BARCODE = '6281000123459'
+QUICK_ITEM = ('منتج سريع', 'Quick item')
+QUICK_DESCRIPTION_FIELD = ('الوصف', 'Description')
+QUICK_DESCRIPTION = ('هيل مطحون 100 غ', 'Ground cardamom 100 g')
+QUICK_BARCODE_FIELD = ('الباركود (اختياري)', 'Barcode (optional)')
+QUICK_SAVE = ('احفظه كمنتج جديد', 'Save as a new product')
+QUICK_ADD = ('أضف', 'Add')
+QUICK_PRICE = '12.50'
+DECIMAL_POINT = ('فاصلة عشرية', 'Decimal point')
+EXACT_AMOUNT = ('المبلغ بالضبط', 'Exact amount')
+QUICK_SALE_NUMBER = 'T02-000002'
+# Its receipt goes to the customer by SMS, with the customer's consent.
+SEND_RECEIPT = ('أرسل الإيصال', 'Send receipt')
+SEND_DIALOG = ('أرسل الإيصال', 'Send the receipt')
+SMS = ('رسالة SMS', 'SMS')
+MOBILE_FIELD = ('رقم الجوال', 'Mobile number')
+CUSTOMER_MOBILE = '0551234567'
+CONSENT = ('العميل وافق على استلام هذا الإيصال على هذه القناة',
+           'The customer agreed to receive this receipt on this channel')
+SEND = ('أرسل', 'Send')
+RECEIPT_SENT = ('أُرسل الإيصال', 'Receipt sent')
+# The cashier clocks out and back in from the side menu.
+PUNCH = ('تسجيل الحضور والانصراف', 'Clock in / out')
+CLOCK_IN = ('حضور', 'Clock in')
+CLOCK_OUT = ('انصراف', 'Clock out')
+CLOCKED_OUT = ('تم تسجيل انصراف', 'clocked out at')
+CLOCKED_IN = ('تم تسجيل حضور', 'clocked in at')
+PUNCH_RECORD = ('سجّل', 'Record')
+# A supervisor closes the shift with a blind count. The drawer should hold
+# 250.00 float + 37.80 sale − 40.00 cash-out + 100.00 gift card + 12.50 quick
+# product, less the cash refunded.
+CLOSE_SHIFT = ('إغلاق الوردية', 'Close shift')
+COUNT_THE_CASH = ('عدّ النقد', 'Count the cash')
+CLOSING_COUNT = {'100': 3, '50': 1, '5': 1, '1': 3}
+COUNTED = '358.00'
+CASH_BEFORE_REFUNDS = Decimal('360.30')
+EXPECTED = ('المتوقع', 'Expected')
+VERDICTS = {-1: ('عجز', 'Short'), 0: ('مطابق', 'Balanced'), 1: ('زيادة', 'Over')}
+CLOSE_AND_PRINT_Z = ('أغلق واطبع Z', 'Close & print Z')
+CLOSE_CONFIRM = ('إغلاق الوردية؟', 'Close the shift?')
+CLOSE = ('أغلق', 'Close')
 # The float counted when the shift opens: 2 × 100 and 1 × 50 riyals.
 OPENING_COUNT = {'100': 2, '50': 1}
 OPENING_FLOAT = '250.00'
@@ -90,6 +146,8 @@ class Till:
         self.shot = shot
         self.log = log
         self.office_log = office_log
+        # Cash paid back by the refunds of the run, for the close.
+        self.refunded = Decimal('0')
 
     def office_records(self, kind=None):
         """What the fake back office took in: (kind, entity id, payload), in
@@ -283,6 +341,81 @@ class Till:
         self.shot('next-sale')
 
 
+    # -- the refund (after push) ---------------------------------------------------
+
+    def refund_one_line(self):
+        """The water of the first sale comes back: picked from the latest
+        receipts, one line ticked, a reason chosen, approved by the
+        supervisor; the credit note prints and the back office records it."""
+        refunds_before = len(self.office_records('refund'))
+        printed = len(self._receipts())
+        self.ui.press_named(REFUND)
+        self.ui.wait('label', LATEST_RECEIPTS, timeout=30, what='the latest receipts of the refund screen')
+        self.shot('refund-latest-receipts')
+        self.ui.press(self.ui.wait('push button', contains=SALE_NUMBER, what=f'the receipt {SALE_NUMBER}'),
+                      f'the receipt {SALE_NUMBER}')
+        self.ui.wait('label', CHOOSE_ITEMS, timeout=30, what=f'the lines of {SALE_NUMBER}')
+        water = self.ui.wait('check box', contains=WATER, what='the water line')
+        self.ui.press(water, 'the water line')
+        # The form is laid out anew at each choice: each control is found again.
+        self.ui.wait_until(lambda: self.ui.checked(self.ui.find('check box', contains=WATER)),
+                           'the water line to be ticked')
+        self.ui.press(self.ui.wait(None, REFUND_REASON, what=f'the reason {REFUND_REASON}'),
+                      f'the reason {REFUND_REASON}')
+        self.ui.wait_until(lambda: self.ui.selected(self.ui.find(None, REFUND_REASON)), 'the reason to be chosen')
+        self.ui.wait_until(lambda: self.ui.enabled(self.ui.find('push button', ISSUE_REFUND)),
+                           'the issue button to be enabled')
+        issue = self.ui.find('push button', ISSUE_REFUND)
+        self.ui.wait(contains=REFUND_AMOUNT, what=f'the refund amount of {REFUND_AMOUNT}')
+        self.shot('refund-form')
+        self.ui.press(issue, 'the issue button')
+        approval = self.ui.wait('dialog', SUPERVISOR_APPROVAL, what='the supervisor approval of the refund')
+        self.ui.wait(contains=REFUND_AMOUNT, root=approval, what='the approval naming the amount')
+        self.ui.press(self.ui.wait('push button', SUPERVISOR, root=approval, what=f'{SUPERVISOR} on the approval'),
+                      f'{SUPERVISOR} on the approval')
+        self._press_digits(SUPERVISOR_PIN, approval, 'the approval PIN pad')
+        preview = self.ui.wait('dialog', contains=RECEIPT_PREVIEW, timeout=30, what='the preview of the credit note')
+        number = preview.name.split('·', 1)[1].strip()
+        note = self.ui.wait_until(lambda: (lambda r: r[printed:] or None)(self._receipts()),
+                                  'the credit note to be printed', timeout=30)
+        self.ui.wait_until(lambda: all(p.stat().st_size > 1000 for p in note),
+                           'the printed credit note to hold a picture', timeout=10)
+        shutil.copy(note[-1], self.office_log.parent / 'credit-note-printed.png')
+        self.shot('credit-note')
+
+        def recorded():
+            return self.office_records('refund')[refunds_before:] or None
+        _, entity, refund = self.ui.wait_until(recorded, 'the back office to record the refund', timeout=60)[0]
+        # The water is line 1 of the sale: by its number, or by the id the
+        # back office gave that line of its record of the sale.
+        sale_entity = next(e for _, e, p in self.office_records('sale') if p.get('localNumber') == SALE_NUMBER)
+        lines = [(1 if l.get('lineNo') == 1 or l.get('sourceLineId') == f'{sale_entity}-L1' else l, l.get('quantity'))
+                 for l in refund.get('lines', [])]
+        tenders = [(t.get('method'), t.get('amount')) for t in refund.get('refund', [])]
+        checks = {
+            'localNumber': (refund.get('localNumber'), number),
+            'originalLocalNumber': (refund.get('originalLocalNumber'), SALE_NUMBER),
+            'reason': (refund.get('reason'), REFUND_REASON[0]),
+            'lines': (lines, [(1, '1')]),
+            'refund': (tenders, [('cash', REFUND_AMOUNT)]),
+            'expectedPayable': (refund.get('expectedPayable'), REFUND_AMOUNT),
+            'supervisor': ((refund.get('supervisor') or {}).get('userId'), 'u-super'),
+        }
+        wrong = {k: v for k, v in checks.items() if v[0] != v[1]}
+        if wrong:
+            raise StepFailed(f'the back office\'s record of the refund ({entity}) differs from the screen '
+                             f'(recorded, shown): {wrong}')
+        self.refunded += Decimal(REFUND_AMOUNT)
+        self.log(f'the back office recorded {entity}: {number} of {SALE_NUMBER}, {REFUND_AMOUNT} cash, '
+                 f'reason {REFUND_REASON[0]}, approved by u-super')
+        # The preview closes from its own button; the till goes back to selling.
+        closers = self.ui.find_all('push button', CLOSE_BUTTON, root=preview)
+        if not closers:
+            raise StepFailed('the preview of the credit note has no close button')
+        self.ui.press(closers[0], 'the close button of the preview')
+        self.ui.wait_until(self._on_sale_screen, 'the sale screen after the refund', timeout=30)
+        self.shot('after-refund')
+
     # -- cash around the sale (run with --sale, after push) -------------------
 
     def _menu(self, item):
@@ -294,14 +427,29 @@ class Till:
             self.ui.press(self.ui.wait('push button', digit, root=root, what=f'the key {digit} of {what}'),
                           f'the key {digit} of {what}')
 
+    def _switch_to(self, member, pin):
+        """Locks the till and signs `member` in on the staff PIN screen."""
+        self._menu(LOCK)
+        self.ui.press_named(member, timeout=30)
+        self.ui.wait('push button', '1', what='the PIN pad')
+        for digit in pin:
+            self.ui.press_named(digit)
+        self.ui.wait_until(self._on_sale_screen, f'the sale screen of {member}', timeout=30)
+        self.ui.wait('push button', contains=member, what=f'{member} named as the signed-in cashier')
+
+    def _type(self, field, text, what):
+        """Types into a field on the keyboard in the keyboard pass (Latin text
+        only), else through its editable text."""
+        if self.keyboard and text.isascii():
+            self.ui.focus(field, what)
+            self.ui.keys(text)
+        else:
+            self.ui.type_into(field, text, what)
+        self.ui.wait_until(lambda: self.ui.text_of(field) == text, f'{what} to read {text!r}')
+
     def switch_to_cashier_without_drawer_right(self):
         """Locks the till and signs in the cashier who may not take cash out."""
-        self._menu(LOCK)
-        self.ui.press_named(NO_DRAWER_CASHIER, timeout=30)
-        self.ui.wait('push button', '1', what='the PIN pad')
-        for digit in NO_DRAWER_CASHIER_PIN:
-            self.ui.press_named(digit)
-        self.ui.wait_until(self._on_sale_screen, f'the sale screen of {NO_DRAWER_CASHIER}', timeout=30)
+        self._switch_to(NO_DRAWER_CASHIER, NO_DRAWER_CASHIER_PIN)
         self.shot('cashier-without-drawer-right')
 
     def drawer_cash_out_approved(self):
@@ -360,6 +508,243 @@ class Till:
         self.shot('gift-card-done')
 
 
+    # -- the owner's quick product, its receipt sent by SMS ---------------------
+
+    def quick_product_for_unknown_barcode(self):
+        """The owner scans a barcode the catalog does not know, makes it a
+        product on the spot and sells it for the exact amount."""
+        self._switch_to(OWNER, OWNER_PIN)
+        self.shot('owner-signed-in')
+        search = self.ui.wait('text', SEARCH_FIELD, what='the search field')
+        self.ui.focus(search, 'the search field')
+        self.ui.keys(UNKNOWN_BARCODE, enter=True)
+        dialog = self.ui.wait('dialog', QUICK_ITEM, timeout=30, what='the quick item dialog after the unknown barcode')
+        barcode = self.ui.wait('text', QUICK_BARCODE_FIELD, root=dialog, what='the barcode field of the quick item')
+        if self.ui.text_of(barcode) != UNKNOWN_BARCODE:
+            raise StepFailed(f'the barcode field reads {self.ui.text_of(barcode)!r}, not the scanned {UNKNOWN_BARCODE}')
+        save = self.ui.wait(None, QUICK_SAVE, root=dialog, what='the save-as-product switch')
+        if not self.ui.checked(save):
+            raise StepFailed('the save-as-product switch is off for the owner after an unknown barcode')
+        lang = 1 if self.keyboard else 0
+        name = self.ui.wait('text', QUICK_DESCRIPTION_FIELD, root=dialog, what='the description field')
+        self._type(name, QUICK_DESCRIPTION[lang], 'the description field')
+        for key in QUICK_PRICE:
+            if key == '.':
+                self.ui.press(self.ui.wait('push button', DECIMAL_POINT, root=dialog, what='the decimal point key'),
+                              'the decimal point key')
+            else:
+                self._press_digits(key, dialog, 'the price keypad')
+        self.ui.wait('label', contains=QUICK_PRICE, root=dialog, what=f'the price to read {QUICK_PRICE}')
+        self.shot('quick-item')
+        self.ui.press(self.ui.wait('push button', QUICK_ADD, root=dialog, what='the add button'), 'the add button')
+        self.ui.wait_gone('dialog', QUICK_ITEM, timeout=30, what='the quick item dialog to close')
+        self.ui.wait('panel', contains=QUICK_DESCRIPTION, what='the line of the new product')
+        self.shot('quick-item-in-cart')
+        self.ui.press(self.ui.wait('push button', contains=QUICK_PRICE, what='the pay button'), 'the pay button')
+        dialog = self.ui.wait('dialog', PAYMENT, what='the payment dialog')
+        self.ui.press(self.ui.wait('push button', contains=EXACT_AMOUNT, root=dialog, what='the exact amount'),
+                      'the exact amount')
+        self.ui.press(self.ui.wait('push button', ADD_CASH, root=dialog, what='the add-cash button'),
+                      'the add-cash button')
+        self.ui.wait('label', SALE_DONE, timeout=30, what='the done view of the quick product sale')
+        self.ui.wait('label', QUICK_SALE_NUMBER, what=f'the number {QUICK_SALE_NUMBER} on the done view')
+        self.shot('quick-item-sold')
+
+        def sale():
+            return [p for _, _, p in self.office_records('sale') if p.get('localNumber') == QUICK_SALE_NUMBER] or None
+        record = self.ui.wait_until(sale, f'the back office to record {QUICK_SALE_NUMBER}', timeout=60)[0]
+        lines = [(l.get('productId'), l.get('quantity'), l.get('unitPrice')) for l in record.get('lines', [])]
+        if lines != [('P-1', '1', QUICK_PRICE)] or record.get('expectedPayable') != QUICK_PRICE:
+            raise StepFailed(f'the back office recorded {QUICK_SALE_NUMBER} with the lines {lines} and the total '
+                             f'{record.get("expectedPayable")!r}, not the new product P-1 at {QUICK_PRICE}')
+        made = self.office_lines('product-created ')
+        product = json.loads(made[0].split(' ', 2)[2]) if len(made) == 1 else {}
+        lang = 1 if self.keyboard else 0
+        if product.get('barcodes') != [UNKNOWN_BARCODE] or product.get('nameAr') != QUICK_DESCRIPTION[lang] \
+                or product.get('salePrice') != QUICK_PRICE:
+            raise StepFailed(f'the back office made the products {made}, not {QUICK_DESCRIPTION[lang]!r} at {QUICK_PRICE} with the barcode {UNKNOWN_BARCODE}')
+        self.log(f'the back office made {made[0]} and recorded {QUICK_SALE_NUMBER}: P-1 at {QUICK_PRICE}')
+
+    def send_receipt_by_sms(self):
+        """From the done view, the receipt's link goes to the customer's
+        mobile by SMS once the consent box is ticked."""
+        self.ui.press_named(SEND_RECEIPT)
+        dialog = self.ui.wait('dialog', SEND_DIALOG, what='the send-receipt dialog')
+        self.ui.press(self.ui.wait('push button', SMS, root=dialog, what='the SMS channel'), 'the SMS channel')
+        self.ui.wait_until(lambda: self.ui.selected(self.ui.find('push button', SMS, root=dialog)),
+                           'the SMS channel to be chosen')
+        mobile = self.ui.wait('text', MOBILE_FIELD, root=dialog, what='the mobile number field')
+        self._type(mobile, CUSTOMER_MOBILE, 'the mobile number field')
+        send = self.ui.wait('push button', SEND, root=dialog, what='the send button')
+        if self.ui.enabled(send):
+            raise StepFailed('the send button is enabled before the customer\'s consent is ticked')
+        consent = self.ui.wait('check box', contains=CONSENT, root=dialog, what='the consent box')
+        self.ui.press(consent, 'the consent box')
+        self.ui.wait_until(lambda: self.ui.checked(consent), 'the consent box to be ticked')
+        self.shot('send-receipt-sms')
+        self.ui.press_named(SEND)
+        sent = self.ui.wait('dialog', RECEIPT_SENT, timeout=30, what='the confirmation that the receipt was sent')
+        self.ui.wait(contains=CUSTOMER_MOBILE, root=sent, what=f'the confirmation naming {CUSTOMER_MOBILE}')
+        self.shot('receipt-sent')
+        line = self.ui.wait_until(lambda: self.office_lines('receipt-sent '), 'the back office to send the receipt',
+                                  timeout=30)[0]
+        fields = dict(part.split('=', 1) for part in line.split(' ')[2:])
+        want = {'channel': 'sms', 'to': CUSTOMER_MOBILE, 'consent': 'true', 'by': 'u-owner'}
+        if fields != want:
+            raise StepFailed(f'the back office sent the receipt with {fields}, not {want}')
+        self.log(f'the back office sent the receipt: {line}')
+        self.ui.press(self.ui.wait('push button', DONE, root=sent, what='the done button'), 'the done button')
+        self.ui.wait_gone('dialog', RECEIPT_SENT, what='the confirmation to close')
+        self.ui.press_named(NEW_SALE)
+        self.ui.wait_gone('dialog', PAYMENT, what='the payment dialog to close')
+
+    def office_lines(self, prefix):
+        try:
+            lines = self.office_log.read_text(encoding='utf-8', errors='replace').splitlines()
+        except OSError:
+            return []
+        return [line for line in lines if line.startswith(prefix)]
+
+    # -- attendance --------------------------------------------------------------
+
+    def punch_out_and_in(self):
+        """The cashier clocks out, then back in, from the side menu; the
+        dialog offers the other kind after each punch."""
+        self._switch_to(CASHIER, CASHIER_PIN)
+        for kind, preset, message, word in ((CLOCK_OUT, CLOCK_IN, CLOCKED_OUT, 'out'),
+                                            (CLOCK_IN, CLOCK_IN, CLOCKED_IN, 'in')):
+            self._menu(PUNCH)
+            dialog = self.ui.wait('dialog', PUNCH, what='the punch dialog')
+            offered = self.ui.wait('push button', preset, root=dialog, what=f'the choice {preset}')
+            if not self.ui.selected(offered):
+                raise StepFailed(f'the punch dialog does not offer {preset} first')
+            choice = self.ui.wait('push button', kind, root=dialog, what=f'the choice {kind}')
+            if not self.ui.selected(choice):
+                self.ui.press(choice, f'the choice {kind}')
+                self.ui.wait_until(lambda: self.ui.selected(choice), f'{kind} to be chosen')
+            self.shot(f'punch-{word}')
+            before = len(self.office_lines('punch '))
+            self.ui.press(self.ui.wait('push button', PUNCH_RECORD, root=dialog, what='the record button'),
+                          'the record button')
+            self.ui.wait_gone('dialog', PUNCH, what='the punch dialog to close')
+            self.ui.wait(contains=message, timeout=30, what=f'the notice {message}')
+            self.shot(f'punched-{word}')
+            line = self.ui.wait_until(lambda: self.office_lines('punch ')[before:],
+                                      f'the back office to log the punch {word}', timeout=30)[0]
+            if not line.startswith(f'punch {word} by=u-cashier '):
+                raise StepFailed(f'the back office logged "{line}", not a punch {word} by u-cashier')
+            self.log(f'the back office logged: {line}')
+
+    # -- closing the day -----------------------------------------------------------
+
+    def close_shift_blind(self):
+        """A supervisor counts the drawer without seeing the expected cash,
+        closes the shift, and reads the variance and the Z report."""
+        expected_cash = f'{CASH_BEFORE_REFUNDS - self.refunded:.2f}'
+        variance = Decimal(COUNTED) - Decimal(expected_cash)
+        verdict = VERDICTS[(variance > 0) - (variance < 0)]
+        self._switch_to(SUPERVISOR, SUPERVISOR_PIN)
+        self._menu(CLOSE_SHIFT)
+        self.ui.wait('label', COUNT_THE_CASH, timeout=30, what='the count card of the close screen')
+        if self.ui.find(None, EXPECTED) or self.ui.find(contains=expected_cash):
+            raise StepFailed('the close screen shows the expected cash before the count is done')
+        for denomination, count in CLOSING_COUNT.items():
+            field = self.ui.wait('text', denomination, what=f'the count field of {denomination}')
+            self.ui.type_into(field, str(count), f'the count of {denomination}')
+        self.ui.wait(contains=COUNTED, what=f'the counted total to read {COUNTED}')
+        self.shot('close-counted')
+        printed = len(self._receipts())
+        self.ui.press_named(CLOSE_AND_PRINT_Z)
+        confirm = self.ui.wait('dialog', CLOSE_CONFIRM, what='the close confirmation')
+        # In English the dialog's own close button (top corner) is also
+        # "Close": the action is the last one.
+        close = self.ui.wait_until(lambda: self.ui.find_all('push button', CLOSE, root=confirm)[-1:],
+                                   'the close button of the confirmation')[0]
+        self.ui.press(close, 'the close button of the confirmation')
+        self.ui.wait('label', EXPECTED, timeout=60, what='the expected cash after closing')
+        self.ui.wait(contains=expected_cash, what=f'the expected cash of {expected_cash}')
+        self.ui.wait('label', verdict, what=f'the verdict {verdict}')
+        self.ui.wait(contains=f'{abs(variance):.2f}', what=f'the variance of {variance}')
+        z = self.ui.wait_until(lambda: (lambda r: r[printed:] or None)(self._receipts()),
+                               'the Z report to be printed', timeout=30)
+        self.ui.wait_until(lambda: all(p.stat().st_size > 1000 for p in z), 'the printed Z report to hold a picture',
+                           timeout=10)
+        self.log(f'printed the Z report: {", ".join(p.name for p in z)}')
+        # The printed picture stays beside the screenshots, to be looked at.
+        shutil.copy(z[-1], self.office_log.parent / 'z-report-printed.png')
+        self.shot('shift-closed')
+        # The Z report on screen holds the back office's figures for the shift.
+        reports = self.ui.wait_until(lambda: self.office_lines('shift-report '),
+                                     'the back office to give the figures of the shift', timeout=30)
+        figures = json.loads(reports[-1].split(' ', 2)[2])
+        if figures.get('expectedCash') != expected_cash:
+            raise StepFailed(f'the back office reckons the expected cash at {figures.get("expectedCash")}, '
+                             f'not {expected_cash}')
+        want = z_rows(figures, COUNTED)
+        shown = self.ui.wait_until(self._z_rows_on_screen, 'the rows of the Z report on screen')
+        if shown != want:
+            raise StepFailed(f'the Z report on screen reads {shown}; the back office\'s figures give {want}')
+        self.log(f'the Z report on screen equals the back office\'s figures: {shown}')
+        # Done locks the till: the day ends on the staff PIN screen.
+        self.ui.press_named(DONE)
+        self.wait_for_staff_pin_screen()
+        self.shot('day-closed-staff-pin-screen')
+
+    def _z_rows_on_screen(self):
+        """The (label, amount) rows of the Z report shown after closing."""
+        title = self.ui.find('label', Z_TITLE)
+        if title is None:
+            return None
+        box = title.parent
+        rows = []
+        for i in range(box.childCount):
+            row = box.getChildAtIndex(i)
+            cells = [row.getChildAtIndex(j).name for j in range(row.childCount)
+                     if row.getChildAtIndex(j).getRoleName() == 'label']
+            if len(cells) == 2:
+                rows.append(tuple(cells))
+        return rows or None
+
+
+Z_TITLE = 'تقرير Z · نهاية الوردية'
+Z_METHODS = {'cash': 'نقدي', 'mada': 'مدى'}
+
+
+def z_rows(figures, counted):
+    """The rows a Z report of the back office's shift figures holds (the
+    paper is in Arabic whatever the screen's language), as the till lays
+    them out: sales and tenders first, then the drawer."""
+    def cents(text):
+        return int((Decimal(text) * 100).to_integral_value())
+
+    def money(c, negative=False):
+        text = f'{Decimal(abs(c)) / 100:.2f}'
+        return f'-{text}' if negative and c != 0 else text
+
+    sales, refunds, drawer = figures['sales'], figures['refunds'], figures['drawer']
+    rows = [('عدد الفواتير', str(sales['count'])), ('المبيعات', sales['total'])]
+    for m in figures['methods']:
+        rows.append((Z_METHODS[m['method']], money(cents(m['sales']) - cents(m['refunds']) + cents(m['prepaid']))))
+    rows.append(('المرتجعات', money(cents(refunds['total']), True)))
+    cards = figures['prepaid']['giftCards']
+    if cards['count']:
+        rows.append((f'بيع بطاقات هدايا ({cards["count"]})', cards['total']))
+    rows.append(('الخصومات', money(cents(sales['discounts']), True)))
+    rows.append(('ضريبة القيمة المضافة', money(cents(sales['vat']) - cents(refunds['vat']))))
+    rows.append(('العهدة', figures['openingFloat']))
+    if cents(drawer['payOut']):
+        rows.append(('مصروفات من الدرج', money(cents(drawer['payOut']), True)))
+    if cents(drawer['drops']) or cents(drawer['cashOut']):
+        rows.append(('سحوبات', money(cents(drawer['drops']) + cents(drawer['cashOut']), True)))
+    if cents(drawer['cashIn']):
+        rows.append(('إيداعات', drawer['cashIn']))
+    rows.append(('المتوقع في الدرج', figures['expectedCash']))
+    rows.append(('المعدود', counted))
+    variance = cents(counted) - cents(figures['expectedCash'])
+    rows.append(('العجز' if variance < 0 else 'الزيادة' if variance > 0 else 'الفرق', money(variance, variance < 0)))
+    return rows
+
 HOME_STEPS = ('first_start', 'pair', 'sign_in', 'open_shift')
-SALE_STEPS = ('sell_three_products', 'pay_cash_with_change', 'print_receipt', 'push',
-              'switch_to_cashier_without_drawer_right', 'drawer_cash_out_approved', 'sell_gift_card_for_cash')
+SALE_STEPS = ('sell_three_products', 'pay_cash_with_change', 'print_receipt', 'push', 'refund_one_line',
+              'switch_to_cashier_without_drawer_right', 'drawer_cash_out_approved', 'sell_gift_card_for_cash',
+              'quick_product_for_unknown_barcode', 'send_receipt_by_sms', 'punch_out_and_in', 'close_shift_blind')

@@ -245,6 +245,48 @@ TEST_F(ShiftsTest, XFiguresFromTheBackOfficeOnlyWhenNothingWaits)
     EXPECT_EQ(office.state().tillOps.xRequests, asked);
 }
 
+// The back office reckons a shift from the payloads as the till sends them:
+// a sale's tendered "payments" (the change comes off the cash) and
+// "expectedPayable", a refund's "refund" tenders; neither carries its VAT.
+TEST_F(ShiftsTest, BackOfficeFiguresCountTheSalesAsSent)
+{
+    signIn();
+    await(controller->openShift(notes({{QStringLiteral("100"), 2}})));
+    await(controller->settle());
+    const QString shift = controller->shift()->localId;
+    const auto push = [&](const QString& kind, Json payload) {
+        NewOutboxItem item;
+        item.idem = uuidV4();
+        item.kind = kind;
+        item.occurredAt = controller->stamp().iso;
+        payload["shiftLocalId"] = utf8(shift);
+        item.payload = std::move(payload);
+        item.userId = controller->session()->userId;
+        store->enqueue(item);
+    };
+    push(QStringLiteral("sale"), Json{{"localNumber", "T01-000001"},
+                                      {"payments", Json::array({Json{{"method", "mada"}, {"amount", "10.00"}},
+                                                                Json{{"method", "cash"}, {"amount", "50.00"}}})},
+                                      {"expectedPayable", "37.80"}});
+    push(QStringLiteral("refund"), Json{{"localNumber", "T01-R00001"},
+                                        {"refund", Json::array({Json{{"method", "cash"}, {"amount", "11.50"}}})},
+                                        {"expectedPayable", "11.50"}});
+    controller->afterWrite();
+    await(controller->tick());
+    await(controller->settle());
+    ASSERT_EQ(controller->outboxCount(OutboxStatus::pending), 0);
+
+    const XFigures x = await(controller->xFigures());
+    ASSERT_TRUE(x.server);
+    EXPECT_EQ(x.figures.salesCount, 1);
+    EXPECT_EQ(x.figures.salesTotal, Dec::of("37.80"));
+    EXPECT_EQ(x.figures.salesVat, Dec::of("4.93"));
+    EXPECT_EQ(x.figures.refundsTotal, Dec::of("11.50"));
+    EXPECT_EQ(x.figures.refundsVat, Dec::of("1.50"));
+    // 200 float + 27.80 cash kept of the sale (50 less 22.20 change) - 11.50
+    EXPECT_EQ(x.figures.expectedCash, Dec::of("216.30"));
+}
+
 TEST_F(ShiftsTest, SignInTakesOverTheShiftTheBackOfficeHoldsOpen)
 {
     office.state().tillOps.openShifts = Json::array(

@@ -219,7 +219,9 @@ TEST(PrinterErrorNoticeTest, ShowsTheUiLanguage)
 
 #include "ui/printing/receipt_preview_dialog.h"
 
-#include <QPushButton>
+#include "t1_ui/components/t1_button.h"
+
+#include <QAccessible>
 #include <QTest>
 
 namespace {
@@ -228,23 +230,41 @@ TEST_F(PrintServiceTest, PreviewPrintsACopyAndSwitchesToGift)
 {
     ReceiptPreviewDialog dialog(host, service, test::sampleSale(), false);
     EXPECT_NE(dialog.findChild<QWidget*>(QStringLiteral("receipt-preview")), nullptr);
-    auto* gift = dialog.findChild<QPushButton*>(QStringLiteral("preview-gift"));
-    auto* print = dialog.findChild<QPushButton*>(QStringLiteral("preview-print"));
+    auto* gift = dialog.findChild<t1ui::T1Button*>(QStringLiteral("preview-gift"));
+    auto* print = dialog.findChild<t1ui::T1Button*>(QStringLiteral("preview-print"));
     ASSERT_NE(gift, nullptr);
     ASSERT_NE(print, nullptr);
-    EXPECT_EQ(gift->text(), "إيصال هدية");
-    QTest::mouseClick(gift, Qt::LeftButton);
+    EXPECT_EQ(gift->label(), "إيصال هدية");
+    QTest::mouseClick(gift, Qt::LeftButton, {}, gift->rect().center());
     EXPECT_TRUE(dialog.gift());
-    EXPECT_EQ(gift->text(), "إيصال عادي");
-    QTest::mouseClick(print, Qt::LeftButton);
+    EXPECT_EQ(gift->label(), "إيصال عادي");
+    QTest::mouseClick(print, Qt::LeftButton, {}, print->rect().center());
     ASSERT_TRUE(test::waitFor([&] { return !dialog.busy() && host.jobs.size() == 1; }));
     EXPECT_EQ(test::readEscPos(host.jobs[0]).drawerPulses, 0); // reprints never pulse
 
     ReceiptPreviewDialog refund(host, service, test::sampleRefund(), false);
-    EXPECT_EQ(refund.findChild<QPushButton*>(QStringLiteral("preview-gift")), nullptr);
+    EXPECT_EQ(refund.findChild<t1ui::T1Button*>(QStringLiteral("preview-gift")), nullptr);
     host.source.printer.kind = PrinterKind::none;
     ReceiptPreviewDialog unset(host, service, test::sampleSale(), false);
-    EXPECT_FALSE(unset.findChild<QPushButton*>(QStringLiteral("preview-print"))->isEnabled());
+    EXPECT_FALSE(unset.findChild<t1ui::T1Button*>(QStringLiteral("preview-print"))->isEnabled());
+}
+
+// The preview is closed from a button of its own, named for assistive
+// tools, without a window manager's title bar.
+TEST_F(PrintServiceTest, PreviewClosesFromItsOwnButton)
+{
+    ReceiptPreviewDialog dialog(host, service, test::sampleRefund(), false);
+    EXPECT_TRUE(dialog.title().endsWith(test::sampleRefund().localNumber)) << dialog.title().toStdString();
+    t1ui::T1Button* close = dialog.closeButton();
+    ASSERT_NE(close, nullptr);
+    dialog.open();
+    ASSERT_TRUE(close->isVisible());
+    QAccessibleInterface* named = QAccessible::queryAccessibleInterface(close);
+    ASSERT_NE(named, nullptr);
+    EXPECT_FALSE(named->text(QAccessible::Name).isEmpty());
+    QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
 } // namespace

@@ -66,6 +66,44 @@ QString shiftOfEntity(const FakeBackOfficeState& state, const QString& id)
     return QString();
 }
 
+// The tenders a sale or refund settled, as the back office reckons them from
+// the pushed payload: a "settled" list as it stands; else the sale's
+// "payments" (the refund's "refund" tenders) with the change, what they pass
+// the payable by, taken off the first cash tender, and tenders of zero dropped.
+QList<QPair<QString, qint64>> settledTenders(const Json& payload, bool sale, qint64 payable)
+{
+    QList<QPair<QString, qint64>> out;
+    if (payload.contains("settled")) {
+        for (const Json& t : payload["settled"])
+            out.append({textOf(t.value("method", Json())), cents(t.value("amount", Json()))});
+        return out;
+    }
+    qint64 paid = 0;
+    for (const Json& t : payload.value(sale ? "payments" : "refund", Json::array())) {
+        out.append({textOf(t.value("method", Json())), cents(t.value("amount", Json()))});
+        paid += out.last().second;
+    }
+    qint64 change = paid > payable ? paid - payable : 0;
+    for (auto& tender : out) {
+        if (change > 0 && tender.first == QLatin1String("cash")) {
+            const qint64 taken = std::min(change, tender.second);
+            tender.second -= taken;
+            change -= taken;
+        }
+    }
+    out.removeIf([](const QPair<QString, qint64>& tender) { return tender.second <= 0; });
+    return out;
+}
+
+// The VAT of a document: its "vat" when given, else that of its payable at
+// the standard 15 % with prices including VAT (the demo catalog's only rate).
+qint64 vatOf(const Json& payload, qint64 payable)
+{
+    if (payload.contains("vat"))
+        return cents(payload["vat"]);
+    return (payable * 15 * 2 + 115) / (115 * 2);
+}
+
 // The back office's own reckoning of a shift from what the till sent.
 Json shiftReport(const FakeBackOfficeState& state, const QString& shiftLocalId)
 {
@@ -91,19 +129,19 @@ Json shiftReport(const FakeBackOfficeState& state, const QString& shiftLocalId)
             continue;
         if (item.kind == QLatin1String("sale") || item.kind == QLatin1String("refund")) {
             const bool sale = item.kind == QLatin1String("sale");
-            for (const Json& t : p.value("settled", Json::array())) {
-                const QString method = textOf(t.value("method", Json()));
+            const qint64 payable = cents(p.value("payable", p.value("expectedPayable", Json())));
+            for (const auto& [method, amount] : settledTenders(p, sale, payable)) {
                 touch(method);
-                (sale ? sales : refunds)[method] += cents(t.value("amount", Json()));
+                (sale ? sales : refunds)[method] += amount;
             }
             if (sale) {
                 ++salesCount;
-                salesTotal += cents(p.value("payable", Json()));
-                salesVat += cents(p.value("vat", Json()));
+                salesTotal += payable;
+                salesVat += vatOf(p, payable);
                 discounts += cents(p.value("documentDiscount", Json()));
             } else {
-                refundsTotal += cents(p.value("payable", Json()));
-                refundsVat += cents(p.value("vat", Json()));
+                refundsTotal += payable;
+                refundsVat += vatOf(p, payable);
             }
         } else if (item.kind == QLatin1String("drawer_op")) {
             const QString kind = textOf(p.value("kind", Json()));
@@ -238,7 +276,9 @@ void installTillOpsRoutes(FakeBackOffice& office)
         const QString localId = shiftOfEntity(state, request.params.value(QStringLiteral("id")));
         if (localId.isEmpty())
             return FakeReply::error(404, QStringLiteral("shift.not_found"));
-        return FakeReply::json(shiftReport(state, localId));
+        Json report = shiftReport(state, localId);
+        ops.shiftReports.append(Json{{"shiftId", s(request.params.value(QStringLiteral("id")))}, {"report", report}});
+        return FakeReply::json(std::move(report));
     });
 
     office.route("POST", QStringLiteral("/v1/attendance/punch"), [&state, &ops](FakeRequest& request) {

@@ -27,6 +27,8 @@ struct FakeTillOpsState {
     // The reply of GET /v1/shifts (the shifts it holds open).
     Json openShifts = Json::array();
     int xRequests = 0;
+    // The X/Z figures it answered, in order: {"shiftId", "report"}.
+    QList<Json> shiftReports;
     // Attendance punches applied, by idempotency key, in order: the body
     // with the "userId" of the caller.
     QList<Json> punches;

@@ -86,10 +86,12 @@ int main(int argc, char** argv)
     qsizetype giftCardsPrinted = 0;
     qsizetype sendsPrinted = 0;
     qsizetype punchesPrinted = 0;
+    qsizetype reportsPrinted = 0;
+    qsizetype productsPrinted = 0;
     QObject::connect(&office, &pos::test::FakeBackOffice::requestReceived, &app,
-                     [&office, &printed, &giftCardsPrinted, &sendsPrinted, &punchesPrinted](const QString& path) {
+                     [&office, &printed, &giftCardsPrinted, &sendsPrinted, &punchesPrinted, &reportsPrinted, &productsPrinted](const QString& path) {
         QTextStream(stdout) << office.lastRequest().method << ' ' << path << Qt::endl;
-        QTimer::singleShot(0, &office, [&office, &printed, &giftCardsPrinted, &sendsPrinted, &punchesPrinted] {
+        QTimer::singleShot(0, &office, [&office, &printed, &giftCardsPrinted, &sendsPrinted, &punchesPrinted, &reportsPrinted, &productsPrinted] {
             printGiftCardSales(office, giftCardsPrinted);
             const auto& applied = office.state().sync.applied;
             for (; printed < applied.size(); ++printed) {
@@ -118,6 +120,21 @@ int main(int argc, char** argv)
                 QTextStream(stdout) << "punch " << text(punch.value("kind", nlohmann::ordered_json()))
                                     << " by=" << text(punch.value("userId", nlohmann::ordered_json()))
                                     << " at=" << text(punch.value("at", nlohmann::ordered_json())) << Qt::endl;
+            }
+            // Products made at the till ("P-<n>", in order).
+            const auto& products = office.state().tillOps.productsCreated;
+            for (; productsPrinted < products.size(); ++productsPrinted) {
+                QTextStream(stdout) << "product-created P-" << productsPrinted + 1 << ' '
+                                    << QString::fromStdString(products[productsPrinted].dump()) << Qt::endl;
+            }
+            // The shift figures it gave the till (an X report, or the Z
+            // figures after a close).
+            const auto& reports = office.state().tillOps.shiftReports;
+            for (; reportsPrinted < reports.size(); ++reportsPrinted) {
+                const auto& report = reports[reportsPrinted];
+                QTextStream(stdout) << "shift-report " << text(report.value("shiftId", nlohmann::ordered_json())) << ' '
+                                    << QString::fromStdString(report.value("report", nlohmann::ordered_json()).dump())
+                                    << Qt::endl;
             }
         });
     });

@@ -18,39 +18,48 @@
 namespace pos {
 
 ReceiptPreviewDialog::ReceiptPreviewDialog(PrintHost& host, PrintService& printer, LocalDoc doc, bool gift, QWidget* parent)
-    : QDialog(parent)
+    : t1ui::T1Dialog(QString(), parent)
     , m_host(host)
     , m_printer(printer)
     , m_doc(std::move(doc))
     , m_gift(gift)
-    , m_panel(new QScrollArea(this))
-    , m_printButton(new QPushButton(this))
+    , m_panel(new QScrollArea)
+    , m_printButton(new t1ui::T1Button(QString(), {}, t1ui::T1ButtonVariant::primary))
 {
     setObjectName(QStringLiteral("receipt-preview-dialog"));
-    setWindowTitle(t1ui::t1Tr(this, QStringLiteral("معاينة الإيصال · "), QStringLiteral("Receipt preview · ")) + m_doc.localNumber);
-    auto* layout = new QVBoxLayout(this);
+    if (parent) {
+        // A window of its own: it takes the screen's language and direction.
+        setLayoutDirection(parent->layoutDirection());
+        setLocale(parent->locale());
+    }
+    setTitle(t1ui::t1Tr(this, QStringLiteral("معاينة الإيصال · "), QStringLiteral("Receipt preview · ")) + m_doc.localNumber);
+    setIcon(0xEF6E); // receipt
+    setDialogSize(t1ui::T1DialogSize::md);
+    setShowClose(true);
     m_panel->setWidgetResizable(true);
-    layout->addWidget(m_panel, 1);
+    m_panel->setFrameShape(QFrame::NoFrame);
+    m_panel->setMinimumHeight(360);
+    setBody(m_panel);
 
-    auto* actions = new QHBoxLayout;
-    actions->addStretch(1);
+    QList<QWidget*> actions;
     if (m_doc.kind == QLatin1String("sale")) {
-        m_giftButton = new QPushButton(this);
-        m_giftButton->setObjectName(QStringLiteral("preview-gift"));
-        connect(m_giftButton, &QPushButton::clicked, this, [this] {
+        m_giftButton = new t1ui::T1Button(QString(), [this] {
             m_gift = !m_gift;
             rebuildPage();
             updateButtons();
-        });
-        actions->addWidget(m_giftButton);
+        }, t1ui::T1ButtonVariant::outline);
+        m_giftButton->setObjectName(QStringLiteral("preview-gift"));
+        m_giftButton->setIcon(0xE8F6);
+        actions.append(m_giftButton);
     }
     m_printButton->setObjectName(QStringLiteral("preview-print"));
-    connect(m_printButton, &QPushButton::clicked, this, [this] {
+    m_printButton->setIcon(0xE8AD);
+    m_printButton->setOnPressed([this] {
         if (!m_busy)
             spawn(print(), QStringLiteral("receipt preview print"));
     });
-    actions->addWidget(m_printButton);
-    layout->addLayout(actions);
+    actions.append(m_printButton);
+    setActions(actions);
 
     rebuildPage();
     updateButtons();
@@ -78,11 +87,12 @@ void ReceiptPreviewDialog::rebuildPage()
 void ReceiptPreviewDialog::updateButtons()
 {
     if (m_giftButton) {
-        m_giftButton->setText(m_gift ? t1ui::t1Tr(this, QStringLiteral("إيصال عادي"), QStringLiteral("Normal receipt"))
-                                     : t1ui::t1Tr(this, QStringLiteral("إيصال هدية"), QStringLiteral("Gift receipt")));
+        m_giftButton->setLabel(m_gift ? t1ui::t1Tr(this, QStringLiteral("إيصال عادي"), QStringLiteral("Normal receipt"))
+                                      : t1ui::t1Tr(this, QStringLiteral("إيصال هدية"), QStringLiteral("Gift receipt")));
     }
-    m_printButton->setText(t1ui::t1Tr(this, QStringLiteral("اطبع"), QStringLiteral("Print")));
-    m_printButton->setEnabled(!m_busy && m_host.receiptSource().printer.kind != PrinterKind::none);
+    m_printButton->setLabel(t1ui::t1Tr(this, QStringLiteral("اطبع"), QStringLiteral("Print")));
+    m_printButton->setLoading(m_busy);
+    m_printButton->setEnabled(m_host.receiptSource().printer.kind != PrinterKind::none);
 }
 
 QCoro::Task<void> ReceiptPreviewDialog::print()

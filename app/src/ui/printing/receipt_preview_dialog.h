@@ -2,11 +2,11 @@
 
 #include "store/local_doc.h"
 
-#include <QDialog>
+#include "t1_ui/components/t1_button.h"
+#include "t1_ui/overlay/t1_dialog.h"
 
 #include <qcoro/qcorotask.h>
 
-class QPushButton;
 class QScrollArea;
 
 namespace pos {
@@ -18,8 +18,8 @@ class PrintService;
 // prints it and, for sales, one that switches between the normal and the gift
 // receipt. Keys: "receipt-preview" (the page), "preview-gift",
 // "preview-print". The dialog stays open after printing; a printing error is
-// shown on it.
-class ReceiptPreviewDialog : public QDialog {
+// shown on it. Its close button (or Escape) closes it.
+class ReceiptPreviewDialog : public t1ui::T1Dialog {
     Q_OBJECT
 public:
     ReceiptPreviewDialog(PrintHost& host, PrintService& printer, LocalDoc doc, bool gift, QWidget* parent = nullptr);
@@ -38,8 +38,8 @@ private:
     bool m_gift;
     bool m_busy = false;
     QScrollArea* m_panel;
-    QPushButton* m_giftButton = nullptr;
-    QPushButton* m_printButton;
+    t1ui::T1Button* m_giftButton = nullptr;
+    t1ui::T1Button* m_printButton;
 };
 
 // Opens the preview over context and completes when it is closed.
