@@ -179,4 +179,8 @@ TEST_F(TopBarTest, DenominationCounterReportsCopies)
     type(QStringLiteral("count-200"), QStringLiteral("a123456"));
     EXPECT_EQ(find<QLineEdit>(QStringLiteral("count-200"))->text(), QStringLiteral("01234"));
     picture(QStringLiteral("counter_large_ar"));
+
+    // Each button is read out with the denomination it counts.
+    EXPECT_EQ(find<QWidget>(QStringLiteral("count-minus-500"))->accessibleName(), QStringLiteral("أنقص 500"));
+    EXPECT_EQ(find<QWidget>(QStringLiteral("count-plus-0.25"))->accessibleName(), QStringLiteral("زد 0.25"));
 }

@@ -94,6 +94,9 @@ DenominationCounter::DenominationCounter(CashCount counts, std::function<void(co
         minus->setIcon(0xE15B);
         minus->setIconOnly(true);
         minus->setTooltip(minus->label());
+        // Read out with its denomination: a row of "Less" buttons tells a
+        // screen reader user nothing about which count it changes.
+        minus->setLabel(t1ui::t1TrFill(this, QStringLiteral("أنقص {0}"), QStringLiteral("Less {0}"), {d}));
         h->addWidget(minus);
 
         auto* field = new TextInput(QStringLiteral("count-") + d, QString(), row);
@@ -111,6 +114,8 @@ DenominationCounter::DenominationCounter(CashCount counts, std::function<void(co
         plus->setIcon(0xE145);
         plus->setIconOnly(true);
         plus->setTooltip(plus->label());
+        // Read out with its denomination, like the minus button.
+        plus->setLabel(t1ui::t1TrFill(this, QStringLiteral("زد {0}"), QStringLiteral("More {0}"), {d}));
         h->addWidget(plus);
 
         auto* valueBox = new QWidget(row);
