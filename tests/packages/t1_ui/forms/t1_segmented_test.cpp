@@ -52,6 +52,8 @@ TEST(Segmented, TapsChooseOnlyAnotherSegment)
     QTest::mouseClick(find<T1PosPressable>(seg, QLatin1String(keys::SegmentPrefix) + QLatin1Char('2')), Qt::LeftButton);
     EXPECT_EQ(chosen, QList<int>{2});
     EXPECT_TRUE(state(seg->segmentAt(1)).selected);
+    // The chosen segment ignores the tap yet is not a disabled one.
+    EXPECT_TRUE(seg->segmentAt(1)->isEnabled());
     EXPECT_FALSE(state(seg->segmentAt(2)).selected);
     EXPECT_FALSE(keyAccepted(seg, Qt::Key_Up));
     EXPECT_EQ(seg->focusPolicy(), Qt::StrongFocus);

@@ -68,9 +68,13 @@ void T1Segmented::setValue(const QVariant& value)
     for (int i = 0; i < m_buttons.size(); ++i) {
         T1PosPressable* b = m_buttons[i];
         b->setSelected(i == sel);
-        const bool reacts = i != sel && m_segments[i].enabled && m_onChanged;
-        b->setOnTap(reacts ? std::function<void()>([this, i] { choose(i); }) : std::function<void()>());
-        // The selected segment ignores taps but still looks enabled.
+        const bool reacts = m_segments[i].enabled && m_onChanged;
+        // The selected segment ignores taps, but stays enabled: a screen
+        // reader reads it as the chosen one, not as one that cannot be chosen.
+        std::function<void()> tap;
+        if (reacts)
+            tap = i == sel ? std::function<void()>([] {}) : std::function<void()>([this, i] { choose(i); });
+        b->setOnTap(std::move(tap));
         b->setCursor(Qt::PointingHandCursor);
     }
     update();
