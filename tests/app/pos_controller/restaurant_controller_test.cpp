@@ -289,5 +289,177 @@ TEST_F(RestaurantControllerTest, UnpairingRefusesWhileRestaurantOperationsAreQue
     EXPECT_EQ(restaurant->stops, 1);
 }
 
+// An order A already on the back office, with one item k1.
+class RestaurantOutboxTest : public RestaurantControllerTest {
+protected:
+    void SetUp() override
+    {
+        RestaurantControllerTest::SetUp();
+        pairDemo();
+        signIn();
+        await(rest->start());
+        rest->put(order(QStringLiteral("A"), {item(QStringLiteral("k1"), QStringLiteral("p1"))}));
+        rest->op(QStringLiteral("create"), QStringLiteral("A"), Json{{"keys", keys({"k1"})}});
+        await(rest->flush());
+        ASSERT_TRUE(rest->queue().empty());
+        serverId = *rest->byLocal(QStringLiteral("A"))->id;
+        office.clearRequests();
+    }
+    // Adds local items and queues their "add".
+    void addItems(const std::vector<RestItem>& items)
+    {
+        RestOrder a = *rest->byLocal(QStringLiteral("A"));
+        Json ks = Json::array();
+        for (const RestItem& i : items) {
+            a.items.push_back(i);
+            ks.push_back(utf8(i.key));
+        }
+        rest->put(a);
+        rest->op(QStringLiteral("add"), QStringLiteral("A"), Json{{"keys", ks}});
+    }
+    std::optional<QString> idOf(const QString& key)
+    {
+        const RestOrder a = *rest->byLocal(QStringLiteral("A"));
+        for (const RestItem& i : a.items) {
+            if (i.key == key)
+                return i.id;
+        }
+        return std::nullopt;
+    }
+    QString path(const QString& tail) { return QStringLiteral("/v1/orders/") + serverId + tail; }
+    Json serverItem(const char* id, const char* product, const char* status)
+    {
+        return Json{{"id", id}, {"productId", product}, {"qty", 1}, {"status", status}};
+    }
+    QString serverId;
+};
+
+TEST_F(RestaurantOutboxTest, AnswersGiveSentItemsTheirIdsInOrder)
+{
+    // Two items sent together take the new ids in the answer's order.
+    addItems({item(QStringLiteral("k2"), QStringLiteral("p2")), item(QStringLiteral("k3"), QStringLiteral("p3"))});
+    await(rest->flush());
+    const Json& server = office.state().restaurant.orders[serverId];
+    EXPECT_EQ(idOf(QStringLiteral("k2")).value_or(QString()), rows::textAt(server["items"][1], "id"));
+    EXPECT_EQ(idOf(QStringLiteral("k3")).value_or(QString()), rows::textAt(server["items"][2], "id"));
+
+    // An answer with fewer new items leaves the rest without an id, and an
+    // item held here stays held though the answer says "new".
+    RestItem held = item(QStringLiteral("k4"), QStringLiteral("p4"));
+    held.status = QStringLiteral("held");
+    addItems({held, item(QStringLiteral("k5"), QStringLiteral("p5"))});
+    Json answer = server;
+    answer["items"].push_back(serverItem("n-4", "p4", "new"));
+    office.scriptOnce(path(QStringLiteral("/items")), FakeReply::json(answer));
+    await(rest->flush());
+    EXPECT_EQ(idOf(QStringLiteral("k4")).value_or(QString()), u"n-4");
+    EXPECT_FALSE(idOf(QStringLiteral("k5")));
+    const RestOrder a = *rest->byLocal(QStringLiteral("A"));
+    const auto k4 = std::find_if(a.items.begin(), a.items.end(), [](const RestItem& i) { return i.key == u"k4"; });
+    ASSERT_NE(k4, a.items.end());
+    EXPECT_EQ(k4->status, u"held");
+}
+
+TEST_F(RestaurantOutboxTest, OperationsThatNeedNoRequestOrCountAsDone)
+{
+    // An "add" with nothing left to send, a "void" of an item never sent.
+    rest->op(QStringLiteral("add"), QStringLiteral("A"), Json{{"keys", keys({"k1"})}});
+    RestOrder a = *rest->byLocal(QStringLiteral("A"));
+    a.items.push_back(item(QStringLiteral("local"), QStringLiteral("p2")));
+    rest->put(a);
+    rest->op(QStringLiteral("void"), QStringLiteral("A"), Json{{"key", "local"}, {"reason", "x"}});
+    await(rest->flush());
+    EXPECT_TRUE(rest->queue().empty());
+    EXPECT_TRUE(office.requests().isEmpty());
+    // Unsent items stay on the order.
+    EXPECT_TRUE(rest->byLocal(QStringLiteral("A")).has_value());
+
+    // A void answered 404, a fire with nothing to fire, a cancel of a closed order.
+    const QString k1 = *idOf(QStringLiteral("k1"));
+    office.scriptOnce(path(QStringLiteral("/items/")) + k1, FakeReply::error(404, QStringLiteral("order.item_not_found")));
+    office.scriptOnce(path(QStringLiteral("/fire")), FakeReply::error(409, QStringLiteral("order.nothing_to_fire")));
+    office.scriptOnce(path(QStringLiteral("/cancel")), FakeReply::error(409, QStringLiteral("order.closed")));
+    rest->op(QStringLiteral("void"), QStringLiteral("A"), Json{{"key", "k1"}, {"reason", "x"}});
+    rest->op(QStringLiteral("fire"), QStringLiteral("A"), Json::object());
+    rest->op(QStringLiteral("cancel"), QStringLiteral("A"), Json{{"reason", "x"}});
+    await(rest->flush());
+    EXPECT_TRUE(rest->queue().empty());
+    EXPECT_EQ(office.requests().size(), 3);
+}
+
+TEST_F(RestaurantOutboxTest, ASettleWaitingForItsSaleStaysFirstAndKeepsItsCount)
+{
+    const QString settle = QStringLiteral("/v1/pos/restaurant/orders/") + serverId + QStringLiteral("/settle");
+    office.script(settle, FakeReply::error(409, QStringLiteral("order.document_pending")));
+    rest->op(QStringLiteral("settle"), QStringLiteral("A"), Json{{"localNumber", "S-1"}});
+    // Only a settle queued: the server copy is up to date.
+    await(rest->ready({QStringLiteral("A")}));
+    rest->op(QStringLiteral("cancel"), QStringLiteral("A"), Json{{"reason", "x"}});
+    EXPECT_EQ(refusal(rest->ready({QStringLiteral("A")})).code(), u"pos.online_required");
+    EXPECT_EQ(kinds(), (QStringList{QStringLiteral("settle A"), QStringLiteral("cancel A")}));
+    EXPECT_EQ(rest->queue()[0].attempts, 0);
+    EXPECT_EQ(rest->pendingOps(), 2);
+
+    office.clearScripts();
+    await(rest->flush());
+    EXPECT_TRUE(rest->queue().empty());
+    EXPECT_EQ(office.state().restaurant.log.filter(QStringLiteral("settle")).size(), 1);
+    EXPECT_EQ(rest->byLocal(QStringLiteral("A"))->status, u"paid");
+}
+
+TEST_F(RestaurantOutboxTest, ServerErrorsWaitAndOfflineStopsThePass)
+{
+    addItems({item(QStringLiteral("k2"), QStringLiteral("p2"))});
+    office.scriptOnce(path(QStringLiteral("/items")), FakeReply::error(503, QStringLiteral("server.busy")));
+    await(rest->flush());
+    ASSERT_EQ(rest->queue().size(), 1u);
+    EXPECT_EQ(rest->queue()[0].attempts, 1);
+    EXPECT_FALSE(rest->queue()[0].error);
+    EXPECT_TRUE(controller->online());
+
+    office.script(path(QStringLiteral("/items")), FakeReply::dropped());
+    await(rest->flush());
+    EXPECT_FALSE(controller->online());
+    EXPECT_EQ(rest->queue()[0].attempts, 2);
+    // Offline: nothing is tried.
+    await(rest->flush());
+    EXPECT_EQ(rest->queue()[0].attempts, 2);
+}
+
+TEST_F(RestaurantOutboxTest, AnOperationOfASignedOutUserWithoutATokenHoldsItsOrder)
+{
+    addItems({item(QStringLiteral("k2"), QStringLiteral("p2"))});
+    Json q = rest->queue()[0].toJson();
+    q["userId"] = "u-nobody";
+    store->setKv(QStringLiteral("rest.queue"), qstr(Json::array({q}).dump()));
+    store->setKv(QStringLiteral("rest.orders"),
+                 qstr(Json::array({rest->byLocal(QStringLiteral("A"))->toJson()}).dump()));
+    remake();
+    await(rest->start());
+    EXPECT_EQ(rest->queue().size(), 1u);
+    EXPECT_TRUE(office.requests().isEmpty());
+}
+
+TEST_F(RestaurantOutboxTest, AFlushAskedDuringAFlushJoinsItAndRunsItOnceMore)
+{
+    addItems({item(QStringLiteral("k2"), QStringLiteral("p2"))});
+    QCoro::Task<void> first = rest->flush();
+    EXPECT_TRUE(rest->flushing());
+    addItems({item(QStringLiteral("k3"), QStringLiteral("p3"))});
+    await(rest->flush());
+    EXPECT_TRUE(rest->queue().empty());
+    EXPECT_TRUE(idOf(QStringLiteral("k3")));
+    await(std::move(first));
+}
+
+TEST_F(RestaurantOutboxTest, DropOfAnUnknownIdStillSavesAndNotifies)
+{
+    store->setKv(QStringLiteral("rest.queue"), std::nullopt);
+    const int before = restNotifications;
+    rest->dropOp(QStringLiteral("no-such-op"));
+    EXPECT_EQ(restNotifications, before + 1);
+    EXPECT_EQ(stored("rest.queue"), Json::array());
+}
+
 } // namespace
 } // namespace pos::test
