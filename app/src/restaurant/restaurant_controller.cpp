@@ -207,8 +207,13 @@ bool RestaurantController::hasQueued(const QString& localId) const
     return std::any_of(m_queue.begin(), m_queue.end(), [&](const auto& op) { return op->orderLocalId == localId; });
 }
 
+// Orders and queue are written only while the stored state is loaded: a
+// write before start, or from a try that ends after stop, would replace
+// stored work this process never read.
 void RestaurantController::saveOrders()
 {
+    if (!m_loaded)
+        return;
     Json list = Json::array();
     for (const QString& id : m_orderIds) {
         const RestOrder& order = m_orders.at(id);
@@ -241,6 +246,8 @@ void RestaurantController::savePrefs()
 
 void RestaurantController::saveQueue()
 {
+    if (!m_loaded)
+        return;
     Json list = Json::array();
     for (const auto& op : m_queue)
         list.push_back(op->toJson());
@@ -336,6 +343,7 @@ QCoro::Task<void> RestaurantController::stop()
     m_hub.reset();
     m_setupLoaded = false;
     m_loaded = false;
+    ++m_generation;
 }
 
 // --- orders --------------------------------------------------------------------

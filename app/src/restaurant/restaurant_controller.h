@@ -169,6 +169,8 @@ private:
     std::map<QString, Json> m_tickets;
     std::optional<Json> m_hub;
     bool m_loaded = false;
+    // Raised by stop: a flush pass started before it ends at its next wait.
+    int m_generation = 0;
 
     SingleFlight m_flush;
     bool m_flushAgain = false;

@@ -135,6 +135,7 @@ QCoro::Task<void> RestaurantController::flush()
 QCoro::Task<void> RestaurantController::runFlush()
 {
     const std::shared_ptr<bool> alive = m_alive;
+    const int generation = m_generation;
     QSet<QString> blocked;
     const std::vector<std::shared_ptr<OrderOp>> pass = m_queue;
     for (const std::shared_ptr<OrderOp>& op : pass) {
@@ -146,14 +147,14 @@ QCoro::Task<void> RestaurantController::runFlush()
             continue;
         }
         const std::optional<QString> token = co_await m_pos.tokenFor(op->userId);
-        if (!*alive)
+        if (!*alive || generation != m_generation)
             co_return;
         if (!token || !inQueue()) {
             blocked.insert(op->orderLocalId);
             continue;
         }
         const Run result = co_await run(op, *token);
-        if (!*alive)
+        if (!*alive || generation != m_generation)
             co_return;
         switch (result) {
         case Run::offline:
@@ -178,7 +179,10 @@ QCoro::Task<RestaurantController::Run> RestaurantController::run(std::shared_ptr
     const std::optional<RestOrder> order = byLocal(op->orderLocalId);
     if (!order)
         co_return Run::done;
-    if (op->kind != u"create" && !order->id)
+    static const QStringList needsServerId{QStringLiteral("add"),    QStringLiteral("fire"),
+                                           QStringLiteral("void"),   QStringLiteral("move"),
+                                           QStringLiteral("cancel"), QStringLiteral("settle")};
+    if (needsServerId.contains(op->kind) && !order->id)
         co_return Run::wait;
     const std::shared_ptr<bool> alive = m_alive;
     try {
@@ -247,7 +251,9 @@ QCoro::Task<RestaurantController::Run> RestaurantController::runRequest(std::sha
         const Json answer = co_await api().create(std::move(body), bearer);
         if (!*alive)
             co_return Run::offline;
-        adopt(order, answer, items);
+        // An order forgotten meanwhile (unpairing) is not brought back.
+        if (current())
+            adopt(order, answer, items);
         co_return succeeded();
     }
 
@@ -279,7 +285,8 @@ QCoro::Task<RestaurantController::Run> RestaurantController::runRequest(std::sha
                 }
             }
             if (next == items.size()) {
-                adopt(current().value_or(order), fetched, items, claimed);
+                if (const std::optional<RestOrder> now = current())
+                    adopt(*now, fetched, items, claimed);
                 co_return succeeded();
             }
         }
@@ -296,7 +303,8 @@ QCoro::Task<RestaurantController::Run> RestaurantController::runRequest(std::sha
         const Json answer = co_await api().addItems(*order.id, std::move(inputs), bearer);
         if (!*alive)
             co_return Run::offline;
-        adopt(order, answer, items);
+        if (current())
+            adopt(order, answer, items);
         co_return succeeded();
     }
 

@@ -289,6 +289,22 @@ TEST_F(RestaurantControllerTest, UnpairingRefusesWhileRestaurantOperationsAreQue
     EXPECT_EQ(restaurant->stops, 1);
 }
 
+TEST_F(RestaurantControllerTest, StopDuringACreateInFlightDoesNotBringTheOrderBack)
+{
+    pairDemo();
+    signIn();
+    await(rest->start());
+    rest->put(order(QStringLiteral("A"), {item(QStringLiteral("a1"), QStringLiteral("p1"))}));
+    rest->op(QStringLiteral("create"), QStringLiteral("A"), Json{{"keys", keys({"a1"})}});
+    QCoro::Task<void> flushing = rest->flush();
+    await(rest->stop());
+    await(std::move(flushing));
+    EXPECT_FALSE(rest->byLocal(QStringLiteral("A")));
+    EXPECT_TRUE(rest->queue().empty());
+    EXPECT_FALSE(store->kv(QStringLiteral("rest.orders")));
+    EXPECT_FALSE(store->kv(QStringLiteral("rest.queue")));
+}
+
 // An order A already on the back office, with one item k1.
 class RestaurantOutboxTest : public RestaurantControllerTest {
 protected:
