@@ -305,6 +305,54 @@ TEST_F(RestaurantControllerTest, StopDuringACreateInFlightDoesNotBringTheOrderBa
     EXPECT_FALSE(store->kv(QStringLiteral("rest.queue")));
 }
 
+TEST_F(RestaurantControllerTest, EachOperationGoesWithTheTokenOfTheUserWhoQueuedIt)
+{
+    pairDemo();
+    signIn();
+    const QString cashierToken = controller->session()->token;
+    await(rest->start());
+    rest->put(order(QStringLiteral("A"), {item(QStringLiteral("a1"), QStringLiteral("p1"))}));
+    rest->op(QStringLiteral("create"), QStringLiteral("A"), Json{{"keys", keys({"a1"})}});
+    controller->lock();
+    await(controller->pinLogin(member(QStringLiteral("u-super")), QStringLiteral("2222")));
+    ASSERT_NE(controller->session()->token, cashierToken);
+    rest->put(order(QStringLiteral("B"), {item(QStringLiteral("b1"), QStringLiteral("p1"))}));
+    rest->op(QStringLiteral("create"), QStringLiteral("B"), Json{{"keys", keys({"b1"})}});
+    office.clearRequests();
+    await(rest->flush());
+    const QList<FakeRequest> creates = office.requestsTo(QStringLiteral("/v1/orders"));
+    ASSERT_EQ(creates.size(), 2);
+    EXPECT_EQ(creates[0].bearer(), cashierToken);
+    EXPECT_EQ(creates[1].bearer(), controller->session()->token);
+}
+
+TEST_F(RestaurantControllerTest, LoadOrderTakesTheServerCopyAndKeepsUnsentItems)
+{
+    pairDemo();
+    signIn();
+    await(rest->start());
+    rest->put(order(QStringLiteral("A"), {item(QStringLiteral("a1"), QStringLiteral("p1"))}));
+    rest->op(QStringLiteral("create"), QStringLiteral("A"), Json{{"keys", keys({"a1"})}});
+    await(rest->flush());
+    const QString id = *rest->byLocal(QStringLiteral("A"))->id;
+    office.state().restaurant.orders[id]["status"] = "fired";
+    RestOrder a = *rest->byLocal(QStringLiteral("A"));
+    a.items.push_back(item(QStringLiteral("unsent"), QStringLiteral("p2")));
+    rest->put(a);
+
+    const std::optional<RestOrder> loaded = await(rest->loadOrder(QStringLiteral("A")));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->status, u"fired");
+    ASSERT_EQ(loaded->items.size(), 2u);
+    EXPECT_EQ(loaded->items[1].key, u"unsent");
+
+    // Unreachable: the local copy, and the till goes offline.
+    office.script(QStringLiteral("/v1/orders/") + id, FakeReply::dropped());
+    EXPECT_EQ(await(rest->loadOrder(QStringLiteral("A")))->status, u"fired");
+    EXPECT_FALSE(controller->online());
+    EXPECT_FALSE(await(rest->loadOrder(QStringLiteral("nope"))));
+}
+
 // An order A already on the back office, with one item k1.
 class RestaurantOutboxTest : public RestaurantControllerTest {
 protected:
