@@ -16,6 +16,7 @@
 #include "invoicing/key_vault.h"
 #include "invoicing/zatca_device.h"
 #include "pos_controller/pos_controller.h"
+#include "restaurant/restaurant_controller.h"
 #include "settings/app_settings.h"
 #include "startup/startup_failure.h"
 #include "startup/startup_log.h"
@@ -127,6 +128,9 @@ QCoro::Task<void> PosShell::boot()
     connect(hub.get(), &DisplayHub::pairingCodeReplaced, this,
             [](const QString& code) { QSettings().setValue(QStringLiteral("t1.displayCode"), code); });
     deps.hub = std::move(hub);
+    deps.restaurant = [](PosController& controller) -> std::unique_ptr<RestaurantLink> {
+        return std::make_unique<RestaurantController>(controller);
+    };
     m_controller = std::make_unique<PosController>(std::move(deps));
 
     m_app = new PosApp(*m_session, *m_settings, *m_controller);

@@ -16,12 +16,16 @@ public:
     QCoro::Task<void> onOnline() override;
     QCoro::Task<void> tick(bool full) override;
     QCoro::Task<void> stop() override;
+    int queuedOps() const override { return queued; }
+    bool cashierRestaurant() const override { return restaurantScreens; }
 
     int starts = 0;
     int catchUps = 0;
     int stops = 0;
     // The full flag of every tick, in order.
     QList<bool> ticks;
+    int queued = 0;
+    bool restaurantScreens = false;
 };
 
 } // namespace pos::test

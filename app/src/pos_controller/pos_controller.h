@@ -226,6 +226,8 @@ public:
     void endPayment();
     bool paymentOpen() const { return m_paymentsOpen > 0; }
     int screenLockMinutes() const;
+    // Hands an unexpected error to the error sink; never throws.
+    void report(std::exception_ptr error, const QString& what) const;
     // Runs work in the background; settle() waits for it.
     void spawn(QCoro::Task<void> task, const QString& what);
     // Completes when nothing started with spawn() is running.
@@ -460,7 +462,6 @@ private:
     QCoro::Task<void> runGoOnline();
     QCoro::Task<void> runTick();
     QCoro::Task<void> refreshServerData();
-    void report(std::exception_ptr error, const QString& what) const;
 
     // pos_controller_sign_in.cpp
     void checkPinLock(const QString& userId);

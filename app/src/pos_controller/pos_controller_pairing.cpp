@@ -90,7 +90,9 @@ QCoro::Task<void> PosController::pair(QString code)
 QCoro::Task<void> PosController::unpair()
 {
     QPointer<PosController> alive(this);
-    const int pending = outboxCount(OutboxStatus::pending);
+    // Restaurant order changes still queued count too: unpairing forgets them.
+    RestaurantLink* rest = restaurant();
+    const int pending = outboxCount(OutboxStatus::pending) + (rest ? rest->queuedOps() : 0);
     if (pending > 0) {
         const QString n = QString::number(pending);
         throw PosError(

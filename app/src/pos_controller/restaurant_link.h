@@ -21,6 +21,11 @@ public:
     virtual QCoro::Task<void> tick(bool full) = 0;
     // Closes the links and forgets the restaurant's stored state.
     virtual QCoro::Task<void> stop() = 0;
+    // Order changes still waiting for the back office (failed ones too):
+    // unpairing refuses while there are any, since stop() forgets them.
+    virtual int queuedOps() const = 0;
+    // Whether a cashier device shows the restaurant screens.
+    virtual bool cashierRestaurant() const = 0;
 };
 
 } // namespace pos

@@ -1,0 +1,497 @@
+#include "restaurant/restaurant_controller.h"
+
+#include "core/cashier_session.h"
+#include "core/errors.h"
+#include "core/json_read.h"
+#include "pos_controller/pos_controller.h"
+#include "store/pos_store.h"
+
+#include "t1_api/t1_api_exception.h"
+
+#include <algorithm>
+
+namespace pos {
+namespace {
+
+const QString kPrefs = QStringLiteral("rest.prefs");
+const QString kOrders = QStringLiteral("rest.orders");
+const QString kQueue = QStringLiteral("rest.queue");
+const QString kSetup = QStringLiteral("rest.setup");
+const QString kHub = QStringLiteral("rest.hub");
+const QString kLanOutbox = QStringLiteral("rest.lanOutbox");
+const QString kCloudActions = QStringLiteral("rest.cloudActions");
+const QString kTickets = QStringLiteral("rest.tickets");
+
+bool isActive(const QString& status)
+{
+    static const QStringList active{QStringLiteral("open"), QStringLiteral("fired"), QStringLiteral("ready"),
+                                    QStringLiteral("served"), QStringLiteral("billed")};
+    return active.contains(status);
+}
+
+} // namespace
+
+RestaurantController::RestaurantController(PosController& pos, QObject* parent)
+    : QObject(parent)
+    , m_pos(pos)
+{
+}
+
+RestaurantController::~RestaurantController()
+{
+    *m_alive = false;
+}
+
+RestaurantApi& RestaurantController::api()
+{
+    if (!m_api)
+        m_api = std::make_unique<RestaurantApi>(m_pos.api());
+    return *m_api;
+}
+
+QString RestaurantController::deviceMode() const
+{
+    return m_pos.device() ? m_pos.device()->mode : QStringLiteral("cashier");
+}
+
+bool RestaurantController::cashierRestaurant() const
+{
+    if (m_cashierMode == u"on")
+        return true;
+    if (m_cashierMode == u"off")
+        return false;
+    // "auto" follows the setup (floors, stations, product options), which
+    // nothing applies yet.
+    return false;
+}
+
+std::vector<OrderOp> RestaurantController::queue() const
+{
+    std::vector<OrderOp> out;
+    out.reserve(m_queue.size());
+    for (const auto& op : m_queue)
+        out.push_back(*op);
+    return out;
+}
+
+// --- loading and saving ------------------------------------------------------
+
+void RestaurantController::keepUnreadable(const QString& key, const QString& raw, const QString& what)
+{
+    PosStore& store = m_pos.store();
+    store.setKv(key + QStringLiteral(".unreadable.") + QString::number(m_pos.now().toMSecsSinceEpoch()), raw);
+    m_pos.report(std::make_exception_ptr(FormatError(what)), QStringLiteral("restaurant: ") + what);
+}
+
+std::optional<Json> RestaurantController::readList(const QString& key)
+{
+    const std::optional<QString> raw = m_pos.store().kv(key);
+    if (!raw)
+        return std::nullopt;
+    const std::optional<Json> json = tryParseJson(utf8(*raw));
+    if (!json || !json->is_array()) {
+        keepUnreadable(key, *raw, QStringLiteral("stored %1 is not a list").arg(key));
+        return std::nullopt;
+    }
+    return json;
+}
+
+void RestaurantController::load()
+{
+    PosStore& store = m_pos.store();
+    if (const std::optional<QString> raw = store.kv(kSetup)) {
+        const std::optional<Json> setup = tryParseJson(utf8(*raw));
+        if (setup && setup->is_object())
+            applySetup(*setup);
+        else
+            keepUnreadable(kSetup, *raw, QStringLiteral("stored rest.setup is not an object"));
+    }
+
+    Json prefs = Json::object();
+    if (const std::optional<QString> raw = store.kv(kPrefs)) {
+        const std::optional<Json> json = tryParseJson(utf8(*raw));
+        if (json && json->is_object())
+            prefs = *json;
+        else
+            keepUnreadable(kPrefs, *raw, QStringLiteral("stored rest.prefs is not an object"));
+    }
+    const auto textOr = [&](const char* key, const QString& fallback) {
+        const Json& v = rows::field(prefs, key);
+        return v.is_string() ? qstr(v.get<std::string>()) : fallback;
+    };
+    m_lanRole = textOr("lanRole", QStringLiteral("off"));
+    const Json& host = rows::field(prefs, "lanHost");
+    m_lanHost = host.is_string() ? std::optional<QString>(qstr(host.get<std::string>())) : std::nullopt;
+    m_lanCode = textOr("lanCode", QString());
+    m_cashierMode = textOr("cashierMode", QStringLiteral("auto"));
+    const QStringList filter = rows::textList(rows::field(prefs, "kdsFilter"));
+    m_kdsFilter = QSet<QString>(filter.begin(), filter.end());
+    m_sound = !rows::isFalse(rows::field(prefs, "sound"));
+    m_listByType.clear();
+    const Json& byType = rows::field(prefs, "listByType");
+    if (byType.is_object()) {
+        for (const auto& [k, v] : byType.items())
+            m_listByType[qstr(k)] = rows::text(v);
+    }
+
+    if (const std::optional<Json> list = readList(kOrders)) {
+        int bad = 0;
+        for (const Json& element : *list) {
+            try {
+                const RestOrder order = RestOrder::fromJson(element);
+                if (!element.is_object() || order.localId.isEmpty()) {
+                    ++bad;
+                    continue;
+                }
+                putOrder(order);
+            } catch (const T1Error&) {
+                ++bad;
+            }
+        }
+        if (bad > 0)
+            keepUnreadable(kOrders, *m_pos.store().kv(kOrders),
+                           QStringLiteral("%1 stored restaurant orders could not be read").arg(bad));
+    }
+    if (const std::optional<Json> list = readList(kQueue)) {
+        int bad = 0;
+        for (const Json& element : *list) {
+            if (!element.is_object() || rows::textAt(element, "orderLocalId").isEmpty()) {
+                ++bad;
+                continue;
+            }
+            m_queue.push_back(std::make_shared<OrderOp>(OrderOp::fromJson(element)));
+        }
+        if (bad > 0)
+            keepUnreadable(kQueue, *m_pos.store().kv(kQueue),
+                           QStringLiteral("%1 stored restaurant operations could not be read").arg(bad));
+    }
+    if (const std::optional<Json> list = readList(kLanOutbox)) {
+        for (const Json& element : *list) {
+            if (element.is_object())
+                m_lanOutbox.push_back(element);
+        }
+    }
+    if (const std::optional<Json> list = readList(kCloudActions)) {
+        for (const Json& element : *list) {
+            if (!element.is_object())
+                continue;
+            QMap<QString, QString> action;
+            for (const auto& [k, v] : element.items())
+                action.insert(qstr(k), rows::text(v));
+            m_cloudActions.push_back(std::move(action));
+        }
+    }
+    if (const std::optional<Json> list = readList(kTickets)) {
+        for (const Json& element : *list) {
+            const QString key = rows::textAt(element, "key");
+            if (element.is_object() && !key.isEmpty())
+                m_tickets[key] = element;
+        }
+    }
+    if (const std::optional<QString> raw = store.kv(kHub)) {
+        const std::optional<Json> json = tryParseJson(utf8(*raw));
+        if (json)
+            m_hub = *json;
+        else
+            keepUnreadable(kHub, *raw, QStringLiteral("stored rest.hub is not JSON"));
+    }
+}
+
+void RestaurantController::saveKey(const QString& key, const Json& list)
+{
+    m_pos.store().setKv(key, qstr(list.dump()));
+}
+
+bool RestaurantController::hasQueued(const QString& localId) const
+{
+    return std::any_of(m_queue.begin(), m_queue.end(), [&](const auto& op) { return op->orderLocalId == localId; });
+}
+
+// Orders and queue are written only while the stored state is loaded: a
+// write before start, or from a try that ends after stop, would replace
+// stored work this process never read.
+void RestaurantController::saveOrders()
+{
+    if (!m_loaded)
+        return;
+    Json list = Json::array();
+    for (const QString& id : m_orderIds) {
+        const RestOrder& order = m_orders.at(id);
+        if (isActive(order.status) || hasQueued(id))
+            list.push_back(order.toJson());
+    }
+    saveKey(kOrders, list);
+}
+
+void RestaurantController::savePrefs()
+{
+    Json prefs = Json::object();
+    prefs["lanRole"] = utf8(m_lanRole);
+    prefs["lanHost"] = textOrNull(m_lanHost);
+    prefs["lanCode"] = utf8(m_lanCode);
+    prefs["cashierMode"] = utf8(m_cashierMode);
+    QStringList filter(m_kdsFilter.begin(), m_kdsFilter.end());
+    filter.sort();
+    Json kds = Json::array();
+    for (const QString& id : filter)
+        kds.push_back(utf8(id));
+    prefs["kdsFilter"] = std::move(kds);
+    prefs["sound"] = m_sound;
+    Json byType = Json::object();
+    for (const auto& [k, v] : m_listByType)
+        byType[utf8(k)] = utf8(v);
+    prefs["listByType"] = std::move(byType);
+    saveKey(kPrefs, prefs);
+}
+
+void RestaurantController::saveQueue()
+{
+    if (!m_loaded)
+        return;
+    Json list = Json::array();
+    for (const auto& op : m_queue)
+        list.push_back(op->toJson());
+    saveKey(kQueue, list);
+}
+
+void RestaurantController::setCashierMode(const QString& mode)
+{
+    m_cashierMode = mode;
+    savePrefs();
+    notify();
+}
+
+void RestaurantController::setSound(bool on)
+{
+    m_sound = on;
+    savePrefs();
+    notify();
+}
+
+void RestaurantController::applySetup(const Json&)
+{
+    // The setup's floors, stations, options and prices are read by the setup
+    // refresh; applying a stored one only records that there is one.
+    m_setupLoaded = true;
+}
+
+QCoro::Task<void> RestaurantController::startNetwork()
+{
+    // The LAN hub or client and the live link start here.
+    co_return;
+}
+
+QCoro::Task<void> RestaurantController::stopNetwork()
+{
+    co_return;
+}
+
+// --- life --------------------------------------------------------------------
+
+QCoro::Task<void> RestaurantController::start()
+{
+    if (!m_pos.device())
+        co_return;
+    if (!m_loaded) {
+        m_loaded = true;
+        load();
+    }
+    const std::shared_ptr<bool> alive = m_alive;
+    co_await startNetwork();
+    if (!*alive)
+        co_return;
+    if (m_pos.online()) {
+        co_await onOnline();
+        if (!*alive)
+            co_return;
+    }
+    notify();
+}
+
+QCoro::Task<void> RestaurantController::onOnline()
+{
+    if (!m_pos.device())
+        co_return;
+    // The setup, live link, kitchen feed, open orders and delivery-app
+    // refreshes come before the flush once they exist.
+    co_await flush();
+}
+
+QCoro::Task<void> RestaurantController::tick(bool full)
+{
+    Q_UNUSED(full);
+    if (!m_pos.device() || !m_pos.online())
+        co_return;
+    co_await flush();
+}
+
+QCoro::Task<void> RestaurantController::stop()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    co_await stopNetwork();
+    if (!*alive)
+        co_return;
+    PosStore& store = m_pos.store();
+    for (const QString& key : {kSetup, kOrders, kQueue, kHub, kLanOutbox, kCloudActions, kTickets})
+        store.setKv(key, std::nullopt);
+    m_orderIds.clear();
+    m_orders.clear();
+    m_queue.clear();
+    m_tickets.clear();
+    m_lanOutbox.clear();
+    m_cloudActions.clear();
+    m_hub.reset();
+    m_setupLoaded = false;
+    m_loaded = false;
+    ++m_generation;
+}
+
+// --- orders --------------------------------------------------------------------
+
+void RestaurantController::putOrder(const RestOrder& order)
+{
+    if (!m_orders.contains(order.localId))
+        m_orderIds.append(order.localId);
+    m_orders.insert_or_assign(order.localId, order);
+}
+
+std::optional<RestOrder> RestaurantController::byLocal(const QString& localId) const
+{
+    const auto it = m_orders.find(localId);
+    if (it == m_orders.end())
+        return std::nullopt;
+    return it->second;
+}
+
+void RestaurantController::updateDisplay(const RestOrder& order)
+{
+    if (deviceMode() != u"cashier")
+        return;
+    const std::vector<RestItem> live = order.live();
+    if (!isActive(order.status) || live.empty()) {
+        m_pos.showOrderOnDisplay(std::nullopt);
+        return;
+    }
+    Json lines = Json::array();
+    for (const RestItem& item : live) {
+        QStringList name{item.nameAr};
+        name += item.modifierNames(true);
+        Json line = Json::object();
+        line["name"] = utf8(name.join(QStringLiteral(" — ")));
+        line["qty"] = utf8(item.qty.toString());
+        line["total"] = utf8(item.lineTotal.toFixed(2));
+        lines.push_back(std::move(line));
+    }
+    Json shown = Json::object();
+    shown["lines"] = std::move(lines);
+    shown["total"] = utf8(order.total().toFixed(2));
+    shown["number"] = textOrNull(order.number);
+    m_pos.showOrderOnDisplay(shown);
+}
+
+void RestaurantController::put(const RestOrder& order)
+{
+    putOrder(order);
+    saveOrders();
+    updateDisplay(order);
+    notify();
+}
+
+void RestaurantController::discard(const QString& localId)
+{
+    const auto it = m_orders.find(localId);
+    if (it == m_orders.end() || it->second.id || hasQueued(localId))
+        return;
+    m_orders.erase(it);
+    m_orderIds.removeAll(localId);
+    saveOrders();
+    notify();
+}
+
+QCoro::Task<std::optional<RestOrder>> RestaurantController::loadOrder(QString localId)
+{
+    const std::optional<RestOrder> local = byLocal(localId);
+    if (!local || !local->id || !m_pos.session() || !m_pos.online())
+        co_return local;
+    const QString token = m_pos.session()->token;
+    const std::shared_ptr<bool> alive = m_alive;
+    try {
+        const Json server = co_await api().order(*local->id, token);
+        if (!*alive)
+            co_return std::nullopt;
+        // Merge over the order as it is now: it may have changed meanwhile.
+        const RestOrder current = byLocal(localId).value_or(*local);
+        RestOrder merged = RestOrder::fromServer(server, &current);
+        QSet<QString> keys;
+        for (const RestItem& item : merged.items)
+            keys.insert(item.key);
+        // Items not sent yet stay, after the server's.
+        for (const RestItem& item : current.items) {
+            if (!item.id && !keys.contains(item.key))
+                merged.items.push_back(item);
+        }
+        put(merged);
+        co_return merged;
+    } catch (const t1api::T1ApiException& e) {
+        if (!*alive)
+            co_return std::nullopt;
+        if (e.code() == u"network.unreachable")
+            m_pos.networkDown(&e);
+        co_return byLocal(localId);
+    }
+}
+
+// --- shared helpers --------------------------------------------------------------
+
+PosError RestaurantController::onlineRequired()
+{
+    return PosError(QStringLiteral("pos.online_required"),
+                    QStringLiteral("هذه العملية تحتاج اتصال بالخادم. تأكد من الإنترنت ثم أعد المحاولة."),
+                    QStringLiteral("This needs the server. Check the connection, then retry."));
+}
+
+QCoro::Task<void> RestaurantController::ready(QStringList localIds)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    if (m_pos.online()) {
+        co_await flush();
+        if (!*alive)
+            throw onlineRequired();
+        const bool waiting = std::any_of(m_queue.begin(), m_queue.end(), [&](const auto& op) {
+            return localIds.contains(op->orderLocalId) && op->kind != u"settle";
+        });
+        if (!waiting)
+            co_return;
+    }
+    for (const auto& op : m_queue) {
+        if (localIds.contains(op->orderLocalId) && op->error) {
+            const Json& e = *op->error;
+            throw PosError(rows::textAt(e, "code"), rows::textAt(e, "messageAr"), rows::textAt(e, "messageEn"));
+        }
+    }
+    throw onlineRequired();
+}
+
+PosError RestaurantController::fail(const t1api::T1ApiException& e)
+{
+    if (e.code() == u"network.unreachable") {
+        m_pos.networkDown(&e);
+        return onlineRequired();
+    }
+    return PosError::fromApi(e);
+}
+
+PosError RestaurantController::need(const QString& what)
+{
+    return PosError::fromCode(what == u"session" ? QStringLiteral("auth.session_expired")
+                                                 : QStringLiteral("perm.denied"));
+}
+
+CashierSession RestaurantController::staff() const
+{
+    if (!m_pos.session())
+        throw PosError::fromCode(QStringLiteral("auth.session_expired"));
+    return *m_pos.session();
+}
+
+} // namespace pos

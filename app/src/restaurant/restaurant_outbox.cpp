@@ -1,0 +1,452 @@
+// The order outbox: queued changes of restaurant orders replayed against the
+// back office with the bearer token of the user who queued each one.
+//
+// Each order's operations go in the order they were queued. A refused
+// operation keeps its place and holds back the later operations of its
+// order until a user retries or drops it, so a retried "create" still comes
+// before the "add" and "fire" that need its server id.
+
+#include "restaurant/restaurant_controller.h"
+
+#include "core/cashier_session.h"
+#include "core/ids.h"
+#include "core/json_read.h"
+#include "pos_controller/pos_controller.h"
+#include "store/pos_store.h"
+
+#include "t1_api/t1_api_exception.h"
+
+#include <algorithm>
+
+namespace pos {
+namespace {
+
+std::vector<RestItem> itemsOfKeys(const RestOrder& order, const Json& keys)
+{
+    std::vector<RestItem> out;
+    for (const QString& key : rows::textList(keys)) {
+        for (const RestItem& item : order.items) {
+            if (item.key == key)
+                out.push_back(item);
+        }
+    }
+    return out;
+}
+
+QString norm(const QString& text)
+{
+    return text.simplified().toCaseFolded();
+}
+
+// A server item stands for a sent one when product, quantity and modifier
+// texts agree.
+bool sameLine(const RestItem& sent, const RestItem& server)
+{
+    if (sent.productId.value_or(QString()) != server.productId.value_or(QString()) || sent.qty != server.qty)
+        return false;
+    const QStringList a = sent.modifierNames(true);
+    const QStringList b = server.modifierNames(true);
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (norm(a[i]) != norm(b[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int RestaurantController::pendingOps() const
+{
+    return static_cast<int>(std::count_if(m_queue.begin(), m_queue.end(), [](const auto& op) { return !op->error; }));
+}
+
+std::vector<OrderOp> RestaurantController::failedOps() const
+{
+    std::vector<OrderOp> out;
+    for (const auto& op : m_queue) {
+        if (op->error)
+            out.push_back(*op);
+    }
+    return out;
+}
+
+OrderOp RestaurantController::op(const QString& kind, const QString& localId, Json payload)
+{
+    const CashierSession user = staff();
+    auto queued = std::make_shared<OrderOp>();
+    queued->id = uuidV4();
+    queued->kind = kind;
+    queued->orderLocalId = localId;
+    queued->userId = user.userId;
+    queued->payload = payload.is_object() ? std::move(payload) : Json::object();
+    m_queue.push_back(queued);
+    saveQueue();
+    return *queued;
+}
+
+void RestaurantController::dropOp(const QString& opId)
+{
+    std::erase_if(m_queue, [&](const auto& op) { return op->id == opId; });
+    saveQueue();
+    notify();
+}
+
+QCoro::Task<void> RestaurantController::retryOp(QString opId)
+{
+    for (const auto& op : m_queue) {
+        if (op->id == opId)
+            op->error.reset();
+    }
+    saveQueue();
+    co_await flush();
+}
+
+QCoro::Task<void> RestaurantController::flush()
+{
+    if (m_flush.running()) {
+        m_flushAgain = true;
+        co_await m_flush.wait();
+        co_return;
+    }
+    if (!m_pos.online())
+        co_return;
+    const std::shared_ptr<bool> alive = m_alive;
+    m_flush.begin();
+    try {
+        do {
+            m_flushAgain = false;
+            co_await runFlush();
+        } while (*alive && m_flushAgain && m_pos.online());
+    } catch (...) {
+        if (*alive) {
+            m_flush.end();
+            notify();
+        }
+        throw;
+    }
+    if (!*alive)
+        co_return;
+    m_flush.end();
+    notify();
+}
+
+QCoro::Task<void> RestaurantController::runFlush()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const int generation = m_generation;
+    QSet<QString> blocked;
+    const std::vector<std::shared_ptr<OrderOp>> pass = m_queue;
+    for (const std::shared_ptr<OrderOp>& op : pass) {
+        const auto inQueue = [&] { return std::find(m_queue.begin(), m_queue.end(), op) != m_queue.end(); };
+        if (!inQueue())
+            continue; // dropped meanwhile
+        if (op->error || blocked.contains(op->orderLocalId)) {
+            blocked.insert(op->orderLocalId);
+            continue;
+        }
+        const std::optional<QString> token = co_await m_pos.tokenFor(op->userId);
+        if (!*alive || generation != m_generation)
+            co_return;
+        if (!token || !inQueue()) {
+            blocked.insert(op->orderLocalId);
+            continue;
+        }
+        const Run result = co_await run(op, *token);
+        if (!*alive || generation != m_generation)
+            co_return;
+        switch (result) {
+        case Run::offline:
+            co_return;
+        case Run::wait:
+        case Run::rejected:
+            // A refused operation keeps its place; its order waits behind it.
+            blocked.insert(op->orderLocalId);
+            break;
+        case Run::done:
+            std::erase(m_queue, op);
+            saveQueue();
+            // The order may have become final with its last operation.
+            saveOrders();
+            break;
+        }
+    }
+}
+
+QCoro::Task<RestaurantController::Run> RestaurantController::run(std::shared_ptr<OrderOp> op, QString bearer)
+{
+    const std::optional<RestOrder> order = byLocal(op->orderLocalId);
+    if (!order)
+        co_return Run::done;
+    static const QStringList needsServerId{QStringLiteral("add"),    QStringLiteral("fire"),
+                                           QStringLiteral("void"),   QStringLiteral("move"),
+                                           QStringLiteral("cancel"), QStringLiteral("settle")};
+    if (needsServerId.contains(op->kind) && !order->id)
+        co_return Run::wait;
+    const std::shared_ptr<bool> alive = m_alive;
+    try {
+        co_return co_await runRequest(op, *order, bearer);
+    } catch (const t1api::T1ApiException& e) {
+        if (!*alive)
+            co_return Run::offline;
+        ++op->attempts;
+        if (e.code() == u"network.unreachable") {
+            m_pos.networkDown(&e);
+            saveQueue();
+            co_return Run::offline;
+        }
+        if (e.status() >= 500) {
+            saveQueue();
+            co_return Run::wait;
+        }
+        const PosError refusal = PosError::fromApi(e);
+        Json error = Json::object();
+        error["code"] = utf8(refusal.code());
+        error["messageAr"] = utf8(refusal.messageAr());
+        error["messageEn"] = utf8(refusal.messageEn());
+        op->error = std::move(error);
+        saveQueue();
+        co_return Run::rejected;
+    }
+}
+
+QCoro::Task<RestaurantController::Run> RestaurantController::runRequest(std::shared_ptr<OrderOp> op, RestOrder order,
+                                                                       QString bearer)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const QString kind = op->kind;
+    const auto succeeded = [&] {
+        ++op->attempts;
+        return Run::done;
+    };
+    const auto current = [&]() { return byLocal(op->orderLocalId); };
+
+    if (kind == u"create") {
+        const std::vector<RestItem> items = itemsOfKeys(order, op->payload.value("keys", Json::array()));
+        op->sent = true;
+        saveQueue();
+        Json body = Json::object();
+        body["type"] = utf8(orderTypeWire(order.type));
+        body["localId"] = utf8(order.localId);
+        if (order.tableId)
+            body["tableId"] = utf8(*order.tableId);
+        if (order.guests)
+            body["guests"] = *order.guests;
+        if (order.notes)
+            body["notes"] = utf8(*order.notes);
+        if (order.customerId)
+            body["customerId"] = utf8(*order.customerId);
+        if (order.serviceChargePct)
+            body["serviceChargePct"] = utf8(order.serviceChargePct->toString());
+        if (order.priceListId)
+            body["priceListId"] = utf8(*order.priceListId);
+        if (order.type == OrderType::kiosk)
+            body["channel"] = "kiosk";
+        Json inputs = Json::array();
+        for (const RestItem& item : items)
+            inputs.push_back(item.toInput());
+        body["items"] = std::move(inputs);
+        body["fire"] = rows::isTrue(rows::field(op->payload, "fire"));
+        const Json answer = co_await api().create(std::move(body), bearer);
+        if (!*alive)
+            co_return Run::offline;
+        // An order forgotten meanwhile (unpairing) is not brought back.
+        if (current())
+            adopt(order, answer, items);
+        co_return succeeded();
+    }
+
+    if (kind == u"add") {
+        std::vector<RestItem> items;
+        for (const RestItem& item : itemsOfKeys(order, op->payload.value("keys", Json::array()))) {
+            if (!item.id)
+                items.push_back(item);
+        }
+        if (items.empty())
+            co_return Run::done;
+        if (op->sent) {
+            // The last request may have reached the back office with its
+            // answer lost: claim its items only when they are plainly ours.
+            const Json fetched = co_await api().order(*order.id, bearer);
+            if (!*alive)
+                co_return Run::offline;
+            const RestOrder server = RestOrder::fromServer(fetched);
+            QStringList claimed;
+            std::size_t next = 0;
+            for (const RestItem& candidate : server.items) {
+                if (next == items.size())
+                    break;
+                if (!candidate.id || op->knownItemIds.contains(*candidate.id))
+                    continue;
+                if (sameLine(items[next], candidate)) {
+                    claimed.append(*candidate.id);
+                    ++next;
+                }
+            }
+            if (next == items.size()) {
+                if (const std::optional<RestOrder> now = current())
+                    adopt(*now, fetched, items, claimed);
+                co_return succeeded();
+            }
+        }
+        op->knownItemIds.clear();
+        for (const RestItem& item : order.items) {
+            if (item.id)
+                op->knownItemIds.append(*item.id);
+        }
+        op->sent = true;
+        saveQueue();
+        Json inputs = Json::array();
+        for (const RestItem& item : items)
+            inputs.push_back(item.toInput());
+        const Json answer = co_await api().addItems(*order.id, std::move(inputs), bearer);
+        if (!*alive)
+            co_return Run::offline;
+        if (current())
+            adopt(order, answer, items);
+        co_return succeeded();
+    }
+
+    if (kind == u"fire") {
+        std::optional<int> course;
+        const Json& c = rows::field(op->payload, "course");
+        if (c.is_number())
+            course = static_cast<int>(rows::optInt(c).value_or(0));
+        try {
+            const Json answer = co_await api().fire(*order.id, bearer, course);
+            if (!*alive)
+                co_return Run::offline;
+            const Json& server = rows::field(answer, "order");
+            if (server.is_object()) {
+                if (const std::optional<RestOrder> now = current())
+                    adopt(*now, server, {});
+            }
+        } catch (const t1api::T1ApiException& e) {
+            if (e.code() != u"order.nothing_to_fire")
+                throw;
+        }
+        co_return succeeded();
+    }
+
+    if (kind == u"void") {
+        const QString key = rows::textAt(op->payload, "key");
+        const auto it = std::find_if(order.items.begin(), order.items.end(),
+                                     [&](const RestItem& item) { return item.key == key; });
+        if (it == order.items.end() || !it->id)
+            co_return Run::done;
+        try {
+            const Json answer =
+                co_await api().voidItem(*order.id, *it->id, rows::textAt(op->payload, "reason"), bearer);
+            if (!*alive)
+                co_return Run::offline;
+            if (const std::optional<RestOrder> now = current())
+                adopt(*now, answer, {});
+        } catch (const t1api::T1ApiException& e) {
+            if (e.status() != 404)
+                throw;
+        }
+        co_return succeeded();
+    }
+
+    if (kind == u"move") {
+        const Json answer = co_await api().move(*order.id, rows::textAt(op->payload, "tableId"), bearer);
+        if (!*alive)
+            co_return Run::offline;
+        if (const std::optional<RestOrder> now = current())
+            adopt(*now, answer, {});
+        co_return succeeded();
+    }
+
+    if (kind == u"cancel") {
+        try {
+            co_await api().cancel(*order.id, rows::textAt(op->payload, "reason"), bearer);
+        } catch (const t1api::T1ApiException& e) {
+            if (e.code() != u"order.closed")
+                throw;
+        }
+        co_return succeeded();
+    }
+
+    if (kind == u"settle") {
+        if (m_pos.outboxCount(OutboxStatus::pending) > 0) {
+            co_await m_pos.syncNow();
+            if (!*alive)
+                co_return Run::offline;
+        }
+        try {
+            co_await api().settleOrder(*order.id, rows::textAt(op->payload, "localNumber"), bearer);
+        } catch (const t1api::T1ApiException& e) {
+            if (e.code() == u"order.document_pending")
+                co_return Run::wait;
+            throw;
+        }
+        if (!*alive)
+            co_return Run::offline;
+        if (const std::optional<RestOrder> now = current()) {
+            putOrder(now->copyWith({.status = QStringLiteral("paid")}));
+            saveOrders();
+        }
+        co_return succeeded();
+    }
+
+    // A kind this till does not know: nothing to send.
+    co_return succeeded();
+}
+
+void RestaurantController::adopt(const RestOrder& local, const Json& server, const std::vector<RestItem>& sent,
+                                 const std::optional<QStringList>& claimed)
+{
+    QSet<QString> known;
+    for (const RestItem& item : local.items) {
+        if (item.id)
+            known.insert(*item.id);
+    }
+    QStringList ids;
+    if (claimed) {
+        ids = *claimed;
+    } else {
+        const Json& items = rows::field(server, "items");
+        if (items.is_array()) {
+            for (const Json& item : items) {
+                if (!item.is_object())
+                    continue;
+                const QString id = rows::textAt(item, "id");
+                if (!id.isEmpty() && !known.contains(id))
+                    ids.append(id);
+            }
+        }
+    }
+    RestOrder prior = local;
+    const std::size_t pairs = std::min(sent.size(), static_cast<std::size_t>(ids.size()));
+    for (std::size_t j = 0; j < pairs; ++j) {
+        for (RestItem& item : prior.items) {
+            if (item.key == sent[j].key)
+                item.id = ids[static_cast<qsizetype>(j)];
+        }
+    }
+    RestOrder result = RestOrder::fromServer(server, &prior);
+    QSet<QString> keys;
+    for (RestItem& item : result.items) {
+        keys.insert(item.key);
+        const auto first = std::find_if(local.items.begin(), local.items.end(),
+                                        [&](const RestItem& l) { return l.key == item.key; });
+        if (first != local.items.end() && first->status == u"held" && item.status == u"new")
+            item.status = QStringLiteral("held");
+    }
+    // Items not sent yet (later operations send them) stay, after the server's.
+    const RestOrder now = byLocal(local.localId).value_or(prior);
+    for (const RestItem& item : now.items) {
+        if (!item.id && !keys.contains(item.key)) {
+            const auto sentNow = std::find_if(prior.items.begin(), prior.items.end(),
+                                              [&](const RestItem& p) { return p.key == item.key && p.id; });
+            if (sentNow == prior.items.end())
+                result.items.push_back(item);
+        }
+    }
+    putOrder(result);
+    saveOrders();
+    // The LAN hub learns the link of a new server order here.
+}
+
+} // namespace pos
