@@ -86,10 +86,13 @@ int main(int argc, char** argv)
     qsizetype giftCardsPrinted = 0;
     qsizetype sendsPrinted = 0;
     qsizetype punchesPrinted = 0;
+    qsizetype bookingActionsPrinted = 0;
     QObject::connect(&office, &pos::test::FakeBackOffice::requestReceived, &app,
-                     [&office, &printed, &giftCardsPrinted, &sendsPrinted, &punchesPrinted](const QString& path) {
+                     [&office, &printed, &giftCardsPrinted, &sendsPrinted, &punchesPrinted,
+                      &bookingActionsPrinted](const QString& path) {
         QTextStream(stdout) << office.lastRequest().method << ' ' << path << Qt::endl;
-        QTimer::singleShot(0, &office, [&office, &printed, &giftCardsPrinted, &sendsPrinted, &punchesPrinted] {
+        QTimer::singleShot(0, &office, [&office, &printed, &giftCardsPrinted, &sendsPrinted, &punchesPrinted,
+                                        &bookingActionsPrinted] {
             printGiftCardSales(office, giftCardsPrinted);
             const auto& applied = office.state().sync.applied;
             for (; printed < applied.size(); ++printed) {
@@ -118,6 +121,17 @@ int main(int argc, char** argv)
                 QTextStream(stdout) << "punch " << text(punch.value("kind", nlohmann::ordered_json()))
                                     << " by=" << text(punch.value("userId", nlohmann::ordered_json()))
                                     << " at=" << text(punch.value("at", nlohmann::ordered_json())) << Qt::endl;
+            }
+            // Actions on today's appointments: the action, the booking id and
+            // the booking as the back office holds it afterwards.
+            auto& bookings = office.state().bookings;
+            for (; bookingActionsPrinted < bookings.actions.size(); ++bookingActionsPrinted) {
+                const auto& action = bookings.actions[bookingActionsPrinted];
+                const QString id = text(action.value("id", nlohmann::ordered_json()));
+                const nlohmann::ordered_json* booking = bookings.booking(id);
+                QTextStream(stdout) << "booking " << text(action.value("action", nlohmann::ordered_json())) << ' ' << id
+                                    << ' ' << QString::fromStdString(booking ? booking->dump() : std::string("null"))
+                                    << Qt::endl;
             }
         });
     });
