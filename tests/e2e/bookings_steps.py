@@ -6,10 +6,12 @@ Controls are named by what a person sees or hears, in Arabic and in English.
 """
 
 import json
+import os
+import signal
 
 from atspi_ui import StepFailed
 
-from till_steps import ADD_CASH, MENU, NEW_SALE, PAYMENT, SALE_DONE
+from till_steps import ADD_CASH, CASHIER, CASHIER_PIN, MENU, NEW_SALE, PAYMENT, SALE_DONE
 
 APPOINTMENTS = ('مواعيد اليوم', "Today's appointments")
 CHECK_IN = ('سجّل الوصول', 'Check in')
@@ -26,13 +28,20 @@ PERFORMER, PERFORMER_ID = ('نورة السبيعي', 'Noura'), 'perf-1'
 UNPAID_CUSTOMER, UNPAID_BOOKING, UNPAID_PRICE = 'لمى الحربي', 'bk-3', '90.00'
 DEPOSIT_CUSTOMER = 'عبير القرني'
 DEPOSIT_REASON = ('على الحجز عربون مدفوع', 'The booking has a paid deposit')
+# Paid while the back office is away: booking 2, assigned above.
+OFFLINE_CUSTOMER, OFFLINE_PRICE = UNASSIGNED_CUSTOMER, '120.00'
+OFFLINE_BANNER = ('غير متصل — آخر تحديث', 'Offline — last updated')
+SAVED_ON_DEVICE = ('انحفظ البيع على الجهاز', 'The sale is saved on the device')
+SOLD_HERE = ('انباع الموعد على هذا الجهاز', 'The appointment was sold on this device')
 
 
 class Bookings:
     """The bookings steps, on the till of a Till run (same bus, same logs)."""
 
-    def __init__(self, till):
+    def __init__(self, till, session):
         self.till = till
+        # Starts the program again (launch) for the steps that restart it.
+        self.session = session
         self.ui = till.ui
         self.shot = till.shot
         self.log = till.log
@@ -123,19 +132,22 @@ class Bookings:
         self.log(f'the back office assigned {PERFORMER_ID} to {UNASSIGNED_BOOKING}')
         self.shot('performer-assigned')
 
-    def pay_in_cash(self):
-        """Pays booking 3 in cash: one sale line carries the booking, and the
-        receipt prints."""
-        self.select(UNPAID_CUSTOMER)
+    def _pay_cash(self, customer, price, shot):
+        self.select(customer)
         self.ui.press_named(PAY)
         dialog = self.ui.wait('dialog', PAYMENT, what='the payment dialog')
-        self.ui.press(self.ui.wait('push button', contains=UNPAID_PRICE, root=dialog,
-                                   what=f'the quick amount {UNPAID_PRICE}'), f'the quick amount {UNPAID_PRICE}')
-        self.shot('booking-payment')
-        before = set(self.till._receipts())
+        self.ui.press(self.ui.wait('push button', contains=price, root=dialog,
+                                   what=f'the quick amount {price}'), f'the quick amount {price}')
+        self.shot(shot)
         self.ui.press(self.ui.wait('push button', ADD_CASH, root=dialog, what='the add-cash button'),
                       'the add-cash button')
         self.ui.wait('label', SALE_DONE, timeout=30, what='the done view of the issued sale')
+
+    def pay_in_cash(self):
+        """Pays booking 3 in cash: one sale line carries the booking, and the
+        receipt prints."""
+        before = set(self.till._receipts())
+        self._pay_cash(UNPAID_CUSTOMER, UNPAID_PRICE, 'booking-payment')
         printed = self.ui.wait_until(lambda: [p for p in self.till._receipts() if p not in before] or None,
                                      'the receipt to be printed', timeout=30)
         # The printer writes each picture as the job arrives.
@@ -168,5 +180,31 @@ class Bookings:
         self.ui.wait(contains=DEPOSIT_REASON, what='the reason the deposit booking cannot be paid')
         self.shot('deposit-booking')
 
+    def pay_offline_then_refused_after_restart(self):
+        """With the back office away, booking 2 is paid and kept on the
+        device; after a restart the till still refuses a second sale of it."""
+        os.kill(int(os.environ['T1_E2E_OFFICE_PID']), signal.SIGKILL)
+        self.log('stopped the back office')
+        self.ui.wait(contains=OFFLINE_BANNER, timeout=60, what='the offline banner')
+        self._pay_cash(OFFLINE_CUSTOMER, OFFLINE_PRICE, 'offline-booking-payment')
+        self.ui.press_named(NEW_SALE)
+        self.ui.wait_gone('dialog', PAYMENT, what='the payment dialog to close')
+        self.ui.wait(contains=SAVED_ON_DEVICE, what='the notice that the sale is kept on the device')
+        self.shot('offline-booking-paid')
 
-STEPS = ('open_appointments', 'check_in_with_package', 'assign_performer', 'pay_in_cash', 'deposit_cannot_be_paid')
+        self.session.stop_pos()
+        self.session.launch('pos-bookings-restart.log')
+        self.ui.wait_until(lambda: self.ui.frames(), 'the window of the restarted program', timeout=30)
+        self.ui.press_named(CASHIER, timeout=30)
+        self.ui.wait('push button', '1', what='the PIN pad')
+        for digit in CASHIER_PIN:
+            self.ui.press_named(digit)
+        self.ui.wait_until(self.till._on_sale_screen, 'the sale screen after signing in again', timeout=30)
+        self.open_appointments()
+        self.select(OFFLINE_CUSTOMER)
+        self.ui.wait(contains=SOLD_HERE, what='the reason the booking cannot be sold again')
+        self.shot('offline-booking-refused-after-restart')
+
+
+STEPS = ('open_appointments', 'check_in_with_package', 'assign_performer', 'pay_in_cash', 'deposit_cannot_be_paid',
+         'pay_offline_then_refused_after_restart')

@@ -262,6 +262,8 @@ def run_pass(args, binaries, lang, out, second_start, log, deadline):
             # the steps that print.
             'T1_E2E_PRINTER_PORT': str(printer_port),
             'T1_E2E_RECEIPTS': str(home / 'receipts'),
+            # The back office, for the steps that take it away.
+            'T1_E2E_OFFICE_PID': str(office.pid),
             'LANG': 'C.UTF-8',
             'T1_E2E_T0': str(log.start),
         })
@@ -424,6 +426,15 @@ class Session:
             self.ui.dump_tree(f'at {path.name}', self.out / f'{self.shots:02d}-{name}.tree.txt')
         return path
 
+    def stop_pos(self):
+        """Ends the program under test as a session's end does (SIGTERM), and
+        waits until it left the accessibility bus."""
+        stop(self.pos)
+        self.log(f'stopped pos (exit {self.pos.returncode})')
+        self.pos = None
+        self.ui.wait_until(lambda: not self.ui.applications(), 'the stopped program to leave the accessibility bus',
+                           timeout=10)
+
     def stop_all(self):
         stop(self.pos)
         for proc in reversed(self.procs):
@@ -536,7 +547,7 @@ def inner(args):
         steps += [(till, name) for name in till_steps.SALE_STEPS] if args.sale else []
         if args.bookings:
             import bookings_steps
-            bookings = bookings_steps.Bookings(till)
+            bookings = bookings_steps.Bookings(till, session)
             steps += [(bookings, name) for name in bookings_steps.STEPS]
         for driver, name in steps:
             log(f'step {name}')
