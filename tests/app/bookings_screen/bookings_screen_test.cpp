@@ -1,10 +1,13 @@
 #include "bookings_screen_fixture.h"
 
 #include "screen_walk.h"
+#include "core/spawn.h"
 #include "sell/cart.h"
 
 #include "t1_ui/components/t1_inline_alert.h"
 #include "t1_ui/states/t1_error_state.h"
+
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -300,6 +303,44 @@ TEST_F(BookingsScreenTest, TheDayChangesWithTheScreenOpen)
     EXPECT_FALSE(find(keys::row(QStringLiteral("bk-3"))));
     EXPECT_TRUE(shown(keys::row(QStringLiteral("bk-1"))));
     EXPECT_TRUE(bookingsScreen->bookings().soldHere().isEmpty());
+}
+
+// A refresh makes again only what changed: the row of a changed booking, and
+// the panel when its own booking changed; the rest stay as they are.
+TEST_F(BookingsScreenTest, ARefreshRemakesOnlyWhatChanged)
+{
+    open();
+    ASSERT_TRUE(press(keys::row(QStringLiteral("bk-3"))));
+    const auto refresh = [&] {
+        spawn(bookingsScreen->bookings().refresh(), QStringLiteral("test refresh"));
+        settle();
+    };
+    settle();
+    QPointer<QWidget> other = find(keys::row(QStringLiteral("bk-1")));
+    QPointer<QWidget> picked = find(keys::row(QStringLiteral("bk-3")));
+    QPointer<QWidget> panel = find(keys::panel(QStringLiteral("bk-3")));
+    ASSERT_TRUE(other && picked && panel);
+
+    (*office.state().bookings.booking(QStringLiteral("bk-1")))["status"] = "checked_in";
+    refresh();
+    EXPECT_FALSE(other) << "the changed booking's row shows its new status";
+    EXPECT_TRUE(shown(keys::row(QStringLiteral("bk-1"))));
+    EXPECT_TRUE(picked) << "an unchanged row stays";
+    EXPECT_TRUE(panel) << "the panel of an unchanged booking stays";
+    EXPECT_EQ(text(keys::due), "90.00");
+
+    (*office.state().bookings.booking(QStringLiteral("bk-3")))["price"] = "95.00";
+    refresh();
+    EXPECT_FALSE(panel) << "the panel follows its booking";
+    EXPECT_EQ(text(keys::due), "95.00");
+
+    // Going offline changes what the panel offers, not the booking.
+    panel = find(keys::panel(QStringLiteral("bk-3")));
+    offline();
+    controller->networkDown();
+    settle();
+    EXPECT_FALSE(panel);
+    EXPECT_FALSE(on(keys::assign));
 }
 
 TEST_F(BookingsScreenTest, Pictures)
