@@ -5,6 +5,8 @@
 #include "sell/cart.h"
 
 #include "t1_ui/components/t1_inline_alert.h"
+#include "t1_ui/foundation/t1_accessible.h"
+#include "t1_ui/foundation/t1_theme.h"
 #include "t1_ui/states/t1_error_state.h"
 
 #include <QPointer>
@@ -370,6 +372,17 @@ TEST_F(BookingsScreenTest, EveryControlAndFigureIsNamedForScreenReaders)
     open();
     ASSERT_TRUE(press(keys::row(QStringLiteral("bk-1"))));
     settle();
+    // The panel's figures are read with what they are, also after the theme
+    // changed (the figure renames itself then).
+    t1ui::T1Theme::of(root.get())->setMode(t1ui::T1Mode::dark, false);
+    settle();
+    QStringList figures;
+    for (const QWidget* w : root->findChildren<QWidget*>()) {
+        if (w->isVisible() && !t1ui::T1A11y::isDecorative(w) && w->accessibleName().contains(QStringLiteral("250.00")))
+            figures << w->accessibleName();
+    }
+    figures.sort();
+    EXPECT_EQ(figures, (QStringList{"Due 250.00", "Price 250.00"}));
     EXPECT_EQ(accessibilityFaultsShown().join(u'\n').toStdString(), "");
     EXPECT_EQ(arabicTextsShown(shopData).join(u'\n').toStdString(), "");
 
