@@ -10,7 +10,9 @@
 # staff member it needs, once in Arabic and once in English, and checks that a second start brings
 # the first window to the front and exits 0, and that a start after the
 # first was killed is not blocked and finds the till paired, and that a start
-# on a display that does not answer ends with exit 1. Everything it
+# on a display that does not answer ends with exit 1. A second run goes
+# through today's appointments (check-in on a package, assigning, paying a
+# booking) on a till of its own. Everything it
 # starts is stopped when it ends. Screenshots of each step and, on failure,
 # the logs and the accessibility tree stay in build/e2e/.
 set -euo pipefail
@@ -41,9 +43,12 @@ status=0
 # The driver bounds each step and each pass itself; this is the last resort.
 timeout --kill-after=10 420 /usr/bin/python3 "$root/tests/e2e/pos_e2e.py" --build "$build" --out "$build/e2e" --sale \
   || status=$?
+# Today's appointments of a salon, on a till of their own.
+timeout --kill-after=10 200 /usr/bin/python3 "$root/tests/e2e/pos_e2e.py" --build "$build" --out "$build/e2e-bookings" \
+  --bookings || status=$?
 if [ "$status" -ne 0 ]; then
-  echo "e2e: failed (exit $status); screenshots, logs and accessibility trees are in $build/e2e/" >&2
-  for f in "$build"/e2e/*/pos.log; do
+  echo "e2e: failed (exit $status); screenshots, logs and accessibility trees are in $build/e2e/ and $build/e2e-bookings/" >&2
+  for f in "$build"/e2e/*/pos.log "$build"/e2e-bookings/*/pos.log; do
     [ -e "$f" ] || continue
     echo "--- $f (last lines)" >&2
     tail -n 30 "$f" >&2

@@ -13,8 +13,9 @@ start must not be blocked by what it left and must come back paired. Before
 all that, a start on a display that does not answer must end with exit 1.
 
     /usr/bin/python3 tests/e2e/pos_e2e.py [--build DIR] [--out DIR]
-                                          [--languages ar,en] [--sale] [--trees]
+                                          [--languages ar,en] [--sale] [--bookings] [--trees]
 
+With --bookings it goes on through today's appointments (bookings_steps.py).
 It makes one pass per UI language, each on a new till. Screenshots, logs
 and, on failure, the accessibility tree go to <build>/e2e/<language>/.
 Everything it started is stopped when it ends, also on failure or Ctrl-C.
@@ -47,6 +48,8 @@ def parse_args(argv):
     p.add_argument('--out', type=Path, help='where screenshots and logs go (default: <build>/e2e)')
     p.add_argument('--timeout', type=float, default=240, help='limit for the whole run, all passes, in seconds')
     p.add_argument('--sale', action='store_true', help='go on through the sale steps after opening the shift')
+    p.add_argument('--bookings', action='store_true',
+                   help="go on through today's appointments after the other steps (bookings_steps.py)")
     p.add_argument('--languages', default='ar,en',
                    help='one pass per UI language, each on a new till (default: ar,en)')
     p.add_argument('--screen', default='1280x800', metavar='WxH', help='size of the virtual screen (default: 1280x800)')
@@ -259,6 +262,8 @@ def run_pass(args, binaries, lang, out, second_start, log, deadline):
             # the steps that print.
             'T1_E2E_PRINTER_PORT': str(printer_port),
             'T1_E2E_RECEIPTS': str(home / 'receipts'),
+            # The back office, for the steps that take it away.
+            'T1_E2E_OFFICE_PID': str(office.pid),
             'LANG': 'C.UTF-8',
             'T1_E2E_T0': str(log.start),
         })
@@ -266,6 +271,8 @@ def run_pass(args, binaries, lang, out, second_start, log, deadline):
                    '--build', str(args.build), '--out', str(out), '--languages', lang]
         if args.sale:
             command.append('--sale')
+        if args.bookings:
+            command.append('--bookings')
         if args.trees:
             command.append('--trees')
         command += ['--screen', args.screen]
@@ -419,6 +426,15 @@ class Session:
             self.ui.dump_tree(f'at {path.name}', self.out / f'{self.shots:02d}-{name}.tree.txt')
         return path
 
+    def stop_pos(self):
+        """Ends the program under test as a session's end does (SIGTERM), and
+        waits until it left the accessibility bus."""
+        stop(self.pos)
+        self.log(f'stopped pos (exit {self.pos.returncode})')
+        self.pos = None
+        self.ui.wait_until(lambda: not self.ui.applications(), 'the stopped program to leave the accessibility bus',
+                           timeout=10)
+
     def stop_all(self):
         stop(self.pos)
         for proc in reversed(self.procs):
@@ -527,11 +543,16 @@ def inner(args):
         # the fields' editable text, so both ways in are covered.
         till = till_steps.Till(ui, session.screenshot, log, args.out / 'back-office.log',
                                keyboard=args.languages[0] != 'ar')
-        steps = list(till_steps.HOME_STEPS) + (list(till_steps.SALE_STEPS) if args.sale else [])
-        for name in steps:
+        steps = [(till, name) for name in till_steps.HOME_STEPS]
+        steps += [(till, name) for name in till_steps.SALE_STEPS] if args.sale else []
+        if args.bookings:
+            import bookings_steps
+            bookings = bookings_steps.Bookings(till, session)
+            steps += [(bookings, name) for name in bookings_steps.STEPS]
+        for driver, name in steps:
             log(f'step {name}')
             session.check_pos_alive()
-            getattr(till, name)()
+            getattr(driver, name)()
             session.check_pos_alive()
         if args.second_start:
             log('step second_start')

@@ -39,13 +39,21 @@ QString sessionNote(const QWidget* w, const PosBooking& b, const QString& subscr
                       QStringLiteral("One package session covers it — nothing to pay."));
 }
 
-// An amount with its riyal sign, named for assistive tools.
-QWidget* amountOf(QWidget* parent, const Dec& amount, const QString& name)
+// An amount with its riyal sign, read out with what it is ("Price 250.00"):
+// the figure names only the sum and renames itself when the theme or digits
+// change, so it is read through its holder.
+QWidget* amountOf(QWidget* parent, const Dec& amount, const QString& name, const QString& key = QString())
 {
-    auto* shown = new t1ui::T1Amount(amount.toFixed(2), std::nullopt, 2, parent);
-    t1ui::T1A11y::set(shown, QAccessible::StaticText,
+    auto* holder = new QWidget(parent);
+    auto* box = new QHBoxLayout(holder);
+    box->setContentsMargins(0, 0, 0, 0);
+    auto* shown = new t1ui::T1Amount(amount.toFixed(2), std::nullopt, 2, holder);
+    shown->setObjectName(key);
+    t1ui::T1A11y::setDecorative(shown);
+    box->addWidget(shown);
+    t1ui::T1A11y::set(holder, QAccessible::StaticText,
                       name + QStringLiteral(" ") + t1ui::t1Format(parent).money(amount.toFixed(2)));
-    return shown;
+    return holder;
 }
 
 } // namespace
@@ -112,9 +120,7 @@ BookingPanel::BookingPanel(const PosBooking& b, const BookingsController& contro
     auto* dueRow = new QHBoxLayout;
     const QString dueLabel = t1ui::t1Tr(this, QStringLiteral("المستحق"), QStringLiteral("Due"));
     dueRow->addWidget(posText(dueLabel, &t1ui::T1Typography::label, &t1ui::T1Palette::textSecondary, this), 1);
-    QWidget* dueAmount = amountOf(this, due, dueLabel);
-    dueAmount->setObjectName(bookings_keys::due);
-    dueRow->addWidget(dueAmount);
+    dueRow->addWidget(amountOf(this, due, dueLabel, bookings_keys::due));
     page->addLayout(dueRow);
 
     QString label;

@@ -258,6 +258,7 @@ QWidget* BookingsScreen::buildContent()
     if (m_selected && !m_b->byId(*m_selected))
         m_selected.reset();
     const bool sideBySide = width() >= kSideBySideFrom;
+    const QString language = t1ui::t1Format(this).language() + (isRightToLeft() ? QStringLiteral("-rtl") : QString());
     QWidget* listView = buildList();
     if (!m_listHolder || sideBySide != m_sideBySide || isRightToLeft() != m_holderRtl) {
         // A new frame only when the window crosses the width of two columns;
@@ -291,6 +292,12 @@ QWidget* BookingsScreen::buildContent()
         delete old;
         listView->show();
     }
+    // The panel is made again only when what it shows changed: a rebuild
+    // for another booking's change leaves it as it stands.
+    PanelShows shows = panelShows(language);
+    if (m_panel && shows == m_panelShows)
+        return m_listHolder;
+    m_panelShows = std::move(shows);
     delete m_panel;
     m_panel = nullptr;
     if (m_sideBySide || m_selected) {
@@ -325,34 +332,56 @@ QWidget* BookingsScreen::buildList()
     qDeleteAll(std::exchange(m_extraRows, {}));
     const bool canAct = !m_busy && pos.online();
     const QString language = t1ui::t1Format(this).language() + (isRightToLeft() ? QStringLiteral("-rtl") : QString());
-    QHash<QString, ShownRow> shown;
+    // The rows are kept in place: a booking's row is looked up once, compared
+    // with what it shows, and made again only when that changed. Nothing is
+    // copied for a row that stays.
+    const quint32 pass = ++m_rowPass;
     QList<QWidget*> order;
     order.reserve(m_b->bookings().size());
     bool made = false;
+    const auto makeRow = [&](const PosBooking& b, bool selected) {
+        BookingRow::Actions actions;
+        const QString id = b.id;
+        actions.onSelect = [this, id] { select(id); };
+        if (canAct)
+            actions.onCheckIn = [this, id] { start(checkIn(id), QStringLiteral("bookings check-in")); };
+        made = true;
+        return new BookingRow(b, selected, std::move(actions), body);
+    };
     for (const PosBooking& b : m_b->bookings()) {
         const bool selected = m_selected == b.id;
-        ShownRow kept = shown.contains(b.id) ? ShownRow{} : m_shownRows.take(b.id);
-        if (!kept.row || kept.json != b.json || kept.selected != selected || kept.canAct != canAct
-            || kept.language != language) {
-            delete kept.row;
-            BookingRow::Actions actions;
-            const QString id = b.id;
-            actions.onSelect = [this, id] { select(id); };
-            if (canAct)
-                actions.onCheckIn = [this, id] { start(checkIn(id), QStringLiteral("bookings check-in")); };
-            kept = ShownRow{b.json, selected, canAct, language, new BookingRow(b, selected, std::move(actions), body)};
-            made = true;
+        auto it = m_shownRows.find(b.id);
+        if (it != m_shownRows.end() && it->pass == pass) {
+            // The same id a second time: its own row, not kept.
+            QWidget* extra = makeRow(b, selected);
+            m_extraRows.append(extra);
+            order.append(extra);
+            continue;
         }
+        if (it == m_shownRows.end())
+            it = m_shownRows.insert(b.id, ShownRow{});
+        ShownRow& kept = *it;
+        if (!kept.row || kept.selected != selected || kept.canAct != canAct || kept.language != language
+            || kept.json != b.json) {
+            delete kept.row;
+            kept.row = makeRow(b, selected);
+            kept.json = b.json;
+            kept.selected = selected;
+            kept.canAct = canAct;
+            kept.language = language;
+        }
+        kept.pass = pass;
         order.append(kept.row);
-        if (shown.contains(b.id))
-            m_extraRows.append(kept.row);
-        else
-            shown.insert(b.id, kept);
     }
     // Rows of bookings no longer listed.
-    for (const ShownRow& gone : std::as_const(m_shownRows))
-        delete gone.row;
-    m_shownRows = std::move(shown);
+    for (auto it = m_shownRows.begin(); it != m_shownRows.end();) {
+        if (it->pass == pass) {
+            ++it;
+            continue;
+        }
+        delete it->row;
+        it = m_shownRows.erase(it);
+    }
     // The layout is laid again only when a row is new or the order changed
     // (a new row may sit where a deleted one was: pointers alone do not tell).
     if (made || order != m_rowOrder) {
@@ -383,6 +412,25 @@ void BookingsScreen::dropList()
     m_shownRows.clear();
     m_extraRows.clear();
     m_rowOrder.clear();
+}
+
+BookingsScreen::PanelShows BookingsScreen::panelShows(const QString& language) const
+{
+    PanelShows shows;
+    shows.language = language;
+    shows.sideBySide = m_sideBySide;
+    const std::optional<PosBooking> b = m_selected ? m_b->byId(*m_selected) : std::nullopt;
+    if (!b)
+        return shows;
+    shows.booking = b->json;
+    shows.busy = m_busy;
+    shows.online = PosScope::of(this).online();
+    if (const auto used = m_b->sessionUsed().constFind(b->id); used != m_b->sessionUsed().constEnd())
+        shows.sessionUsed = *used;
+    if (const std::optional<PosError> blocked = m_b->saleBlocked(*b))
+        shows.blocked = blocked->code() + QChar(0) + blocked->messageAr() + QChar(0) + blocked->messageEn();
+    shows.due = m_b->due(*b).toFixed(2);
+    return shows;
 }
 
 QWidget* BookingsScreen::buildPanel()

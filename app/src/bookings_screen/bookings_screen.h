@@ -58,6 +58,19 @@ private:
     QWidget* buildList();
     void dropList();
     QWidget* buildPanel();
+    // What the panel shows, to tell whether it must be made again.
+    struct PanelShows {
+        std::optional<Json> booking;
+        bool busy = false;
+        bool online = false;
+        bool sideBySide = false;
+        QString language;
+        std::optional<QString> sessionUsed;
+        QString blocked;
+        QString due;
+        bool operator==(const PanelShows&) const = default;
+    };
+    PanelShows panelShows(const QString& language) const;
     void syncBanner();
     void select(const QString& id);
 
@@ -85,13 +98,16 @@ private:
         bool canAct = false;
         QString language;
         QWidget* row = nullptr;
+        quint32 pass = 0; // the last rebuild that listed it
     };
     QHash<QString, ShownRow> m_shownRows;
     QList<QWidget*> m_extraRows; // rows of an id the list holds twice
     QList<QWidget*> m_rowOrder;  // the rows as the layout holds them
+    quint32 m_rowPass = 0;
     QWidget* m_listHolder = nullptr;
     QVBoxLayout* m_panelSlot = nullptr;
     QWidget* m_panel = nullptr;
+    PanelShows m_panelShows;
     std::optional<QString> m_selected;
     bool m_busy = false;
     bool m_started = false;

@@ -1,10 +1,15 @@
 #include "bookings_screen_fixture.h"
 
 #include "screen_walk.h"
+#include "core/spawn.h"
 #include "sell/cart.h"
 
 #include "t1_ui/components/t1_inline_alert.h"
+#include "t1_ui/foundation/t1_accessible.h"
+#include "t1_ui/foundation/t1_theme.h"
 #include "t1_ui/states/t1_error_state.h"
+
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -302,6 +307,44 @@ TEST_F(BookingsScreenTest, TheDayChangesWithTheScreenOpen)
     EXPECT_TRUE(bookingsScreen->bookings().soldHere().isEmpty());
 }
 
+// A refresh makes again only what changed: the row of a changed booking, and
+// the panel when its own booking changed; the rest stay as they are.
+TEST_F(BookingsScreenTest, ARefreshRemakesOnlyWhatChanged)
+{
+    open();
+    ASSERT_TRUE(press(keys::row(QStringLiteral("bk-3"))));
+    const auto refresh = [&] {
+        spawn(bookingsScreen->bookings().refresh(), QStringLiteral("test refresh"));
+        settle();
+    };
+    settle();
+    QPointer<QWidget> other = find(keys::row(QStringLiteral("bk-1")));
+    QPointer<QWidget> picked = find(keys::row(QStringLiteral("bk-3")));
+    QPointer<QWidget> panel = find(keys::panel(QStringLiteral("bk-3")));
+    ASSERT_TRUE(other && picked && panel);
+
+    (*office.state().bookings.booking(QStringLiteral("bk-1")))["status"] = "checked_in";
+    refresh();
+    EXPECT_FALSE(other) << "the changed booking's row shows its new status";
+    EXPECT_TRUE(shown(keys::row(QStringLiteral("bk-1"))));
+    EXPECT_TRUE(picked) << "an unchanged row stays";
+    EXPECT_TRUE(panel) << "the panel of an unchanged booking stays";
+    EXPECT_EQ(text(keys::due), "90.00");
+
+    (*office.state().bookings.booking(QStringLiteral("bk-3")))["price"] = "95.00";
+    refresh();
+    EXPECT_FALSE(panel) << "the panel follows its booking";
+    EXPECT_EQ(text(keys::due), "95.00");
+
+    // Going offline changes what the panel offers, not the booking.
+    panel = find(keys::panel(QStringLiteral("bk-3")));
+    offline();
+    controller->networkDown();
+    settle();
+    EXPECT_FALSE(panel);
+    EXPECT_FALSE(on(keys::assign));
+}
+
 TEST_F(BookingsScreenTest, Pictures)
 {
     for (const char* language : {"en", "ar"}) {
@@ -329,6 +372,17 @@ TEST_F(BookingsScreenTest, EveryControlAndFigureIsNamedForScreenReaders)
     open();
     ASSERT_TRUE(press(keys::row(QStringLiteral("bk-1"))));
     settle();
+    // The panel's figures are read with what they are, also after the theme
+    // changed (the figure renames itself then).
+    t1ui::T1Theme::of(root.get())->setMode(t1ui::T1Mode::dark, false);
+    settle();
+    QStringList figures;
+    for (const QWidget* w : root->findChildren<QWidget*>()) {
+        if (w->isVisible() && !t1ui::T1A11y::isDecorative(w) && w->accessibleName().contains(QStringLiteral("250.00")))
+            figures << w->accessibleName();
+    }
+    figures.sort();
+    EXPECT_EQ(figures, (QStringList{"Due 250.00", "Price 250.00"}));
     EXPECT_EQ(accessibilityFaultsShown().join(u'\n').toStdString(), "");
     EXPECT_EQ(arabicTextsShown(shopData).join(u'\n').toStdString(), "");
 

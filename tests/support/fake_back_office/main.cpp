@@ -88,10 +88,11 @@ int main(int argc, char** argv)
     qsizetype punchesPrinted = 0;
     qsizetype reportsPrinted = 0;
     qsizetype productsPrinted = 0;
-    QObject::connect(&office, &pos::test::FakeBackOffice::requestReceived, &app,
-                     [&office, &printed, &giftCardsPrinted, &sendsPrinted, &punchesPrinted, &reportsPrinted, &productsPrinted](const QString& path) {
+    qsizetype bookingActionsPrinted = 0;
+    // Every counter above lives until the event loop ends.
+    QObject::connect(&office, &pos::test::FakeBackOffice::requestReceived, &app, [&](const QString& path) {
         QTextStream(stdout) << office.lastRequest().method << ' ' << path << Qt::endl;
-        QTimer::singleShot(0, &office, [&office, &printed, &giftCardsPrinted, &sendsPrinted, &punchesPrinted, &reportsPrinted, &productsPrinted] {
+        QTimer::singleShot(0, &office, [&] {
             printGiftCardSales(office, giftCardsPrinted);
             const auto& applied = office.state().sync.applied;
             for (; printed < applied.size(); ++printed) {
@@ -134,6 +135,17 @@ int main(int argc, char** argv)
                 const auto& report = reports[reportsPrinted];
                 QTextStream(stdout) << "shift-report " << text(report.value("shiftId", nlohmann::ordered_json())) << ' '
                                     << QString::fromStdString(report.value("report", nlohmann::ordered_json()).dump())
+                                    << Qt::endl;
+            }
+            // Actions on today's appointments: the action, the booking id and
+            // the booking as the back office holds it afterwards.
+            auto& bookings = office.state().bookings;
+            for (; bookingActionsPrinted < bookings.actions.size(); ++bookingActionsPrinted) {
+                const auto& action = bookings.actions[bookingActionsPrinted];
+                const QString id = text(action.value("id", nlohmann::ordered_json()));
+                const nlohmann::ordered_json* booking = bookings.booking(id);
+                QTextStream(stdout) << "booking " << text(action.value("action", nlohmann::ordered_json())) << ' ' << id
+                                    << ' ' << QString::fromStdString(booking ? booking->dump() : std::string("null"))
                                     << Qt::endl;
             }
         });
