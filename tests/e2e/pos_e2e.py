@@ -215,12 +215,16 @@ def run_pass(args, binaries, lang, out, second_start, log, deadline):
         for sub in ('data', 'config', 'cache', 'runtime', 'receipts'):
             (home / sub).mkdir(parents=True)
         (home / 'runtime').chmod(0o700)
-        if lang != 'ar':
-            # Arabic is what a new till shows; another language is a stored
-            # preference (the one the settings screen writes).
+        # A pass starts in the other language and switches to its own from
+        # the settings screen (setup_steps.py). Arabic is what a new till
+        # shows; another language is a stored preference.
+        sys.path.insert(0, str(HERE))
+        import setup_steps
+        start_lang = setup_steps.starting_language(lang)
+        if start_lang != 'ar':
             prefs = home / 'config' / 'Tavlo Hub' / 'Tavlo One POS.conf'
             prefs.parent.mkdir(parents=True)
-            prefs.write_text(f'[General]\nt1.locale={lang}\n', encoding='utf-8')
+            prefs.write_text(f'[General]\nt1.locale={start_lang}\n', encoding='utf-8')
 
         printer_port = free_port()
         printer_log = out / 'printer.log'
@@ -519,6 +523,7 @@ def inner(args):
         sys.path.insert(0, str(HERE))
         from atspi_ui import Ui, StepFailed  # noqa: F401
         import till_steps
+        import setup_steps
 
         ui = Ui(APP_NAME, log, args.out, check_alive=session.check_pos_alive)
         session.ui = ui
@@ -528,10 +533,12 @@ def inner(args):
         till = till_steps.Till(ui, session.screenshot, log, args.out / 'back-office.log',
                                keyboard=args.languages[0] != 'ar')
         steps = list(till_steps.HOME_STEPS) + (list(till_steps.SALE_STEPS) if args.sale else [])
+        setup = setup_steps.Setup(till, args.languages[0], args.out)
+        steps = setup_steps.weave(steps)
         for name in steps:
             log(f'step {name}')
             session.check_pos_alive()
-            getattr(till, name)()
+            getattr(setup if hasattr(setup, name) else till, name)()
             session.check_pos_alive()
         if args.second_start:
             log('step second_start')
