@@ -6,7 +6,9 @@ It starts, each of its own and on loopback only: a virtual display (Xvfb),
 the fake back office with the demo data, the fake receipt printer, and a
 private D-Bus session holding a throwaway keyring and the accessibility bus.
 Then it starts `pos` with fresh data folders, as a user would, and goes
-through the steps in till_steps.py, saving a screenshot of each step. Last,
+through the steps in till_steps.py, with those of setup_steps.py woven in
+(language, e-invoicing onboarding, the customer display on a second screen),
+saving a screenshot of each step. Last,
 a second start of `pos` must bring the first window to the front and end
 with exit code 0, leaving one window; and after the first is killed, a new
 start must not be blocked by what it left and must come back paired. Before
@@ -186,7 +188,7 @@ def check_tools(args, log):
             log(f'FAIL: {path} is not built (cmake --build {args.build} --target pos fake-back-office fake-printer)')
             return None
     for tool in ('Xvfb', 'dbus-run-session', 'dbus-send', 'gnome-keyring-daemon', 'xwd', 'convert', 'xwininfo',
-                 'xlogo'):
+                 'xlogo', 'zbarimg', 'xsltproc', 'xmllint', 'openssl'):
         if shutil.which(tool) is None:
             log(f'FAIL: {tool} is missing (scripts/setup installs it)')
             return None
@@ -242,6 +244,10 @@ def run_pass(args, binaries, lang, out, second_start, log, deadline):
                             'the fake back office').group(1)
         xvfb, display = start_xvfb(out, args.screen)
         procs.append(xvfb)
+        # The customer display's screen (setup_steps.py).
+        (out / 'display').mkdir()
+        xvfb_display, display_screen = start_xvfb(out / 'display', args.screen)
+        procs.append(xvfb_display)
         log(f'back office {api}, printer 127.0.0.1:{printer_port}, display {display}')
 
         # pos gets what a user's session gives it: a display, a session bus
@@ -263,6 +269,7 @@ def run_pass(args, binaries, lang, out, second_start, log, deadline):
             # the steps that print.
             'T1_E2E_PRINTER_PORT': str(printer_port),
             'T1_E2E_RECEIPTS': str(home / 'receipts'),
+            'T1_E2E_DISPLAY_SCREEN': display_screen,
             'LANG': 'C.UTF-8',
             'T1_E2E_T0': str(log.start),
         })
@@ -533,7 +540,7 @@ def inner(args):
         till = till_steps.Till(ui, session.screenshot, log, args.out / 'back-office.log',
                                keyboard=args.languages[0] != 'ar')
         steps = list(till_steps.HOME_STEPS) + (list(till_steps.SALE_STEPS) if args.sale else [])
-        setup = setup_steps.Setup(till, args.languages[0], args.out)
+        setup = setup_steps.Setup(till, args.languages[0], args.out, session)
         steps = setup_steps.weave(steps)
         for name in steps:
             log(f'step {name}')

@@ -8,14 +8,20 @@ settings screen, so every screen after the switch is seen in the pass's
 language.
 """
 
+import argparse
 import base64
+import json
 import os
 import re
+import signal
 import subprocess
+import sys
+import time
 from pathlib import Path
+from types import SimpleNamespace
 
 from atspi_ui import StepFailed
-from till_steps import PAIRING_FIELD, CASHIER
+from till_steps import PAIRING_FIELD, PAIR_BUTTON, CASHIER, WATER, TOMATO, COFFEE, SALE_TOTAL
 
 SETTINGS_LINK = ('اللغة والمظهر', 'Language & appearance')
 LANGUAGE_NAMES = {'ar': 'العربية', 'en': 'English'}
@@ -31,6 +37,21 @@ ONBOARD_DIALOG = ('ربط الوحدة بالهيئة', 'Onboard with ZATCA')
 OTP_FIELD = 'OTP'
 ONBOARD_SUBMIT = ('اربط', 'Onboard')
 ONBOARDED = ('مربوطة', 'Onboarded')
+
+# The customer display: the hub on the till, a second device paired as the
+# customer's screen (the demo's display pairing code), then joined to the
+# till's hub.
+DISPLAY_PAIRING_CODE = '135790'
+STREAM = ('بث السلة لشاشة العميل', 'Stream the cart to a display')
+CONFIRM_DIALOG = ('تأكيد بصلاحية', 'Confirm with permission')
+CONFIRM = ('تأكيد', 'Confirm')
+HUB_CODE = (r'رمز ربط الشاشة: (\S+)', r'Display pairing code: (\S+)')
+HOST_FIELD = ('عنوان جهاز الكاشير', 'Cashier device address')
+HUB_CODE_FIELD = ('رمز ربط الشاشة', 'Display pairing code')
+CONNECT = ('اتصل', 'Connect')
+YOUR_ORDER = ('طلبك', 'Your order')
+WELCOME = ('أهلًا بك', 'Welcome')
+SCAN_INVOICE = ('امسح رمز فاتورتك', 'Scan your invoice code')
 
 # Removes what the invoice hash leaves out (ext:UBLExtensions, every
 # cac:Signature, the QR reference, comments); canonicalised with xmllint.
@@ -54,7 +75,8 @@ def starting_language(lang):
 
 def weave(steps):
     """The till's steps with these in their places."""
-    after = {'first_start': ['switch_language'], 'pair': ['onboard_einvoice'], 'push': ['receipt_qr']}
+    after = {'first_start': ['switch_language'], 'pair': ['onboard_einvoice', 'display_hub_on'],
+             'sell_three_products': ['display_shows_cart'], 'push': ['receipt_qr', 'display_shows_qr']}
     out = []
     for name in steps:
         out.append(name)
@@ -76,7 +98,9 @@ def qr_records(qr):
 
 
 class Setup:
-    def __init__(self, till, lang, out):
+    def __init__(self, till, lang, out, session):
+        self.session = session
+        self.display = None
         self.till = till
         self.ui = till.ui
         self.shot = till.shot
@@ -214,3 +238,186 @@ class Setup:
             raise StepFailed(f'the invoice signature does not verify with its certificate: {verify.stdout}{verify.stderr}')
         self.log(f'the signed invoice checks out: hash {invoice_hash}, signature verified with its certificate, '
                  'the QR carries both')
+
+    # -- the customer display ---------------------------------------------------
+
+    def display_hub_on(self):
+        """The hub turned on from the status screen of the locked till (a
+        device action: the owner confirms with her PIN), then a second
+        device paired as the customer display joins it with the code shown."""
+        self.ui.press_named(self._own(PIN_STATUS))
+        chip = self.ui.wait(None, self._own(STREAM), what='the stream-the-cart switch')
+        self.ui.press(chip, 'the stream-the-cart switch')
+        dialog = self.ui.wait('dialog', self._own(CONFIRM_DIALOG), what='the device-action PIN dialog')
+        self.ui.press(self.ui.wait('push button', OWNER, root=dialog, what=f'{OWNER} on the PIN dialog'), OWNER)
+        for digit in OWNER_PIN:
+            self.ui.press(self.ui.wait('push button', digit, root=dialog, what=f'the key {digit}'), f'the key {digit}')
+        self.shot('display-hub-pin')
+        confirm = self.ui.wait('push button', self._own(CONFIRM), root=dialog, what='the confirm button')
+        if self.ui._enabled(confirm):
+            self.ui.press(confirm, 'the confirm button')
+        self.ui.wait_gone('dialog', self._own(CONFIRM_DIALOG), what='the PIN dialog to close')
+        pattern = re.compile(self._own(HUB_CODE))
+        label = self.ui.wait('label', contains=self._own(HUB_CODE)[:-len(' (\\S+)')], timeout=30,
+                             what='the display pairing code')
+        code = pattern.search(label.name).group(1)
+        self.log(f'the hub runs; its display pairing code is {code}')
+        self.shot('display-hub-on')
+        self.display = DisplayDevice(self.session, self.lang, self.log)
+        self.display.call('pair', code=DISPLAY_PAIRING_CODE)
+        self.display.call('connect', host='127.0.0.1', code=code)
+        self.ui.press_named(self._own(BACK))
+        self.ui.wait('push button', CASHIER, timeout=30, what='the staff screen again')
+
+    def display_shows_cart(self):
+        """The display shows the cart's lines and its total."""
+        # The lines go to the display by their Arabic names (the names on
+        # the receipt); either is taken here.
+        names = [list(WATER), list(TOMATO), list(COFFEE)]
+        self.display.call('wait', contains=names + [SALE_TOTAL], shot='display-cart')
+        self.log(f'the customer display shows the three lines and the total {SALE_TOTAL}')
+
+    def display_shows_qr(self):
+        """After payment the display shows the invoice's QR: the signed one."""
+        reply = self.display.call('wait', contains=[self._own(SCAN_INVOICE)], shot='display-invoice-qr', qr=True)
+        qr = (self.till.office_records('sale')[0][2].get('einvoice') or {}).get('qr')
+        if reply.get('qr') != qr:
+            raise StepFailed(f'the display\'s QR {reply.get("qr")!r} is not the signed invoice\'s {qr!r}')
+        self.log('the customer display shows the signed invoice\'s QR')
+        self.display.close()
+        self.display = None
+
+
+class DisplayDevice:
+    """A second `pos` as the customer display: its own virtual screen, data,
+    config and runtime folders, session bus, keyring and accessibility bus.
+    A driver on that bus (this file run as a program) does what it is told
+    here, one JSON line a command, and answers one JSON line."""
+
+    def __init__(self, session, lang, log):
+        self.log = log
+        out = session.out / 'display'
+        home = out / 'home'
+        for sub in ('data', 'config', 'cache', 'runtime'):
+            (home / sub).mkdir(parents=True, exist_ok=True)
+        (home / 'runtime').chmod(0o700)
+        if lang != 'ar':
+            prefs = home / 'config' / 'Tavlo Hub' / 'Tavlo One POS.conf'
+            prefs.parent.mkdir(parents=True, exist_ok=True)
+            prefs.write_text(f'[General]\nt1.locale={lang}\n', encoding='utf-8')
+        dropped = ('DBUS_SESSION_BUS_ADDRESS', 'AT_SPI_BUS_ADDRESS', 'GNOME_KEYRING_CONTROL', 'SSH_AUTH_SOCK')
+        env = {k: v for k, v in os.environ.items() if k not in dropped}
+        # A screen of its own, started (and stopped) with the pass.
+        env.update({'DISPLAY': os.environ['T1_E2E_DISPLAY_SCREEN'], 'HOME': str(home), 'XDG_DATA_HOME': str(home / 'data'), 'XDG_CONFIG_HOME': str(home / 'config'),
+                    'XDG_CACHE_HOME': str(home / 'cache'), 'XDG_RUNTIME_DIR': str(home / 'runtime')})
+        # In the till driver's process group: whatever ends the pass ends it.
+        self.proc = subprocess.Popen(
+            ['dbus-run-session', '--', sys.executable, str(Path(__file__).resolve()), '--build',
+             str(session.args.build), '--out', str(out), '--screen', session.args.screen, '--lang', lang],
+            env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=open(out / 'session.log', 'wb'), text=True)
+        session.procs.append(self.proc)
+        self.call('start')
+
+    def call(self, command, **params):
+        self.proc.stdin.write(json.dumps({'do': command, **params}) + '\n')
+        self.proc.stdin.flush()
+        line = self.proc.stdout.readline()
+        if not line:
+            raise StepFailed(f'the customer display\'s driver ended (exit {self.proc.wait(10)}) during "{command}"')
+        reply = json.loads(line)
+        if not reply.get('ok'):
+            raise StepFailed(f'customer display: {reply.get("error")}')
+        return reply
+
+    def close(self):
+        try:
+            self.call('quit')
+            self.proc.wait(20)
+        except (StepFailed, subprocess.TimeoutExpired, OSError):
+            self.proc.kill()
+
+
+def display_driver(argv):
+    """The customer display's side: commands on stdin, answers on stdout."""
+    p = argparse.ArgumentParser()
+    p.add_argument('--build', type=Path)
+    p.add_argument('--out', type=Path)
+    p.add_argument('--screen')
+    p.add_argument('--lang')
+    args = p.parse_args(argv)
+    sys.path.insert(0, str(Path(__file__).resolve().parent))
+    import pos_e2e
+    answer = sys.stdout
+    sys.stdout = sys.stderr
+    log = pos_e2e.Log(args.out.parent.parent / 'driver.log', f'{args.lang} display: ')
+    own = 0 if args.lang == 'ar' else 1
+    session = None
+
+    def terminated(*_):
+        sys.exit(143)
+
+    signal.signal(signal.SIGTERM, terminated)
+    try:
+        session = pos_e2e.Session(SimpleNamespace(build=args.build, out=args.out, trees=False, screen=args.screen), log)
+        session.start_services()
+        from atspi_ui import Ui
+        ui = Ui(pos_e2e.APP_NAME, log, args.out, check_alive=session.check_pos_alive)
+        session.ui = ui
+        for line in sys.stdin:
+            order = json.loads(line)
+            reply = {'ok': True}
+            try:
+                what = order['do']
+                if what == 'start':
+                    session.launch()
+                    field = ui.wait('text', PAIRING_FIELD[own], timeout=30, what='the display\'s pairing screen')
+                elif what == 'pair':
+                    field = ui.wait('text', PAIRING_FIELD[own], what='the pairing code field')
+                    ui.type_into(field, order['code'], 'the pairing code field')
+                    ui.press_named(PAIR_BUTTON[own])
+                    ui.wait('text', HOST_FIELD[own], timeout=30, what='the display\'s setup')
+                    session.screenshot('display-setup')
+                elif what == 'connect':
+                    ui.type_into(ui.wait('text', HOST_FIELD[own]), order['host'], 'the host field')
+                    ui.type_into(ui.wait('text', HUB_CODE_FIELD[own]), order['code'], 'the code field')
+                    session.screenshot('display-setup-filled')
+                    ui.press_named(CONNECT[own])
+                    ui.wait(None, WELCOME[own], timeout=30, what='the display to join the hub')
+                    session.screenshot('display-joined')
+                elif what == 'wait':
+                    for text in order['contains']:
+                        ui.wait(contains=text, timeout=30, what=f'{text} on the display')
+                    shot = session.screenshot(order['shot'])
+                    if order.get('qr'):
+                        # The picture settles a moment after the label.
+                        deadline = time.monotonic() + 10
+                        while True:
+                            scan = subprocess.run(['zbarimg', '--raw', '-q', '-Sdisable', '-Sqrcode.enable',
+                                                   str(shot)], capture_output=True, text=True, timeout=30)
+                            if scan.stdout.strip() or time.monotonic() > deadline:
+                                break
+                            time.sleep(0.5)
+                            shot = session.screenshot(order['shot'])
+                        reply['qr'] = scan.stdout.strip()
+                elif what == 'quit':
+                    answer.write(json.dumps(reply) + '\n')
+                    answer.flush()
+                    break
+                session.check_pos_alive()
+            except Exception as e:  # noqa: BLE001 (told to the till's driver)
+                reply = {'ok': False, 'error': str(e)}
+                try:
+                    session.screenshot('display-failure')
+                except Exception:  # noqa: BLE001
+                    pass
+            answer.write(json.dumps(reply) + '\n')
+            answer.flush()
+        return 0
+    finally:
+        if session is not None:
+            session.stop_all()
+
+
+if __name__ == '__main__':
+    sys.dont_write_bytecode = True
+    sys.exit(display_driver(sys.argv[1:]))
