@@ -1,11 +1,15 @@
 """The steps that set a new till up, around the till's own steps
 (till_steps.py): the interface language chosen on the settings screen before
-pairing, the till onboarded with the e-invoicing authority by the owner, and
-the printed receipt's QR read back and checked against the signed invoice.
+pairing, the till onboarded with the e-invoicing authority by the owner, the
+printed receipt's QR read back and checked against the signed invoice, and a
+second `pos` as the customer display showing the cart and then that QR.
 
 Each pass starts in the other language and switches to its own from the
-settings screen, so every screen after the switch is seen in the pass's
-language.
+settings screen; the steps here then find every control by its name in the
+pass's language only, so each screen after the switch is seen speaking it.
+
+Run as a program, this file is the customer display's driver (on that
+device's own session and accessibility bus; see DisplayDevice).
 """
 
 import argparse
@@ -13,6 +17,7 @@ import base64
 import json
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -21,7 +26,7 @@ from pathlib import Path
 from types import SimpleNamespace
 
 from atspi_ui import StepFailed
-from till_steps import PAIRING_FIELD, PAIR_BUTTON, CASHIER, WATER, TOMATO, COFFEE, SALE_TOTAL
+from till_steps import PAIRING_FIELD, PAIR_BUTTON, CASHIER, WATER, TOMATO, COFFEE, SALE_TOTAL, SALE_NUMBER
 
 SETTINGS_LINK = ('اللغة والمظهر', 'Language & appearance')
 LANGUAGE_NAMES = {'ar': 'العربية', 'en': 'English'}
@@ -178,23 +183,35 @@ class Setup:
     def receipt_qr(self):
         """The QR on the printed receipt is the signed invoice's, and the
         signed invoice holds up under an independent check."""
-        sale = self.till.office_records('sale')[0][2]
-        einvoice = sale.get('einvoice') or {}
-        qr = einvoice.get('qr')
-        if not qr:
-            raise StepFailed(f'the back office\'s record of the sale has no signed invoice: {sorted(sale)}')
-        pictures = self.till._receipts()
-        read = []
-        for picture in pictures:
-            # Only the QR code (the receipt also carries the sale number's barcode).
-            scan = subprocess.run(['zbarimg', '--raw', '-q', '-Sdisable', '-Sqrcode.enable', str(picture)],
-                                  capture_output=True, text=True, timeout=30)
-            read.append(scan.stdout.strip())
-        if not read or any(r != qr for r in read):
-            raise StepFailed(f'the printed QR codes {read} are not the signed invoice\'s {qr!r}')
+        einvoice = self._signed_sale()
+        qr = einvoice['qr']
+        # The receipts of this sale (its number is in their barcode) and
+        # the QR codes on them.
+        pictures, read = [], []
+        for picture in self.till._receipts():
+            symbols = [line.split(':', 1) for line in self._scan(picture).splitlines() if ':' in line]
+            if any(kind != 'QR-Code' and data == SALE_NUMBER for kind, data in symbols):
+                pictures.append(picture)
+                read += [data for kind, data in symbols if kind == 'QR-Code']
+        if not pictures or len(read) != len(pictures) or any(r != qr for r in read):
+            raise StepFailed(f'the QR codes {read} printed on the receipts of {SALE_NUMBER} '
+                             f'({", ".join(p.name for p in pictures)}) are not the signed invoice\'s {qr!r}')
         self.log(f'the QR read from {", ".join(p.name for p in pictures)} is the signed invoice\'s '
                  f'({len(qr)} characters)')
         self._check_signed_invoice(einvoice)
+
+    def _signed_sale(self):
+        """The signed invoice in the back office's record of the sale."""
+        sales = [p for _, _, p in self.till.office_records('sale') if p.get('localNumber') == SALE_NUMBER]
+        einvoice = (sales[0].get('einvoice') if sales else None) or {}
+        if not einvoice.get('qr') or not einvoice.get('xml'):
+            raise StepFailed(f'the back office has no signed invoice of {SALE_NUMBER}: {sales[:1]}')
+        return einvoice
+
+    @staticmethod
+    def _scan(picture):
+        """Every code zbarimg reads in a picture, one "kind:data" a line."""
+        return subprocess.run(['zbarimg', '-q', str(picture)], capture_output=True, text=True, timeout=30).stdout
 
     def _check_signed_invoice(self, einvoice):
         work = self.out / 'einvoice'
@@ -274,13 +291,13 @@ class Setup:
         # The lines go to the display by their Arabic names (the names on
         # the receipt); either is taken here.
         names = [list(WATER), list(TOMATO), list(COFFEE)]
-        self.display.call('wait', contains=names + [SALE_TOTAL], shot='display-cart')
+        self.display.call('wait', contains=[self._own(YOUR_ORDER)] + names + [SALE_TOTAL], shot='display-cart')
         self.log(f'the customer display shows the three lines and the total {SALE_TOTAL}')
 
     def display_shows_qr(self):
         """After payment the display shows the invoice's QR: the signed one."""
         reply = self.display.call('wait', contains=[self._own(SCAN_INVOICE)], shot='display-invoice-qr', qr=True)
-        qr = (self.till.office_records('sale')[0][2].get('einvoice') or {}).get('qr')
+        qr = self._signed_sale()['qr']
         if reply.get('qr') != qr:
             raise StepFailed(f'the display\'s QR {reply.get("qr")!r} is not the signed invoice\'s {qr!r}')
         self.log('the customer display shows the signed invoice\'s QR')
@@ -316,6 +333,7 @@ class DisplayDevice:
              str(session.args.build), '--out', str(out), '--screen', session.args.screen, '--lang', lang],
             env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=open(out / 'session.log', 'wb'), text=True)
         session.procs.append(self.proc)
+        self.home = home
         self.call('start')
 
     def call(self, command, **params):
@@ -335,6 +353,9 @@ class DisplayDevice:
             self.proc.wait(20)
         except (StepFailed, subprocess.TimeoutExpired, OSError):
             self.proc.kill()
+            return
+        # Its data, as the till's, is kept only when something failed.
+        shutil.rmtree(self.home, ignore_errors=True)
 
 
 def display_driver(argv):
