@@ -220,9 +220,7 @@ def run_pass(args, binaries, lang, out, second_start, log, deadline):
         # A pass starts in the other language and switches to its own from
         # the settings screen (setup_steps.py). Arabic is what a new till
         # shows; another language is a stored preference.
-        sys.path.insert(0, str(HERE))
-        import setup_steps
-        start_lang = setup_steps.starting_language(lang)
+        start_lang = 'en' if lang == 'ar' else 'ar'
         if start_lang != 'ar':
             prefs = home / 'config' / 'Tavlo Hub' / 'Tavlo One POS.conf'
             prefs.parent.mkdir(parents=True)

@@ -25,6 +25,8 @@ import time
 from pathlib import Path
 from types import SimpleNamespace
 
+import pyatspi
+
 from atspi_ui import StepFailed
 from till_steps import PAIRING_FIELD, PAIR_BUTTON, CASHIER, WATER, TOMATO, COFFEE, SALE_TOTAL, SALE_NUMBER
 
@@ -73,11 +75,6 @@ STRIP_XSL = '''<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/X
 '''
 
 
-def starting_language(lang):
-    """The language a pass starts in: the other one, switched on screen."""
-    return 'en' if lang == 'ar' else 'ar'
-
-
 def weave(steps):
     """The till's steps with these in their places."""
     after = {'first_start': ['switch_language'], 'pair': ['onboard_einvoice', 'display_hub_on'],
@@ -117,6 +114,10 @@ class Setup:
     def _own(self, pair):
         return pair[self.index]
 
+    @staticmethod
+    def _has_state(node, state):
+        return node is not None and node.getState().contains(getattr(pyatspi, state))
+
     # -- before pairing -------------------------------------------------------
 
     def switch_language(self):
@@ -130,6 +131,9 @@ class Setup:
         self.ui.press(row, f'the language row {LANGUAGE_NAMES[self.lang]}')
         # The screen words itself again in the chosen language.
         self.ui.wait('label', self._own(SETTINGS_LINK), what='the settings screen in the chosen language')
+        # A screen reader hears which language is the chosen one.
+        self.ui.wait_until(lambda: self._has_state(self.ui.find(None, LANGUAGE_NAMES[self.lang]), 'STATE_SELECTED'),
+                           f'the row {LANGUAGE_NAMES[self.lang]} to be announced as selected')
         self.shot('settings-language-switched')
         self.ui.press_named(self._own(BACK))
         self.ui.wait('text', self._own(PAIRING_FIELD), what='the pairing screen in the chosen language')
@@ -278,6 +282,8 @@ class Setup:
         label = self.ui.wait('label', contains=self._own(HUB_CODE)[:-len(' (\\S+)')], timeout=30,
                              what='the display pairing code')
         code = pattern.search(label.name).group(1)
+        self.ui.wait_until(lambda: self._has_state(self.ui.find(None, self._own(STREAM)), 'STATE_CHECKED'),
+                           'the stream-the-cart switch to be announced as on')
         self.log(f'the hub runs; its display pairing code is {code}')
         self.shot('display-hub-on')
         self.display = DisplayDevice(self.session, self.lang, self.log)
