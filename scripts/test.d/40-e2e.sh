@@ -3,11 +3,15 @@
 # accessibility bus (tests/e2e/pos_e2e.py): on a virtual display, against the
 # fake back office and the fake receipt printer on loopback ports, with a
 # throwaway keyring on a private D-Bus session and fresh data folders. It
-# pairs a new till, signs a cashier in, opens the shift and goes through a
-# retail day (a sale, a refund of one of its lines, cash out of the drawer, a
-# gift card, a product made for an unknown barcode, a receipt sent by SMS, a
-# punch out and in, the close with its Z report), each step signed in as the
-# staff member it needs, once in Arabic and once in English, and checks that a second start brings
+# switches the language on the settings screen, pairs a new till, has the
+# owner onboard it with the e-invoicing authority and turn the customer
+# display hub on (a second pos joins it as the display), signs a cashier in,
+# opens the shift and rings a sale whose printed and displayed QR is checked
+# against the signed invoice, then goes through the rest of a retail day (a
+# refund of one of its lines, cash out of the drawer, a gift card, a product
+# made for an unknown barcode, a receipt sent by SMS, a punch out and in, the
+# close with its Z report), each step signed in as the staff member it needs,
+# once in Arabic and once in English, and checks that a second start brings
 # the first window to the front and exits 0, and that a start after the
 # first was killed is not blocked and finds the till paired, and that a start
 # on a display that does not answer ends with exit 1. A second run goes
@@ -31,7 +35,7 @@ skip() {
 for b in runner/pos tests/support/fake_back_office/fake-back-office tests/support/fake_printer/fake-printer; do
   [ -x "$build/$b" ] || skip "$build/$b is not built (run scripts/test first)"
 done
-for tool in Xvfb dbus-run-session gnome-keyring-daemon xwd xwininfo xlogo convert; do
+for tool in Xvfb dbus-run-session gnome-keyring-daemon xwd xwininfo xlogo convert zbarimg xsltproc xmllint openssl; do
   command -v "$tool" >/dev/null || skip "$tool is missing (scripts/setup installs it)"
 done
 [ -x /usr/libexec/at-spi-bus-launcher ] || skip "at-spi2-core is missing (scripts/setup installs it)"

@@ -6,7 +6,9 @@ It starts, each of its own and on loopback only: a virtual display (Xvfb),
 the fake back office with the demo data, the fake receipt printer, and a
 private D-Bus session holding a throwaway keyring and the accessibility bus.
 Then it starts `pos` with fresh data folders, as a user would, and goes
-through the steps in till_steps.py, saving a screenshot of each step. Last,
+through the steps in till_steps.py, with those of setup_steps.py woven in
+(language, e-invoicing onboarding, the customer display on a second screen),
+saving a screenshot of each step. Last,
 a second start of `pos` must bring the first window to the front and end
 with exit code 0, leaving one window; and after the first is killed, a new
 start must not be blocked by what it left and must come back paired. Before
@@ -189,7 +191,7 @@ def check_tools(args, log):
             log(f'FAIL: {path} is not built (cmake --build {args.build} --target pos fake-back-office fake-printer)')
             return None
     for tool in ('Xvfb', 'dbus-run-session', 'dbus-send', 'gnome-keyring-daemon', 'xwd', 'convert', 'xwininfo',
-                 'xlogo'):
+                 'xlogo', 'zbarimg', 'xsltproc', 'xmllint', 'openssl'):
         if shutil.which(tool) is None:
             log(f'FAIL: {tool} is missing (scripts/setup installs it)')
             return None
@@ -218,12 +220,14 @@ def run_pass(args, binaries, lang, out, second_start, log, deadline):
         for sub in ('data', 'config', 'cache', 'runtime', 'receipts'):
             (home / sub).mkdir(parents=True)
         (home / 'runtime').chmod(0o700)
-        if lang != 'ar':
-            # Arabic is what a new till shows; another language is a stored
-            # preference (the one the settings screen writes).
+        # A pass starts in the other language and switches to its own from
+        # the settings screen (setup_steps.py). Arabic is what a new till
+        # shows; another language is a stored preference.
+        start_lang = 'en' if lang == 'ar' else 'ar'
+        if start_lang != 'ar':
             prefs = home / 'config' / 'Tavlo Hub' / 'Tavlo One POS.conf'
             prefs.parent.mkdir(parents=True)
-            prefs.write_text(f'[General]\nt1.locale={lang}\n', encoding='utf-8')
+            prefs.write_text(f'[General]\nt1.locale={start_lang}\n', encoding='utf-8')
 
         printer_port = free_port()
         printer_log = out / 'printer.log'
@@ -241,6 +245,10 @@ def run_pass(args, binaries, lang, out, second_start, log, deadline):
                             'the fake back office').group(1)
         xvfb, display = start_xvfb(out, args.screen)
         procs.append(xvfb)
+        # The customer display's screen (setup_steps.py).
+        (out / 'display').mkdir()
+        xvfb_display, display_screen = start_xvfb(out / 'display', args.screen)
+        procs.append(xvfb_display)
         log(f'back office {api}, printer 127.0.0.1:{printer_port}, display {display}')
 
         # pos gets what a user's session gives it: a display, a session bus
@@ -264,6 +272,7 @@ def run_pass(args, binaries, lang, out, second_start, log, deadline):
             'T1_E2E_RECEIPTS': str(home / 'receipts'),
             # The back office, for the steps that take it away.
             'T1_E2E_OFFICE_PID': str(office.pid),
+            'T1_E2E_DISPLAY_SCREEN': display_screen,
             'LANG': 'C.UTF-8',
             'T1_E2E_T0': str(log.start),
         })
@@ -535,6 +544,7 @@ def inner(args):
         sys.path.insert(0, str(HERE))
         from atspi_ui import Ui, StepFailed  # noqa: F401
         import till_steps
+        import setup_steps
 
         ui = Ui(APP_NAME, log, args.out, check_alive=session.check_pos_alive)
         session.ui = ui
@@ -543,8 +553,11 @@ def inner(args):
         # the fields' editable text, so both ways in are covered.
         till = till_steps.Till(ui, session.screenshot, log, args.out / 'back-office.log',
                                keyboard=args.languages[0] != 'ar')
-        steps = [(till, name) for name in till_steps.HOME_STEPS]
-        steps += [(till, name) for name in till_steps.SALE_STEPS] if args.sale else []
+        steps = list(till_steps.HOME_STEPS) + (list(till_steps.SALE_STEPS) if args.sale else [])
+        setup = setup_steps.Setup(till, args.languages[0], args.out, session)
+        # The language switch starts every pass; onboarding and the customer
+        # display go with the sale.
+        steps = [(setup if hasattr(setup, name) else till, name) for name in setup_steps.weave(steps, full=args.sale)]
         if args.bookings:
             import bookings_steps
             bookings = bookings_steps.Bookings(till, session)

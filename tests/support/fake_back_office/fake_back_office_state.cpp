@@ -116,6 +116,9 @@ void FakeBackOfficeState::seedDemo()
     // The pairing screen takes six digits only: the code a person types there.
     pairingCodes.append({QStringLiteral("246810"), QStringLiteral("b-main"), QStringLiteral("T02"),
                          QStringLiteral("Till 2"), QStringLiteral("cashier"), false});
+    // A second screen facing the customer, paired the same way.
+    pairingCodes.append({QStringLiteral("135790"), QStringLiteral("b-main"), QStringLiteral("D01"),
+                         QStringLiteral("Display 1"), QStringLiteral("customer_display"), false});
 
     // Today's appointments of the demo branch (by the Riyadh date of the
     // server's clock).

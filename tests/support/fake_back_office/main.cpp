@@ -153,7 +153,8 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     out << "fake back office on " << office.baseUrl().toString() << " (seed " << seed << ")" << Qt::endl;
     if (seed == QLatin1String("demo")) {
-        out << "  pairing codes: 246810 (cashier, typed on the pairing screen), DEMO-1234 (cashier), DEMO-5678 (waiter)\n"
+        out << "  pairing codes: 246810 (cashier, typed on the pairing screen), DEMO-1234 (cashier), DEMO-5678 (waiter),\n"
+            << "    135790 (customer display)\n"
             << "  staff PINs: 1234 owner, 1111 cashier, 2222 supervisor, 4444 cashier without the drawer permission\n"
             << "  accounts: owner@demo.test, mfa@demo.test (code 123456), password demo-password\n"
             << "  e-invoicing one-time code (OTP) for onboarding: " << office.state().einvoice.otp << Qt::endl;
