@@ -16,7 +16,8 @@
 # first was killed is not blocked and finds the till paired, and that a start
 # on a display that does not answer ends with exit 1. A second run goes
 # through today's appointments (check-in on a package, assigning, paying a
-# booking) on a till of its own. Everything it
+# booking, paying one while the back office is away and seeing it refused
+# after a restart and completed once it synced) on a till of its own. Everything it
 # starts is stopped when it ends. Screenshots of each step and, on failure,
 # the logs and the accessibility tree stay in build/e2e/.
 set -euo pipefail
@@ -48,8 +49,9 @@ status=0
 timeout --kill-after=10 420 /usr/bin/python3 "$root/tests/e2e/pos_e2e.py" --build "$build" --out "$build/e2e" --sale \
   || status=$?
 # Today's appointments of a salon, on a till of their own.
-timeout --kill-after=10 200 /usr/bin/python3 "$root/tests/e2e/pos_e2e.py" --build "$build" --out "$build/e2e-bookings" \
-  --bookings || status=$?
+# Each pass waits about a minute for the till to find its back office gone.
+timeout --kill-after=10 420 /usr/bin/python3 "$root/tests/e2e/pos_e2e.py" --build "$build" --out "$build/e2e-bookings" \
+  --bookings --timeout 360 || status=$?
 if [ "$status" -ne 0 ]; then
   echo "e2e: failed (exit $status); screenshots, logs and accessibility trees are in $build/e2e/ and $build/e2e-bookings/" >&2
   for f in "$build"/e2e/*/pos.log "$build"/e2e-bookings/*/pos.log; do

@@ -19,6 +19,7 @@ COMPLETE = ('إنهاء الموعد', 'Complete the appointment')
 COMPLETED = ('مكتمل', 'Completed')
 ASSIGN = ('تعيين المنفّذ', 'Assign performer')
 PAY = ('الدفع', 'Pay')
+SELL = ('البيع', 'Sell')
 # The fake back office's demo day (its --seed demo): the customers' names are
 # the same in both languages.
 PACKAGE_CUSTOMER, PACKAGE_BOOKING = 'هند الشهري', 'bk-1'
@@ -182,28 +183,55 @@ class Bookings:
 
     def pay_offline_then_refused_after_restart(self):
         """With the back office away, booking 2 is paid and kept on the
-        device; after a restart the till still refuses a second sale of it."""
-        os.kill(int(os.environ['T1_E2E_OFFICE_PID']), signal.SIGKILL)
-        self.log('stopped the back office')
-        self.ui.wait(contains=OFFLINE_BANNER, timeout=60, what='the offline banner')
-        self._pay_cash(OFFLINE_CUSTOMER, OFFLINE_PRICE, 'offline-booking-payment')
-        self.ui.press_named(NEW_SALE)
-        self.ui.wait_gone('dialog', PAYMENT, what='the payment dialog to close')
-        self.ui.wait(contains=SAVED_ON_DEVICE, what='the notice that the sale is kept on the device')
-        self.shot('offline-booking-paid')
+        device; after a restart the till still refuses a second sale of it,
+        and once the sale has reached the back office it stays refused, as
+        completed."""
+        office = int(os.environ['T1_E2E_OFFICE_PID'])
+        # Paused, not killed: it keeps what it holds and answers again later.
+        os.kill(office, signal.SIGSTOP)
+        try:
+            self.log('paused the back office')
+            self.ui.wait(contains=OFFLINE_BANNER, timeout=90, what='the offline banner')
+            self._pay_cash(OFFLINE_CUSTOMER, OFFLINE_PRICE, 'offline-booking-payment')
+            self.ui.press_named(NEW_SALE)
+            self.ui.wait_gone('dialog', PAYMENT, what='the payment dialog to close')
+            self.ui.wait(contains=SAVED_ON_DEVICE, what='the notice that the sale is kept on the device')
+            self.shot('offline-booking-paid')
 
-        self.session.stop_pos()
-        self.session.launch('pos-bookings-restart.log')
-        self.ui.wait_until(lambda: self.ui.frames(), 'the window of the restarted program', timeout=30)
-        self.ui.press_named(CASHIER, timeout=30)
-        self.ui.wait('push button', '1', what='the PIN pad')
-        for digit in CASHIER_PIN:
-            self.ui.press_named(digit)
-        self.ui.wait_until(self.till._on_sale_screen, 'the sale screen after signing in again', timeout=30)
+            self.session.stop_pos()
+            self.session.launch('pos-bookings-restart.log')
+            self.ui.wait_until(lambda: self.ui.frames(), 'the window of the restarted program', timeout=30)
+            self.ui.press_named(CASHIER, timeout=30)
+            self.ui.wait('push button', '1', what='the PIN pad')
+            for digit in CASHIER_PIN:
+                self.ui.press_named(digit)
+            self.ui.wait_until(self.till._on_sale_screen, 'the sale screen after signing in again', timeout=30)
+            self.open_appointments()
+            self.select(OFFLINE_CUSTOMER)
+            self.ui.wait(contains=SOLD_HERE, what='the reason the booking cannot be sold again')
+            self.shot('offline-booking-refused-after-restart')
+        finally:
+            os.kill(office, signal.SIGCONT)
+        self.log('the back office answers again')
+
+        def sale():
+            for _, entity, payload in self.till.office_records('sale'):
+                if any(l.get('bookingId') == UNASSIGNED_BOOKING for l in payload.get('lines', [])):
+                    return entity
+            return None
+        entity = self.ui.wait_until(sale, f'the kept sale of {UNASSIGNED_BOOKING} to reach the back office',
+                                    timeout=120)
+        self.log(f'the back office recorded {entity} with the line of {UNASSIGNED_BOOKING}')
+        # The list is read when the screen opens: away to the sale screen
+        # and back.
+        self.ui.press_named(MENU)
+        self.ui.press(self.ui.wait('push button', contains=SELL, what='the menu item of the sale screen'),
+                      'the menu item of the sale screen')
+        self.ui.wait_until(self.till._on_sale_screen, 'the sale screen', timeout=30)
         self.open_appointments()
         self.select(OFFLINE_CUSTOMER)
-        self.ui.wait(contains=SOLD_HERE, what='the reason the booking cannot be sold again')
-        self.shot('offline-booking-refused-after-restart')
+        self.ui.wait('push button', COMPLETED, timeout=60, what='the synced booking to show as completed')
+        self.shot('offline-booking-completed-after-sync')
 
 
 STEPS = ('open_appointments', 'check_in_with_package', 'assign_performer', 'pay_in_cash', 'deposit_cannot_be_paid',
