@@ -12,7 +12,20 @@
 #include <QUrl>
 
 namespace pos {
+
 namespace {
+
+// What is known of a printer once its settings came from somewhere other than
+// the printer dialog: nothing to know without one; a printer that changed is
+// not tested yet; the same printer keeps what was learnt of it.
+PrinterHealth healthOf(const PrinterConfig& before, const PrinterConfig& after, PrinterHealth known)
+{
+    if (after.kind == PrinterKind::none)
+        return PrinterHealth::notConfigured;
+    if (before.kind != after.kind || before.address != after.address || known == PrinterHealth::notConfigured)
+        return PrinterHealth::unknown;
+    return known;
+}
 
 // The dashboard values this till applies or records, in stored order.
 const char* const kDashKeys[] = {"autoPrintReceipt", "drawerKick", "receiptLogo", "receiptWidth", "printers",
@@ -69,6 +82,7 @@ void PosController::loadPrefs()
         printer.erase("baud");
         m_printer = PrinterConfig::fromJson(printer);
     }
+    m_printerHealth = healthOf(PrinterConfig{}, m_printer, PrinterHealth::notConfigured);
     const Json terminal = p.value("terminal", Json());
     m_terminal = parseTerminalVendor(terminal.is_string() ? std::optional<QString>(qstr(terminal.get<std::string>()))
                                                           : std::nullopt);
@@ -138,7 +152,9 @@ void PosController::applyDeviceSettings()
             break;
         }
     }
+    const PrinterConfig before = m_printer;
     m_printer = m_printer.copyWith(changes);
+    m_printerHealth = healthOf(before, m_printer, m_printerHealth);
     if (const Json* v = changedValue("paymentTerminal")) {
         const Json provider = v->is_object() ? v->value("provider", Json()) : Json();
         const QString name = provider.is_null() ? QStringLiteral("manual") : jsonText(provider);

@@ -95,6 +95,9 @@ TEST_F(DevicesTest, DashboardSettingsApply)
         EXPECT_EQ(controller->printer().kind, c.kind);
         EXPECT_EQ(controller->printer().address, c.address);
         EXPECT_EQ(controller->printer().paper, c.paper);
+        // A printer set from the dashboard is there, though not tested yet.
+        EXPECT_EQ(controller->printerHealth(),
+                  c.kind == PrinterKind::none ? PrinterHealth::notConfigured : PrinterHealth::unknown);
         EXPECT_EQ(controller->terminal(), c.terminal);
         EXPECT_EQ(store->kvJson(QStringLiteral("dash.applied"))->dump(), c.settings.dump());
     }
