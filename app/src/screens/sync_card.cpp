@@ -117,7 +117,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const t1ui::T1Tone& tone = t1ui::t1Status(this).tone(m_tone);
+        const t1ui::T1Tone tone = t1ui::t1Status(this).tone(m_tone);
         t1ui::T1Paint::box(p, QRectF(rect()), 12, tone.soft, tone.border, 1);
         const qreal start = isRightToLeft() ? width() - 40 : 8;
         t1ui::T1Paint::icon(p, QRectF(start, 10, 32, 32), m_icon, 22, tone.ink);
