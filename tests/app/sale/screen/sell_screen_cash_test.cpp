@@ -2,6 +2,8 @@
 // and from the classic layout's action grid.
 #include "sell_screen_fixture.h"
 
+#include <QPointer>
+
 #include <gtest/gtest.h>
 
 namespace pos::test {
@@ -19,11 +21,12 @@ protected:
 
     void closeDialog(const QString& key)
     {
-        QDialog* shown = waitForDialog(key);
+        // Closing deletes the dialog: watched through a guarded pointer.
+        QPointer<QDialog> shown = waitForDialog(key);
         ASSERT_NE(shown, nullptr) << key.toStdString();
         shown->reject();
         settle();
-        EXPECT_TRUE(waitFor([&] { return !shown->isVisible(); }));
+        EXPECT_TRUE(waitFor([&] { return !shown || !shown->isVisible(); }));
     }
 };
 
