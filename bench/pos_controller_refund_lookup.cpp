@@ -14,6 +14,8 @@
 #include "store/sqlite_pos_store.h"
 #include "t1_api/t1_api_client.h"
 
+#include "support/run_task.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTemporaryDir>
@@ -33,27 +35,7 @@ using pos::Json;
 constexpr int kDocuments = 100000;
 constexpr int kRefunds = 10000;
 
-template <typename T>
-T run(QCoro::Task<T> task)
-{
-    std::optional<T> out;
-    bool done = false;
-    std::exception_ptr failure;
-    auto wrapper = [&]() -> QCoro::Task<void> {
-        try {
-            out = co_await std::move(task);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done = true;
-    };
-    pos::spawn(wrapper(), QStringLiteral("bench"));
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    if (failure)
-        std::rethrow_exception(failure);
-    return std::move(*out);
-}
+using t1bench::run;
 
 std::string saleNumber(int i)
 {

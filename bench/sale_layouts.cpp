@@ -23,6 +23,8 @@
 #include "t1_ui/foundation/t1_theme.h"
 #include "t1_ui/t1_scope.h"
 
+#include "support/run_task.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLineEdit>
@@ -39,36 +41,8 @@ namespace {
 
 constexpr int kProducts = 100'000;
 
-template <typename T>
-T run(QCoro::Task<T> task)
-{
-    std::optional<T> out;
-    bool done = false;
-    std::exception_ptr failure;
-    auto wrapper = [&]() -> QCoro::Task<void> {
-        try {
-            out = co_await std::move(task);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done = true;
-    };
-    pos::spawn(wrapper(), QStringLiteral("bench"));
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    if (failure)
-        std::rethrow_exception(failure);
-    return std::move(*out);
-}
-
-void runVoid(QCoro::Task<void> task)
-{
-    auto wrapped = [](QCoro::Task<void> t) -> QCoro::Task<int> {
-        co_await std::move(t);
-        co_return 0;
-    };
-    run(wrapped(std::move(task)));
-}
+using t1bench::run;
+using t1bench::runVoid;
 
 // Never signs: the benchmark sells nothing.
 class NoSigner : public pos::EInvoiceSigner {

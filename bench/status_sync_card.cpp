@@ -19,6 +19,8 @@
 #include "t1_ui/foundation/t1_theme.h"
 #include "t1_ui/t1_scope.h"
 
+#include "support/run_task.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTemporaryDir>
@@ -34,24 +36,7 @@ namespace {
 constexpr int kPending = 500;
 constexpr int kRejected = 100;
 
-void runVoid(QCoro::Task<void> task)
-{
-    bool done = false;
-    std::exception_ptr failure;
-    auto wrapper = [&]() -> QCoro::Task<void> {
-        try {
-            co_await std::move(task);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done = true;
-    };
-    pos::spawn(wrapper(), QStringLiteral("bench"));
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    if (failure)
-        std::rethrow_exception(failure);
-}
+using t1bench::runVoid;
 
 // Never signs: the benchmark sells nothing.
 class NoSigner : public pos::EInvoiceSigner {
