@@ -62,15 +62,12 @@ SCAN_INVOICE = ('امسح رمز فاتورتك', 'Scan your invoice code')
 
 # Removes what the invoice hash leaves out (ext:UBLExtensions, every
 # cac:Signature, the QR reference, comments); canonicalised with xmllint.
-STRIP_XSL = '''<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
-  xmlns:ext="urn:oasis:names:specification:ubl:schema:xsd:CommonExtensionComponents-2"
-  xmlns:cac="urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2"
-  xmlns:cbc="urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2">
+STRIP_XSL = '''<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
   <xsl:template match="@*|node()"><xsl:copy><xsl:apply-templates select="@*|node()"/></xsl:copy></xsl:template>
-  <xsl:template match="ext:UBLExtensions"/>
+  <xsl:template match="*[local-name()='UBLExtensions']"/>
   <xsl:template match="comment()"/>
-  <xsl:template match="cac:Signature"/>
-  <xsl:template match="cac:AdditionalDocumentReference[cbc:ID='QR']"/>
+  <xsl:template match="*[local-name()='Signature']"/>
+  <xsl:template match="*[local-name()='AdditionalDocumentReference'][*[local-name()='ID']='QR']"/>
 </xsl:stylesheet>
 '''
 
