@@ -35,6 +35,27 @@ int paymentScreenWidth(const QWidget* widget)
     return top->width();
 }
 
+QScrollArea* receiptPreview(ReceiptView* page, const QString& key, QWidget* parent)
+{
+    auto* panel = new QWidget;
+    panel->setAutoFillBackground(true);
+    QPalette sunken = panel->palette();
+    sunken.setColor(QPalette::Window, t1ui::t1c(parent).surfaceSunken);
+    panel->setPalette(sunken);
+    auto* panelLayout = new QVBoxLayout(panel);
+    panelLayout->setContentsMargins(16, 16, 16, 16);
+    panelLayout->addWidget(page, 0, Qt::AlignHCenter | Qt::AlignTop);
+    panelLayout->addStretch(1);
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName(key);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(panel);
+    scroll->setMinimumWidth(page->sizeHint().width() + 40);
+    return scroll;
+}
+
 DoneView::DoneView(IssuedDoc issued, PrintService& printer, std::function<void()> onNewSale, QWidget* parent)
     : QWidget(parent)
     , m_controller(PosScope::of(parent))
@@ -172,24 +193,8 @@ void DoneView::placePreview()
         return;
     }
     page->setObjectName(QStringLiteral("done-receipt"));
-    auto* panel = new QWidget;
-    panel->setAutoFillBackground(true);
-    QPalette sunken = panel->palette();
-    sunken.setColor(QPalette::Window, t1ui::t1c(this).surfaceSunken);
-    panel->setPalette(sunken);
-    auto* panelLayout = new QVBoxLayout(panel);
-    panelLayout->setContentsMargins(16, 16, 16, 16);
-    panelLayout->addWidget(page, 0, Qt::AlignHCenter | Qt::AlignTop);
-    panelLayout->addStretch(1);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("done-preview"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(panel);
-    scroll->setMinimumWidth(page->sizeHint().width() + 40);
-    m_preview = scroll;
-    m_row->addWidget(scroll, 0);
+    m_preview = receiptPreview(page, QStringLiteral("done-preview"), this);
+    m_row->addWidget(m_preview, 0);
 }
 
 QCoro::Task<void> DoneView::reprint(QPointer<DoneView> view)

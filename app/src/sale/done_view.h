@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 class QHBoxLayout;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace t1ui {
@@ -21,6 +22,11 @@ namespace pos {
 
 class PosController;
 class PrintService;
+class ReceiptView;
+
+// A printed page on a sunken panel that scrolls up and down, as the done
+// views show their receipt; `key` names the scroll area.
+QScrollArea* receiptPreview(ReceiptView* page, const QString& key, QWidget* parent);
 
 // The width of the window the payment dialog opens over (the dialog is a
 // window of its own); the width of the widget's window when there is none.

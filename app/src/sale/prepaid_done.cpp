@@ -187,24 +187,8 @@ void PrepaidDone::placePreview()
         return;
     }
     page->setObjectName(QStringLiteral("prepaid-receipt"));
-    auto* panel = new QWidget;
-    panel->setAutoFillBackground(true);
-    QPalette sunken = panel->palette();
-    sunken.setColor(QPalette::Window, t1ui::t1c(this).surfaceSunken);
-    panel->setPalette(sunken);
-    auto* panelLayout = new QVBoxLayout(panel);
-    panelLayout->setContentsMargins(16, 16, 16, 16);
-    panelLayout->addWidget(page, 0, Qt::AlignHCenter | Qt::AlignTop);
-    panelLayout->addStretch(1);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("prepaid-preview"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(panel);
-    scroll->setMinimumWidth(page->sizeHint().width() + 40);
-    m_preview = scroll;
-    m_row->addWidget(scroll, 0);
+    m_preview = receiptPreview(page, QStringLiteral("prepaid-preview"), this);
+    m_row->addWidget(m_preview, 0);
 }
 
 QCoro::Task<void> PrepaidDone::print(QPointer<PrepaidDone> view)
