@@ -194,4 +194,15 @@ RestOrder RestOrder::fromServer(const Json& json, const RestOrder* prior)
     return order;
 }
 
+bool RestOrder::isActiveStatus(const QString& status)
+{
+    return status == u"open" || status == u"fired" || status == u"ready" || status == u"served"
+        || status == u"billed";
+}
+
+bool RestOrder::isActive() const
+{
+    return isActiveStatus(status);
+}
+
 } // namespace pos

@@ -58,6 +58,10 @@ struct RestOrder {
     std::optional<QDateTime> scheduledFor = {};
     std::optional<QString> priceListId = {};
 
+    // Status "open", "fired", "ready", "served" or "billed".
+    bool isActive() const;
+    static bool isActiveStatus(const QString& status);
+
     // The items that are not void, in order: everything that counts money or
     // goes to the kitchen, the bill or the cart works on these.
     std::vector<RestItem> live() const;

@@ -24,9 +24,7 @@ const QString kTickets = QStringLiteral("rest.tickets");
 
 bool isActive(const QString& status)
 {
-    static const QStringList active{QStringLiteral("open"), QStringLiteral("fired"), QStringLiteral("ready"),
-                                    QStringLiteral("served"), QStringLiteral("billed")};
-    return active.contains(status);
+    return RestOrder::isActiveStatus(status);
 }
 
 } // namespace
@@ -60,9 +58,8 @@ bool RestaurantController::cashierRestaurant() const
         return true;
     if (m_cashierMode == u"off")
         return false;
-    // "auto" follows the setup (floors, stations, product options), which
-    // nothing applies yet.
-    return false;
+    // "auto": a setup with floors, kitchen stations or product options.
+    return !m_floors.empty() || !m_stations.empty() || !m_productOptions.empty();
 }
 
 std::vector<OrderOp> RestaurantController::queue() const
@@ -268,13 +265,6 @@ void RestaurantController::setSound(bool on)
     notify();
 }
 
-void RestaurantController::applySetup(const Json&)
-{
-    // The setup's floors, stations, options and prices are read by the setup
-    // refresh; applying a stored one only records that there is one.
-    m_setupLoaded = true;
-}
-
 QCoro::Task<void> RestaurantController::startNetwork()
 {
     // The LAN hub or client and the live link start here.
@@ -341,6 +331,11 @@ QCoro::Task<void> RestaurantController::stop()
     m_lanOutbox.clear();
     m_cloudActions.clear();
     m_hub.reset();
+    m_floors.clear();
+    m_stations.clear();
+    m_routes.clear();
+    m_productOptions.clear();
+    m_productOptionOrder.clear();
     m_setupLoaded = false;
     m_loaded = false;
     ++m_generation;

@@ -4,8 +4,16 @@
 #include "core/pos_error.h"
 #include "pos_controller/restaurant_link.h"
 #include "pos_controller/single_flight.h"
+#include "core/tender.h"
+#include "pos_controller/issued_doc.h"
+#include "restaurant/dining_table.h"
+#include "restaurant/kitchen_station.h"
+#include "restaurant/menu_options.h"
 #include "restaurant/order_op.h"
+#include "restaurant/order_type.h"
+#include "restaurant/pending_online.h"
 #include "restaurant/rest_order.h"
+#include "restaurant/rest_price_list.h"
 #include "restaurant/restaurant_api.h"
 
 #include <QMap>
@@ -30,6 +38,7 @@ namespace pos {
 
 class PosController;
 struct CashierSession;
+struct Product;
 
 // Everything the restaurant side of the till knows: the device's restaurant
 // orders and their outbox, its restaurant preferences and what the kitchen
@@ -119,6 +128,99 @@ public:
     void setCashierMode(const QString& mode);
     void setSound(bool on);
 
+    // --- setup and server orders (restaurant_setup.cpp) -----------------------
+    const std::vector<Floor>& floors() const { return m_floors; }
+    const std::vector<KitchenStation>& stations() const { return m_stations; }
+    const std::vector<StationRoute>& routes() const { return m_routes; }
+    const std::map<QString, ProductOptions>& productOptions() const { return m_productOptions; }
+    // The products with options, in setup order.
+    const QStringList& productOptionOrder() const { return m_productOptionOrder; }
+    const QSet<QString>& soldOut() const { return m_soldOut; }
+    const QStringList& stationIds() const { return m_stationIds; }
+    const std::optional<Dec>& serviceChargePct() const { return m_serviceChargePct; }
+    const std::vector<PriceList>& priceLists() const { return m_priceLists; }
+    const std::optional<QString>& priceListId() const { return m_priceListId; }
+    bool requirePriceList() const { return m_requirePriceList; }
+    bool setupLoading() const { return m_setupLoading; }
+    const std::optional<PosError>& setupError() const { return m_setupError; }
+    bool ordersLoading() const { return m_ordersLoading; }
+    const std::optional<PosError>& ordersError() const { return m_ordersError; }
+    // Fetches, stores and applies the setup; nothing while one runs.
+    QCoro::Task<void> refreshSetup();
+    // Merges the branch's open orders into the local ones.
+    QCoro::Task<void> refreshOrders();
+
+    // --- pricing and price lists (restaurant_pricing.cpp) ---------------------
+    const ProductOptions& optionsFor(const QString& productId) const;
+    Dec basePrice(const Product& product, const RestOrder* order, const std::optional<Dec>& qty = std::nullopt,
+                  const std::optional<OrderType>& type = std::nullopt) const;
+    // Two decimals.
+    QString menuPrice(const Product& product, const std::optional<QString>& localId = std::nullopt,
+                      const std::optional<OrderType>& type = std::nullopt) const;
+    const PriceList* priceList(const std::optional<QString>& id) const;
+    std::vector<PriceList> listsFor(OrderType type) const;
+    std::optional<QString> rememberedList(OrderType type) const;
+    bool needsPriceList(const RestOrder* order, const std::optional<OrderType>& type = std::nullopt) const;
+    void setPriceList(const QString& localId, const std::optional<QString>& priceListId);
+    QCoro::Task<void> setSoldOut(QString productId, bool soldOut);
+
+    // --- tables, moves and merges (restaurant_tables.cpp) ---------------------
+    std::optional<DiningTable> table(const QString& tableId) const;
+    std::optional<QString> tableName(const std::optional<QString>& tableId) const;
+    // "free", "occupied", "billed", "paid" or "reserved".
+    QString tableState(const DiningTable& table) const;
+    std::optional<RestOrder> orderForTable(const QString& tableId) const;
+    QCoro::Task<std::optional<RestOrder>> orderOnTable(DiningTable table);
+    QCoro::Task<void> moveTable(QString localId, QString tableId);
+    QCoro::Task<void> merge(QString localId, QString otherLocalId);
+    void markBillPrinted(const QString& localId);
+
+    // --- order operations (restaurant_ops.cpp) --------------------------------
+    RestOrder newOrder(OrderType type, const std::optional<QString>& tableId = std::nullopt,
+                       const std::optional<int>& guests = std::nullopt);
+    RestItem addItem(const QString& localId, const Product& product, int course, std::optional<int> seat,
+                     const std::vector<ModifierPick>& picks = {}, const std::vector<ComboPick>& combo = {},
+                     const std::optional<Dec>& qty = std::nullopt,
+                     const std::optional<QString>& notes = std::nullopt);
+    void setNewQty(const QString& localId, const QString& key, const Dec& qty);
+    void setItemSeatCourse(const QString& localId, const QString& key, int course);
+    QCoro::Task<void> voidItem(QString localId, QString key, QString reason);
+    QCoro::Task<void> cancelOrder(QString localId, QString reason);
+    void setOrderInfo(const QString& localId, const std::optional<QString>& customerId = std::nullopt,
+                      const std::optional<OrderType>& type = std::nullopt);
+    QCoro::Task<void> send(QString localId, std::optional<int> course = std::nullopt, bool fire = true);
+    QCoro::Task<void> fireCourse(QString localId, int course);
+    // Active orders by creation time; undated first.
+    std::vector<RestOrder> openOrders() const;
+    bool isWaiter() const;
+    bool isKiosk() const;
+
+    // --- paying and splitting (restaurant_pay.cpp) ----------------------------
+    QCoro::Task<void> preparePay(QString localId);
+    void loadIntoCart(const RestOrder& order);
+    QCoro::Task<IssuedDoc> pay(QString localId, QList<Tender> tenders, std::optional<Dec> tips = std::nullopt);
+    QCoro::Task<std::vector<RestOrder>> split(QString localId, QString by, std::optional<int> parts = std::nullopt,
+                                              std::optional<std::vector<QStringList>> groups = std::nullopt,
+                                              std::optional<std::vector<Dec>> amounts = std::nullopt);
+
+    // --- delivery-app orders (restaurant_delivery.cpp) ------------------------
+    const std::vector<PendingOnline>& pending() const { return m_pending; }
+    bool pendingLoading() const { return m_pendingLoading; }
+    const std::optional<PosError>& pendingError() const { return m_pendingError; }
+    bool pendingFlash() const;
+    void seenPending();
+    QCoro::Task<void> refreshPending(bool silent = false);
+    QCoro::Task<void> acceptPending(QString pendingId, int prepMinutes);
+    QCoro::Task<void> rejectPending(QString pendingId, QString reason);
+
+    // --- live link (restaurant_live.cpp) --------------------------------------
+    // Whether the live link is up (greeted by the back office).
+    bool liveUp() const;
+    QStringList liveTopics() const;
+
+    // Called with "ticket", "online" or "ready" to sound an alert; may be unset.
+    std::function<void(const QString&)> onEvent;
+
 signals:
     void changed();
 
@@ -142,16 +244,61 @@ private:
                const std::optional<QStringList>& claimed = std::nullopt);
     bool hasQueued(const QString& localId) const;
 
-    // Seams the setup, live link and kitchen side fill; nothing yet.
+    // The network links: the live link here, the LAN hub or client with
+    // the kitchen side.
     QCoro::Task<void> startNetwork();
     QCoro::Task<void> stopNetwork();
     void applySetup(const Json& setup);
+
+    // Live link (restaurant_live.cpp).
+    void ensureLive();
+    void restartLive();
+    QCoro::Task<void> closeLive();
+    void onLiveStatus(bool up);
+    void onCloudEvent(const Json& message);
+    // Delivery-app decisions (restaurant_delivery.cpp).
+    QCoro::Task<void> decide(QString pendingId, std::function<QCoro::Task<Json>(QString bearer)> request);
+    // Paying (restaurant_pay.cpp): the call-track address, or none.
+    QCoro::Task<std::optional<QString>> callTrack(QString localId);
+
+    // Kitchen side seams (restaurant_kitchen.cpp): a message to the LAN
+    // kitchen hub, the fire of an order's items, and a ready notice.
+    void lan(const Json& message);
+    void fireLan(const QString& localId, const QStringList& keys);
+    void notice(const QString& localId, const std::optional<QString>& number,
+                const std::optional<QString>& tableName);
+    // Hands a new setup's stations and routes to the kitchen state (hub only).
+    void applyKitchenSetup();
 
     PosController& m_pos;
     std::unique_ptr<RestaurantApi> m_api;
     RestaurantApi& api();
 
     bool m_setupLoaded = false;
+    std::vector<Floor> m_floors;
+    std::vector<KitchenStation> m_stations;
+    std::vector<StationRoute> m_routes;
+    std::map<QString, ProductOptions> m_productOptions;
+    // The products of m_productOptions in setup order.
+    QStringList m_productOptionOrder;
+    QSet<QString> m_soldOut;
+    QStringList m_stationIds;
+    std::optional<Dec> m_serviceChargePct;
+    std::vector<PriceList> m_priceLists;
+    std::optional<QString> m_priceListId;
+    bool m_requirePriceList = false;
+    bool m_setupLoading = false;
+    std::optional<PosError> m_setupError;
+    bool m_ordersLoading = false;
+    std::optional<PosError> m_ordersError;
+
+    std::vector<PendingOnline> m_pending;
+    bool m_pendingLoading = false;
+    std::optional<PosError> m_pendingError;
+    std::optional<QDateTime> m_pendingFlashUntil;
+
+    // Keys of kitchen actions this hub sent itself ("<ticketId>|<action>").
+    QSet<QString> m_cloudEchoes;
     QString m_lanRole = QStringLiteral("off");
     std::optional<QString> m_lanHost;
     QString m_lanCode;
