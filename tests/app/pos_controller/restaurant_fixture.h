@@ -1,0 +1,85 @@
+#pragma once
+
+#include "controller_fixture.h"
+
+#include "restaurant/restaurant_controller.h"
+
+#include "core/json_read.h"
+
+namespace pos::test {
+
+
+inline RestItem item(const QString& key, const QString& product)
+{
+    RestItem i;
+    i.key = key;
+    i.productId = product;
+    i.nameAr = QStringLiteral("برجر");
+    i.qty = Dec::one();
+    i.unitPrice = Dec::of(10);
+    i.lineTotal = Dec::of(10);
+    return i;
+}
+
+inline RestOrder order(const QString& localId, std::vector<RestItem> items)
+{
+    RestOrder o;
+    o.localId = localId;
+    o.items = std::move(items);
+    return o;
+}
+
+inline Json keys(std::initializer_list<const char*> list)
+{
+    Json out = Json::array();
+    for (const char* k : list)
+        out.push_back(k);
+    return out;
+}
+
+// A paired till with the restaurant side over it, remade as a new process
+// would make it.
+class RestaurantFixture : public ControllerFixture {
+protected:
+    void SetUp() override
+    {
+        ControllerFixture::SetUp();
+        remake();
+    }
+    void TearDown() override
+    {
+        rest.reset();
+        ControllerFixture::TearDown();
+    }
+    // A restaurant side over the current till, as a new process makes it.
+    void remake()
+    {
+        rest = std::make_unique<RestaurantController>(*controller);
+        QObject::connect(rest.get(), &RestaurantController::changed, [this] { ++restNotifications; });
+    }
+    void restart()
+    {
+        rest.reset();
+        make();
+        await(controller->init());
+        remake();
+    }
+    void signIn() { await(controller->pinLogin(member(QStringLiteral("u-cashier")), QStringLiteral("1111"))); }
+    std::optional<Json> stored(const char* key)
+    {
+        const std::optional<QString> raw = store->kv(QString::fromLatin1(key));
+        return raw ? tryParseJson(utf8(*raw)) : std::nullopt;
+    }
+    QStringList kinds()
+    {
+        QStringList out;
+        for (const OrderOp& op : rest->queue())
+            out.append(op.kind + QLatin1Char(' ') + op.orderLocalId);
+        return out;
+    }
+
+    std::unique_ptr<RestaurantController> rest;
+    int restNotifications = 0;
+};
+
+} // namespace pos::test
