@@ -38,6 +38,8 @@ const QHash<QString, Texts>& table()
         {u"customer.blocked", u"العميل موقوف عن البيع الآجل. فك الإيقاف من ملف العميل أو بع نقدًا.", u"This customer is blocked for credit sales. Unblock them or sell for cash."},
         {u"customer.credit_limit", u"المستند يتجاوز حد ائتمان العميل. اطلب اعتمادًا أو حصّل دفعة أولًا.", u"This exceeds the customer credit limit. Request approval or collect a payment first."},
         {u"approvals.same_approver", u"ما يصير تعتمد طلبًا أنشأته بنفسك. يعتمده شخص آخر.", u"You cannot approve your own request. Another approver must decide."},
+        {u"order.reason_required", u"اكتب سبب الإلغاء (3 أحرف على الأقل).", u"Type the reason (at least 3 characters)."},
+        {u"order.price_list_required", u"اختر قائمة الأسعار لهذا الطلب أولًا — الجهاز مضبوط على إلزام قائمة أسعار لكل طلب.", u"Choose the price list for this order first — this device requires one on every order."},
         {u"perm.denied", u"ما عندك صلاحية لهذا الإجراء. اطلبها من مدير النظام.", u"You don't have permission for this action. Ask your administrator."},
         {u"auth.session_expired", u"انتهت الجلسة. سجّل الدخول مرة ثانية.", u"Session expired. Sign in again."},
         {u"device.invalid", u"الجهاز غير مربوط أو موقوف. اربطه من جديد من الإعدادات ← الأجهزة.", u"This device is not paired or was disabled. Pair it again from Settings → Devices."},
