@@ -321,6 +321,12 @@ TEST_F(RestaurantOpsTest, AddItemRefusalsLeaveTheOrderAsItWas)
          "combo.slot_count"},
         {"zero quantity", [&] { rest->addItem(o.localId, dish("p-tea", "5"), 1, std::nullopt, {}, {}, Dec::zero()); },
          "pos.qty_positive"},
+        {"a slip of twenty-four digits",
+         [&] {
+             rest->addItem(o.localId, dish("p-tea", "5"), 1, std::nullopt, {}, {},
+                           Dec::parse("100000000000000000000000"));
+         },
+         "pos.qty_too_large"},
         {"negative quantity merging",
          [&] { rest->addItem(o.localId, dish("p-tea", "5"), 1, std::nullopt, {}, {}, Dec::of(-1)); },
          "pos.qty_positive"},
