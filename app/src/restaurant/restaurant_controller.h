@@ -258,8 +258,9 @@ private:
     void onCloudEvent(const Json& message);
     // Delivery-app decisions (restaurant_delivery.cpp).
     QCoro::Task<void> decide(QString pendingId, std::function<QCoro::Task<Json>(QString bearer)> request);
-    // Order operations (restaurant_ops.cpp): a "create" of the order is
-    // queued; the queue is pushed when online, its failures reported.
+    // Order operations (restaurant_ops.cpp): whether the order's "create"
+    // is queued; a push of the queue when online that reports, not throws,
+    // what fails.
     bool createQueued(const QString& localId) const;
     QCoro::Task<void> pushOps();
     // Paying (restaurant_pay.cpp): the call-track address, or none.
