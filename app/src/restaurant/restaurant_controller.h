@@ -174,6 +174,9 @@ public:
     QCoro::Task<void> moveTable(QString localId, QString tableId);
     QCoro::Task<void> merge(QString localId, QString otherLocalId);
     void markBillPrinted(const QString& localId);
+    // The server's lines, then the local lines not sent yet (no server id)
+    // that the server's do not hold.
+    static std::vector<RestItem> withUnsent(std::vector<RestItem> server, const std::vector<RestItem>& local);
 
     // --- order operations (restaurant_ops.cpp) --------------------------------
     RestOrder newOrder(OrderType type, const std::optional<QString>& tableId = std::nullopt,
