@@ -3,6 +3,7 @@
 #include "restaurant/restaurant_controller.h"
 
 #include "core/cashier_session.h"
+#include "core/errors.h"
 #include "core/ids.h"
 #include "core/json_read.h"
 #include "core/pos_error.h"
@@ -296,7 +297,7 @@ QCoro::Task<IssuedDoc> RestaurantController::pay(QString localId, QList<Tender> 
             co_await wait->wait();
             timer->stop();
             if (!*alive)
-                throw PosError::fromCode(QStringLiteral("not_found"));
+                throw StateError(QStringLiteral("the restaurant side stopped while paying"));
         }
         if (!lookup->flight.running())
             url = lookup->url;

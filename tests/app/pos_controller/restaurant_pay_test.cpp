@@ -460,6 +460,34 @@ TEST_F(RestaurantPayTest, APaidOrderSettlesExactlyOnceAcrossARestart)
     EXPECT_EQ(refusal(rest->preparePay(QStringLiteral("A"))).code(), u"pos.order_not_payable");
 }
 
+TEST_F(RestaurantPayTest, WritesOfTheSaleHookStandOrFallWithTheSale)
+{
+    const Product& coffee = *controller->catalog().productById(QStringLiteral("p1"));
+    const QList<Tender> cash{Tender{QStringLiteral("cash"), Dec::parse("100")}};
+
+    controller->cart().add(coffee);
+    SaleExtras failing;
+    failing.inTransaction = [](PosStore& tx, const LocalDoc&) {
+        tx.setKv(QStringLiteral("probe"), QStringLiteral("written"));
+        throw PosError::fromCode(QStringLiteral("not_found"));
+    };
+    EXPECT_EQ(refusal(controller->issueSale(cash, failing)).code(), u"not_found");
+    EXPECT_FALSE(store->kv(QStringLiteral("probe")));
+    EXPECT_TRUE(store->docs(10).empty());
+    EXPECT_TRUE(store->outbox().empty());
+    EXPECT_EQ(controller->cart().lines().size(), 1);
+
+    SaleExtras writing;
+    QString seen;
+    writing.inTransaction = [&seen](PosStore& tx, const LocalDoc& doc) {
+        seen = doc.localNumber;
+        tx.setKv(QStringLiteral("probe"), doc.localNumber);
+    };
+    const IssuedDoc issued = await(controller->issueSale(cash, writing));
+    EXPECT_EQ(seen, issued.doc.localNumber);
+    EXPECT_EQ(store->kv(QStringLiteral("probe")).value_or(QString()), issued.doc.localNumber);
+}
+
 class RestaurantSplitTest : public RestaurantPayTest {
 protected:
     Json lastSplitBody()
