@@ -384,6 +384,20 @@ TEST_F(RestaurantPayTest, AnAddressFoundWithinTheWaitGoesOnTheSale)
     EXPECT_EQ(rows::textAt(await(std::move(paying)).doc.json, "callTrackUrl"), u"https://call.example/t/2");
 }
 
+TEST_F(RestaurantPayTest, ALookupThatGetsNoAnswerInItsTimeOutGivesNone)
+{
+    const RestOrder a = sent(QStringLiteral("A"), {item(QStringLiteral("k1"), QStringLiteral("p1"))});
+    office.script(trackPath(a), FakeReply::hanging());
+    await(rest->preparePay(QStringLiteral("A")));
+    QCoro::Task<IssuedDoc> paying = rest->pay(QStringLiteral("A"), {Tender{QStringLiteral("cash"), Dec::parse("100")}});
+    ASSERT_TRUE(spinUntil([&] { return office.requestsTo(trackPath(a)).size() == 1; }));
+    // The request's time-out passes: no address, and no second try.
+    ASSERT_TRUE(timers.pass(4000));
+    const IssuedDoc issued = await(std::move(paying));
+    EXPECT_FALSE(issued.doc.json.contains("callTrackUrl"));
+    EXPECT_EQ(timers.running(700), nullptr);
+}
+
 TEST_F(RestaurantPayTest, AFailingSaleLeavesTheOrderActiveAndQueuesNothing)
 {
     sent(QStringLiteral("A"), {item(QStringLiteral("k1"), QStringLiteral("p1"))});
