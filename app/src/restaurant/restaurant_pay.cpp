@@ -330,7 +330,10 @@ QCoro::Task<IssuedDoc> RestaurantController::pay(QString localId, QList<Tender> 
     };
     auto undo = std::make_shared<Undo>();
     const QString userId = staff().userId;
-    extras.inTransaction = [this, localId, userId, undo](PosStore& tx, const LocalDoc& doc) {
+    extras.inTransaction = [this, alive, localId, userId, undo](PosStore& tx, const LocalDoc& doc) {
+        // Without the restaurant side the settle could not be kept: no sale.
+        if (!*alive)
+            throw StateError(QStringLiteral("the restaurant side stopped while paying"));
         const std::optional<RestOrder> current = byLocal(localId);
         if (!current)
             throw PosError::fromCode(QStringLiteral("not_found"));
