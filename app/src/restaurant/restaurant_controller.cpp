@@ -302,17 +302,27 @@ QCoro::Task<void> RestaurantController::onOnline()
 {
     if (!m_pos.device())
         co_return;
-    // The setup, live link, kitchen feed, open orders and delivery-app
-    // refreshes come before the flush once they exist.
+    const std::shared_ptr<bool> alive = m_alive;
+    co_await refreshSetup();
+    if (!*alive)
+        co_return;
+    if (m_pos.session()) {
+        co_await refreshOrders();
+        if (!*alive)
+            co_return;
+    }
     co_await flush();
 }
 
 QCoro::Task<void> RestaurantController::tick(bool full)
 {
-    Q_UNUSED(full);
     if (!m_pos.device() || !m_pos.online())
         co_return;
+    const std::shared_ptr<bool> alive = m_alive;
     co_await flush();
+    if (!*alive || !full)
+        co_return;
+    co_await refreshSetup();
 }
 
 QCoro::Task<void> RestaurantController::stop()
@@ -348,6 +358,7 @@ void RestaurantController::putOrder(const RestOrder& order)
     if (!m_orders.contains(order.localId))
         m_orderIds.append(order.localId);
     m_orders.insert_or_assign(order.localId, order);
+    m_orderWritten[order.localId] = ++m_orderWrites;
 }
 
 std::optional<RestOrder> RestaurantController::byLocal(const QString& localId) const
