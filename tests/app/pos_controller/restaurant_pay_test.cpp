@@ -91,6 +91,11 @@ protected:
                                    Json{{"id", "p2"}, {"name_ar", "ماء"}, {"sale_price", "2.50"}, {"active", true}});
         office.state().extraSettings["tavloCall"] = {{"enabled", true}};
         office.state().restaurant.callTrack = {{"trackUrl", "https://call.example/t/1"}};
+        // The restaurant's cashier also takes orders.
+        for (FakeStaff& s : office.state().staff) {
+            if (s.userId == u"u-cashier")
+                s.permissions.append(QStringLiteral("orders.create"));
+        }
         pairDemo();
         openShift();
         signIn();
@@ -261,20 +266,31 @@ TEST_F(RestaurantPayTest, PreparePayRefusesInItsOrder)
 
 TEST_F(RestaurantPayTest, PreparePayFiresNewItemsBeforeLoadingTheCart)
 {
+    // Never sent: created with fire. The back office is busy, so the
+    // operation stays queued and shows what was sent.
     RestOrder o = order(QStringLiteral("N"), {item(QStringLiteral("k1"), QStringLiteral("p1"))});
     o.number = QStringLiteral("7");
     rest->put(o);
     office.script(QStringLiteral("/v1/orders"), FakeReply::error(503, QStringLiteral("server.busy")));
     await(rest->preparePay(QStringLiteral("N")));
-    // Sending new items belongs to the order operations; until they send,
-    // there is nothing to check here.
-    if (rest->queue().empty())
-        GTEST_SKIP() << "send queues nothing yet";
-    const QStringList queued = kinds();
-    EXPECT_EQ(queued.first(), u"create N");
-    EXPECT_TRUE(queued.contains(QStringLiteral("fire N")) || rest->queue().front().payload.value("fire", false));
+    ASSERT_EQ(kinds(), QStringList{QStringLiteral("create N")});
+    EXPECT_EQ(rest->queue()[0].payload.value("fire", false), true);
+    EXPECT_FALSE(rest->byLocal(QStringLiteral("N"))->items[0].isNew());
     ASSERT_EQ(controller->cart().lines().size(), 1);
     EXPECT_EQ(controller->cart().lines()[0].key, u"k1");
+
+    // Sent already: a new item is added, then fired.
+    office.clearScripts();
+    const RestOrder a = sent(QStringLiteral("A"), {item(QStringLiteral("a1"), QStringLiteral("p1"))});
+    RestOrder more = a;
+    more.items.push_back(item(QStringLiteral("a2"), QStringLiteral("p2")));
+    rest->put(more);
+    office.script(QStringLiteral("/v1/orders/") + *a.id + QStringLiteral("/items"),
+                  FakeReply::error(503, QStringLiteral("server.busy")));
+    await(rest->preparePay(QStringLiteral("A")));
+    // (N's create went out with the flush that sent A.)
+    EXPECT_EQ(kinds(), (QStringList{QStringLiteral("add A"), QStringLiteral("fire A")}));
+    EXPECT_EQ(controller->cart().lines().size(), 2);
 }
 
 TEST_F(RestaurantPayTest, PaySellsTheCartQueuesTheSettleAndSendsIt)
