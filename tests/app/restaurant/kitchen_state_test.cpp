@@ -572,6 +572,10 @@ TEST_F(KitchenStateTest, StoredFormReadsBackWhole)
     state.cloudTicket(fromServer(R"({"ticket":{"id":"t9","stationId":"fry","status":"preparing"},"order":{"id":"srv-9","number":"4"}})"));
     state.cloudTicket(fromServer(R"({"ticket":{"id":"t1","stationId":"grill"},"order":{"id":"srv-1"}})"));
     state.done(q("o1"));
+    // Texts that need escaping are written as the JSON writer writes them.
+    LanFire odd = makeFire("f\\2", "o\"2", {item("a", std::nullopt)});
+    odd.tableName = QString::fromUtf8("ط \"1\"\n\t\x01\x1f\\ \x7f");
+    state.fire(odd);
 
     const Json stored = state.toJson();
     EXPECT_EQ(state.storedText(), QByteArray::fromStdString(stored.dump()));
@@ -582,12 +586,13 @@ TEST_F(KitchenStateTest, StoredFormReadsBackWhole)
                                               "seqDay", "fireOrders"}));
     EXPECT_EQ(stored["orders"]["o1"].dump(), R"({"number":"1","type":"dine_in","tableName":"T1","done":true})");
 
+
     KitchenState loaded([] { return QDateTime(); }, routes, stations);
     loaded.loadJson(parseJson(state.storedText().toStdString(), QStringLiteral("test")));
     EXPECT_EQ(loaded.tickets(), state.tickets());
     EXPECT_EQ(loaded.orderIds(), state.orderIds());
     EXPECT_EQ(*loaded.order(q("srv:srv-9")), *state.order(q("srv:srv-9")));
-    EXPECT_EQ(loaded.seq(), 1);
+    EXPECT_EQ(loaded.seq(), 2);
     EXPECT_EQ(loaded.seqDay(), q("2026-03-01"));
     EXPECT_TRUE(loaded.knowsFire(q("f1")));
     EXPECT_EQ(loaded.serverOrder(q("srv-1")), q("o1"));
@@ -597,7 +602,7 @@ TEST_F(KitchenStateTest, StoredFormReadsBackWhole)
     // A restart within the day continues its numbers.
     KitchenState restarted([this] { return now; }, routes, stations);
     restarted.loadJson(stored);
-    EXPECT_EQ(restarted.nextNumber(), q("2"));
+    EXPECT_EQ(restarted.nextNumber(), q("3"));
 }
 
 TEST_F(KitchenStateTest, StoredTextFollowsEveryChange)

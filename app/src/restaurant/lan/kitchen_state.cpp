@@ -613,32 +613,93 @@ std::optional<QString> KitchenState::cloudStatus(const QString& serverId) const
 
 namespace {
 
+// Adds a member the object cannot hold yet, without the linear search of
+// the ordered object's own insertion.
+void appendMember(Json& object, const QString& key, Json value)
+{
+    Json::object_t& members = *object.get_ptr<Json::object_t*>();
+    members.Container::emplace_back(utf8(key), std::move(value));
+}
+
 Json textMap(const auto& map)
 {
     Json out = Json::object();
     for (const auto& [key, value] : map)
-        out[utf8(key)] = utf8(value);
+        appendMember(out, key, utf8(value));
     return out;
+}
+
+Json orderJson(const KitchenOrderEntry& entry)
+{
+    Json e = Json::object();
+    e["number"] = utf8(entry.number);
+    e["type"] = utf8(orderTypeWire(entry.type));
+    e["tableName"] = rj::textOrNull(entry.tableName);
+    e["done"] = entry.done;
+    return e;
+}
+
+// A JSON string, escaped as Json::dump escapes it.
+void appendText(std::string& out, const QString& text)
+{
+    static const char* const kHex = "0123456789abcdef";
+    const QByteArray bytes = text.toUtf8();
+    out += '"';
+    for (const char c : bytes) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                out += "\\u00";
+                out += kHex[(c >> 4) & 0xf];
+                out += kHex[c & 0xf];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+void appendTextMap(std::string& out, const char* name, const auto& map)
+{
+    out += ",\"";
+    out += name;
+    out += "\":{";
+    bool first = true;
+    for (const auto& [key, value] : map) {
+        if (!first)
+            out += ',';
+        first = false;
+        appendText(out, key);
+        out += ':';
+        appendText(out, value);
+    }
+    out += '}';
 }
 
 } // namespace
 
-Json KitchenState::restToJson() const
+Json KitchenState::toJson() const
 {
     Json out = Json::object();
+    Json list = Json::array();
+    for (const auto& [key, held] : m_tickets)
+        list.push_back(held.ticket.toJson());
+    out["tickets"] = std::move(list);
     Json fires = Json::array();
     for (const auto& [id, order] : m_fires)
         fires.push_back(utf8(id));
     out["fires"] = std::move(fires);
     Json orders = Json::object();
-    for (const auto& [id, entry] : m_orders) {
-        Json e = Json::object();
-        e["number"] = utf8(entry.number);
-        e["type"] = utf8(orderTypeWire(entry.type));
-        e["tableName"] = rj::textOrNull(entry.tableName);
-        e["done"] = entry.done;
-        orders[utf8(id)] = std::move(e);
-    }
+    for (const auto& [id, entry] : m_orders)
+        appendMember(orders, id, orderJson(entry));
     out["orders"] = std::move(orders);
     out["serverOrders"] = textMap(m_serverOrders);
     out["cloudStatus"] = textMap(m_cloudStatus);
@@ -649,22 +710,13 @@ Json KitchenState::restToJson() const
     return out;
 }
 
-Json KitchenState::toJson() const
-{
-    Json out = Json::object();
-    Json list = Json::array();
-    for (const auto& [key, held] : m_tickets)
-        list.push_back(held.ticket.toJson());
-    out["tickets"] = std::move(list);
-    Json rest = restToJson();
-    for (auto& [key, value] : rest.items())
-        out[key] = std::move(value);
-    return out;
-}
-
 QByteArray KitchenState::storedText() const
 {
-    std::string text = "{\"tickets\":[";
+    // toJson's text, written directly: a ticket's text is made once per
+    // change of the ticket, the rest are plain texts.
+    std::string text;
+    text.reserve(m_textSize + 1024);
+    text += "{\"tickets\":[";
     bool first = true;
     for (const auto& [key, held] : m_tickets) {
         if (held.text.empty())
@@ -674,9 +726,42 @@ QByteArray KitchenState::storedText() const
         first = false;
         text += held.text;
     }
-    text += "],";
-    const std::string rest = restToJson().dump();
-    text.append(rest, 1, std::string::npos);
+    text += "],\"fires\":[";
+    first = true;
+    for (const auto& [id, order] : m_fires) {
+        if (!first)
+            text += ',';
+        first = false;
+        appendText(text, id);
+    }
+    text += "],\"orders\":{";
+    first = true;
+    for (const auto& [id, entry] : m_orders) {
+        if (!first)
+            text += ',';
+        first = false;
+        appendText(text, id);
+        text += ":{\"number\":";
+        appendText(text, entry.number);
+        text += ",\"type\":";
+        appendText(text, orderTypeWire(entry.type));
+        text += ",\"tableName\":";
+        if (entry.tableName)
+            appendText(text, *entry.tableName);
+        else
+            text += "null";
+        text += entry.done ? ",\"done\":true}" : ",\"done\":false}";
+    }
+    text += '}';
+    appendTextMap(text, "serverOrders", m_serverOrders);
+    appendTextMap(text, "cloudStatus", m_cloudStatus);
+    text += ",\"seq\":";
+    text += std::to_string(m_seq);
+    text += ",\"seqDay\":";
+    appendText(text, m_seqDay);
+    appendTextMap(text, "fireOrders", m_fires);
+    text += '}';
+    m_textSize = text.size();
     return QByteArray::fromStdString(text);
 }
 

@@ -184,8 +184,6 @@ private:
     };
 
     void store(const KdsTicket& ticket);
-    // The stored form without its tickets.
-    Json restToJson() const;
     const KdsTicket* findByServerId(const QString& serverId) const;
     std::optional<QString> entryNumber(const QString& orderLocalId) const;
     KitchenChange applyAction(const QString& key, const QString& word, bool tellCloud);
@@ -202,6 +200,8 @@ private:
     Ordered<QString> m_cloudStatus;
     int m_seq = 0;
     QString m_seqDay;
+    // The length of the last stored text, to reserve the next one.
+    mutable std::size_t m_textSize = 0;
 };
 
 } // namespace pos
