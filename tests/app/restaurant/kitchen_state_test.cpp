@@ -517,9 +517,10 @@ TEST_F(KitchenStateTest, RefusedFireLeavesTheStateAndAResendFires)
 
 TEST_F(KitchenStateTest, PruneDropsOldBumpedTicketsAndWhatRefersToThem)
 {
-    // Two days ago: o1 ready (kept), o2 bumped and paid (goes), o3 bumped
-    // from the back office, never paid here (goes with its last ticket).
-    now = utc("2026-03-01T12:00:00Z");
+    // Two days ago o1, now ready (kept); 19 hours ago o2, bumped and paid
+    // (goes), and o3, bumped in the back office, never paid here (goes with
+    // its last ticket).
+    now = utc("2026-02-28T12:00:00Z");
     LanFire old1 = makeFire("f1", "o1", {item("a", std::nullopt)});
     state.fire(old1);
     state.action(q("o1|grill|1|f1"), q("ready"));
