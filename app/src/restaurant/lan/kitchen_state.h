@@ -93,7 +93,8 @@ public:
     // Drops bumped tickets fired more than kHorizonSecs before `now`, then
     // the orders left without tickets that are done or whose last tickets
     // went now, and with them the fire ids, back-office order ids and
-    // statuses nothing held refers to any more.
+    // statuses nothing held refers to any more. The owner calls it when the
+    // hub starts, hourly and when the Riyadh day changes (21:00 UTC).
     void prune(const QDateTime& now);
 
     // The back-office actions that bring a ticket's back-office copy from
