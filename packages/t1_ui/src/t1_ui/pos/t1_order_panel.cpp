@@ -511,22 +511,36 @@ void T1OrderPanel::sync()
 
     auto* table = static_cast<HeaderChip*>(m_table);
     const bool showTable = m_args.tableLabel || bool(m_args.onTable);
-    table->setVisible(showTable);
-    table->caption = m_args.tableLabel.value_or(t1Tr(this, QStringLiteral("طاولة"), QStringLiteral("Table")));
+    if (table->isHidden() == showTable)
+        table->setVisible(showTable);
+    // A chip is measured and painted again only when its caption or form
+    // changed: most changes of an order leave the header as it is.
+    const QString tableCaption = m_args.tableLabel.value_or(t1Tr(this, QStringLiteral("طاولة"), QStringLiteral("Table")));
+    if (tableCaption != table->caption) {
+        table->caption = tableCaption;
+        table->updateGeometry();
+        table->update();
+    }
     table->setLabel(m_args.tableLabel.value_or(t1Tr(this, QStringLiteral("اختيار طاولة"), QStringLiteral("Choose table"))));
     table->setOnTap(m_args.onTable);
-    table->updateGeometry();
 
     auto* customer = static_cast<HeaderChip*>(m_customer);
     const bool named = m_args.customerName.has_value() && !m_args.customerName->isEmpty();
-    customer->glyph = named ? 0xF0D3 : 0xEA4D;
-    customer->caption = named ? *m_args.customerName : t1Tr(this, QStringLiteral("عميل"), QStringLiteral("Customer"));
+    const char16_t glyph = named ? 0xF0D3 : 0xEA4D;
+    const QString caption = named ? *m_args.customerName : t1Tr(this, QStringLiteral("عميل"), QStringLiteral("Customer"));
+    const bool compact = !named && showTable;
+    const bool reshaped = caption != customer->caption || compact != customer->compact;
+    if (reshaped || glyph != customer->glyph)
+        customer->update();
+    customer->glyph = glyph;
+    customer->caption = caption;
     customer->setLabel(named ? t1TrFill(this, QStringLiteral("العميل {0}"), QStringLiteral("Customer {0}"), {*m_args.customerName})
                              : t1Tr(this, QStringLiteral("إضافة عميل"), QStringLiteral("Add customer")));
-    customer->compact = !named && showTable;
+    customer->compact = compact;
     customer->setTip(customer->compact ? customer->label() : QString());
     customer->setOnTap(m_args.onCustomer);
-    customer->updateGeometry();
+    if (reshaped)
+        customer->updateGeometry();
 
     m_scroll->setVisible(hasLines);
     m_empty->setVisible(!hasLines);
