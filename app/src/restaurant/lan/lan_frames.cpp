@@ -29,6 +29,51 @@ QString required(const Json& frame, const char* key, const char* what)
     return *value;
 }
 
+Json ticketsJson(const std::vector<KdsTicket>& tickets)
+{
+    Json list = Json::array();
+    for (const KdsTicket& ticket : tickets)
+        list.push_back(ticket.toJson());
+    return list;
+}
+
+Json entriesJson(const std::vector<BoardEntry>& entries)
+{
+    Json list = Json::array();
+    for (const BoardEntry& entry : entries)
+        list.push_back(entry.toJson());
+    return list;
+}
+
+LanTicketList ticketsOf(const Json& list, const QDateTime& now)
+{
+    LanTicketList out;
+    if (!list.is_array())
+        return out;
+    for (const Json& element : list) {
+        if (!element.is_object())
+            continue;
+        try {
+            out.tickets.push_back(KdsTicket::fromJson(element, now));
+        } catch (const T1Error&) {
+            ++out.unreadable;
+        }
+    }
+    return out;
+}
+
+std::vector<BoardEntry> entriesOf(const Json& list)
+{
+    std::vector<BoardEntry> out;
+    if (!list.is_array())
+        return out;
+    for (const Json& element : list) {
+        if (element.is_object())
+            out.push_back(BoardEntry::fromJson(element));
+    }
+    return out;
+}
+
 } // namespace
 
 std::optional<Json> readLanFrame(const QString& text, qint64 maxBytes)
@@ -143,6 +188,21 @@ LanLink readLanLink(const Json& frame)
                    rows::optionalTextAt(frame, "number")};
 }
 
+Json lanFireFrame(const LanFire& fire)
+{
+    Json frame = frameOf("fire");
+    frame["fire"] = fire.toJson();
+    return frame;
+}
+
+LanFire readLanFire(const Json& frame, const QDateTime& now)
+{
+    const Json& body = rows::field(frame, "fire");
+    if (!body.is_object())
+        throw FormatError(QStringLiteral("the \"fire\" frame carries no fire"), qstr(frame.dump()));
+    return LanFire::fromJson(body, now);
+}
+
 Json lanPingFrame(const Json& id)
 {
     Json frame = frameOf("ping");
@@ -177,6 +237,68 @@ LanAck readLanAck(const Json& frame)
 {
     return LanAck{required(frame, "fireId", "ack"), rows::textAt(frame, "orderLocalId"),
                   rows::optionalTextAt(frame, "number")};
+}
+
+Json lanWelcomeFrame(const std::optional<QString>& hubId, const QString& name, const std::vector<KdsTicket>& tickets,
+                     const LanBoard& board)
+{
+    Json frame = frameOf("welcome");
+    frame["hub"] = optionalText(hubId);
+    frame["name"] = utf8(name);
+    frame["tickets"] = ticketsJson(tickets);
+    frame["preparing"] = entriesJson(board.preparing);
+    frame["ready"] = entriesJson(board.ready);
+    return frame;
+}
+
+LanWelcome readLanWelcome(const Json& frame, const QDateTime& now)
+{
+    LanWelcome welcome;
+    welcome.hub = rows::optionalTextAt(frame, "hub");
+    welcome.name = rows::textAt(frame, "name");
+    welcome.tickets = ticketsOf(rows::field(frame, "tickets"), now);
+    welcome.board = readLanBoard(frame);
+    return welcome;
+}
+
+Json lanTicketsFrame(const std::vector<KdsTicket>& tickets)
+{
+    Json frame = frameOf("tickets");
+    frame["tickets"] = ticketsJson(tickets);
+    return frame;
+}
+
+LanTicketList readLanTickets(const Json& frame, const QDateTime& now)
+{
+    return ticketsOf(rows::field(frame, "tickets"), now);
+}
+
+Json lanBoardFrame(const LanBoard& board)
+{
+    Json frame = frameOf("board");
+    frame["preparing"] = entriesJson(board.preparing);
+    frame["ready"] = entriesJson(board.ready);
+    return frame;
+}
+
+LanBoard readLanBoard(const Json& frame)
+{
+    return LanBoard{entriesOf(rows::field(frame, "preparing")), entriesOf(rows::field(frame, "ready"))};
+}
+
+Json lanReadyFrame(const ReadyNotice& notice)
+{
+    Json frame = frameOf("ready");
+    frame["orderLocalId"] = utf8(notice.orderLocalId);
+    frame["number"] = optionalText(notice.number);
+    frame["tableName"] = optionalText(notice.tableName);
+    return frame;
+}
+
+ReadyNotice readLanReady(const Json& frame)
+{
+    return ReadyNotice{required(frame, "orderLocalId", "ready"), rows::optionalTextAt(frame, "number"),
+                       rows::optionalTextAt(frame, "tableName")};
 }
 
 } // namespace pos

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "core/json.h"
+#include "restaurant/kds_ticket.h"
+#include "restaurant/lan/kitchen_fire.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 // The kitchen hub's wire format: JSON objects, one per WebSocket text frame,
 // each naming itself in "t" first, the other fields in a fixed order; a field
@@ -85,6 +89,12 @@ struct LanLink {
 Json lanLinkFrame(const LanLink& link);
 LanLink readLanLink(const Json& frame); // FormatError without the order's local or server id
 
+Json lanFireFrame(const LanFire& fire);
+// The fire's body; FormatError when "fire" is not an object or lacks its
+// fire id or order id, TypeError for a field of the wrong kind (nothing of
+// a fire that does not read is taken).
+LanFire readLanFire(const Json& frame, const QDateTime& now);
+
 Json lanPingFrame(const Json& id);
 
 // Hub → client.
@@ -98,5 +108,40 @@ struct LanAck {
 };
 Json lanAckFrame(const LanAck& ack);
 LanAck readLanAck(const Json& frame); // FormatError without the fire's id
+
+// Tickets read from a frame. An element that is not an object is skipped,
+// and so is a ticket that does not read (counted in `unreadable`): one bad
+// ticket never costs the others.
+struct LanTicketList {
+    std::vector<KdsTicket> tickets;
+    int unreadable = 0;
+};
+
+// The ready board's two lists.
+struct LanBoard {
+    std::vector<BoardEntry> preparing;
+    std::vector<BoardEntry> ready;
+};
+
+struct LanWelcome {
+    std::optional<QString> hub; // the hub device's id
+    QString name;               // the hub device's name
+    LanTicketList tickets;
+    LanBoard board;
+};
+// tickets: the hub's tickets already filtered for the client's stations.
+Json lanWelcomeFrame(const std::optional<QString>& hubId, const QString& name, const std::vector<KdsTicket>& tickets,
+                     const LanBoard& board);
+LanWelcome readLanWelcome(const Json& frame, const QDateTime& now);
+
+// Every ticket changed by one hub change, in the change's order.
+Json lanTicketsFrame(const std::vector<KdsTicket>& tickets);
+LanTicketList readLanTickets(const Json& frame, const QDateTime& now);
+
+Json lanBoardFrame(const LanBoard& board);
+LanBoard readLanBoard(const Json& frame);
+
+Json lanReadyFrame(const ReadyNotice& notice);
+ReadyNotice readLanReady(const Json& frame); // FormatError without the order's local id
 
 } // namespace pos
