@@ -3,6 +3,8 @@
 #include "core/errors.h"
 #include "core/json_read.h"
 
+#include <algorithm>
+
 namespace pos {
 
 namespace {
@@ -129,6 +131,24 @@ LanHello LanHello::fromJson(const Json& frame)
 bool LanHello::showsStation(const QString& stationId) const
 {
     return stations.isEmpty() || stations.contains(stationId);
+}
+
+std::vector<KdsTicket> LanHello::welcomeTickets(const std::vector<KdsTicket>& tickets) const
+{
+    std::vector<KdsTicket> out;
+    for (const KdsTicket& ticket : tickets) {
+        if (showsStation(ticket.stationId))
+            out.push_back(ticket);
+    }
+    return out;
+}
+
+bool LanHello::wantsTickets(const std::vector<KdsTicket>& changed) const
+{
+    if (!isKitchen())
+        return false;
+    return std::any_of(changed.begin(), changed.end(),
+                       [this](const KdsTicket& ticket) { return showsStation(ticket.stationId); });
 }
 
 Json lanActionFrame(const QString& key, const QString& action)

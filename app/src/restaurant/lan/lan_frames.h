@@ -60,6 +60,12 @@ struct LanHello {
     // shows every station).
     bool showsStation(const QString& stationId) const;
     bool isKitchen() const { return mode == QLatin1String("kitchen"); }
+    // The tickets its welcome carries: those of its stations, in order.
+    std::vector<KdsTicket> welcomeTickets(const std::vector<KdsTicket>& tickets) const;
+    // Whether a "tickets" frame of these changed tickets goes to it: a
+    // kitchen client showing the station of at least one of them (it then
+    // gets them all).
+    bool wantsTickets(const std::vector<KdsTicket>& changed) const;
 };
 
 // Client → hub.

@@ -266,7 +266,9 @@ void LanServer::onMessage(QWebSocket* socket, const QString& text)
 void LanServer::onHello(QWebSocket* socket, Json frame)
 {
     const QHostAddress peer = socket->peerAddress();
-    const QString code = rows::textAt(frame, "code");
+    // The code is a text; a number that reads the same is not the code.
+    const Json& given = rows::field(frame, "code");
+    const QString code = given.is_string() ? qstr(given.get<std::string>()) : QString();
     // A try that was not allowed is not counted: it learnt nothing.
     if (!m_gate->mayTryCode(peer)) {
         refuse(socket);
