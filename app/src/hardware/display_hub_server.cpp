@@ -224,8 +224,12 @@ void DisplayHubServer::sendText(Client& client, const QString& text)
         client.paired = false;
         return;
     }
-    if (m_gate->cutIfOverBounds(client.socket.get()))
-        client.paired = false;
+    QWebSocket* socket = client.socket.get();
+    // A cut may drop the client at once: it is looked up again.
+    if (m_gate->cutIfOverBounds(socket)) {
+        if (Client* still = clientOf(socket))
+            still->paired = false;
+    }
 }
 
 void DisplayHubServer::onNewSocket(QWebSocket* raw)
