@@ -104,6 +104,9 @@ TEST(KdsTicketRecord, TimesWithOffsetsAreInstantsAndUnreadableOnesAreNone)
     EXPECT_FALSE(t.readyAt);
     EXPECT_EQ(KdsTicket::fromJson(js(R"({"firedAt":"soon"})"), kNow).firedAt, kNow);
     EXPECT_EQ(t.toJson()["firedAt"], "2026-03-01T12:00:00.000Z");
+    // Finer fractions from other writers read to the millisecond.
+    const KdsTicket fine = KdsTicket::fromJson(js(R"({"firedAt":"2026-03-01T12:00:00.123456Z"})"), kNow);
+    EXPECT_EQ(fine.toJson()["firedAt"], "2026-03-01T12:00:00.123Z");
 }
 
 TEST(KdsTicketRecord, UnreadableTicketIsRefusedWithAnError)
