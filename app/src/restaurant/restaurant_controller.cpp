@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/json_read.h"
 #include "pos_controller/pos_controller.h"
+#include "restaurant/cloud_live.h"
 #include "store/pos_store.h"
 
 #include "t1_api/t1_api_exception.h"
@@ -267,13 +268,14 @@ void RestaurantController::setSound(bool on)
 
 QCoro::Task<void> RestaurantController::startNetwork()
 {
-    // The LAN hub or client and the live link start here.
+    // The LAN hub or client start here.
+    ensureLive();
     co_return;
 }
 
 QCoro::Task<void> RestaurantController::stopNetwork()
 {
-    co_return;
+    co_await closeLive();
 }
 
 // --- life --------------------------------------------------------------------
@@ -302,17 +304,28 @@ QCoro::Task<void> RestaurantController::onOnline()
 {
     if (!m_pos.device())
         co_return;
-    // The setup, live link, kitchen feed, open orders and delivery-app
-    // refreshes come before the flush once they exist.
+    // The setup, kitchen feed and open orders refreshes come before the
+    // flush once they exist.
+    const std::shared_ptr<bool> alive = m_alive;
+    ensureLive();
+    if (m_pos.session() && deviceMode() == u"cashier") {
+        co_await refreshPending(true);
+        if (!*alive)
+            co_return;
+    }
     co_await flush();
 }
 
 QCoro::Task<void> RestaurantController::tick(bool full)
 {
-    Q_UNUSED(full);
     if (!m_pos.device() || !m_pos.online())
         co_return;
+    const std::shared_ptr<bool> alive = m_alive;
     co_await flush();
+    if (!*alive)
+        co_return;
+    if (full && m_pos.session() && deviceMode() == u"cashier")
+        co_await refreshPending(true);
 }
 
 QCoro::Task<void> RestaurantController::stop()
