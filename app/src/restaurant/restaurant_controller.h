@@ -262,7 +262,9 @@ private:
     // else the device's own, else all.
     std::vector<KitchenStation> myStations() const;
     // Delivery-app decisions (restaurant_delivery.cpp).
-    QCoro::Task<void> decide(QString pendingId, std::function<QCoro::Task<Json>(QString bearer)> request);
+    // The request is called with the session's token; the caller keeps it
+    // alive until the task ends.
+    QCoro::Task<void> decide(QString pendingId, const std::function<QCoro::Task<Json>(QString bearer)>& request);
     // Paying (restaurant_pay.cpp): the call-track address, or none.
     QCoro::Task<std::optional<QString>> callTrack(QString localId);
 

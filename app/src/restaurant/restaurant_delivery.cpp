@@ -16,6 +16,8 @@ namespace {
 // The online-orders tab flashes this long after a refresh brought a new order.
 constexpr qint64 kFlashMs = 20 * 1000;
 
+using Request = std::function<QCoro::Task<Json>(QString bearer)>;
+
 } // namespace
 
 bool RestaurantController::pendingFlash() const
@@ -81,9 +83,12 @@ QCoro::Task<void> RestaurantController::refreshPending(bool silent)
 
 QCoro::Task<void> RestaurantController::acceptPending(QString pendingId, int prepMinutes)
 {
-    co_await decide(pendingId, [this, pendingId, prepMinutes](QString bearer) {
+    // Named, not a temporary of the co_await: it lives in this frame until
+    // the decision ends.
+    const Request request = [this, pendingId, prepMinutes](QString bearer) {
         return api().acceptOnline(pendingId, prepMinutes, bearer);
-    });
+    };
+    co_await decide(pendingId, request);
 }
 
 QCoro::Task<void> RestaurantController::rejectPending(QString pendingId, QString reason)
@@ -92,12 +97,13 @@ QCoro::Task<void> RestaurantController::rejectPending(QString pendingId, QString
     if (trimmed.size() < 3)
         throw PosError(QStringLiteral("order.reason_required"), QStringLiteral("اكتب سبب الرفض (3 أحرف على الأقل)."),
                        QStringLiteral("Type the reason (at least 3 characters)."));
-    co_await decide(pendingId, [this, pendingId, trimmed](QString bearer) {
+    const Request request = [this, pendingId, trimmed](QString bearer) {
         return api().rejectOnline(pendingId, trimmed, bearer);
-    });
+    };
+    co_await decide(pendingId, request);
 }
 
-QCoro::Task<void> RestaurantController::decide(QString pendingId, std::function<QCoro::Task<Json>(QString)> request)
+QCoro::Task<void> RestaurantController::decide(QString pendingId, const Request& request)
 {
     const CashierSession session = staff();
     if (!session.can(QStringLiteral("orders.manage")))
