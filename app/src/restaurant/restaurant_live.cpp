@@ -121,7 +121,6 @@ QCoro::Task<void> RestaurantController::closeLive()
         CloudLive* live = m_live.release();
         live->close();
         live->deleteLater();
-        notify();
     }
     co_return;
 }

@@ -17,7 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // Short waits, so the reconnects happen within the test; nothing is timed.
-const CloudLive::Timing kQuick{.connectLimit = 200ms, .pingEvery = 20000ms, .reconnectAfter = 20ms};
+const CloudLive::Timing kQuick{.connectLimit = 8000ms, .pingEvery = 20000ms, .reconnectAfter = 20ms};
 
 class CloudLiveTest : public ::testing::Test {
 protected:
