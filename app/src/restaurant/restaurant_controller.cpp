@@ -304,12 +304,18 @@ QCoro::Task<void> RestaurantController::onOnline()
 {
     if (!m_pos.device())
         co_return;
-    // The setup, kitchen feed and open orders refreshes come before the
-    // flush once they exist.
     const std::shared_ptr<bool> alive = m_alive;
+    co_await refreshSetup();
+    if (!*alive)
+        co_return;
     ensureLive();
-    if (m_pos.session() && deviceMode() == u"cashier") {
-        co_await refreshPending(true);
+    // The kitchen feed of a display or board without its LAN link comes here.
+    if (m_pos.session()) {
+        co_await refreshOrders();
+        if (!*alive)
+            co_return;
+        if (deviceMode() == u"cashier")
+            co_await refreshPending(true);
         if (!*alive)
             co_return;
     }
@@ -322,9 +328,12 @@ QCoro::Task<void> RestaurantController::tick(bool full)
         co_return;
     const std::shared_ptr<bool> alive = m_alive;
     co_await flush();
+    if (!*alive || !full)
+        co_return;
+    co_await refreshSetup();
     if (!*alive)
         co_return;
-    if (full && m_pos.session() && deviceMode() == u"cashier")
+    if (m_pos.session() && deviceMode() == u"cashier")
         co_await refreshPending(true);
 }
 
@@ -361,6 +370,7 @@ void RestaurantController::putOrder(const RestOrder& order)
     if (!m_orders.contains(order.localId))
         m_orderIds.append(order.localId);
     m_orders.insert_or_assign(order.localId, order);
+    m_orderWritten[order.localId] = ++m_orderWrites;
 }
 
 std::optional<RestOrder> RestaurantController::byLocal(const QString& localId) const

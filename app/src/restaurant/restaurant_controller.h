@@ -175,6 +175,9 @@ public:
     QCoro::Task<void> moveTable(QString localId, QString tableId);
     QCoro::Task<void> merge(QString localId, QString otherLocalId);
     void markBillPrinted(const QString& localId);
+    // The server's lines, then the local lines not sent yet (no server id)
+    // that the server's do not hold.
+    static std::vector<RestItem> withUnsent(std::vector<RestItem> server, const std::vector<RestItem>& local);
 
     // --- order operations (restaurant_ops.cpp) --------------------------------
     RestOrder newOrder(OrderType type, const std::optional<QString>& tableId = std::nullopt,
@@ -250,6 +253,9 @@ private:
     QCoro::Task<void> startNetwork();
     QCoro::Task<void> stopNetwork();
     void applySetup(const Json& setup);
+    // One pass of refreshOrders; mergeOpenOrders applies its answer.
+    QCoro::Task<void> runRefreshOrders();
+    void mergeOpenOrders(const QList<Json>& rows, quint64 asked);
 
     // Live link (restaurant_live.cpp).
     void ensureLive();
@@ -265,6 +271,11 @@ private:
     // The request is called with the session's token; the caller keeps it
     // alive until the task ends.
     QCoro::Task<void> decide(QString pendingId, const std::function<QCoro::Task<Json>(QString bearer)>& request);
+    // Order operations (restaurant_ops.cpp): whether the order's "create"
+    // is queued; a push of the queue when online that reports, not throws,
+    // what fails.
+    bool createQueued(const QString& localId) const;
+    QCoro::Task<void> pushOps();
     // Paying (restaurant_pay.cpp): the call-track address, or none.
     QCoro::Task<std::optional<QString>> callTrack(QString localId);
 
@@ -300,6 +311,13 @@ private:
     std::optional<PosError> m_setupError;
     bool m_ordersLoading = false;
     std::optional<PosError> m_ordersError;
+    // One open-orders refresh at a time; a call during one runs it once more.
+    SingleFlight m_ordersFlight;
+    bool m_ordersAgain = false;
+    // Writes of orders counted, and each order's count at its last write:
+    // an open-orders answer leaves alone what changed after it was asked.
+    quint64 m_orderWrites = 0;
+    std::map<QString, quint64> m_orderWritten;
 
     std::vector<PendingOnline> m_pending;
     bool m_pendingLoading = false;

@@ -365,6 +365,14 @@ QCoro::Task<RestaurantController::Run> RestaurantController::runRequest(std::sha
             if (e.code() != u"order.closed")
                 throw;
         }
+        if (!*alive)
+            co_return Run::offline;
+        // The answers of the operations before it put the server's status
+        // back on the order; the cancel is the last word.
+        if (const std::optional<RestOrder> now = current(); now && now->isActive()) {
+            putOrder(now->copyWith({.status = QStringLiteral("cancelled")}));
+            saveOrders();
+        }
         co_return succeeded();
     }
 

@@ -3,9 +3,13 @@
 
 #include "restaurant/restaurant_controller.h"
 
+#include "core/cashier_session.h"
 #include "core/errors.h"
 #include "pos_controller/pos_controller.h"
 #include "restaurant/rest_json.h"
+#include "store/pos_store.h"
+
+#include "t1_api/t1_api_exception.h"
 
 #include <algorithm>
 
@@ -13,6 +17,8 @@ namespace pos {
 namespace {
 
 namespace rj = restjson;
+
+const QString kSetupKey = QStringLiteral("rest.setup");
 
 // The object elements of a setup list; a missing list or another kind of
 // value counts as empty.
@@ -151,14 +157,200 @@ void RestaurantController::applySetup(const Json& setup)
 
 QCoro::Task<void> RestaurantController::refreshSetup()
 {
-    // Fetch, store and apply the setup.
-    co_return;
+    if (!m_pos.device() || m_setupLoading)
+        co_return;
+    const std::shared_ptr<bool> alive = m_alive;
+    const int generation = m_generation;
+    m_setupLoading = true;
+    notify();
+    try {
+        const Json setup = co_await api().setup();
+        if (!*alive)
+            co_return;
+        // An answer that comes after unpairing is not stored again.
+        if (generation == m_generation && m_pos.device()) {
+            m_pos.store().setKv(kSetupKey, qstr(setup.dump()));
+            applySetup(setup);
+            m_setupError.reset();
+            // The live link's topics follow the device's stations.
+            if (liveUp())
+                restartLive();
+        }
+    } catch (const t1api::T1ApiException& e) {
+        if (!*alive)
+            co_return;
+        if (e.code() == u"network.unreachable")
+            m_pos.networkDown(&e);
+        else
+            m_setupError = PosError::fromApi(e);
+    } catch (...) {
+        if (*alive) {
+            m_setupLoading = false;
+            notify();
+        }
+        throw;
+    }
+    m_setupLoading = false;
+    notify();
 }
 
 QCoro::Task<void> RestaurantController::refreshOrders()
 {
-    // Merge the branch's open orders.
-    co_return;
+    // One refresh at a time: a call during a run waits for it and makes it
+    // run once more, so the caller sees an answer asked after its call.
+    if (m_ordersFlight.running()) {
+        m_ordersAgain = true;
+        co_await m_ordersFlight.wait();
+        co_return;
+    }
+    const std::shared_ptr<bool> alive = m_alive;
+    m_ordersFlight.begin();
+    try {
+        do {
+            m_ordersAgain = false;
+            co_await runRefreshOrders();
+        } while (*alive && m_ordersAgain);
+    } catch (...) {
+        if (*alive)
+            m_ordersFlight.end();
+        throw;
+    }
+    if (*alive)
+        m_ordersFlight.end();
+}
+
+QCoro::Task<void> RestaurantController::runRefreshOrders()
+{
+    const std::optional<CashierSession>& session = m_pos.session();
+    if (!session || !m_pos.online() || !session->can(QStringLiteral("orders.view")))
+        co_return;
+    const QString token = session->token;
+    const std::shared_ptr<bool> alive = m_alive;
+    const int generation = m_generation;
+    // Orders written after this point are newer than the answer.
+    const quint64 asked = m_orderWrites;
+    m_ordersLoading = true;
+    notify();
+    try {
+        const QList<Json> rows = co_await api().openOrders(token);
+        if (!*alive)
+            co_return;
+        if (generation == m_generation) {
+            mergeOpenOrders(rows, asked);
+            m_ordersError.reset();
+        }
+    } catch (const t1api::T1ApiException& e) {
+        if (!*alive)
+            co_return;
+        if (e.code() == u"network.unreachable")
+            m_pos.networkDown(&e);
+        else
+            m_ordersError = PosError::fromApi(e);
+    } catch (...) {
+        if (*alive) {
+            m_ordersLoading = false;
+            notify();
+        }
+        throw;
+    }
+    m_ordersLoading = false;
+    notify();
+}
+
+void RestaurantController::mergeOpenOrders(const QList<Json>& rows, quint64 asked)
+{
+    const auto changedSince = [&](const QString& localId) {
+        const auto it = m_orderWritten.find(localId);
+        return it != m_orderWritten.end() && it->second > asked;
+    };
+    QSet<QString> seen;
+    int bad = 0;
+    for (const Json& row : rows) {
+        if (!row.is_object()) {
+            ++bad;
+            continue;
+        }
+        const QString id = rj::s(rj::at(row, "id"));
+        seen.insert(id);
+
+        const RestOrder* local = nullptr;
+        for (const QString& localId : m_orderIds) {
+            const RestOrder& candidate = m_orders.at(localId);
+            if (candidate.id == id) {
+                local = &candidate;
+                break;
+            }
+        }
+        const QString rowLocalId = rj::s(rj::at(row, "localId"));
+        if (!local && !rowLocalId.isEmpty()) {
+            if (const auto it = m_orders.find(rowLocalId); it != m_orders.end())
+                local = &it->second;
+        }
+        // Local changes go to the back office first; a change made while
+        // the request was out is newer than this answer.
+        if (local && (hasQueued(local->localId) || changedSince(local->localId)))
+            continue;
+
+        Json merged;
+        const bool keepItems = local && rj::at(row, "items").is_null();
+        if (keepItems) {
+            merged = local->toJson();
+            Json items = merged["items"];
+            for (const auto& [key, value] : row.items())
+                merged[key] = value;
+            merged["items"] = std::move(items);
+            merged["localId"] = utf8(local->localId);
+        } else {
+            merged = row;
+            merged["localId"] = utf8(local ? local->localId : !rowLocalId.isEmpty() ? rowLocalId : id);
+        }
+        const std::optional<QString> number = local && local->number ? local->number : rj::ns(rj::at(row, "number"));
+        merged["number"] = rj::textOrNull(number);
+        merged["id"] = utf8(id);
+        if (rj::at(row, "createdAt").is_null())
+            merged["createdAt"] = rj::instantOrNull(local ? local->createdAt : std::nullopt);
+        else
+            merged["createdAt"] = row["createdAt"];
+
+        RestOrder result;
+        try {
+            result = RestOrder::fromJson(merged);
+        } catch (const T1Error&) {
+            ++bad;
+            continue;
+        }
+        if (local && !keepItems) {
+            // Lines the till knows keep their local keys, and lines not
+            // sent yet stay, after the server's.
+            QSet<QString> keys;
+            for (RestItem& item : result.items) {
+                const auto same = std::find_if(local->items.begin(), local->items.end(),
+                                               [&](const RestItem& l) { return l.id && l.id == item.id; });
+                if (same != local->items.end())
+                    item.key = same->key;
+                keys.insert(item.key);
+            }
+            for (const RestItem& item : local->items) {
+                if (!item.id && !keys.contains(item.key))
+                    result.items.push_back(item);
+            }
+        }
+        putOrder(result);
+    }
+
+    // The back office no longer lists these as open: closed elsewhere.
+    for (const QString& localId : QStringList(m_orderIds)) {
+        const RestOrder& order = m_orders.at(localId);
+        if (!order.id || !order.isActive() || seen.contains(*order.id) || hasQueued(localId)
+            || changedSince(localId))
+            continue;
+        putOrder(order.copyWith({.status = QStringLiteral("closed")}));
+    }
+    saveOrders();
+
+    if (bad > 0)
+        m_pos.report(std::make_exception_ptr(FormatError(QStringLiteral("open orders"))),
+                     QStringLiteral("restaurant: %1 open orders could not be read").arg(bad));
 }
 
 } // namespace pos

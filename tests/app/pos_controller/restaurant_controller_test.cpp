@@ -428,7 +428,7 @@ TEST_F(RestaurantOutboxTest, AnOperationOfASignedOutUserWithoutATokenHoldsItsOrd
     remake();
     await(rest->start());
     EXPECT_EQ(rest->queue().size(), 1u);
-    EXPECT_TRUE(office.requests().isEmpty());
+    EXPECT_TRUE(office.requestsTo(path(QStringLiteral("/items"))).isEmpty());
 }
 
 TEST_F(RestaurantOutboxTest, AFlushAskedDuringAFlushJoinsItAndRunsItOnceMore)

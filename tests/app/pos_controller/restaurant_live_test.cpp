@@ -18,7 +18,6 @@ protected:
     }
     QString deviceId() const { return controller->device()->deviceId; }
     void prefs(const char* json) { store->setKv(QStringLiteral("rest.prefs"), QString::fromUtf8(json)); }
-    void setup(const char* json) { store->setKv(QStringLiteral("rest.setup"), QString::fromUtf8(json)); }
     void grantOrders()
     {
         for (FakeStaff& s : office.state().staff) {
@@ -78,7 +77,8 @@ TEST_F(RestaurantLiveTest, TopicsFollowTheDeviceRole)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        store->setKv(QStringLiteral("rest.setup"), QString::fromUtf8(stations));
+        // The setup as the back office gives it at start.
+        office.state().restaurant.setup = Json::parse(stations);
         prefs(c.prefs);
         pairAs(QString::fromUtf8(c.mode));
         remake();

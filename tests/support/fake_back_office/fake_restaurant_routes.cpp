@@ -83,6 +83,12 @@ void installRestaurantRoutes(FakeBackOffice& office)
         created["id"] = id.toStdString();
         created["status"] = "open";
         created["items"] = itemsWithIds(r, body.value("items", Json::array()));
+        // Created with fire: its items go to the kitchen at once.
+        if (body.value("fire", false) == true) {
+            created["status"] = "fired";
+            for (Json& item : created["items"])
+                item["status"] = "fired";
+        }
         r.orders.insert(id, created);
         r.orderIds.append(id);
         return FakeReply::json(created);
