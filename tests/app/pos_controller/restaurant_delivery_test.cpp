@@ -204,11 +204,18 @@ TEST_F(RestaurantDeliveryTest, AnAcceptedOrderLeavesTheListAtOnce)
 {
     serve(waiting({"p1", "p2"}));
     await(rest->refreshPending());
+    // The open orders the acceptance asks for come back later.
+    FakeReply later = FakeReply::json(Json::array());
+    later.delayMs = 2000;
+    office.script(QStringLiteral("/v1/orders"), later);
     const int before = restNotifications;
     await(rest->acceptPending(QStringLiteral("p1"), 15));
     EXPECT_EQ(office.state().restaurant.log, QStringList{"accept p1 15"});
     EXPECT_EQ(ids(), QStringList{"p2"});
     EXPECT_GT(restNotifications, before);
+    ASSERT_TRUE(waitUntil([&] { return !office.requestsTo(QStringLiteral("/v1/orders")).isEmpty(); }));
+    EXPECT_TRUE(rest->ordersLoading());
+    EXPECT_EQ(ids(), QStringList{"p2"});
 }
 
 TEST_F(RestaurantDeliveryTest, AnOrderDecidedElsewhereIsRefusedAndLeavesTheList)
