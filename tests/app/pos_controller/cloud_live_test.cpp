@@ -4,6 +4,7 @@
 #include "fake_back_office/fake_live_link.h"
 #include "live_wait.h"
 
+#include <QCryptographicHash>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -150,6 +151,48 @@ TEST_F(CloudLiveTest, AnAttemptWithoutAnAnswerGivesUpAndRetries)
     live->connect();
     ASSERT_TRUE(waitUntil([&] { return attempts >= 2; }));
     EXPECT_TRUE(statuses.isEmpty());
+}
+
+TEST_F(CloudLiveTest, AGreetedLinkWhosePingsGoUnansweredIsDropped)
+{
+    // A server that completes the handshake and greets, then answers nothing,
+    // not even the pings.
+    QTcpServer mute;
+    ASSERT_TRUE(mute.listen(QHostAddress::LocalHost));
+    QObject::connect(&mute, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* s = mute.nextPendingConnection()) {
+            QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            QObject::connect(s, &QTcpSocket::readyRead, s, [s] {
+                if (s->property("open").toBool()) {
+                    s->readAll();
+                    return;
+                }
+                const QByteArray head = s->peek(s->bytesAvailable());
+                if (!head.contains("\r\n\r\n"))
+                    return;
+                s->readAll();
+                QByteArray key;
+                for (const QByteArray& line : head.split('\n')) {
+                    if (line.toLower().startsWith("sec-websocket-key:"))
+                        key = line.mid(line.indexOf(':') + 1).trimmed();
+                }
+                const QByteArray accept = QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11",
+                                                                   QCryptographicHash::Sha1).toBase64();
+                const QByteArray hello = R"({"type":"hello"})";
+                s->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                         "Sec-WebSocket-Accept: " + accept + "\r\n\r\n");
+                s->write(QByteArray(1, char(0x81)) + QByteArray(1, char(hello.size())) + hello);
+                s->setProperty("open", true);
+            });
+        }
+    });
+    live = std::make_unique<CloudLive>(QUrl(QStringLiteral("ws://127.0.0.1:%1/v1/ws").arg(mute.serverPort())),
+                                       CloudLive::Timing{.connectLimit = 8000ms, .pingEvery = 20ms, .reconnectAfter = 60000ms});
+    QObject::connect(live.get(), &CloudLive::status, [this](bool up) { statuses.append(up); });
+    live->connect();
+    ASSERT_TRUE(waitUntil([&] { return statuses.size() == 2; }));
+    EXPECT_EQ(statuses, (QList<bool>{true, false}));
+    EXPECT_TRUE(live->reconnectPending());
 }
 
 TEST_F(CloudLiveTest, UnreadableMessagesAreDroppedAndTheLinkStays)
