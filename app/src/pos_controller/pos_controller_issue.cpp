@@ -380,6 +380,8 @@ QCoro::Task<IssuedDoc> PosController::issueSale(QList<Tender> tenders, SaleExtra
         };
         LocalDoc stored = co_await postOrQueue(tx, std::move(tail));
         serialsChanged = markSerialsSold(tx, doc.lines);
+        if (extras.inTransaction)
+            extras.inTransaction(tx, stored);
         co_return stored;
     };
     LocalDoc stored = co_await m_store.transaction(body);

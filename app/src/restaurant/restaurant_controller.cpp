@@ -197,7 +197,7 @@ void RestaurantController::load()
 
 void RestaurantController::saveKey(const QString& key, const Json& list)
 {
-    m_pos.store().setKv(key, qstr(list.dump()));
+    (m_saveInto ? *m_saveInto : m_pos.store()).setKv(key, qstr(list.dump()));
 }
 
 bool RestaurantController::hasQueued(const QString& localId) const

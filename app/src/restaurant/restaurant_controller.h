@@ -6,6 +6,7 @@
 #include "pos_controller/single_flight.h"
 #include "core/tender.h"
 #include "pos_controller/issued_doc.h"
+#include "pos_controller/loop_timer.h"
 #include "restaurant/dining_table.h"
 #include "restaurant/kitchen_station.h"
 #include "restaurant/menu_options.h"
@@ -38,6 +39,7 @@ namespace pos {
 
 class CloudLive;
 class PosController;
+class PosStore;
 struct CashierSession;
 struct Product;
 
@@ -206,6 +208,9 @@ public:
     QCoro::Task<std::vector<RestOrder>> split(QString localId, QString by, std::optional<int> parts = std::nullopt,
                                               std::optional<std::vector<QStringList>> groups = std::nullopt,
                                               std::optional<std::vector<Dec>> amounts = std::nullopt);
+    // Makes the timers of the call-track lookup and of pay's wait for it (a
+    // QtLoopTimer when unset); tests hand in timers they fire themselves.
+    std::function<std::unique_ptr<LoopTimer>()> callTrackTimers;
 
     // --- delivery-app orders (restaurant_delivery.cpp) ------------------------
     const std::vector<PendingOnline>& pending() const { return m_pending; }
@@ -278,6 +283,18 @@ private:
     QCoro::Task<void> pushOps();
     // Paying (restaurant_pay.cpp): the call-track address, or none.
     QCoro::Task<std::optional<QString>> callTrack(QString localId);
+    struct CallTrackLookup;
+    struct PayCart {
+        QString localId;
+        // The identity of the cart's lines and order number as loaded.
+        QString mark;
+    };
+    QCoro::Task<void> lookUpCallTrack(QString localId, std::shared_ptr<CallTrackLookup> lookup);
+    QCoro::Task<std::optional<Json>> callTrackOnce(QString orderId, QString token);
+    std::unique_ptr<LoopTimer> payTimer();
+    QString cartMark() const;
+    // Has split parts on this till: the parts carry its bill.
+    bool splitParent(const RestOrder& order) const;
 
     // Kitchen side seams (restaurant_kitchen.cpp): a message to the LAN
     // kitchen hub, the fire of an order's items, and a ready notice.
@@ -349,6 +366,13 @@ private:
     bool m_loaded = false;
     // Raised by stop: a flush pass started before it ends at its next wait.
     int m_generation = 0;
+
+    // Paying: the call-track lookup per local id that preparePay started,
+    // what loadIntoCart put in the till's cart, and the store the save
+    // helpers write to while a sale's transaction is open (none: the store).
+    std::map<QString, std::shared_ptr<CallTrackLookup>> m_callTracks;
+    std::optional<PayCart> m_payCart;
+    PosStore* m_saveInto = nullptr;
 
     SingleFlight m_flush;
     bool m_flushAgain = false;

@@ -72,8 +72,11 @@ protected:
         signInAs("u-cashier", "1111");
     }
 
+    // The setup as stored and as the back office serves it, since start
+    // refreshes it when online.
     void useSetup(const Json& setup)
     {
+        office.state().restaurant.setup = setup;
         store->setKv(QStringLiteral("rest.setup"), qstr(setup.dump()));
         remake();
         await(rest->start());
