@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/json_read.h"
 #include "pos_controller/pos_controller.h"
+#include "restaurant/cloud_live.h"
 #include "store/pos_store.h"
 
 #include "t1_api/t1_api_exception.h"
@@ -267,13 +268,14 @@ void RestaurantController::setSound(bool on)
 
 QCoro::Task<void> RestaurantController::startNetwork()
 {
-    // The LAN hub or client and the live link start here.
+    // The LAN hub or client start here.
+    ensureLive();
     co_return;
 }
 
 QCoro::Task<void> RestaurantController::stopNetwork()
 {
-    co_return;
+    co_await closeLive();
 }
 
 // --- life --------------------------------------------------------------------
@@ -306,8 +308,14 @@ QCoro::Task<void> RestaurantController::onOnline()
     co_await refreshSetup();
     if (!*alive)
         co_return;
+    ensureLive();
+    // The kitchen feed of a display or board without its LAN link comes here.
     if (m_pos.session()) {
         co_await refreshOrders();
+        if (!*alive)
+            co_return;
+        if (deviceMode() == u"cashier")
+            co_await refreshPending(true);
         if (!*alive)
             co_return;
     }
@@ -323,6 +331,10 @@ QCoro::Task<void> RestaurantController::tick(bool full)
     if (!*alive || !full)
         co_return;
     co_await refreshSetup();
+    if (!*alive)
+        co_return;
+    if (m_pos.session() && deviceMode() == u"cashier")
+        co_await refreshPending(true);
 }
 
 QCoro::Task<void> RestaurantController::stop()

@@ -37,6 +37,7 @@ class T1ApiException;
 
 namespace pos {
 
+class CloudLive;
 class PosController;
 class PosStore;
 struct CashierSession;
@@ -267,8 +268,14 @@ private:
     QCoro::Task<void> closeLive();
     void onLiveStatus(bool up);
     void onCloudEvent(const Json& message);
+    QCoro::Task<void> reopenLive();
+    // The kitchen stations this device shows: those of the kitchen filter,
+    // else the device's own, else all.
+    std::vector<KitchenStation> myStations() const;
     // Delivery-app decisions (restaurant_delivery.cpp).
-    QCoro::Task<void> decide(QString pendingId, std::function<QCoro::Task<Json>(QString bearer)> request);
+    // The request is called with the session's token; the caller keeps it
+    // alive until the task ends.
+    QCoro::Task<void> decide(QString pendingId, const std::function<QCoro::Task<Json>(QString bearer)>& request);
     // Order operations (restaurant_ops.cpp): whether the order's "create"
     // is queued; a push of the queue when online that reports, not throws,
     // what fails.
@@ -297,6 +304,8 @@ private:
                 const std::optional<QString>& tableName);
     // Hands a new setup's stations and routes to the kitchen state (hub only).
     void applyKitchenSetup();
+    // Whether this kitchen display or ready board is fed by the LAN hub.
+    bool lanConnected() const;
 
     PosController& m_pos;
     std::unique_ptr<RestaurantApi> m_api;
@@ -332,6 +341,10 @@ private:
     std::optional<PosError> m_pendingError;
     std::optional<QDateTime> m_pendingFlashUntil;
 
+    // The live link and the controller's two subscriptions to it.
+    std::unique_ptr<CloudLive> m_live;
+    QMetaObject::Connection m_liveEventSub;
+    QMetaObject::Connection m_liveStatusSub;
     // Keys of kitchen actions this hub sent itself ("<ticketId>|<action>").
     QSet<QString> m_cloudEchoes;
     QString m_lanRole = QStringLiteral("off");
