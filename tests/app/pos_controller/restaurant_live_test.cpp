@@ -94,7 +94,11 @@ TEST_F(RestaurantLiveTest, TopicsFollowTheDeviceRole)
 TEST_F(RestaurantLiveTest, ACashierWithRestaurantScreensListensToItsOrdersAndCatchesUpWhenGreeted)
 {
     liveCashier();
-    EXPECT_EQ(office.live().topicsSeen, QList<QStringList>{QStringList{QStringLiteral("orders:") + deviceId()}});
+    // Every link asks for this device's orders (a setup refresh that lands
+    // once the link is up restarts it, with the same topics here).
+    ASSERT_FALSE(office.live().topicsSeen.isEmpty());
+    for (const QStringList& topics : office.live().topicsSeen)
+        EXPECT_EQ(topics, QStringList{QStringLiteral("orders:") + deviceId()});
     // Coming up fetched the waiting delivery-app orders.
     ASSERT_TRUE(waitUntil([&] { return !office.requestsTo(QStringLiteral("/v1/pos/restaurant/pending")).isEmpty(); }));
     // The token is in the link's address only: nothing reported carries it.
