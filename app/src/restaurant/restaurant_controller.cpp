@@ -211,13 +211,27 @@ void RestaurantController::saveOrders()
 {
     if (!m_loaded)
         return;
-    Json list = Json::array();
+    // The same text as dumping the whole list: each order's compact text,
+    // joined by commas in brackets.
+    std::string text = "[";
+    bool first = true;
     for (const QString& id : m_orderIds) {
         const RestOrder& order = m_orders.at(id);
-        if (isActive(order.status) || hasQueued(id))
-            list.push_back(order.toJson());
+        if (!isActive(order.status) && !hasQueued(id))
+            continue;
+        auto cached = m_orderTexts.find(id);
+        if (cached == m_orderTexts.end())
+            cached = m_orderTexts.emplace(id, order.toJson().dump()).first;
+        if (!first)
+            text += ',';
+        text += cached->second;
+        first = false;
     }
-    saveKey(kOrders, list);
+    text += ']';
+    // Texts of orders forgotten since (unpairing, a discard) go too.
+    if (m_orderTexts.size() > m_orders.size())
+        std::erase_if(m_orderTexts, [&](const auto& entry) { return !m_orders.contains(entry.first); });
+    m_pos.store().setKv(kOrders, qstr(text));
 }
 
 void RestaurantController::savePrefs()
@@ -348,6 +362,7 @@ void RestaurantController::putOrder(const RestOrder& order)
     if (!m_orders.contains(order.localId))
         m_orderIds.append(order.localId);
     m_orders.insert_or_assign(order.localId, order);
+    m_orderTexts.erase(order.localId);
 }
 
 std::optional<RestOrder> RestaurantController::byLocal(const QString& localId) const

@@ -28,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace t1api {
@@ -313,7 +314,11 @@ private:
     std::map<QString, QString> m_listByType;
 
     QStringList m_orderIds;
+    // Changed only through putOrder, which drops the order's stored text.
     std::map<QString, RestOrder> m_orders;
+    // Each order's text as saveOrders last wrote it, by local id: a save
+    // serialises only the orders changed since.
+    std::map<QString, std::string> m_orderTexts;
     // Shared so a try in flight keeps its operation when the queue changes.
     std::vector<std::shared_ptr<OrderOp>> m_queue;
     std::vector<Json> m_lanOutbox;
