@@ -77,9 +77,18 @@ TEST_F(RestaurantSaveTest, StoredOrdersAreTheWholeListDumpedAfterEveryChange)
     ASSERT_TRUE(rest->byLocal(QStringLiteral("L2"))->id);
     expectSame("after the outbox");
 
+    // Cancelled through the outbox: the order leaves the list with its
+    // last operation.
+    rest->op(QStringLiteral("cancel"), QStringLiteral("L2"), Json{{"reason", "guest left"}});
+    await(rest->flush());
+    ASSERT_EQ(rest->byLocal(QStringLiteral("L2"))->status, u"cancelled");
+    ASSERT_TRUE(rest->queue().empty());
+    expectSame("after a cancel");
+    EXPECT_FALSE(store->kv(QStringLiteral("rest.orders"))->contains(QStringLiteral("\"L2\"")));
+
     restart();
     await(rest->start());
-    RestOrder again = *rest->byLocal(QStringLiteral("L2"));
+    RestOrder again = *rest->byLocal(QStringLiteral("L1"));
     again.items[0].qty = Dec::of(7);
     rest->put(again);
     expectSame("after a restart");
