@@ -259,10 +259,27 @@ void RestaurantController::saveQueue()
 {
     if (!m_loaded)
         return;
-    Json list = Json::array();
-    for (const auto& op : m_queue)
-        list.push_back(op->toJson());
-    saveKey(kQueue, list);
+    // The same text as dumping the whole list. Operations change in place,
+    // so a kept text is used only while its operation still equals the
+    // value it was made from.
+    std::string text = "[";
+    std::unordered_map<const OrderOp*, std::pair<OrderOp, std::string>> kept;
+    kept.reserve(m_queue.size());
+    for (const auto& op : m_queue) {
+        std::pair<OrderOp, std::string> entry;
+        const auto cached = m_opTexts.find(op.get());
+        if (cached != m_opTexts.end() && cached->second.first == *op)
+            entry = std::move(cached->second);
+        else
+            entry = {*op, op->toJson().dump()};
+        if (text.size() > 1)
+            text += ',';
+        text += entry.second;
+        kept.emplace(op.get(), std::move(entry));
+    }
+    text += ']';
+    m_opTexts = std::move(kept);
+    m_pos.store().setKv(kQueue, qstr(text));
 }
 
 void RestaurantController::setCashierMode(const QString& mode)

@@ -31,9 +31,9 @@ RestItem dish(const QString& key, const char* qty)
     return i;
 }
 
-// Every way an order changes leaves the stored text exactly what dumping
-// the whole list writes: the unchanged orders' kept texts are joined with
-// the changed ones' new texts.
+// Every way an order or a queued operation changes leaves the stored texts
+// exactly what dumping the whole lists writes: the kept texts of the
+// unchanged ones are joined with the new texts of the changed ones.
 TEST_F(RestaurantSaveTest, StoredOrdersAreTheWholeListDumpedAfterEveryChange)
 {
     pairDemo();
@@ -43,6 +43,10 @@ TEST_F(RestaurantSaveTest, StoredOrdersAreTheWholeListDumpedAfterEveryChange)
         const std::optional<QString> text = store->kv(QStringLiteral("rest.orders"));
         ASSERT_TRUE(text) << step;
         EXPECT_EQ(*text, plainDump(*rest)) << step;
+        Json queue = Json::array();
+        for (const OrderOp& op : rest->queue())
+            queue.push_back(op.toJson());
+        EXPECT_EQ(store->kv(QStringLiteral("rest.queue")).value_or(QStringLiteral("[]")), qstr(queue.dump())) << step;
     };
 
     office.script(QStringLiteral("/v1/orders"), FakeReply::error(503, QStringLiteral("server.busy")));
@@ -63,6 +67,12 @@ TEST_F(RestaurantSaveTest, StoredOrdersAreTheWholeListDumpedAfterEveryChange)
     rest->op(QStringLiteral("create"), QStringLiteral("L3"), Json{{"keys", Json::array()}, {"fire", false}});
     rest->put(rest->byLocal(QStringLiteral("L3"))->copyWith({.status = QStringLiteral("paid")}));
     expectSame("final orders");
+
+    // A try the back office turns away changes the operation in place.
+    await(rest->flush());
+    ASSERT_EQ(rest->queue().size(), 1u);
+    EXPECT_EQ(rest->queue()[0].attempts, 1);
+    expectSame("a try turned away");
     EXPECT_FALSE(store->kv(QStringLiteral("rest.orders"))->contains(QStringLiteral("\"L1\"")));
 
     rest->discard(QStringLiteral("L1"));
