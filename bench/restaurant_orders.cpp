@@ -10,6 +10,10 @@
 //   adds each, queued round by round as a floor works) replayed against the
 //   tests' fake back office on loopback; every order must end with its
 //   items at the back office in the order they were added.
+//
+// The store lies in a temporary folder and commits synchronously, so on a
+// busy disk the wait for it dominates; p95_cpu_ms is this thread's own time.
+// TMPDIR=/dev/shm puts the store in memory and shows the till's work alone.
 
 #include "core/clock.h"
 #include "core/in_memory_secret_store.h"
