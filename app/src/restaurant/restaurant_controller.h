@@ -29,6 +29,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace t1api {
@@ -356,9 +359,16 @@ private:
     std::map<QString, QString> m_listByType;
 
     QStringList m_orderIds;
+    // Changed only through putOrder, which drops the order's stored text.
     std::map<QString, RestOrder> m_orders;
+    // Each order's text as saveOrders last wrote it, by local id: a save
+    // serialises only the orders changed since.
+    std::map<QString, std::string> m_orderTexts;
     // Shared so a try in flight keeps its operation when the queue changes.
     std::vector<std::shared_ptr<OrderOp>> m_queue;
+    // Each queued operation's stored text with the value it was made from,
+    // by instance: saveQueue serialises only the operations changed since.
+    std::unordered_map<const OrderOp*, std::pair<OrderOp, std::string>> m_opTexts;
     std::vector<Json> m_lanOutbox;
     std::vector<QMap<QString, QString>> m_cloudActions;
     std::map<QString, Json> m_tickets;
