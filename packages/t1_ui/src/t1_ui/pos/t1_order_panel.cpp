@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -329,6 +330,9 @@ T1OrderPanel::T1OrderPanel(const T1OrderPanelArgs& args, QWidget* parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The bar paints its whole strip itself: what lies under it need not be
+    // painted first each time the list grows and the slider moves.
+    m_scroll->verticalScrollBar()->setAttribute(Qt::WA_OpaquePaintEvent);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setAutoFillBackground(false);
     m_list = new QWidget;
