@@ -81,7 +81,14 @@ ModifierGroup ModifierGroup::fromJson(const Json& json)
     const bool fromModifiers = !modifiers.is_null();
     for (const Json& element : rj::objects(fromModifiers ? modifiers : rj::at(json, "options"),
                                            fromModifiers ? "modifiers" : "options", kWhat))
-        group.options.push_back(ModifierOption::fromJson(element));
+    {
+        ModifierOption option = ModifierOption::fromJson(element);
+        // An option listed inside a group belongs to it even when it does not
+        // say so: priced by group, it would otherwise cost nothing.
+        if (option.groupId.isEmpty())
+            option.groupId = group.id;
+        group.options.push_back(std::move(option));
+    }
     std::stable_sort(group.options.begin(), group.options.end(),
                      [](const ModifierOption& a, const ModifierOption& b) { return a.sort < b.sort; });
     group.sort = rj::i(rj::at(json, "sort"), 0);

@@ -58,10 +58,10 @@ TEST(MenuRecords, GroupReadsTwinsSortsOptionsAndWritesItsForm)
     EXPECT_TRUE(group.options[0].isDefault);
     EXPECT_EQ(group.toJson().dump(),
               R"({"id":"g","nameAr":"إضافات","nameEn":null,"minSelect":1,"maxSelect":2,"freeCount":1,)"
-              R"("allowRepeat":true,"sort":3,"modifiers":[{"id":"a","groupId":"","nameAr":"","nameEn":null,"price":"2",)"
+              R"("allowRepeat":true,"sort":3,"modifiers":[{"id":"a","groupId":"g","nameAr":"","nameEn":null,"price":"2",)"
               R"("productId":null,"isDefault":true,"available":true,"calories":120,"sort":1},)"
-              R"({"id":"b","groupId":"","nameAr":"","nameEn":null,"price":"0","productId":null,"isDefault":false,)"
-              R"("available":true,"calories":null,"sort":1},{"id":"c","groupId":"","nameAr":"","nameEn":null,)"
+              R"({"id":"b","groupId":"g","nameAr":"","nameEn":null,"price":"0","productId":null,"isDefault":false,)"
+              R"("available":true,"calories":null,"sort":1},{"id":"c","groupId":"g","nameAr":"","nameEn":null,)"
               R"("price":"1","productId":null,"isDefault":false,"available":true,"calories":null,"sort":2}]})");
     EXPECT_EQ(ModifierGroup::fromJson(group.toJson()).toJson(), group.toJson());
 
@@ -205,6 +205,20 @@ TEST(MenuRules, OptionsExtraGivesTheCheapestUnitsFree)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(optionsExtra(burger(), c.modifiers, c.combo), d(c.extra));
     }
+}
+
+// The back office may list a group's options without repeating the group's
+// id on each: they still belong to that group and are charged.
+TEST(MenuRules, AnOptionListedInAGroupWithoutItsIdIsCharged)
+{
+    ProductOptions options;
+    options.groups.push_back(ModifierGroup::fromJson(js(R"({"id":"g","nameAr":"إضافات","modifiers":[
+        {"id":"m","nameAr":"جبن","price":"1.5"},{"id":"n","groupId":"other","nameAr":"ب","price":"2"}]})")));
+    EXPECT_EQ(options.groups[0].options[0].groupId, QStringLiteral("g"));
+    EXPECT_EQ(options.groups[0].options[1].groupId, QStringLiteral("other"));
+    const PricedItem priced = priceItem(d("10.00"), {}, options, {{"m", 1}}, d("2"));
+    EXPECT_EQ(priced.unitPrice, d("11.5"));
+    EXPECT_EQ(priced.lineTotal, d("23.00"));
 }
 
 TEST(MenuRules, PriceItemRoundsUnitThenLine)
