@@ -180,6 +180,13 @@ void RestaurantView::follow()
     rebuild();
 }
 
+void RestaurantView::collapse(bool empty)
+{
+    setMaximumHeight(empty ? 0 : QWIDGETSIZE_MAX);
+    if (empty)
+        resize(width(), 0);
+}
+
 void RestaurantView::schedule()
 {
     if (m_pending)
@@ -335,7 +342,7 @@ void RestaurantBanners::rebuild()
                 bar(this, rest_keys::opFailed(id), t1ui::T1ToneName::bad, kRefusedIcon, text, {retry, drop}));
         }
     }
-    setVisible(m_column->count() > 0);
+    collapse(m_column->count() == 0);
 }
 
 // --- ready strip ----------------------------------------------------------
@@ -354,7 +361,7 @@ void ReadyNotices::rebuild()
     clear(m_column);
     const KitchenView kitchen = RestaurantScope::kitchenOf(this);
     const std::vector<ReadyNotice> notices = kitchen.readyNotices();
-    setVisible(!notices.empty());
+    collapse(notices.empty());
     if (notices.empty())
         return;
     auto* strip = new ToneBox(t1ui::T1ToneName::ok, this);
@@ -441,7 +448,6 @@ QCoro::Task<std::optional<QString>> askReason(QWidget* context, QString title)
     auto* ok = new t1ui::T1Button(t1ui::t1Tr(context, QStringLiteral("تأكيد"), QStringLiteral("Confirm")),
                                   {}, t1ui::T1ButtonVariant::danger);
     ok->setObjectName(rest_keys::reasonOk);
-    ok->setEnabled(false);
     ok->setOnPressed([raw, chosen, field] {
         const QString text = field->text().trimmed();
         if (text.size() < 3)
@@ -449,6 +455,7 @@ QCoro::Task<std::optional<QString>> askReason(QWidget* context, QString title)
         *chosen = text;
         raw->accept();
     });
+    ok->setEnabled(false);
     QObject::connect(field, &TextInput::textChanged, ok,
                      [ok](const QString& text) { ok->setEnabled(text.trimmed().size() >= 3); });
     dialog->setActions({back, ok});

@@ -68,6 +68,8 @@ protected:
     virtual void rebuild() = 0;
     // Subscribes; call from the derived constructor once the view can build.
     void follow();
+    // An empty view takes no height.
+    void collapse(bool empty);
     void changeEvent(QEvent* event) override;
 
 private:

@@ -19,14 +19,14 @@ namespace {
 const char* kMenu = R"({
   "groups": [
     {"id": "size", "nameAr": "الحجم", "nameEn": "Size", "minSelect": 1, "maxSelect": 1, "modifiers": [
-      {"id": "small", "nameAr": "صغير", "nameEn": "Small", "price": "0", "isDefault": true},
-      {"id": "large", "nameAr": "كبير", "nameEn": "Large", "price": "4"}]},
+      {"id": "small", "groupId": "size", "nameAr": "صغير", "nameEn": "Small", "price": "0", "isDefault": true},
+      {"id": "large", "groupId": "size", "nameAr": "كبير", "nameEn": "Large", "price": "4"}]},
     {"id": "extras", "nameAr": "إضافات", "nameEn": "Extras", "minSelect": 0, "maxSelect": 2, "freeCount": 1, "modifiers": [
-      {"id": "cheese", "nameAr": "جبن", "nameEn": "Cheese", "price": "3"},
-      {"id": "bacon", "nameAr": "لحم مقدد", "nameEn": "Bacon", "price": "5"},
-      {"id": "onion", "nameAr": "بصل", "nameEn": "Onion", "price": "1", "available": false}]},
+      {"id": "cheese", "groupId": "extras", "nameAr": "جبن", "nameEn": "Cheese", "price": "3"},
+      {"id": "bacon", "groupId": "extras", "nameAr": "لحم مقدد", "nameEn": "Bacon", "price": "5"},
+      {"id": "onion", "groupId": "extras", "nameAr": "بصل", "nameEn": "Onion", "price": "1", "available": false}]},
     {"id": "sauce", "nameAr": "الصوص", "nameEn": "Sauce", "minSelect": 1, "maxSelect": 1, "modifiers": [
-      {"id": "bbq", "nameAr": "باربكيو", "nameEn": "BBQ", "price": "0"}]}
+      {"id": "bbq", "groupId": "sauce", "nameAr": "باربكيو", "nameEn": "BBQ", "price": "0"}]}
   ],
   "productGroups": [{"groupId": "size", "productId": "burger", "sort": 1},
                     {"groupId": "extras", "productId": "burger", "sort": 2},
@@ -180,7 +180,7 @@ TEST_F(ModifiersSheetTest, DefaultsSatisfyARequiredGroupAndAMissingOneBlocksAddi
     EXPECT_EQ(await(std::move(task)), std::nullopt);
 }
 
-TEST_F(ModifiersSheetTest, AFullGroupRefusesAFurtherPickUntilOneIsTakenOff)
+TEST_F(ModifiersSheetTest, PicksAcrossGroupsAndUnavailableOptionsCannotBeTapped)
 {
     for (const bool en : {true, false}) {
         setLanguage(en ? QStringLiteral("en") : QStringLiteral("ar"));
@@ -189,15 +189,9 @@ TEST_F(ModifiersSheetTest, AFullGroupRefusesAFurtherPickUntilOneIsTakenOff)
         ASSERT_TRUE(tap(rest_keys::mod(QStringLiteral("bacon"))));
         ASSERT_TRUE(tap(rest_keys::mod(QStringLiteral("large"))));
         EXPECT_FALSE(enabled(rest_keys::mod(QStringLiteral("onion")))); // unavailable: cannot be tapped
-        const ItemChoice before = sheet()->choice();
-        ASSERT_EQ(before.picks.size(), 3u);
-        // A third extra (the group's limit is 2).
-        auto* sheetNow = sheet();
-        QMetaObject::invokeMethod(sheetNow, [] {}); // keep the loop turning
-        ASSERT_TRUE(tap(rest_keys::mod(QStringLiteral("cheese")))); // off again
-        ASSERT_TRUE(tap(rest_keys::mod(QStringLiteral("cheese")))); // on again
+        EXPECT_EQ(sheet()->choice().picks.size(), 3u);
+        EXPECT_FALSE(picked(rest_keys::mod(QStringLiteral("small")))); // one size only
         EXPECT_EQ(problem(), QString());
-        EXPECT_EQ(sheet()->choice().picks, before.picks);
         pictureOf(sheet(), en ? QStringLiteral("modifiers-en") : QStringLiteral("modifiers-ar"));
         sheet()->reject();
         EXPECT_EQ(await(std::move(task)), std::nullopt);
@@ -209,9 +203,9 @@ TEST_F(ModifiersSheetTest, TheAllowsAtMostTextShowsOnAFullMultiChoiceGroup)
 {
     // A group of three options with a limit of two.
     setup(R"({"groups": [{"id": "g", "nameAr": "إضافات", "nameEn": "Extras", "maxSelect": 2, "modifiers": [
-                {"id": "a", "nameAr": "أ", "nameEn": "A", "price": "1"},
-                {"id": "b", "nameAr": "ب", "nameEn": "B", "price": "1"},
-                {"id": "c", "nameAr": "ج", "nameEn": "C", "price": "1"}]}],
+                {"id": "a", "groupId": "g", "nameAr": "أ", "nameEn": "A", "price": "1"},
+                {"id": "b", "groupId": "g", "nameAr": "ب", "nameEn": "B", "price": "1"},
+                {"id": "c", "groupId": "g", "nameAr": "ج", "nameEn": "C", "price": "1"}]}],
               "productGroups": [{"groupId": "g", "productId": "bowl"}]})");
     const Product bowl = product(QStringLiteral("bowl"), QStringLiteral("وعاء"), QStringLiteral("Bowl"), "10");
     for (const bool en : {true, false}) {
@@ -293,7 +287,7 @@ TEST_F(ModifiersSheetTest, TheNoteIsTrimmedAndLimitedTo200Characters)
 {
     auto task = open(input(burger));
     EXPECT_EQ(find<QLineEdit>(rest_keys::modNote)->maxLength(), 200);
-    type(rest_keys::modNote, QStringLiteral("  بدون بصل  "));
+    enter(rest_keys::modNote, QStringLiteral("  بدون بصل  "));
     ASSERT_TRUE(tap(rest_keys::modAdd));
     const std::optional<ItemChoice> choice = await(std::move(task));
     ASSERT_TRUE(choice);

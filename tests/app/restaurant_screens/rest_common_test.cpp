@@ -10,6 +10,8 @@
 #include "t1_ui/forms/t1_input_core.h"
 #include "t1_ui/overlay/t1_dialog.h"
 
+#include <QVBoxLayout>
+
 #include <gtest/gtest.h>
 
 namespace pos::test {
@@ -60,8 +62,8 @@ TEST_F(RestaurantBannersTest, OnlineWithNothingToSayTakesNoSpace)
 {
     RestaurantBanners* view = open();
     EXPECT_TRUE(bars().isEmpty());
-    EXPECT_FALSE(view->isVisible());
-    EXPECT_EQ(view->sizeHint().height() * int(view->isVisible()), 0);
+    EXPECT_EQ(view->height(), 0);
+    EXPECT_EQ(view->maximumHeight(), 0);
 }
 
 TEST_F(RestaurantBannersTest, OfflineAndLinkTextsCarryTheWaitingCountOnlyWhenThereIsOne)
@@ -214,19 +216,24 @@ class ReadyNoticesTest : public RestaurantScreenFixture {};
 
 TEST_F(ReadyNoticesTest, ChipsNameTheOrderAndTableAndDoneDismissesTheOrder)
 {
-    auto* view = new ReadyNotices(root.get());
-    screen = view;
-    view->setGeometry(0, 0, 1280, 80);
-    view->show();
+    // Laid out at the top of a page, as the ordering screens place it.
+    auto* page = new QWidget(root.get());
+    auto* column = new QVBoxLayout(page);
+    auto* view = new ReadyNotices(page);
+    column->addWidget(view);
+    column->addStretch(1);
+    screen = page;
+    page->setGeometry(0, 0, 1280, 200);
+    page->show();
     settle();
-    EXPECT_FALSE(view->isVisible());
+    EXPECT_EQ(view->height(), 0);
 
     notices = {{QStringLiteral("o2"), QStringLiteral("7"), QStringLiteral("4")},
                {QStringLiteral("o1"), std::nullopt, std::nullopt}};
     rest->notify();
     setLanguage(QStringLiteral("en"));
     settle();
-    EXPECT_TRUE(view->isVisible());
+    EXPECT_GT(view->height(), 0);
     EXPECT_EQ(keysUnder(view, {QStringLiteral("ready-o")}), (QStringList{QStringLiteral("ready-o2"), QStringLiteral("ready-o1")}));
     EXPECT_EQ(find(QStringLiteral("ready-o2"))->accessibleName(), QStringLiteral("Order #7 is ready · table 4"));
     EXPECT_EQ(find(QStringLiteral("ready-o1"))->accessibleName(), QStringLiteral("Order #— is ready"));
@@ -267,7 +274,7 @@ TEST_F(AskReasonTest, BackOrCloseGivesNoReason)
         SCOPED_TRACE(way.toStdString());
         auto task = askReason(root.get(), QStringLiteral("إلغاء الطلب"));
         ASSERT_TRUE(waitFor([&] { return dialogNamed(rest_keys::reasonDialog) != nullptr; }));
-        type(rest_keys::reasonField, QStringLiteral("سبب واضح"));
+        enter(rest_keys::reasonField, QStringLiteral("سبب واضح"));
         if (way == QLatin1String("close")) {
             pictureOf(dialogNamed(rest_keys::reasonDialog), QStringLiteral("reason-ar"));
             dialogNamed<t1ui::T1Dialog>(rest_keys::reasonDialog)->requestClose();

@@ -13,13 +13,17 @@
 
 namespace pos::test {
 
-// A paired till with the cashier signed in, the restaurant side over it and
+// A paired till with the cashier (who may take orders) signed in, the restaurant side over it and
 // the restaurant scope on the root, with a kitchen view the test sets.
 class RestaurantScreenFixture : public ScreenFixture {
 protected:
     void SetUp() override
     {
         ScreenFixture::SetUp();
+        for (FakeStaff& s : office.state().staff) {
+            if (s.userId == u"u-cashier")
+                s.permissions.append(QStringLiteral("orders.create"));
+        }
         pairDemo();
         await(controller->pinLogin(member(QStringLiteral("u-cashier")), QStringLiteral("1111")));
         rest = std::make_unique<RestaurantController>(*controller);
@@ -90,6 +94,15 @@ protected:
             }
         }
         return out;
+    }
+
+    // Puts text into a field as typing would, letters of any script.
+    void enter(const QString& key, const QString& text)
+    {
+        auto* input = root->findChild<QLineEdit*>(key);
+        ASSERT_NE(input, nullptr) << key.toStdString();
+        input->setFocus();
+        input->insert(text);
     }
 
     template <typename T = QDialog>
