@@ -37,7 +37,8 @@ constexpr int kMaxQty = 99;
 
 QString plusPrice(const Dec& price)
 {
-    return price.isPositive() ? QStringLiteral("+") + price.toFixed(2) : QString();
+    // Kept left to right inside Arabic text.
+    return price.isPositive() ? QChar(0x2066) + QStringLiteral("+") + price.toFixed(2) + QChar(0x2069) : QString();
 }
 
 } // namespace
@@ -76,6 +77,9 @@ ModifiersSheet::ModifiersSheet(ModifiersInput input, QWidget* parent)
     , m_seat(m_in.seat)
     , m_course(m_in.course)
 {
+    // A window does not take its direction and language from its parent.
+    setLayoutDirection(parent->layoutDirection());
+    setLocale(parent->locale());
     const DefaultPicks defaults = defaultPicks(m_in.options);
     m_picks = defaults.modifiers;
     m_combo = defaults.combo;
@@ -107,7 +111,7 @@ void ModifiersSheet::build()
     const auto headStyle = large ? &t1ui::T1Typography::title : &t1ui::T1Typography::label;
     const auto smallStyle = large ? &t1ui::T1Typography::body : &t1ui::T1Typography::caption;
 
-    auto* body = new QWidget;
+    auto* body = new QWidget(this);
     auto* outer = new QVBoxLayout(body);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(8);
@@ -129,10 +133,13 @@ void ModifiersSheet::build()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* inner = new QWidget;
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* inner = new QWidget(scroll);
+    inner->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(inner);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
+    column->setContentsMargins(0, 0, 4, 0);
 
     const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
     const int dialogWidth = std::min(large ? 960 : 880, window ? window->width() - 32 : 880);
@@ -274,6 +281,7 @@ void ModifiersSheet::build()
     column->addWidget(m_note);
     column->addStretch(1);
     scroll->setWidget(inner);
+    inner->setAutoFillBackground(false); // setWidget turned it on
     outer->addWidget(scroll, 1);
 
     m_problem = posText(QString(), &t1ui::T1Typography::label, &t1ui::T1Palette::warnInk, body, 2);
@@ -288,7 +296,7 @@ void ModifiersSheet::build()
     setBody(body);
 
     // Footer: the quantity stepper and "Add to order".
-    auto* footer = new QWidget;
+    auto* footer = new QWidget(this);
     auto* row = new QHBoxLayout(footer);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);

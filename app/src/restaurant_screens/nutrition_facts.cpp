@@ -45,8 +45,8 @@ const std::array<Allergen, 19> kAllergens{{
     {"sulphites", "Sulphites", u"كبريتيت"},
 }};
 
-constexpr char16_t kEnergyIcon = 0xE3A8; // local_fire_department
-constexpr char16_t kCaffeineIcon = 0xEFEF; // coffee
+constexpr char16_t kEnergyIcon = 0xEF55; // local_fire_department
+constexpr char16_t kCaffeineIcon = 0xE541; // local_cafe
 constexpr char16_t kPrepIcon = 0xE425; // timer
 constexpr char16_t kSaltIcon = 0xE002; // warning
 constexpr char16_t kAllergenIcon = 0xE000; // error

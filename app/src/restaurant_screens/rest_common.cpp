@@ -419,6 +419,8 @@ void ReadyNotices::rebuild()
     }
     row->addStretch(1);
     scroll->setWidget(chips);
+    chips->setAutoFillBackground(false); // setWidget turned it on
+    scroll->viewport()->setAutoFillBackground(false);
     scroll->setFixedHeight(chips->sizeHint().height() + 4);
     outer->addWidget(scroll, 1);
     m_column->addWidget(strip);
@@ -430,13 +432,16 @@ QCoro::Task<std::optional<QString>> askReason(QWidget* context, QString title)
 {
     QPointer<t1ui::T1Dialog> dialog = new t1ui::T1Dialog(title, context);
     dialog->setObjectName(rest_keys::reasonDialog);
+    dialog->setLayoutDirection(context->layoutDirection());
+    dialog->setLocale(context->locale());
     dialog->setDialogSize(t1ui::T1DialogSize::sm);
     dialog->setShowClose(true);
     t1ui::T1Dialog* raw = dialog.data();
     auto chosen = std::make_shared<std::optional<QString>>();
 
     auto* field = new TextInput(rest_keys::reasonField,
-                                t1ui::t1Tr(context, QStringLiteral("السبب (إلزامي)"), QStringLiteral("Reason (required)")));
+                                t1ui::t1Tr(context, QStringLiteral("السبب (إلزامي)"), QStringLiteral("Reason (required)")),
+                                dialog);
     field->input()->setMaxLength(200);
     t1ui::T1A11y::setName(field->input(),
                           t1ui::t1Tr(context, QStringLiteral("السبب (إلزامي)"), QStringLiteral("Reason (required)")));

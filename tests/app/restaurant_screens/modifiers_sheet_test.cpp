@@ -248,7 +248,7 @@ TEST_F(ModifiersSheetTest, ComboSlotsReplaceOrStopAtTheirMaximum)
     EXPECT_EQ(problem(), QString());
     // A product the catalog does not hold is named by its id.
     EXPECT_EQ(find<RestTile>(ghost)->text(), QStringLiteral("ghost"));
-    EXPECT_EQ(find<RestTile>(salad)->price(), QStringLiteral("+2.00"));
+    EXPECT_EQ(find<RestTile>(salad)->price(), QChar(0x2066) + QStringLiteral("+2.00") + QChar(0x2069));
     EXPECT_EQ(textOf(QStringLiteral("slot-drinks")), QStringLiteral("0–2"));
     EXPECT_EQ(textOf(QStringLiteral("slot-side")), QStringLiteral("Choose 1"));
     ASSERT_TRUE(tap(rest_keys::modAdd));
