@@ -83,6 +83,7 @@ QWidget* bar(QWidget* parent, const QString& key, t1ui::T1ToneName tone, char16_
 {
     auto* box = new ToneBox(tone, parent);
     box->setObjectName(key);
+    box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(16, 8, 16, 8);
     row->setSpacing(10);
@@ -233,6 +234,7 @@ RestaurantBanners::RestaurantBanners(bool showFailed, QWidget* parent)
 {
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
+    m_column->setAlignment(Qt::AlignTop);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     follow();
 }
