@@ -115,6 +115,29 @@ TEST_F(RestaurantBannersTest, OfflineAndLinkTextsCarryTheWaitingCountOnlyWhenThe
     }
 }
 
+TEST_F(RestaurantBannersTest, ALostLinkCountsTheKitchenMessagesWaitingOnThisDevice)
+{
+    // Two fire messages kept from before a restart.
+    store->setKv(QStringLiteral("rest.lanOutbox"),
+                 QStringLiteral(R"([{"t": "fire", "id": "m1"}, {"t": "fire", "id": "m2"}])"));
+    rest = std::make_unique<RestaurantController>(*controller);
+    await(rest->start());
+    RestaurantScope::installOn(root.get(), *rest, RestaurantScope::kitchenOf(root.get()));
+    ASSERT_EQ(rest->lanOutbox().size(), 2u);
+    lan = LanStatus::lost;
+    for (const bool en : {true, false}) {
+        setLanguage(en ? QStringLiteral("en") : QStringLiteral("ar"));
+        open();
+        EXPECT_EQ(bars(), QStringList{rest_keys::lanLost});
+        EXPECT_EQ(textOf(rest_keys::lanLost + QStringLiteral("-text")),
+                  en ? QStringLiteral("Lost the connection to the main device — orders are kept on this device and go "
+                                      "to the kitchen as soon as it is back (2 waiting).")
+                     : QStringLiteral("فقد الاتصال بالجهاز الرئيسي — الطلبات محفوظة على هذا الجهاز وتنرسل للمطبخ أول "
+                                      "ما يرجع (2 بالانتظار)."));
+        picture(en ? QStringLiteral("banners-lan-lost-en") : QStringLiteral("banners-lan-lost-ar"));
+    }
+}
+
 TEST_F(RestaurantBannersTest, ReceiptsBarFollowsTheAgeOfTheOldestPendingReceipt)
 {
     struct Case {
