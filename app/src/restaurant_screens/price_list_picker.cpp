@@ -149,7 +149,7 @@ QSize PriceListChip::sizeHint() const
     QFont font = t1ui::t1Type(this).label.font();
     font.setWeight(QFont::DemiBold);
     const int text = QFontMetrics(font).horizontalAdvance(m_label);
-    return {16 + 20 + 8 + text + (hasTap() ? 8 + 20 : 0) + 16, 56};
+    return {16 + 20 + 8 + text + 8 + (hasTap() ? 8 + 20 : 0) + 16, 56};
 }
 
 void PriceListChip::paintContent(QPainter& p, const t1ui::T1PressState& state)
@@ -182,7 +182,7 @@ void PriceListChip::paintContent(QPainter& p, const t1ui::T1PressState& state)
     p.setFont(font);
     p.setPen(ink);
     const qreal textStart = 16 + 20 + 8;
-    const qreal textWidth = width() - textStart - 16 - (hasTap() ? 28 : 0);
+    const qreal textWidth = width() - textStart - 16 - (hasTap() ? 28 : 0) + 1;
     p.drawText(slot(textStart, textWidth), Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
                QFontMetrics(font).elidedText(m_label, Qt::ElideRight, int(textWidth)));
     if (hasTap())

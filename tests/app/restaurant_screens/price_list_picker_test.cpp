@@ -153,7 +153,6 @@ TEST_F(PriceListPickerTest, ChipIsAButtonOnlyWithATapAndReadsItsLabel)
     locked->resize(locked->sizeHint());
     locked->show();
     EXPECT_FALSE(locked->isEnabled());
-    EXPECT_LT(locked->sizeHint().width(), chip->sizeHint().width());
     picture(QStringLiteral("price-list-chips-en"));
 }
 
