@@ -1,0 +1,513 @@
+#include "restaurant_screens/rest_common.h"
+
+#include "restaurant_screens/rest_glyph.h"
+#include "restaurant_screens/rest_keys.h"
+
+#include "core/errors.h"
+#include "core/spawn.h"
+#include "pos_controller/pos_controller.h"
+#include "restaurant/order_type.h"
+#include "restaurant/restaurant_controller.h"
+#include "ui/common/dialog_wait.h"
+#include "ui/common/pos_scope.h"
+#include "ui/common/pos_text.h"
+#include "ui/widgets/text_input.h"
+
+#include "t1_ui/components/t1_button.h"
+#include "t1_ui/core/t1_format.h"
+#include "t1_ui/foundation/t1_accessible.h"
+#include "t1_ui/foundation/t1_status.h"
+#include "t1_ui/forms/t1_input_core.h"
+#include "t1_ui/overlay/t1_dialog.h"
+#include "t1_ui/t1_context.h"
+#include "t1_ui/t1_scope.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace pos {
+
+namespace {
+
+constexpr char16_t kLostIcon = 0xE1DA; // signal_wifi_off
+constexpr char16_t kOfflineIcon = 0xE2C1; // cloud_off
+constexpr char16_t kDeadlineIcon = 0xE002; // warning
+constexpr char16_t kRefusedIcon = 0xE000; // error
+constexpr char16_t kReadyIcon = 0xE7F4; // notifications
+constexpr char16_t kChipIcon = 0xE86C; // check_circle
+constexpr char16_t kCloseIcon = 0xE5CD; // close
+constexpr qint64 kHourMs = 3'600'000;
+
+QHash<const QWidget*, RestaurantScope*>& scopes()
+{
+    static QHash<const QWidget*, RestaurantScope*> map;
+    return map;
+}
+
+// A surface in a tone's soft colour.
+class ToneBox : public QWidget {
+public:
+    ToneBox(t1ui::T1ToneName tone, QWidget* parent)
+        : QWidget(parent)
+        , m_tone(tone)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), t1ui::t1Status(this).tone(m_tone).soft);
+    }
+
+private:
+    t1ui::T1ToneName m_tone;
+};
+
+QColor toneInk(const QWidget* w, t1ui::T1ToneName tone)
+{
+    return t1ui::t1Status(w).tone(tone).ink;
+}
+
+// One full-width bar: icon and semi-bold text in the tone's ink, then the
+// action buttons.
+QWidget* bar(QWidget* parent, const QString& key, t1ui::T1ToneName tone, char16_t icon, const QString& text,
+             const QList<QWidget*>& actions = {})
+{
+    auto* box = new ToneBox(tone, parent);
+    box->setObjectName(key);
+    box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(16, 8, 16, 8);
+    row->setSpacing(10);
+    row->addWidget(new RestGlyph(icon, 20, tone, box), 0, Qt::AlignTop);
+    auto* label = new t1ui::T1Text(
+        text, [](const QWidget* w) { return t1ui::t1Type(w).label.withWeight(QFont::DemiBold); },
+        [tone](const QWidget* w) { return toneInk(w, tone); }, box);
+    label->setMaxLines(3);
+    label->setObjectName(key + QStringLiteral("-text"));
+    row->addWidget(label, 1);
+    for (QWidget* a : actions) {
+        a->setParent(box);
+        row->addWidget(a);
+    }
+    t1ui::T1A11y::set(box, QAccessible::StaticText, text);
+    return box;
+}
+
+QString shapedNumber(const QWidget* context, qint64 n)
+{
+    return t1ui::t1Format(context).shape(QString::number(n));
+}
+
+void clear(QVBoxLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+}
+
+} // namespace
+
+// --- scope ----------------------------------------------------------------
+
+RestaurantScope::RestaurantScope(QWidget* root, RestaurantController& controller, KitchenView kitchen)
+    : QObject(root)
+    , m_controller(&controller)
+    , m_kitchen(std::move(kitchen))
+{
+    scopes().insert(root, this);
+    connect(this, &QObject::destroyed, [root] { scopes().remove(root); });
+}
+
+RestaurantScope* RestaurantScope::installOn(QWidget* root, RestaurantController& controller, KitchenView kitchen)
+{
+    if (RestaurantScope* scope = scopes().value(root)) {
+        scope->m_controller = &controller;
+        scope->m_kitchen = std::move(kitchen);
+        return scope;
+    }
+    return new RestaurantScope(root, controller, std::move(kitchen));
+}
+
+RestaurantScope* RestaurantScope::maybeOf(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (RestaurantScope* scope = scopes().value(w))
+            return scope;
+    }
+    return nullptr;
+}
+
+RestaurantController& RestaurantScope::of(const QWidget* widget)
+{
+    if (RestaurantScope* scope = maybeOf(widget))
+        return *scope->m_controller;
+    if (auto* rest = dynamic_cast<RestaurantController*>(PosScope::of(widget).restaurant()))
+        return *rest;
+    throw StateError(QStringLiteral("no restaurant controller above this widget"));
+}
+
+KitchenView RestaurantScope::kitchenOf(const QWidget* widget)
+{
+    RestaurantScope* scope = maybeOf(widget);
+    return scope ? scope->m_kitchen : KitchenView{};
+}
+
+// --- views ----------------------------------------------------------------
+
+RestaurantView::RestaurantView(QWidget* parent)
+    : QWidget(parent)
+{
+}
+
+void RestaurantView::follow()
+{
+    connect(&PosScope::of(this), &PosController::changed, this, &RestaurantView::schedule);
+    connect(&RestaurantScope::of(this), &RestaurantController::changed, this, &RestaurantView::schedule);
+    if (auto* scope = t1ui::T1Scope::maybeOf(this))
+        connect(scope, &t1ui::T1Scope::digitsChanged, this, &RestaurantView::schedule);
+    rebuild();
+}
+
+void RestaurantView::collapse(bool empty)
+{
+    setMaximumHeight(empty ? 0 : QWIDGETSIZE_MAX);
+    if (empty)
+        resize(width(), 0);
+}
+
+void RestaurantView::schedule()
+{
+    if (m_pending)
+        return;
+    m_pending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_pending = false;
+        rebuild();
+    });
+}
+
+void RestaurantView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LocaleChange || event->type() == QEvent::LayoutDirectionChange)
+        schedule();
+}
+
+RestaurantBuilder::RestaurantBuilder(Builder builder, QWidget* parent)
+    : RestaurantView(parent)
+    , m_builder(std::move(builder))
+    , m_layout(new QVBoxLayout(this))
+{
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    follow();
+}
+
+void RestaurantBuilder::rebuild()
+{
+    clear(m_layout);
+    QWidget* body = m_builder(this, PosScope::of(this), RestaurantScope::of(this));
+    m_body = body;
+    if (body)
+        m_layout->addWidget(body);
+}
+
+// --- banners --------------------------------------------------------------
+
+RestaurantBanners::RestaurantBanners(bool showFailed, QWidget* parent)
+    : RestaurantView(parent)
+    , m_showFailed(showFailed)
+    , m_column(new QVBoxLayout(this))
+{
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    m_column->setAlignment(Qt::AlignTop);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    follow();
+}
+
+void RestaurantBanners::rebuild()
+{
+    clear(m_column);
+    PosController& pos = PosScope::of(this);
+    RestaurantController& rest = RestaurantScope::of(this);
+    const LanStatus lan = RestaurantScope::kitchenOf(this).status();
+
+    if (lan == LanStatus::lost) {
+        const qint64 waiting = static_cast<qint64>(rest.lanOutbox().size());
+        const QString text =
+            waiting > 0
+                ? t1ui::t1TrFill(this,
+                                 QStringLiteral("فقد الاتصال بالجهاز الرئيسي — الطلبات محفوظة على هذا الجهاز وتنرسل "
+                                                "للمطبخ أول ما يرجع ({0} بالانتظار)."),
+                                 QStringLiteral("Lost the connection to the main device — orders are kept on this "
+                                                "device and go to the kitchen as soon as it is back ({0} waiting)."),
+                                 {shapedNumber(this, waiting)}, {QString::number(waiting)})
+                : t1ui::t1Tr(this,
+                             QStringLiteral("فقد الاتصال بالجهاز الرئيسي — الطلبات محفوظة على هذا الجهاز وتنرسل للمطبخ "
+                                            "أول ما يرجع."),
+                             QStringLiteral("Lost the connection to the main device — orders are kept on this device "
+                                            "and go to the kitchen as soon as it is back."));
+        m_column->addWidget(bar(this, rest_keys::lanLost, t1ui::T1ToneName::warn, kLostIcon, text));
+    }
+
+    if (!pos.online()) {
+        const bool branch = lan == LanStatus::connected || lan == LanStatus::hub;
+        const qint64 waiting = rest.pendingOps();
+        QString text;
+        if (branch && waiting > 0)
+            text = t1ui::t1TrFill(this,
+                                  QStringLiteral("بدون إنترنت — المطبخ يستلم عبر الشبكة المحلية، والطلبات تتزامن مع "
+                                                 "السحابة لما يرجع الاتصال ({0} بالانتظار)."),
+                                  QStringLiteral("No internet — the kitchen gets orders over the branch network; they "
+                                                 "sync to the cloud when the connection is back ({0} waiting)."),
+                                  {shapedNumber(this, waiting)}, {QString::number(waiting)});
+        else if (branch)
+            text = t1ui::t1Tr(this,
+                              QStringLiteral("بدون إنترنت — المطبخ يستلم عبر الشبكة المحلية، والطلبات تتزامن مع "
+                                             "السحابة لما يرجع الاتصال."),
+                              QStringLiteral("No internet — the kitchen gets orders over the branch network; they "
+                                             "sync to the cloud when the connection is back."));
+        else if (waiting > 0)
+            text = t1ui::t1TrFill(
+                this, QStringLiteral("غير متصل — الطلبات محفوظة على الجهاز وتتزامن لما يرجع الاتصال ({0} بالانتظار)."),
+                QStringLiteral("Offline — orders are kept on the device and sync when the connection is back "
+                               "({0} waiting)."),
+                {shapedNumber(this, waiting)}, {QString::number(waiting)});
+        else
+            text = t1ui::t1Tr(this, QStringLiteral("غير متصل — الطلبات محفوظة على الجهاز وتتزامن لما يرجع الاتصال."),
+                              QStringLiteral("Offline — orders are kept on the device and sync when the connection "
+                                             "is back."));
+        m_column->addWidget(bar(this, rest_keys::offline, t1ui::T1ToneName::info, kOfflineIcon, text));
+    }
+
+    if (const int level = pos.offlineWarningLevel(); level > 0) {
+        const qint64 hours = pos.oldestPendingAgeMs().value_or(0) / kHourMs;
+        const QString text = t1ui::t1TrFill(
+            this,
+            QStringLiteral("فواتير لم تصل منذ {0} ساعة — مهلة الإبلاغ لهيئة الزكاة 24 ساعة. اتصل بالإنترنت."),
+            QStringLiteral("Receipts not sent for {0} h — ZATCA reporting is due within 24 h. Connect now."),
+            {shapedNumber(this, hours)}, {QString::number(hours)});
+        m_column->addWidget(bar(this, rest_keys::receiptsLate(level),
+                                level < 20 ? t1ui::T1ToneName::warn : t1ui::T1ToneName::bad, kDeadlineIcon, text));
+    }
+
+    if (m_showFailed) {
+        const bool ar = t1ui::t1IsAr(this);
+        const std::vector<OrderOp> failed = rest.failedOps();
+        for (size_t i = 0; i < failed.size() && i < 2; ++i) {
+            const OrderOp& op = failed[i];
+            QString number;
+            if (const std::optional<RestOrder> order = rest.byLocal(op.orderLocalId); order && order->number)
+                number = QLatin1Char('#') + *order->number;
+            QString message;
+            if (op.error && op.error->is_object()) {
+                const char* field = ar ? "messageAr" : "messageEn";
+                if (op.error->contains(field) && (*op.error)[field].is_string())
+                    message = QString::fromStdString((*op.error)[field].get<std::string>());
+            }
+            const QString text =
+                t1ui::t1TrFill(this, QStringLiteral("رفض الخادم عملية على الطلب {0}: {1}"),
+                               QStringLiteral("The server refused an operation on order {0}: {1}"), {number, message});
+            const QString id = op.id;
+            QPointer<RestaurantController> restPtr(&rest);
+            auto* retry = new t1ui::T1Button(t1ui::t1Tr(this, QStringLiteral("أعد"), QStringLiteral("Retry")),
+                                             [restPtr, id] {
+                                                 if (restPtr)
+                                                     spawn(restPtr->retryOp(id), QStringLiteral("retry an order operation"));
+                                             },
+                                             t1ui::T1ButtonVariant::ghost);
+            retry->setSize(t1ui::T1ButtonSize::sm);
+            retry->setObjectName(rest_keys::opRetry(id));
+            auto* drop = new t1ui::T1Button(t1ui::t1Tr(this, QStringLiteral("تجاهل"), QStringLiteral("Dismiss")),
+                                            [restPtr, id] {
+                                                if (restPtr)
+                                                    restPtr->dropOp(id);
+                                            },
+                                            t1ui::T1ButtonVariant::ghost);
+            drop->setSize(t1ui::T1ButtonSize::sm);
+            drop->setObjectName(rest_keys::opDrop(id));
+            m_column->addWidget(
+                bar(this, rest_keys::opFailed(id), t1ui::T1ToneName::bad, kRefusedIcon, text, {retry, drop}));
+        }
+    }
+    collapse(m_column->count() == 0);
+}
+
+// --- ready strip ----------------------------------------------------------
+
+ReadyNotices::ReadyNotices(QWidget* parent)
+    : RestaurantView(parent)
+    , m_column(new QVBoxLayout(this))
+{
+    m_column->setContentsMargins(0, 0, 0, 0);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    follow();
+}
+
+void ReadyNotices::rebuild()
+{
+    clear(m_column);
+    const KitchenView kitchen = RestaurantScope::kitchenOf(this);
+    const std::vector<ReadyNotice> notices = kitchen.readyNotices();
+    collapse(notices.empty());
+    if (notices.empty())
+        return;
+    auto* strip = new ToneBox(t1ui::T1ToneName::ok, this);
+    strip->setObjectName(rest_keys::readyStrip);
+    auto* outer = new QHBoxLayout(strip);
+    outer->setContentsMargins(12, 6, 12, 6);
+    outer->setSpacing(8);
+    outer->addWidget(new RestGlyph(kReadyIcon, 20, t1ui::T1ToneName::ok, strip));
+    auto* scroll = new QScrollArea(strip);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("background: transparent;"));
+    auto* chips = new QWidget;
+    auto* row = new QHBoxLayout(chips);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    for (const ReadyNotice& n : notices) {
+        const QString number = n.number ? *n.number : QStringLiteral("—");
+        QString label = t1ui::t1TrFill(this, QStringLiteral("الطلب #{0} جاهز"), QStringLiteral("Order #{0} is ready"),
+                                       {number});
+        if (n.tableName)
+            label = t1ui::t1TrFill(this, QStringLiteral("الطلب #{0} جاهز · طاولة {1}"),
+                                   QStringLiteral("Order #{0} is ready · table {1}"), {number, *n.tableName});
+        auto* chip = new QWidget(chips);
+        chip->setObjectName(rest_keys::ready(n.orderLocalId));
+        chip->setAttribute(Qt::WA_StyledBackground);
+        chip->setStyleSheet(QStringLiteral("QWidget#%1 { background: %2; border: 1px solid %3; border-radius: 16px; }")
+                                .arg(chip->objectName(), t1ui::t1c(this).surface.name(),
+                                     t1ui::t1Status(this).ok.border.name()));
+        auto* line = new QHBoxLayout(chip);
+        line->setContentsMargins(10, 2, 4, 2);
+        line->setSpacing(6);
+        line->addWidget(new RestGlyph(kChipIcon, 18, t1ui::T1ToneName::ok, chip));
+        auto* text = posText(label, &t1ui::T1Typography::label, &t1ui::T1Palette::text, chip);
+        line->addWidget(text);
+        const QString id = n.orderLocalId;
+        auto dismiss = kitchen.dismissNotice;
+        auto* done = new t1ui::T1Button(
+            QString(),
+            [dismiss, id] {
+                if (dismiss)
+                    dismiss(id);
+            },
+            t1ui::T1ButtonVariant::ghost);
+        done->setIcon(kCloseIcon);
+        done->setIconOnly(true);
+        done->setSize(t1ui::T1ButtonSize::sm);
+        done->setTooltip(t1ui::t1Tr(this, QStringLiteral("تم"), QStringLiteral("Done")));
+        done->setObjectName(rest_keys::readyDone(id));
+        line->addWidget(done);
+        t1ui::T1A11y::set(chip, QAccessible::StaticText, label);
+        row->addWidget(chip);
+    }
+    row->addStretch(1);
+    scroll->setWidget(chips);
+    chips->setAutoFillBackground(false); // setWidget turned it on
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setFixedHeight(chips->sizeHint().height() + 4);
+    outer->addWidget(scroll, 1);
+    m_column->addWidget(strip);
+}
+
+// --- reason dialog --------------------------------------------------------
+
+QCoro::Task<std::optional<QString>> askReason(QWidget* context, QString title)
+{
+    QPointer<t1ui::T1Dialog> dialog = new t1ui::T1Dialog(title, context);
+    dialog->setObjectName(rest_keys::reasonDialog);
+    dialog->setLayoutDirection(context->layoutDirection());
+    dialog->setLocale(context->locale());
+    dialog->setDialogSize(t1ui::T1DialogSize::sm);
+    dialog->setShowClose(true);
+    t1ui::T1Dialog* raw = dialog.data();
+    auto chosen = std::make_shared<std::optional<QString>>();
+
+    auto* field = new TextInput(rest_keys::reasonField,
+                                t1ui::t1Tr(context, QStringLiteral("السبب (إلزامي)"), QStringLiteral("Reason (required)")),
+                                dialog);
+    field->input()->setMaxLength(200);
+    t1ui::T1A11y::setName(field->input(),
+                          t1ui::t1Tr(context, QStringLiteral("السبب (إلزامي)"), QStringLiteral("Reason (required)")));
+    dialog->setBody(field);
+
+    auto* back = new t1ui::T1Button(t1ui::t1Tr(context, QStringLiteral("رجوع"), QStringLiteral("Back")),
+                                    [raw] { raw->reject(); }, t1ui::T1ButtonVariant::outline);
+    back->setObjectName(rest_keys::reasonBack);
+    auto* ok = new t1ui::T1Button(t1ui::t1Tr(context, QStringLiteral("تأكيد"), QStringLiteral("Confirm")),
+                                  {}, t1ui::T1ButtonVariant::danger);
+    ok->setObjectName(rest_keys::reasonOk);
+    ok->setOnPressed([raw, chosen, field] {
+        const QString text = field->text().trimmed();
+        if (text.size() < 3)
+            return;
+        *chosen = text;
+        raw->accept();
+    });
+    ok->setEnabled(false);
+    QObject::connect(field, &TextInput::textChanged, ok,
+                     [ok](const QString& text) { ok->setEnabled(text.trimmed().size() >= 3); });
+    dialog->setActions({back, ok});
+    QTimer::singleShot(0, field->input(), [input = QPointer<QWidget>(field->input())] {
+        if (input)
+            input->setFocus();
+    });
+
+    co_await openAndWait(dialog);
+    if (dialog)
+        dialog->deleteLater();
+    co_return std::optional<QString>(*chosen);
+}
+
+// --- texts ----------------------------------------------------------------
+
+QString orderSubtitle(const QWidget* context, const RestaurantController& rest, const RestOrder& order)
+{
+    QStringList parts{orderTypeLabel(order.type, t1ui::t1IsAr(context))};
+    if (const std::optional<QString> table = rest.tableName(order.tableId))
+        parts.append(t1ui::t1TrFill(context, QStringLiteral("طاولة {0}"), QStringLiteral("Table {0}"), {*table}));
+    if (order.guests) {
+        const int n = *order.guests;
+        parts.append(n == 2 ? t1ui::t1Tr(context, QStringLiteral("ضيفان"), QStringLiteral("2 guests"))
+                            : t1ui::t1TrFill(context, QStringLiteral("{0} ضيوف"), QStringLiteral("{0} guests"),
+                                             {shapedNumber(context, n)}, {QString::number(n)}));
+    }
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString itemStatusLabel(const QWidget* context, const QString& status)
+{
+    if (status == QLatin1String("held"))
+        return t1ui::t1Tr(context, QStringLiteral("معلّق"), QStringLiteral("Held"));
+    if (status == QLatin1String("fired"))
+        return t1ui::t1Tr(context, QStringLiteral("بالمطبخ"), QStringLiteral("In the kitchen"));
+    if (status == QLatin1String("preparing"))
+        return t1ui::t1Tr(context, QStringLiteral("قيد التحضير"), QStringLiteral("Preparing"));
+    if (status == QLatin1String("ready"))
+        return t1ui::t1Tr(context, QStringLiteral("جاهز"), QStringLiteral("Ready"));
+    if (status == QLatin1String("served"))
+        return t1ui::t1Tr(context, QStringLiteral("قُدّم"), QStringLiteral("Served"));
+    if (status == QLatin1String("void"))
+        return t1ui::t1Tr(context, QStringLiteral("ملغى"), QStringLiteral("Void"));
+    return t1ui::t1Tr(context, QStringLiteral("جديد"), QStringLiteral("New"));
+}
+
+} // namespace pos

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+
+// The stable keys (objectName) of the restaurant screens' shared views,
+// sheets and dialogs.
+namespace pos::rest_keys {
+
+inline const QString lanLost = QStringLiteral("lan-lost");
+inline const QString offline = QStringLiteral("rest-offline");
+inline QString receiptsLate(int level) { return QStringLiteral("banner-offline-%1").arg(level); }
+inline QString opFailed(const QString& id) { return QStringLiteral("op-failed-") + id; }
+inline QString opRetry(const QString& id) { return QStringLiteral("op-retry-") + id; }
+inline QString opDrop(const QString& id) { return QStringLiteral("op-drop-") + id; }
+inline const QString readyStrip = QStringLiteral("ready-strip");
+inline QString ready(const QString& localId) { return QStringLiteral("ready-") + localId; }
+inline QString readyDone(const QString& localId) { return QStringLiteral("ready-done-") + localId; }
+
+inline const QString reasonDialog = QStringLiteral("reason-dialog");
+inline const QString reasonField = QStringLiteral("reason-field");
+inline const QString reasonOk = QStringLiteral("reason-ok");
+inline const QString reasonBack = QStringLiteral("reason-back");
+
+inline const QString priceListSheet = QStringLiteral("price-list-sheet");
+inline QString priceList(const QString& id) { return QStringLiteral("price-list-") + id; }
+inline const QString priceListNone = QStringLiteral("price-list-none");
+inline const QString priceListEmpty = QStringLiteral("price-list-empty");
+inline const QString priceListChip = QStringLiteral("price-list-chip");
+
+inline const QString modifiersSheet = QStringLiteral("modifiers-sheet");
+inline const QString modClose = QStringLiteral("mod-close");
+inline QString rule(const QString& groupId) { return QStringLiteral("rule-") + groupId; }
+inline QString mod(const QString& optionId) { return QStringLiteral("mod-") + optionId; }
+inline QString combo(const QString& slotId, const QString& productId)
+{
+    return QStringLiteral("combo-") + slotId + QLatin1Char('-') + productId;
+}
+inline const QString seatNone = QStringLiteral("seat-none");
+inline QString seat(int n) { return QStringLiteral("seat-%1").arg(n); }
+inline QString course(int n) { return QStringLiteral("course-%1").arg(n); }
+inline const QString modNote = QStringLiteral("mod-note");
+inline const QString modProblem = QStringLiteral("mod-problem");
+inline const QString modQtyPlus = QStringLiteral("mod-qty-plus");
+inline const QString modQty = QStringLiteral("mod-qty");
+inline const QString modQtyMinus = QStringLiteral("mod-qty-minus");
+inline const QString modAdd = QStringLiteral("mod-add");
+
+inline QString nutri(const QString& fact, const QString& productId)
+{
+    return QStringLiteral("nutri-") + fact + QLatin1Char('-') + productId;
+}
+inline QString nutriRow(const QString& productId) { return QStringLiteral("nutri-row-") + productId; }
+
+} // namespace pos::rest_keys

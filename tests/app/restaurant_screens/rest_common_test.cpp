@@ -1,0 +1,400 @@
+#include "restaurant_screen_fixture.h"
+
+#include "restaurant/order_type.h"
+#include "restaurant_screens/rest_keys.h"
+
+#include "fake_back_office/fake_reply.h"
+#include "store/pos_store.h"
+
+#include "t1_ui/core/t1_l10n.h"
+#include "t1_ui/forms/t1_input_core.h"
+#include "t1_ui/overlay/t1_dialog.h"
+
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace pos::test {
+namespace {
+
+constexpr qint64 kHour = 3'600'000;
+constexpr qint64 kMinute = 60'000;
+
+class RestaurantBannersTest : public RestaurantScreenFixture {
+protected:
+    RestaurantBanners* open(bool showFailed = true)
+    {
+        delete screen;
+        auto* view = new RestaurantBanners(showFailed, root.get());
+        view->setGeometry(0, 0, 1280, 400);
+        view->show();
+        screen = view;
+        settle();
+        return view;
+    }
+
+    QStringList bars() { return keysUnder(screen, {QStringLiteral("lan-"), QStringLiteral("rest-offline"),
+                                                   QStringLiteral("banner-offline-"), QStringLiteral("op-failed-")}); }
+
+    void goOffline()
+    {
+        offline();
+        await(controller->tick());
+        ASSERT_FALSE(controller->online());
+    }
+
+    // Three orders, each with a create the back office refuses.
+    void threeRefused()
+    {
+        for (const char* id : {"A", "B", "C"}) {
+            RestOrder o;
+            o.localId = QString::fromLatin1(id);
+            rest->put(o);
+            rest->op(QStringLiteral("create"), o.localId, Json{{"keys", Json::array()}});
+            office.scriptOnce(QStringLiteral("/v1/orders"), FakeReply::error(422, QStringLiteral("order.invalid")));
+            await(rest->flush());
+        }
+        ASSERT_EQ(rest->failedOps().size(), 3u);
+    }
+};
+
+TEST_F(RestaurantBannersTest, OnlineWithNothingToSayTakesNoSpace)
+{
+    RestaurantBanners* view = open();
+    EXPECT_TRUE(bars().isEmpty());
+    EXPECT_EQ(view->height(), 0);
+    EXPECT_EQ(view->maximumHeight(), 0);
+}
+
+TEST_F(RestaurantBannersTest, OfflineAndLinkTextsCarryTheWaitingCountOnlyWhenThereIsOne)
+{
+    setLanguage(QStringLiteral("en"));
+    struct Case {
+        const char* name;
+        bool offline;
+        LanStatus lan;
+        int waiting;
+        QString key;
+        QString text;
+    };
+    const QString branch = QStringLiteral("No internet — the kitchen gets orders over the branch network; they sync "
+                                          "to the cloud when the connection is back");
+    const QString kept = QStringLiteral("Offline — orders are kept on the device and sync when the connection is back");
+    const Case cases[] = {
+        {"branch network, 3 waiting", true, LanStatus::connected, 3, QStringLiteral("rest-offline"),
+         branch + QStringLiteral(" (3 waiting).")},
+        {"hub device, none waiting", true, LanStatus::hub, 0, QStringLiteral("rest-offline"), branch + QStringLiteral(".")},
+        {"offline, none waiting", true, LanStatus::off, 0, QStringLiteral("rest-offline"), kept + QStringLiteral(".")},
+        {"offline, 1 waiting", true, LanStatus::connecting, 1, QStringLiteral("rest-offline"),
+         kept + QStringLiteral(" (1 waiting).")},
+        {"link lost online", false, LanStatus::lost, 0, QStringLiteral("lan-lost"),
+         QStringLiteral("Lost the connection to the main device — orders are kept on this device and go to the "
+                        "kitchen as soon as it is back.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        online();
+        lan = c.lan;
+        if (c.offline)
+            goOffline();
+        else
+            await(controller->tick());
+        for (int i = 0; i < c.waiting; ++i) {
+            RestOrder o;
+            o.localId = QStringLiteral("w%1").arg(i);
+            rest->put(o);
+            rest->op(QStringLiteral("create"), o.localId, Json{{"keys", Json::array()}});
+        }
+        ASSERT_EQ(rest->pendingOps(), c.waiting);
+        open();
+        EXPECT_EQ(bars(), QStringList{c.key});
+        EXPECT_EQ(textOf(c.key + QStringLiteral("-text")), c.text);
+        EXPECT_EQ(find(c.key)->accessibleName(), c.text);
+        for (const OrderOp& op : rest->queue())
+            rest->dropOp(op.id);
+    }
+}
+
+TEST_F(RestaurantBannersTest, ALostLinkCountsTheKitchenMessagesWaitingOnThisDevice)
+{
+    // Two fire messages kept from before a restart.
+    store->setKv(QStringLiteral("rest.lanOutbox"),
+                 QStringLiteral(R"([{"t": "fire", "id": "m1"}, {"t": "fire", "id": "m2"}])"));
+    rest = std::make_unique<RestaurantController>(*controller);
+    await(rest->start());
+    RestaurantScope::installOn(root.get(), *rest, RestaurantScope::kitchenOf(root.get()));
+    ASSERT_EQ(rest->lanOutbox().size(), 2u);
+    lan = LanStatus::lost;
+    for (const bool en : {true, false}) {
+        setLanguage(en ? QStringLiteral("en") : QStringLiteral("ar"));
+        open();
+        EXPECT_EQ(bars(), QStringList{rest_keys::lanLost});
+        EXPECT_EQ(textOf(rest_keys::lanLost + QStringLiteral("-text")),
+                  en ? QStringLiteral("Lost the connection to the main device — orders are kept on this device and go "
+                                      "to the kitchen as soon as it is back (2 waiting).")
+                     : QStringLiteral("فقد الاتصال بالجهاز الرئيسي — الطلبات محفوظة على هذا الجهاز وتنرسل للمطبخ أول "
+                                      "ما يرجع (2 بالانتظار)."));
+        picture(en ? QStringLiteral("banners-lan-lost-en") : QStringLiteral("banners-lan-lost-ar"));
+    }
+}
+
+TEST_F(RestaurantBannersTest, ReceiptsBarFollowsTheAgeOfTheOldestPendingReceipt)
+{
+    struct Case {
+        const char* name;
+        qint64 ageMs;
+        QString key;
+        QString en;
+        QString ar;
+    };
+    const Case cases[] = {
+        {"11h59", 12 * kHour - kMinute, QString(), {}, {}},
+        {"12h", 12 * kHour, QStringLiteral("banner-offline-12"),
+         QStringLiteral("Receipts not sent for 12 h — ZATCA reporting is due within 24 h. Connect now."),
+         QStringLiteral("فواتير لم تصل منذ 12 ساعة — مهلة الإبلاغ لهيئة الزكاة 24 ساعة. اتصل بالإنترنت.")},
+        {"21h", 21 * kHour, QStringLiteral("banner-offline-20"),
+         QStringLiteral("Receipts not sent for 21 h — ZATCA reporting is due within 24 h. Connect now."),
+         QStringLiteral("فواتير لم تصل منذ 21 ساعة — مهلة الإبلاغ لهيئة الزكاة 24 ساعة. اتصل بالإنترنت.")},
+        {"30h", 30 * kHour, QStringLiteral("banner-offline-23"),
+         QStringLiteral("Receipts not sent for 30 h — ZATCA reporting is due within 24 h. Connect now."),
+         QStringLiteral("فواتير لم تصل منذ 30 ساعة — مهلة الإبلاغ لهيئة الزكاة 24 ساعة. اتصل بالإنترنت.")},
+    };
+    goOffline();
+    NewOutboxItem item;
+    item.idem = QStringLiteral("idem-1");
+    item.kind = QStringLiteral("drawer_op");
+    item.occurredAt = clock.now().toOffsetFromUtc(3 * 3600).toString(Qt::ISODateWithMs);
+    item.payload = Json{{"n", 1}};
+    item.userId = QStringLiteral("u-cashier");
+    store->enqueue(item);
+    qint64 age = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.advance(c.ageMs - age);
+        age = c.ageMs;
+        await(controller->tick());
+        for (const bool en : {true, false}) {
+            setLanguage(en ? QStringLiteral("en") : QStringLiteral("ar"));
+            open();
+            const QStringList shown = keysUnder(screen, {QStringLiteral("banner-offline-")});
+            if (c.key.isEmpty()) {
+                EXPECT_TRUE(shown.isEmpty());
+                continue;
+            }
+            EXPECT_EQ(shown, QStringList{c.key});
+            EXPECT_EQ(textOf(c.key + QStringLiteral("-text")), en ? c.en : c.ar);
+        }
+    }
+}
+
+TEST_F(RestaurantBannersTest, OnlyTheFirstTwoRefusedOperationsGetBarsAndDismissingBringsUpTheNext)
+{
+    threeRefused();
+    const std::vector<OrderOp> failed = rest->failedOps();
+    open(false);
+    EXPECT_TRUE(bars().isEmpty());
+
+    setLanguage(QStringLiteral("en"));
+    open(true);
+    EXPECT_EQ(bars(), (QStringList{rest_keys::opFailed(failed[0].id), rest_keys::opFailed(failed[1].id)}));
+    // The orders have no number yet: nothing stands for it.
+    const QString message = QString::fromStdString(failed[0].error->value("messageEn", std::string()));
+    EXPECT_EQ(textOf(rest_keys::opFailed(failed[0].id) + QStringLiteral("-text")),
+              QStringLiteral("The server refused an operation on order : ") + message);
+
+    ASSERT_TRUE(tap(rest_keys::opDrop(failed[0].id)));
+    EXPECT_EQ(bars(), (QStringList{rest_keys::opFailed(failed[1].id), rest_keys::opFailed(failed[2].id)}));
+    EXPECT_EQ(rest->failedOps().size(), 2u);
+
+    // Retry sends it again; the back office takes it this time.
+    ASSERT_TRUE(tap(rest_keys::opRetry(failed[1].id)));
+    EXPECT_TRUE(waitFor([&] { return rest->failedOps().size() == 1u && !rest->flushing(); }));
+    EXPECT_EQ(bars(), QStringList{rest_keys::opFailed(failed[2].id)});
+}
+
+TEST_F(RestaurantBannersTest, ARefusedOperationNamesTheOrderNumberAndTheMessageInTheUiLanguage)
+{
+    RestOrder o;
+    o.localId = QStringLiteral("N");
+    o.number = QStringLiteral("42");
+    rest->put(o);
+    rest->op(QStringLiteral("create"), o.localId, Json{{"keys", Json::array()}});
+    office.scriptOnce(QStringLiteral("/v1/orders"), FakeReply::error(422, QStringLiteral("order.invalid")));
+    await(rest->flush());
+    ASSERT_EQ(rest->failedOps().size(), 1u);
+    const OrderOp op = rest->failedOps()[0];
+    for (const bool en : {true, false}) {
+        setLanguage(en ? QStringLiteral("en") : QStringLiteral("ar"));
+        open();
+        const QString message = QString::fromStdString(op.error->value(en ? "messageEn" : "messageAr", std::string()));
+        EXPECT_EQ(textOf(rest_keys::opFailed(op.id) + QStringLiteral("-text")),
+                  (en ? QStringLiteral("The server refused an operation on order #42: ")
+                      : QStringLiteral("رفض الخادم عملية على الطلب #42: ")) +
+                      message);
+        picture(en ? QStringLiteral("banners-refused-en") : QStringLiteral("banners-refused-ar"));
+    }
+}
+
+class ReadyNoticesTest : public RestaurantScreenFixture {};
+
+TEST_F(ReadyNoticesTest, ChipsNameTheOrderAndTableAndDoneDismissesTheOrder)
+{
+    // Laid out at the top of a page, as the ordering screens place it.
+    auto* page = new QWidget(root.get());
+    auto* column = new QVBoxLayout(page);
+    auto* view = new ReadyNotices(page);
+    column->addWidget(view);
+    column->addStretch(1);
+    screen = page;
+    page->setGeometry(0, 0, 1280, 200);
+    page->show();
+    settle();
+    EXPECT_EQ(view->height(), 0);
+
+    notices = {{QStringLiteral("o2"), QStringLiteral("7"), QStringLiteral("4")},
+               {QStringLiteral("o1"), std::nullopt, std::nullopt}};
+    rest->notify();
+    setLanguage(QStringLiteral("en"));
+    settle();
+    EXPECT_GT(view->height(), 0);
+    EXPECT_EQ(keysUnder(view, {QStringLiteral("ready-o")}), (QStringList{QStringLiteral("ready-o2"), QStringLiteral("ready-o1")}));
+    EXPECT_EQ(find(QStringLiteral("ready-o2"))->accessibleName(), QStringLiteral("Order #7 is ready · table 4"));
+    EXPECT_EQ(find(QStringLiteral("ready-o1"))->accessibleName(), QStringLiteral("Order #— is ready"));
+    picture(QStringLiteral("ready-strip-en"));
+    setLanguage(QStringLiteral("ar"));
+    settle();
+    EXPECT_EQ(find(QStringLiteral("ready-o2"))->accessibleName(), QStringLiteral("الطلب #7 جاهز · طاولة 4"));
+    picture(QStringLiteral("ready-strip-ar"));
+
+    ASSERT_TRUE(tap(rest_keys::readyDone(QStringLiteral("o2"))));
+    EXPECT_EQ(dismissed, QStringList{QStringLiteral("o2")});
+    EXPECT_EQ(keysUnder(view, {QStringLiteral("ready-o")}), QStringList{QStringLiteral("ready-o1")});
+}
+
+class AskReasonTest : public RestaurantScreenFixture {};
+
+TEST_F(AskReasonTest, ConfirmNeedsThreeLettersAndGivesTheTrimmedReason)
+{
+    setLanguage(QStringLiteral("en"));
+    auto task = askReason(root.get(), QStringLiteral("Cancel the order"));
+    ASSERT_TRUE(waitFor([&] { return dialogNamed(rest_keys::reasonDialog) != nullptr; }));
+    EXPECT_FALSE(enabled(rest_keys::reasonOk));
+    type(rest_keys::reasonField, QStringLiteral("  ab  "));
+    EXPECT_FALSE(enabled(rest_keys::reasonOk));
+    auto* input = find<QLineEdit>(rest_keys::reasonField);
+    EXPECT_EQ(input->maxLength(), 200);
+    input->clear();
+    type(rest_keys::reasonField, QStringLiteral("  abc  "));
+    EXPECT_TRUE(enabled(rest_keys::reasonOk));
+    pictureOf(dialogNamed(rest_keys::reasonDialog), QStringLiteral("reason-en"));
+    ASSERT_TRUE(tap(rest_keys::reasonOk));
+    EXPECT_EQ(await(std::move(task)), std::optional<QString>(QStringLiteral("abc")));
+}
+
+TEST_F(AskReasonTest, BackOrCloseGivesNoReason)
+{
+    for (const QString& way : {rest_keys::reasonBack, QStringLiteral("close")}) {
+        SCOPED_TRACE(way.toStdString());
+        auto task = askReason(root.get(), QStringLiteral("إلغاء الطلب"));
+        ASSERT_TRUE(waitFor([&] { return dialogNamed(rest_keys::reasonDialog) != nullptr; }));
+        enter(rest_keys::reasonField, QStringLiteral("سبب واضح"));
+        if (way == QLatin1String("close")) {
+            pictureOf(dialogNamed(rest_keys::reasonDialog), QStringLiteral("reason-ar"));
+            dialogNamed<t1ui::T1Dialog>(rest_keys::reasonDialog)->requestClose();
+        } else {
+            ASSERT_TRUE(tap(way));
+        }
+        EXPECT_EQ(await(std::move(task)), std::nullopt);
+        settle();
+    }
+}
+
+class OrderTextsTest : public RestaurantScreenFixture {};
+
+TEST_F(OrderTextsTest, SubtitleLeavesOutAnUnknownTableAndCountsGuests)
+{
+    setup(R"({"floors": [{"id": "f1", "nameAr": "الصالة", "tables": [{"id": "t4", "name": "4"}]}]})");
+    struct Case {
+        const char* name;
+        OrderType type;
+        std::optional<QString> table;
+        std::optional<int> guests;
+        QString en;
+        QString ar;
+    };
+    const QString dineEn = orderTypeLabel(OrderType::dineIn, false);
+    const QString dineAr = orderTypeLabel(OrderType::dineIn, true);
+    const Case cases[] = {
+        {"unknown table, 2 guests", OrderType::dineIn, QStringLiteral("t99"), 2, dineEn + QStringLiteral(" · 2 guests"),
+         dineAr + QStringLiteral(" · ضيفان")},
+        {"known table, 5 guests", OrderType::dineIn, QStringLiteral("t4"), 5,
+         dineEn + QStringLiteral(" · Table 4 · 5 guests"), dineAr + QStringLiteral(" · طاولة 4 · 5 ضيوف")},
+        {"takeaway alone", OrderType::takeaway, std::nullopt, std::nullopt, orderTypeLabel(OrderType::takeaway, false),
+         orderTypeLabel(OrderType::takeaway, true)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestOrder o;
+        o.type = c.type;
+        o.tableId = c.table;
+        o.guests = c.guests;
+        setLanguage(QStringLiteral("en"));
+        EXPECT_EQ(orderSubtitle(root.get(), *rest, o), c.en);
+        setLanguage(QStringLiteral("ar"));
+        EXPECT_EQ(orderSubtitle(root.get(), *rest, o), c.ar);
+    }
+}
+
+TEST_F(OrderTextsTest, LineStatusLabels)
+{
+    const std::pair<const char*, QString> cases[] = {
+        {"held", QStringLiteral("Held")},         {"fired", QStringLiteral("In the kitchen")},
+        {"preparing", QStringLiteral("Preparing")}, {"ready", QStringLiteral("Ready")},
+        {"served", QStringLiteral("Served")},     {"void", QStringLiteral("Void")},
+        {"new", QStringLiteral("New")},           {"mystery", QStringLiteral("New")},
+    };
+    setLanguage(QStringLiteral("en"));
+    for (const auto& [status, label] : cases)
+        EXPECT_EQ(itemStatusLabel(root.get(), QString::fromLatin1(status)), label) << status;
+    setLanguage(QStringLiteral("ar"));
+    EXPECT_EQ(itemStatusLabel(root.get(), QStringLiteral("fired")), QStringLiteral("بالمطبخ"));
+    EXPECT_EQ(itemStatusLabel(root.get(), QStringLiteral("mystery")), QStringLiteral("جديد"));
+}
+
+class RestaurantBuilderTest : public RestaurantScreenFixture {};
+
+TEST_F(RestaurantBuilderTest, RebuildsOnceAfterChangesOfEitherController)
+{
+    int builds = 0;
+    int ordersSeen = -1;
+    auto* frame = new RestaurantBuilder(
+        [&](QWidget* context, PosController&, RestaurantController& r) {
+            ++builds;
+            ordersSeen = int(r.orderIds().size());
+            auto* body = new QWidget(context);
+            body->setObjectName(QStringLiteral("body-%1").arg(builds));
+            return body;
+        },
+        root.get());
+    screen = frame;
+    frame->show();
+    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(ordersSeen, 0);
+
+    RestOrder o;
+    o.localId = QStringLiteral("X");
+    rest->put(o);
+    rest->notify();
+    settle();
+    EXPECT_EQ(builds, 2); // two notifications, one rebuild
+    EXPECT_EQ(ordersSeen, 1);
+    EXPECT_EQ(frame->body()->objectName(), QStringLiteral("body-2"));
+    EXPECT_EQ(find(QStringLiteral("body-1")), nullptr);
+
+    await(controller->tick());
+    settle();
+    EXPECT_EQ(builds, 3);
+}
+
+} // namespace
+} // namespace pos::test
