@@ -351,6 +351,8 @@ private:
     void queueCloudAction(const QString& serverId, const QString& action);
     QCoro::Task<void> runRefreshTickets();
     QCoro::Task<void> runRefreshBoard();
+    // After a refused action: reloads the tickets silently and keeps the refusal shown.
+    QCoro::Task<void> reloadAfterRefusal();
     // A back-office live event on a kitchen display (restaurant_live.cpp).
     void onKitchenEvent(const QString& type, const Json& data);
     bool m_ticketsLoading = false;

@@ -419,11 +419,23 @@ QCoro::Task<void> RestaurantController::ticketAction(QString key, QString action
     }
     if (!*alive)
         co_return;
-    // Back to the back office's view of the ticket.
     if (refused)
-        co_await refreshTickets(true);
+        co_await reloadAfterRefusal();
     if (*alive)
         notify();
+}
+
+QCoro::Task<void> RestaurantController::reloadAfterRefusal()
+{
+    // Back to the back office's view of the ticket. The reload's success
+    // must not hide the refusal from the cook.
+    const std::optional<PosError> refusal = m_ticketsError;
+    const std::shared_ptr<bool> alive = m_alive;
+    co_await refreshTickets(true);
+    if (*alive && refusal) {
+        m_ticketsError = refusal;
+        notify();
+    }
 }
 
 QCoro::Task<void> RestaurantController::itemAction(QString key, QString itemId)
@@ -473,7 +485,7 @@ QCoro::Task<void> RestaurantController::itemAction(QString key, QString itemId)
             }
         }
         if (*alive && refused)
-            co_await refreshTickets(true);
+            co_await reloadAfterRefusal();
         co_return;
     }
     // The hub keeps no item states: only a completed ticket is sent.
