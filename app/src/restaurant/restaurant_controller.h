@@ -359,9 +359,11 @@ private:
     std::optional<PosError> m_ticketsError;
     bool m_boardLoading = false;
     std::optional<PosError> m_boardError;
-    SingleFlight m_ticketsFlight;
+    // Shared with the loads in flight, so a caller waiting on one is woken
+    // even when the controller goes away meanwhile.
+    std::shared_ptr<SingleFlight> m_ticketsFlight = std::make_shared<SingleFlight>();
     bool m_ticketsAgain = false;
-    SingleFlight m_boardFlight;
+    std::shared_ptr<SingleFlight> m_boardFlight = std::make_shared<SingleFlight>();
     bool m_boardAgain = false;
     // Stand-ins for the hub side's members (restaurant_kitchen.cpp keeps the real ones).
     void saveTickets();

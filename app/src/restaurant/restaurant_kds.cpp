@@ -142,13 +142,14 @@ QCoro::Task<void> RestaurantController::refreshTickets(bool silent)
     }
     // One load at a time: a call during a run waits for it and makes it run
     // once more, so the caller sees an answer asked after its call.
-    if (m_ticketsFlight.running()) {
+    const std::shared_ptr<SingleFlight> flight = m_ticketsFlight;
+    if (flight->running()) {
         m_ticketsAgain = true;
-        co_await m_ticketsFlight.wait();
+        co_await flight->wait();
         co_return;
     }
     const std::shared_ptr<bool> alive = m_alive;
-    m_ticketsFlight.begin();
+    flight->begin();
     std::exception_ptr error;
     try {
         do {
@@ -158,9 +159,9 @@ QCoro::Task<void> RestaurantController::refreshTickets(bool silent)
     } catch (...) {
         error = std::current_exception();
     }
+    flight->end();
     if (!*alive)
         co_return;
-    m_ticketsFlight.end();
     m_ticketsLoading = false;
     notify();
     if (error)
@@ -260,13 +261,14 @@ QCoro::Task<void> RestaurantController::refreshBoard(bool silent)
         m_boardLoading = true;
         notify();
     }
-    if (m_boardFlight.running()) {
+    const std::shared_ptr<SingleFlight> flight = m_boardFlight;
+    if (flight->running()) {
         m_boardAgain = true;
-        co_await m_boardFlight.wait();
+        co_await flight->wait();
         co_return;
     }
     const std::shared_ptr<bool> alive = m_alive;
-    m_boardFlight.begin();
+    flight->begin();
     std::exception_ptr error;
     try {
         do {
@@ -276,9 +278,9 @@ QCoro::Task<void> RestaurantController::refreshBoard(bool silent)
     } catch (...) {
         error = std::current_exception();
     }
+    flight->end();
     if (!*alive)
         co_return;
-    m_boardFlight.end();
     m_boardLoading = false;
     notify();
     if (error)

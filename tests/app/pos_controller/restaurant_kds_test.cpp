@@ -177,21 +177,42 @@ TEST_F(RestaurantKdsTest, OneTicketLoadAtATimeAndAnActionDuringItIsNotUndone)
     await(rest->refreshTickets(true));
     office.clearRequests();
 
-    // A slow answer still says "new"; the cook starts the ticket meanwhile.
+    // A slow answer still says "new"; the cook starts the ticket meanwhile:
+    // the answer, older than the action, does not undo it.
     office.scriptOnce(kFeed1, FakeReply::json(Json::array({mine})).withDelay(300));
     QCoro::Task<void> first = rest->refreshTickets();
     EXPECT_TRUE(rest->ticketsLoading());
-    QCoro::Task<void> second = rest->refreshTickets(true);
     await(rest->ticketAction(QStringLiteral("t1"), QStringLiteral("start")));
-    await(std::move(second));
     await(std::move(first));
-    // The second call ran after the first, never beside it.
-    EXPECT_EQ(office.requestsTo(kFeed1).size(), 2);
-    EXPECT_FALSE(rest->ticketsLoading());
+    EXPECT_EQ(ticket(QStringLiteral("t1")).status, QStringLiteral("preparing"));
     EXPECT_EQ(log(), QStringList{"ticket t1 start"});
-    // The slow answer did not bring "new" back; the later one (the route's) did,
-    // being asked after the action.
+    EXPECT_FALSE(rest->ticketsLoading());
+
+    // A call during a load waits for it and makes it run once more, after it.
+    office.clearRequests();
+    office.scriptOnce(kFeed1, FakeReply::json(Json::array({mine})).withDelay(300));
+    QCoro::Task<void> slow = rest->refreshTickets(true);
+    QCoro::Task<void> during = rest->refreshTickets(true);
+    QCoro::Task<void> alsoDuring = rest->refreshTickets(true);
+    await(std::move(alsoDuring));
+    await(std::move(during));
+    await(std::move(slow));
+    EXPECT_EQ(office.requestsTo(kFeed1).size(), 2);
+    // The load asked after the action carries the back office's view.
     EXPECT_EQ(ticket(QStringLiteral("t1")).status, QStringLiteral("new"));
+}
+
+TEST_F(RestaurantKdsTest, BoardOrderEventsReloadTheBoard)
+{
+    office.live().hello = true;
+    office.state().restaurant.readyBoard = Json::array({boardEntry("o1", "fired")});
+    startAs(QStringLiteral("ready_board"));
+    ASSERT_TRUE(waitUntil([&] { return rest->boardPreparing().size() == 1; }));
+    office.state().restaurant.readyBoard = Json::array({boardEntry("o1", "ready")});
+    office.live().push(QStringLiteral("order.ready"), {{"id", "o1"}});
+    ASSERT_TRUE(waitUntil([&] { return rest->boardReady().size() == 1; }));
+    EXPECT_TRUE(rest->boardPreparing().empty());
+    EXPECT_EQ(events, QStringList{});
 }
 
 // --- reading ---------------------------------------------------------------------
