@@ -171,6 +171,9 @@ QCoro::Task<void> RestaurantController::refreshTickets(bool silent)
 QCoro::Task<void> RestaurantController::runRefreshTickets()
 {
     const std::vector<KitchenStation> stations = myStations();
+    // Before the setup names any station nothing was asked: the tickets stay.
+    if (stations.empty())
+        co_return;
     const std::shared_ptr<bool> alive = m_alive;
     const int generation = m_generation;
     // The tickets as they were when asked: one changed since (an action, a
