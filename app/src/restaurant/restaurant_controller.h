@@ -8,7 +8,9 @@
 #include "pos_controller/issued_doc.h"
 #include "pos_controller/loop_timer.h"
 #include "restaurant/dining_table.h"
+#include "restaurant/kds_ticket.h"
 #include "restaurant/kitchen_station.h"
+#include "restaurant/lan/lan_status.h"
 #include "restaurant/menu_options.h"
 #include "restaurant/order_op.h"
 #include "restaurant/order_type.h"
@@ -233,6 +235,36 @@ public:
     // Called with "ticket", "online" or "ready" to sound an alert; may be unset.
     std::function<void(const QString&)> onEvent;
 
+    // --- kitchen display and ready board (restaurant_kds.cpp) -----------------
+    bool ticketsLoading() const { return m_ticketsLoading; }
+    const std::optional<PosError>& ticketsError() const { return m_ticketsError; }
+    bool boardLoading() const { return m_boardLoading; }
+    const std::optional<PosError>& boardError() const { return m_boardError; }
+    // Tickets not bumped of the shown stations: priority first, then oldest fired.
+    std::vector<KdsTicket> activeTickets() const;
+    // Bumped tickets, most recently finished first, at most 30.
+    std::vector<KdsTicket> bumpedTickets() const;
+    // Quantities still to make per Arabic item name, largest first.
+    std::vector<std::pair<QString, Dec>> itemTotals() const;
+    // The station's target minutes; 12 for an unknown station.
+    int targetMinutes(const QString& stationId) const;
+    // Saves the shown stations (empty: the device's own) and restarts the live link.
+    void setKdsFilter(const QSet<QString>& stationIds);
+    // Loads the shown stations' tickets from the back office. One load at a
+    // time: a call during one makes it run once more.
+    QCoro::Task<void> refreshTickets(bool silent = false);
+    // "start", "ready", "bump", "recall" or "priority" on a ticket, through the
+    // hub or the back office; applied to the shown ticket at once.
+    QCoro::Task<void> ticketAction(QString key, QString action);
+    // Toggles one item of a ticket between ready and not ready.
+    QCoro::Task<void> itemAction(QString key, QString itemId);
+    // Loads the ready board from the back office; one load at a time.
+    QCoro::Task<void> refreshBoard(bool silent = false);
+    // Stand-ins for the hub side's members (restaurant_kitchen.cpp keeps the real ones).
+    LanStatus lanStatus() const { return m_lanStatus; }
+    const std::vector<BoardEntry>& boardPreparing() const { return m_boardPreparing; }
+    const std::vector<BoardEntry>& boardReady() const { return m_boardReady; }
+
 signals:
     void changed();
 
@@ -309,6 +341,36 @@ private:
     void applyKitchenSetup();
     // Whether this kitchen display or ready board is fed by the LAN hub.
     bool lanConnected() const;
+
+    // Kitchen display and ready board (restaurant_kds.cpp).
+    // The local form of a ticket action: stores the changed ticket, saves, notifies.
+    void applyLocal(const KdsTicket& ticket, const QString& action);
+    void putTicket(const KdsTicket& ticket);
+    std::optional<KdsTicket> ticketAt(const QString& key) const;
+    // Queues a kitchen action for the back office and saves the queue.
+    void queueCloudAction(const QString& serverId, const QString& action);
+    QCoro::Task<void> runRefreshTickets();
+    QCoro::Task<void> runRefreshBoard();
+    // After a refused action: reloads the tickets silently and keeps the refusal shown.
+    QCoro::Task<void> reloadAfterRefusal();
+    // A back-office live event on a kitchen display (restaurant_live.cpp).
+    void onKitchenEvent(const QString& type, const Json& data);
+    bool m_ticketsLoading = false;
+    std::optional<PosError> m_ticketsError;
+    bool m_boardLoading = false;
+    std::optional<PosError> m_boardError;
+    // Shared with the loads in flight, so a caller waiting on one is woken
+    // even when the controller goes away meanwhile.
+    std::shared_ptr<SingleFlight> m_ticketsFlight = std::make_shared<SingleFlight>();
+    bool m_ticketsAgain = false;
+    std::shared_ptr<SingleFlight> m_boardFlight = std::make_shared<SingleFlight>();
+    bool m_boardAgain = false;
+    // Stand-ins for the hub side's members (restaurant_kitchen.cpp keeps the real ones).
+    void saveTickets();
+    void saveCloudActions();
+    LanStatus m_lanStatus = LanStatus::off;
+    std::vector<BoardEntry> m_boardPreparing;
+    std::vector<BoardEntry> m_boardReady;
 
     PosController& m_pos;
     std::unique_ptr<RestaurantApi> m_api;

@@ -3,6 +3,7 @@
 #include "restaurant/restaurant_controller.h"
 
 #include "core/cashier_session.h"
+#include "core/errors.h"
 #include "core/json_read.h"
 #include "device/pos_api.h"
 #include "pos_controller/pos_controller.h"
@@ -131,9 +132,10 @@ void RestaurantController::onLiveStatus(bool up)
         const QString mode = deviceMode();
         if (m_lanRole == kHubRole) {
             // The kitchen side catches the hub's kitchen state up here.
-        } else if (mode == kKitchen || mode == kBoard) {
-            // The kitchen side refreshes the display's tickets or the
-            // board's columns here.
+        } else if (mode == kKitchen) {
+            m_pos.spawn(refreshTickets(true), QStringLiteral("restaurant: kitchen tickets after the live link came up"));
+        } else if (mode == kBoard) {
+            m_pos.spawn(refreshBoard(true), QStringLiteral("restaurant: ready board after the live link came up"));
         }
         if ((mode == kCashier || mode == kWaiter) && m_pos.session()) {
             m_pos.spawn(refreshOrders(), QStringLiteral("restaurant: open orders after the live link came up"));
@@ -155,10 +157,15 @@ void RestaurantController::onCloudEvent(const Json& message)
     // board's columns follow these events on the kitchen side.
     if (m_lanRole == kHubRole)
         return;
-    if (mode == kKitchen)
+    if (mode == kKitchen) {
+        onKitchenEvent(type, data);
         return;
-    if (mode == kBoard)
+    }
+    if (mode == kBoard) {
+        if (type.startsWith(QStringLiteral("order.")))
+            m_pos.spawn(refreshBoard(true), QStringLiteral("restaurant: ready board after a live event"));
         return;
+    }
 
     // Cashier, waiter and kiosk devices.
     if (mode == kCashier) {
@@ -193,6 +200,30 @@ void RestaurantController::onCloudEvent(const Json& message)
         break;
     }
     notify();
+}
+
+void RestaurantController::onKitchenEvent(const QString& type, const Json& data)
+{
+    if (type == u"ticket.new") {
+        KdsTicket ticket;
+        try {
+            ticket = KdsTicket::fromServer(data, QDateTime::currentDateTimeUtc());
+        } catch (const T1Error&) {
+            m_pos.report(std::current_exception(), QStringLiteral("restaurant: a live kitchen ticket cannot be read"));
+            return;
+        }
+        if (ticket.key.isEmpty())
+            return;
+        const bool arrived = !m_tickets.contains(ticket.key);
+        m_tickets[ticket.key] = ticket.toJson();
+        saveTickets();
+        if (arrived && onEvent)
+            onEvent(QStringLiteral("ticket"));
+        notify();
+        return;
+    }
+    if (type.startsWith(QStringLiteral("ticket.")) || type == u"item.void" || type == u"order.cancelled")
+        m_pos.spawn(refreshTickets(true), QStringLiteral("restaurant: kitchen tickets after a live event"));
 }
 
 } // namespace pos

@@ -1,0 +1,520 @@
+// The kitchen display's tickets and the ready board's lists: what the
+// screens read, the ticket and item actions, and the loads from the back
+// office's kitchen endpoints.
+
+#include "restaurant/restaurant_controller.h"
+
+#include "core/errors.h"
+#include "core/json_read.h"
+#include "pos_controller/pos_controller.h"
+
+#include "t1_api/t1_api_exception.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace pos {
+namespace {
+
+const QString kHubRole = QStringLiteral("main");
+const QString kClientRole = QStringLiteral("client");
+const QString kOffRole = QStringLiteral("off");
+const QString kBumped = QStringLiteral("bumped");
+const QString kReady = QStringLiteral("ready");
+const QString kTickets = QStringLiteral("rest.tickets");
+const QString kCloudActions = QStringLiteral("rest.cloudActions");
+constexpr int kDefaultTargetMinutes = 12;
+constexpr std::size_t kBumpedShown = 30;
+
+Json actionFrame(const QString& key, const QString& action)
+{
+    return Json{{"t", "action"}, {"key", utf8(key)}, {"action", utf8(action)}};
+}
+
+bool unreachable(const t1api::T1ApiException& e)
+{
+    return e.code() == u"network.unreachable";
+}
+
+} // namespace
+
+// --- reading -------------------------------------------------------------------
+
+std::optional<KdsTicket> RestaurantController::ticketAt(const QString& key) const
+{
+    const auto it = m_tickets.find(key);
+    if (it == m_tickets.end())
+        return std::nullopt;
+    try {
+        return KdsTicket::fromJson(it->second, m_pos.now());
+    } catch (const T1Error&) {
+        m_pos.report(std::current_exception(), QStringLiteral("restaurant: a kept kitchen ticket cannot be read"));
+        return std::nullopt;
+    }
+}
+
+std::vector<KdsTicket> RestaurantController::activeTickets() const
+{
+    QSet<QString> shown;
+    for (const KitchenStation& station : myStations())
+        shown.insert(station.id);
+    std::vector<KdsTicket> out;
+    for (const auto& [key, json] : m_tickets) {
+        const std::optional<KdsTicket> ticket = ticketAt(key);
+        if (!ticket || ticket->status == kBumped)
+            continue;
+        if (!shown.isEmpty() && !shown.contains(ticket->stationId))
+            continue;
+        out.push_back(*ticket);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const KdsTicket& a, const KdsTicket& b) {
+        if (a.priority != b.priority)
+            return a.priority;
+        return a.firedAt < b.firedAt;
+    });
+    return out;
+}
+
+std::vector<KdsTicket> RestaurantController::bumpedTickets() const
+{
+    std::vector<KdsTicket> out;
+    for (const auto& [key, json] : m_tickets) {
+        const std::optional<KdsTicket> ticket = ticketAt(key);
+        if (ticket && ticket->status == kBumped)
+            out.push_back(*ticket);
+    }
+    const auto finished = [](const KdsTicket& t) { return t.readyAt.value_or(t.firedAt); };
+    std::stable_sort(out.begin(), out.end(),
+                     [&](const KdsTicket& a, const KdsTicket& b) { return finished(a) > finished(b); });
+    if (out.size() > kBumpedShown)
+        out.resize(kBumpedShown);
+    return out;
+}
+
+std::vector<std::pair<QString, Dec>> RestaurantController::itemTotals() const
+{
+    std::vector<std::pair<QString, Dec>> out;
+    for (const KdsTicket& ticket : activeTickets()) {
+        if (ticket.status == kReady)
+            continue;
+        for (const KdsItem& item : ticket.items) {
+            if (item.isVoid())
+                continue;
+            const auto it = std::find_if(out.begin(), out.end(), [&](const auto& row) { return row.first == item.nameAr; });
+            if (it == out.end())
+                out.emplace_back(item.nameAr, item.qty);
+            else
+                it->second += item.qty;
+        }
+    }
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    return out;
+}
+
+int RestaurantController::targetMinutes(const QString& stationId) const
+{
+    for (const KitchenStation& station : m_stations) {
+        if (station.id == stationId)
+            return station.targetMinutes;
+    }
+    return kDefaultTargetMinutes;
+}
+
+void RestaurantController::setKdsFilter(const QSet<QString>& stationIds)
+{
+    m_kdsFilter = stationIds;
+    savePrefs();
+    // The live link's topics follow the shown stations.
+    restartLive();
+    notify();
+}
+
+// --- loads -----------------------------------------------------------------------
+
+QCoro::Task<void> RestaurantController::refreshTickets(bool silent)
+{
+    if (!m_pos.online())
+        co_return;
+    if (!silent && !m_ticketsLoading) {
+        m_ticketsLoading = true;
+        notify();
+    }
+    // One load at a time: a call during a run waits for it and makes it run
+    // once more, so the caller sees an answer asked after its call.
+    const std::shared_ptr<SingleFlight> flight = m_ticketsFlight;
+    if (flight->running()) {
+        m_ticketsAgain = true;
+        co_await flight->wait();
+        co_return;
+    }
+    const std::shared_ptr<bool> alive = m_alive;
+    flight->begin();
+    std::exception_ptr error;
+    try {
+        do {
+            m_ticketsAgain = false;
+            co_await runRefreshTickets();
+        } while (*alive && m_ticketsAgain && m_pos.online());
+    } catch (...) {
+        error = std::current_exception();
+    }
+    flight->end();
+    if (!*alive)
+        co_return;
+    m_ticketsLoading = false;
+    notify();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+QCoro::Task<void> RestaurantController::runRefreshTickets()
+{
+    const std::vector<KitchenStation> stations = myStations();
+    // Before the setup names any station nothing was asked: the tickets stay.
+    if (stations.empty())
+        co_return;
+    const std::shared_ptr<bool> alive = m_alive;
+    const int generation = m_generation;
+    // The tickets as they were when asked: one changed since (an action, a
+    // live event) is newer than the answer and stays as it is.
+    const std::map<QString, Json> asked = m_tickets;
+    std::vector<KdsTicket> fresh;
+    std::map<QString, std::size_t> at;
+    try {
+        for (const KitchenStation& station : stations) {
+            const QList<Json> rows = co_await api().kitchenFeed(station.id);
+            if (!*alive)
+                co_return;
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            for (const Json& row : rows) {
+                // A ticket that cannot be read is left out; the station's
+                // other tickets still count.
+                std::optional<KdsTicket> ticket;
+                try {
+                    if (row.is_object())
+                        ticket = KdsTicket::fromServer(row, now);
+                } catch (const T1Error&) {
+                    m_pos.report(std::current_exception(),
+                                 QStringLiteral("restaurant: a kitchen feed ticket of station ") + station.id
+                                     + QStringLiteral(" cannot be read"));
+                }
+                if (ticket && ticket->key.isEmpty()) {
+                    m_pos.report(std::make_exception_ptr(FormatError(QStringLiteral("kitchen ticket without an id"))),
+                                 QStringLiteral("restaurant: a kitchen feed ticket of station ") + station.id
+                                     + QStringLiteral(" has no id"));
+                    ticket.reset();
+                }
+                if (!ticket)
+                    continue;
+                const auto found = at.find(ticket->key);
+                if (found != at.end()) {
+                    fresh[found->second] = std::move(*ticket);
+                } else {
+                    at.emplace(ticket->key, fresh.size());
+                    fresh.push_back(std::move(*ticket));
+                }
+            }
+        }
+    } catch (const t1api::T1ApiException& e) {
+        if (!*alive)
+            co_return;
+        // Every ticket stays as it was, even when only a later station failed.
+        if (unreachable(e))
+            m_pos.networkDown(&e);
+        else
+            m_ticketsError = PosError::fromApi(e);
+        co_return;
+    }
+    if (generation != m_generation)
+        co_return;
+
+    bool arrived = false;
+    std::map<QString, Json> next;
+    for (const auto& [key, json] : m_tickets) {
+        if (rows::textAt(json, "status") == kBumped && !at.contains(key))
+            next.emplace(key, json);
+    }
+    for (const KdsTicket& ticket : fresh) {
+        if (!m_tickets.contains(ticket.key))
+            arrived = true;
+        next[ticket.key] = ticket.toJson();
+    }
+    for (const auto& [key, json] : m_tickets) {
+        const auto was = asked.find(key);
+        if (was == asked.end() || was->second != json)
+            next[key] = json;
+    }
+    for (const auto& [key, json] : asked) {
+        if (!m_tickets.contains(key))
+            next.erase(key);
+    }
+    m_tickets = std::move(next);
+    m_ticketsError.reset();
+    saveTickets();
+    if (arrived && onEvent)
+        onEvent(QStringLiteral("ticket"));
+}
+
+QCoro::Task<void> RestaurantController::refreshBoard(bool silent)
+{
+    if (!m_pos.online())
+        co_return;
+    if (!silent && !m_boardLoading) {
+        m_boardLoading = true;
+        notify();
+    }
+    const std::shared_ptr<SingleFlight> flight = m_boardFlight;
+    if (flight->running()) {
+        m_boardAgain = true;
+        co_await flight->wait();
+        co_return;
+    }
+    const std::shared_ptr<bool> alive = m_alive;
+    flight->begin();
+    std::exception_ptr error;
+    try {
+        do {
+            m_boardAgain = false;
+            co_await runRefreshBoard();
+        } while (*alive && m_boardAgain && m_pos.online());
+    } catch (...) {
+        error = std::current_exception();
+    }
+    flight->end();
+    if (!*alive)
+        co_return;
+    m_boardLoading = false;
+    notify();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+QCoro::Task<void> RestaurantController::runRefreshBoard()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const int generation = m_generation;
+    const std::vector<BoardEntry> askedPreparing = m_boardPreparing;
+    const std::vector<BoardEntry> askedReady = m_boardReady;
+    QList<Json> rows;
+    try {
+        rows = co_await api().readyBoard();
+    } catch (const t1api::T1ApiException& e) {
+        if (!*alive)
+            co_return;
+        if (unreachable(e))
+            m_pos.networkDown(&e);
+        else
+            m_boardError = PosError::fromApi(e);
+        co_return;
+    }
+    if (!*alive || generation != m_generation)
+        co_return;
+    // The hub changed the board while this answer was on its way: the
+    // hub's lists are newer, and an older answer must not bring back a
+    // "ready" already announced.
+    if (m_boardPreparing != askedPreparing || m_boardReady != askedReady)
+        co_return;
+
+    QSet<QString> noted;
+    for (const BoardEntry& entry : m_boardReady)
+        noted.insert(entry.key);
+    std::vector<BoardEntry> preparing;
+    std::vector<BoardEntry> ready;
+    for (const Json& row : rows) {
+        if (!row.is_object())
+            continue;
+        try {
+            BoardEntry entry = BoardEntry::fromJson(row);
+            (entry.status == kReady ? ready : preparing).push_back(std::move(entry));
+        } catch (const T1Error&) {
+            m_pos.report(std::current_exception(), QStringLiteral("restaurant: a ready-board entry cannot be read"));
+        }
+    }
+    std::stable_sort(ready.begin(), ready.end(), [](const BoardEntry& a, const BoardEntry& b) {
+        if (!a.readyAt || !b.readyAt)
+            return !a.readyAt && b.readyAt;
+        return *a.readyAt < *b.readyAt;
+    });
+    const bool becameReady = !noted.isEmpty() && std::any_of(ready.begin(), ready.end(), [&](const BoardEntry& entry) {
+        return !noted.contains(entry.key);
+    });
+    m_boardPreparing = std::move(preparing);
+    m_boardReady = std::move(ready);
+    m_boardError.reset();
+    if (becameReady && onEvent)
+        onEvent(kReady);
+}
+
+// --- actions ---------------------------------------------------------------------
+
+void RestaurantController::putTicket(const KdsTicket& ticket)
+{
+    m_tickets[ticket.key] = ticket.toJson();
+    saveTickets();
+    notify();
+}
+
+void RestaurantController::applyLocal(const KdsTicket& ticket, const QString& action)
+{
+    const QDateTime now = m_pos.now();
+    KdsTicketChanges changes;
+    if (action == u"start") {
+        changes.status = QStringLiteral("preparing");
+    } else if (action == u"ready") {
+        changes.status = kReady;
+        changes.readyAt = now;
+    } else if (action == u"bump") {
+        changes.status = kBumped;
+        changes.readyAt = ticket.readyAt.value_or(now);
+    } else if (action == u"recall") {
+        changes.status = QStringLiteral("recalled");
+        changes.clearReady = true;
+    } else if (action == u"priority") {
+        changes.priority = !ticket.priority;
+    }
+    putTicket(ticket.copyWith(changes));
+}
+
+void RestaurantController::queueCloudAction(const QString& serverId, const QString& action)
+{
+    m_cloudActions.push_back({{QStringLiteral("serverId"), serverId}, {QStringLiteral("action"), action}});
+    saveCloudActions();
+}
+
+QCoro::Task<void> RestaurantController::ticketAction(QString key, QString action)
+{
+    const std::optional<KdsTicket> ticket = ticketAt(key);
+    if (!ticket)
+        co_return;
+    // The hub applies it in the same step and brings this device's tickets
+    // up to date.
+    if (m_lanRole == kHubRole) {
+        lan(actionFrame(key, action));
+        co_return;
+    }
+    if (m_lanRole == kClientRole && m_lanStatus == LanStatus::connected) {
+        lan(actionFrame(key, action));
+        applyLocal(*ticket, action);
+        co_return;
+    }
+    applyLocal(*ticket, action);
+    // A ticket the back office never saw gets no call.
+    if (!ticket->serverId || ticket->serverId->isEmpty())
+        co_return;
+    const QString serverId = *ticket->serverId;
+    if (!m_pos.online()) {
+        queueCloudAction(serverId, action);
+        co_return;
+    }
+    const std::shared_ptr<bool> alive = m_alive;
+    bool refused = false;
+    try {
+        co_await api().ticket(serverId, action);
+    } catch (const t1api::T1ApiException& e) {
+        if (!*alive)
+            co_return;
+        if (unreachable(e)) {
+            m_pos.networkDown(&e);
+            queueCloudAction(serverId, action);
+        } else {
+            m_ticketsError = PosError::fromApi(e);
+            refused = true;
+        }
+    }
+    if (!*alive)
+        co_return;
+    if (refused)
+        co_await reloadAfterRefusal();
+    if (*alive)
+        notify();
+}
+
+QCoro::Task<void> RestaurantController::reloadAfterRefusal()
+{
+    // Back to the back office's view of the ticket. The reload's success
+    // must not hide the refusal from the cook.
+    const std::optional<PosError> refusal = m_ticketsError;
+    const std::shared_ptr<bool> alive = m_alive;
+    co_await refreshTickets(true);
+    if (*alive && refusal) {
+        m_ticketsError = refusal;
+        notify();
+    }
+}
+
+QCoro::Task<void> RestaurantController::itemAction(QString key, QString itemId)
+{
+    const std::optional<KdsTicket> ticket = ticketAt(key);
+    if (!ticket)
+        co_return;
+    const auto item = std::find_if(ticket->items.begin(), ticket->items.end(),
+                                   [&](const KdsItem& i) { return i.id == itemId; });
+    if (item == ticket->items.end() || item->isVoid())
+        co_return;
+    const QString action = item->status == kReady ? QStringLiteral("recall") : kReady;
+    std::vector<KdsItem> items = ticket->items;
+    for (KdsItem& i : items) {
+        if (i.id == itemId)
+            i.status = action == kReady ? kReady : QStringLiteral("fired");
+    }
+    const bool allReady = std::all_of(items.begin(), items.end(), [](const KdsItem& i) { return i.isVoid() || i.status == kReady; });
+    KdsTicketChanges changes;
+    changes.items = items;
+    if (allReady) {
+        changes.status = kReady;
+        changes.readyAt = m_pos.now();
+    } else {
+        if (ticket->status == kReady)
+            changes.status = QStringLiteral("preparing");
+        changes.clearReady = true;
+    }
+    putTicket(ticket->copyWith(changes));
+
+    if (m_lanRole == kOffRole || m_lanStatus == LanStatus::off) {
+        // Without a LAN link a toggle that cannot reach the back office stays local.
+        if (!ticket->serverId || ticket->serverId->isEmpty() || !m_pos.online())
+            co_return;
+        const std::shared_ptr<bool> alive = m_alive;
+        bool refused = false;
+        try {
+            co_await api().itemAction(*ticket->serverId, itemId, action);
+        } catch (const t1api::T1ApiException& e) {
+            if (!*alive)
+                co_return;
+            if (unreachable(e)) {
+                m_pos.networkDown(&e);
+            } else {
+                m_ticketsError = PosError::fromApi(e);
+                refused = true;
+            }
+        }
+        if (*alive && refused)
+            co_await reloadAfterRefusal();
+        co_return;
+    }
+    // The hub keeps no item states: only a completed ticket is sent.
+    if (allReady)
+        lan(actionFrame(key, kReady));
+}
+
+// --- stand-ins for the hub side's members ------------------------------------------
+
+void RestaurantController::saveTickets()
+{
+    Json list = Json::array();
+    for (const auto& [key, json] : m_tickets)
+        list.push_back(json);
+    saveKey(kTickets, list);
+}
+
+void RestaurantController::saveCloudActions()
+{
+    Json list = Json::array();
+    for (const QMap<QString, QString>& action : m_cloudActions)
+        list.push_back(Json{{"serverId", utf8(action.value(QStringLiteral("serverId")))},
+                            {"action", utf8(action.value(QStringLiteral("action")))}});
+    saveKey(kCloudActions, list);
+}
+
+} // namespace pos

@@ -1,0 +1,492 @@
+#include "restaurant_fixture.h"
+
+#include "fake_back_office/fake_live_link.h"
+#include "live_wait.h"
+
+namespace pos::test {
+namespace {
+
+const QString kFeed1 = QStringLiteral("/v1/kds/s-1/feed");
+const QString kFeed2 = QStringLiteral("/v1/kds/s-2/feed");
+const QString kBoard = QStringLiteral("/v1/pos/restaurant/ready-board");
+
+// A feed ticket of the back office: its id, station, status and items
+// ({id, nameAr, qty, status}).
+Json feedTicket(const char* id, const char* station, const char* status = "new", Json items = Json::array(),
+                const char* readyAt = nullptr)
+{
+    Json t = {{"id", id}, {"stationId", station}, {"status", status}};
+    if (readyAt)
+        t["readyAt"] = readyAt;
+    return Json{{"ticket", t}, {"order", {{"id", std::string("o-") + id}, {"number", "7"}}}, {"items", items}};
+}
+
+Json feedItem(const char* id, const char* nameAr, const char* qty, const char* status = "fired")
+{
+    return Json{{"id", id}, {"nameAr", nameAr}, {"qty", qty}, {"status", status}};
+}
+
+Json boardEntry(const char* id, const char* status, const char* readyAt = nullptr)
+{
+    Json e = {{"id", id}, {"number", id}, {"status", status}};
+    if (readyAt)
+        e["readyAt"] = readyAt;
+    return e;
+}
+
+class RestaurantKdsTest : public RestaurantFixture {
+protected:
+    void SetUp() override
+    {
+        RestaurantFixture::SetUp();
+        office.state().restaurant.setup = Json::parse(
+            R"({"stations":[{"id":"s-1","nameAr":"شواية","targetMinutes":8,"sort":1},{"id":"s-2","nameAr":"مشروبات","sort":2}]})");
+        // A link that is never greeted: its catch-up stays out of the counts.
+        office.live().hello = false;
+    }
+    void startAs(const QString& mode, const char* prefs = "{}")
+    {
+        const QString code = QStringLiteral("MODE-") + mode;
+        office.state().pairingCodes.append({code, QStringLiteral("b-main"), QStringLiteral("X01"), mode, mode, false});
+        await(controller->pair(code));
+        await(controller->settle());
+        store->setKv(QStringLiteral("rest.prefs"), QString::fromUtf8(prefs));
+        remake();
+        await(rest->start());
+        rest->onEvent = [this](const QString& e) { events.append(e); };
+    }
+    void feed(const QString& station, Json tickets) { office.state().restaurant.feeds[station] = std::move(tickets); }
+    QStringList keysOf(const std::vector<KdsTicket>& tickets) const
+    {
+        QStringList out;
+        for (const KdsTicket& t : tickets)
+            out.append(t.key);
+        return out;
+    }
+    QStringList keysOf(const std::vector<BoardEntry>& entries) const
+    {
+        QStringList out;
+        for (const BoardEntry& e : entries)
+            out.append(e.key);
+        return out;
+    }
+    KdsTicket ticket(const QString& key) const
+    {
+        for (const KdsTicket& t : rest->activeTickets()) {
+            if (t.key == key)
+                return t;
+        }
+        for (const KdsTicket& t : rest->bumpedTickets()) {
+            if (t.key == key)
+                return t;
+        }
+        ADD_FAILURE() << "no ticket " << key.toStdString();
+        return {};
+    }
+    QStringList& log() { return office.state().restaurant.log; }
+
+    QStringList events;
+};
+
+// --- loading tickets --------------------------------------------------------------
+
+TEST_F(RestaurantKdsTest, ARefreshKeepsBumpedTicketsTheFeedDropsAndDropsEveryOtherUnlistedTicket)
+{
+    startAs(QStringLiteral("kitchen"));
+    feed(QStringLiteral("s-1"), Json::array({feedTicket("t1", "s-1"), feedTicket("t2", "s-1", "bumped", Json::array(), "2026-12-18T10:00:00Z")}));
+    feed(QStringLiteral("s-2"), Json::array({feedTicket("t3", "s-2")}));
+    await(rest->refreshTickets());
+    EXPECT_EQ(keysOf(rest->activeTickets()), (QStringList{"t1", "t3"}));
+    EXPECT_EQ(keysOf(rest->bumpedTickets()), QStringList{"t2"});
+    EXPECT_EQ(events, QStringList{"ticket"});
+    EXPECT_FALSE(rest->ticketsLoading());
+
+    // The feed no longer lists t2 (bumped) nor t3: t2 stays, t3 goes.
+    feed(QStringLiteral("s-1"), Json::array({feedTicket("t1", "s-1")}));
+    feed(QStringLiteral("s-2"), Json::array());
+    await(rest->refreshTickets());
+    EXPECT_EQ(keysOf(rest->activeTickets()), QStringList{"t1"});
+    EXPECT_EQ(keysOf(rest->bumpedTickets()), QStringList{"t2"});
+    // Nothing new arrived: no second alert.
+    EXPECT_EQ(events, QStringList{"ticket"});
+
+    // Kept across a restart of the program.
+    restart();
+    await(rest->start());
+    EXPECT_EQ(keysOf(rest->activeTickets()), QStringList{"t1"});
+    EXPECT_EQ(keysOf(rest->bumpedTickets()), QStringList{"t2"});
+}
+
+TEST_F(RestaurantKdsTest, OneUnreadableFeedTicketDropsOnlyThatTicket)
+{
+    startAs(QStringLiteral("kitchen"));
+    Json bad = feedTicket("t-bad", "s-1");
+    bad["ageSec"] = "long ago";
+    feed(QStringLiteral("s-1"), Json::array({feedTicket("t1", "s-1"), bad, 42, feedTicket("t2", "s-1")}));
+    await(rest->refreshTickets());
+    EXPECT_EQ(keysOf(rest->activeTickets()), (QStringList{"t1", "t2"}));
+    EXPECT_FALSE(rest->ticketsError());
+    EXPECT_FALSE(reports.isEmpty());
+}
+
+TEST_F(RestaurantKdsTest, AFailedFeedLeavesEveryTicketAsItWas)
+{
+    startAs(QStringLiteral("kitchen"));
+    feed(QStringLiteral("s-1"), Json::array({feedTicket("t1", "s-1")}));
+    feed(QStringLiteral("s-2"), Json::array({feedTicket("t2", "s-2")}));
+    await(rest->refreshTickets());
+    const std::optional<Json> before = stored("rest.tickets");
+
+    // The first station answers, the second refuses: nothing changes.
+    feed(QStringLiteral("s-1"), Json::array());
+    office.script(kFeed2, FakeReply::error(500, QStringLiteral("server.error")));
+    await(rest->refreshTickets());
+    EXPECT_EQ(keysOf(rest->activeTickets()), (QStringList{"t1", "t2"}));
+    ASSERT_TRUE(rest->ticketsError());
+    EXPECT_EQ(rest->ticketsError()->code(), QStringLiteral("server.error"));
+    EXPECT_EQ(stored("rest.tickets"), before);
+
+    // Unreachable: the till goes offline, the error field keeps its value.
+    office.script(kFeed2, FakeReply::dropped());
+    await(rest->refreshTickets());
+    EXPECT_FALSE(controller->online());
+    EXPECT_EQ(rest->ticketsError()->code(), QStringLiteral("server.error"));
+    EXPECT_EQ(keysOf(rest->activeTickets()), (QStringList{"t1", "t2"}));
+}
+
+TEST_F(RestaurantKdsTest, OfflineRefreshesDoNothingAtAll)
+{
+    startAs(QStringLiteral("kitchen"));
+    controller->networkDown();
+    office.clearRequests();
+    const int before = restNotifications;
+    await(rest->refreshTickets());
+    await(rest->refreshBoard());
+    EXPECT_EQ(restNotifications, before);
+    EXPECT_FALSE(rest->ticketsLoading());
+    EXPECT_FALSE(rest->boardLoading());
+    EXPECT_TRUE(office.requestsTo(kFeed1).isEmpty());
+    EXPECT_TRUE(office.requestsTo(kBoard).isEmpty());
+}
+
+TEST_F(RestaurantKdsTest, OneTicketLoadAtATimeAndAnActionDuringItIsNotUndone)
+{
+    startAs(QStringLiteral("kitchen"), R"({"kdsFilter":["s-1"]})");
+    Json mine = feedTicket("t1", "s-1");
+    feed(QStringLiteral("s-1"), Json::array({mine}));
+    await(rest->refreshTickets(true));
+    office.clearRequests();
+
+    // A slow answer still says "new"; the cook starts the ticket meanwhile:
+    // the answer, older than the action, does not undo it.
+    office.scriptOnce(kFeed1, FakeReply::json(Json::array({mine})).withDelay(300));
+    QCoro::Task<void> first = rest->refreshTickets();
+    EXPECT_TRUE(rest->ticketsLoading());
+    await(rest->ticketAction(QStringLiteral("t1"), QStringLiteral("start")));
+    await(std::move(first));
+    EXPECT_EQ(ticket(QStringLiteral("t1")).status, QStringLiteral("preparing"));
+    EXPECT_EQ(log(), QStringList{"ticket t1 start"});
+    EXPECT_FALSE(rest->ticketsLoading());
+
+    // A call during a load waits for it and makes it run once more, after it.
+    office.clearRequests();
+    office.scriptOnce(kFeed1, FakeReply::json(Json::array({mine})).withDelay(300));
+    QCoro::Task<void> slow = rest->refreshTickets(true);
+    QCoro::Task<void> during = rest->refreshTickets(true);
+    QCoro::Task<void> alsoDuring = rest->refreshTickets(true);
+    await(std::move(alsoDuring));
+    await(std::move(during));
+    await(std::move(slow));
+    EXPECT_EQ(office.requestsTo(kFeed1).size(), 2);
+    // The load asked after the action carries the back office's view.
+    EXPECT_EQ(ticket(QStringLiteral("t1")).status, QStringLiteral("new"));
+}
+
+TEST_F(RestaurantKdsTest, BoardOrderEventsReloadTheBoard)
+{
+    office.live().hello = true;
+    office.state().restaurant.readyBoard = Json::array({boardEntry("o1", "fired")});
+    startAs(QStringLiteral("ready_board"));
+    ASSERT_TRUE(waitUntil([&] { return rest->boardPreparing().size() == 1; }));
+    office.state().restaurant.readyBoard = Json::array({boardEntry("o1", "ready")});
+    office.live().push(QStringLiteral("order.ready"), {{"id", "o1"}});
+    ASSERT_TRUE(waitUntil([&] { return rest->boardReady().size() == 1; }));
+    EXPECT_TRUE(rest->boardPreparing().empty());
+    EXPECT_EQ(events, QStringList{});
+}
+
+// --- reading ---------------------------------------------------------------------
+
+TEST_F(RestaurantKdsTest, ListsOrderAndFilterTheTickets)
+{
+    startAs(QStringLiteral("kitchen"));
+    Json late = feedTicket("t-late", "s-1");
+    late["ageSec"] = 60;
+    Json old = feedTicket("t-old", "s-1");
+    old["ageSec"] = 600;
+    Json urgent = feedTicket("t-urgent", "s-2");
+    urgent["ticket"]["priority"] = true;
+    urgent["ageSec"] = 5;
+    Json bumped = Json::array();
+    for (int i = 0; i < 35; ++i) {
+        const std::string id = "b" + std::to_string(i);
+        const std::string at = QDateTime(QDate(2026, 12, 18), QTime(10, i)).toUTC().toString(Qt::ISODate).toStdString();
+        Json b = feedTicket(id.c_str(), "s-1", "bumped", Json::array(), at.c_str());
+        bumped.push_back(b);
+    }
+    Json s1 = bumped;
+    s1.push_back(late);
+    s1.push_back(old);
+    feed(QStringLiteral("s-1"), s1);
+    feed(QStringLiteral("s-2"), Json::array({urgent}));
+    await(rest->refreshTickets());
+
+    EXPECT_EQ(keysOf(rest->activeTickets()), (QStringList{"t-urgent", "t-old", "t-late"}));
+    const std::vector<KdsTicket> done = rest->bumpedTickets();
+    ASSERT_EQ(done.size(), 30U);
+    EXPECT_EQ(done.front().key, QStringLiteral("b34"));
+    EXPECT_EQ(done.back().key, QStringLiteral("b5"));
+
+    rest->setKdsFilter({QStringLiteral("s-2")});
+    EXPECT_EQ(keysOf(rest->activeTickets()), QStringList{"t-urgent"});
+    EXPECT_EQ(rows::textList(rows::field(*stored("rest.prefs"), "kdsFilter")), QStringList{"s-2"});
+    rest->setKdsFilter({});
+    EXPECT_EQ(rest->activeTickets().size(), 3U);
+
+    EXPECT_EQ(rest->targetMinutes(QStringLiteral("s-1")), 8);
+    EXPECT_EQ(rest->targetMinutes(QStringLiteral("s-2")), 12);
+    EXPECT_EQ(rest->targetMinutes(QStringLiteral("s-unknown")), 12);
+}
+
+TEST_F(RestaurantKdsTest, ItemTotalsSumWhatIsStillToMake)
+{
+    startAs(QStringLiteral("kitchen"));
+    feed(QStringLiteral("s-1"),
+         Json::array({feedTicket("t1", "s-1", "new", Json::array({feedItem("i1", "برجر", "2"), feedItem("i2", "بطاطس", "1"),
+                                                                  feedItem("i3", "برجر", "5", "void")})),
+                      feedTicket("t2", "s-1", "preparing", Json::array({feedItem("i4", "برجر", "1.5")})),
+                      feedTicket("t3", "s-1", "ready", Json::array({feedItem("i5", "برجر", "9", "ready")}))}));
+    await(rest->refreshTickets());
+    const std::vector<std::pair<QString, Dec>> totals = rest->itemTotals();
+    ASSERT_EQ(totals.size(), 2U);
+    EXPECT_EQ(totals[0].first, QStringLiteral("برجر"));
+    EXPECT_EQ(totals[0].second, Dec::of("3.5"));
+    EXPECT_EQ(totals[1].first, QStringLiteral("بطاطس"));
+    EXPECT_EQ(totals[1].second, Dec::of(1));
+}
+
+// --- actions ---------------------------------------------------------------------
+
+TEST_F(RestaurantKdsTest, TicketActionsChangeTheTicketLocallyAndReachTheBackOffice)
+{
+    startAs(QStringLiteral("kitchen"));
+    feed(QStringLiteral("s-1"), Json::array({feedTicket("t1", "s-1")}));
+    await(rest->refreshTickets());
+    const QString t1 = QStringLiteral("t1");
+
+    // Unknown ticket: nothing at all.
+    const int before = restNotifications;
+    await(rest->ticketAction(QStringLiteral("nope"), QStringLiteral("start")));
+    EXPECT_EQ(restNotifications, before);
+    EXPECT_TRUE(log().isEmpty());
+
+    await(rest->ticketAction(t1, QStringLiteral("priority")));
+    EXPECT_TRUE(ticket(t1).priority);
+    await(rest->ticketAction(t1, QStringLiteral("priority")));
+    EXPECT_FALSE(ticket(t1).priority);
+
+    clock.advance(60000);
+    await(rest->ticketAction(t1, QStringLiteral("ready")));
+    const std::optional<QDateTime> readyAt = ticket(t1).readyAt;
+    ASSERT_TRUE(readyAt);
+    EXPECT_EQ(*readyAt, controller->now());
+    await(rest->ticketAction(t1, QStringLiteral("recall")));
+    EXPECT_EQ(ticket(t1).status, QStringLiteral("recalled"));
+    EXPECT_FALSE(ticket(t1).readyAt);
+
+    await(rest->ticketAction(t1, QStringLiteral("ready")));
+    const QDateTime first = *ticket(t1).readyAt;
+    clock.advance(120000);
+    await(rest->ticketAction(t1, QStringLiteral("bump")));
+    EXPECT_EQ(ticket(t1).status, QStringLiteral("bumped"));
+    EXPECT_EQ(*ticket(t1).readyAt, first);
+
+    EXPECT_EQ(log(), (QStringList{"ticket t1 priority", "ticket t1 priority", "ticket t1 ready", "ticket t1 recall",
+                                  "ticket t1 ready", "ticket t1 bump"}));
+    EXPECT_EQ(rows::textAt((*stored("rest.tickets"))[0], "status"), QStringLiteral("bumped"));
+}
+
+TEST_F(RestaurantKdsTest, ATicketActionThatCannotReachTheBackOfficeIsQueued)
+{
+    startAs(QStringLiteral("kitchen"));
+    feed(QStringLiteral("s-1"), Json::array({feedTicket("t1", "s-1")}));
+    await(rest->refreshTickets());
+
+    office.script(QStringLiteral("/v1/kds/tickets/t1/start"), FakeReply::dropped());
+    await(rest->ticketAction(QStringLiteral("t1"), QStringLiteral("start")));
+    EXPECT_FALSE(controller->online());
+    EXPECT_EQ(ticket(QStringLiteral("t1")).status, QStringLiteral("preparing"));
+    // Offline: queued straight away.
+    await(rest->ticketAction(QStringLiteral("t1"), QStringLiteral("ready")));
+    ASSERT_EQ(rest->cloudActions().size(), 2U);
+    EXPECT_EQ(rest->cloudActions()[1].value(QStringLiteral("action")), QStringLiteral("ready"));
+    EXPECT_EQ(*stored("rest.cloudActions"),
+              Json::parse(R"([{"serverId":"t1","action":"start"},{"serverId":"t1","action":"ready"}])"));
+    EXPECT_FALSE(rest->ticketsError());
+}
+
+TEST_F(RestaurantKdsTest, ARefusedTicketActionShowsTheErrorAndReloadsTheBackOfficeView)
+{
+    startAs(QStringLiteral("kitchen"));
+    feed(QStringLiteral("s-1"), Json::array({feedTicket("t1", "s-1")}));
+    await(rest->refreshTickets());
+
+    office.script(QStringLiteral("/v1/kds/tickets/t1/bump"), FakeReply::error(409, QStringLiteral("kds.ticket_closed")));
+    await(rest->ticketAction(QStringLiteral("t1"), QStringLiteral("bump")));
+    ASSERT_TRUE(rest->ticketsError());
+    EXPECT_EQ(rest->ticketsError()->code(), QStringLiteral("kds.ticket_closed"));
+    // The reload brought the server's "new" back and kept the error shown.
+    EXPECT_EQ(ticket(QStringLiteral("t1")).status, QStringLiteral("new"));
+    EXPECT_TRUE(rest->cloudActions().empty());
+}
+
+TEST_F(RestaurantKdsTest, ATicketWithoutServerIdChangesOnlyLocally)
+{
+    startAs(QStringLiteral("kitchen"));
+    Json own = feedTicket("t1", "s-1", "new", Json::array({feedItem("i1", "برجر", "1")}));
+    own.erase("ticket");
+    own["key"] = "local|s-1|1|f1";
+    own["stationId"] = "s-1";
+    KdsTicket local = KdsTicket::fromJson(own, controller->now());
+    local.serverId.reset();
+    store->setKv(QStringLiteral("rest.tickets"), qstr(Json::array({local.toJson()}).dump()));
+    restart();
+    await(rest->start());
+    controller->networkDown();
+    office.clearRequests();
+    await(rest->ticketAction(local.key, QStringLiteral("start")));
+    await(rest->itemAction(local.key, QStringLiteral("i1")));
+    EXPECT_EQ(ticket(local.key).status, QStringLiteral("ready"));
+    EXPECT_TRUE(rest->cloudActions().empty());
+    EXPECT_TRUE(log().isEmpty());
+}
+
+TEST_F(RestaurantKdsTest, ItemTogglesMoveTheTicketBetweenReadyAndPreparing)
+{
+    startAs(QStringLiteral("kitchen"));
+    feed(QStringLiteral("s-1"),
+         Json::array({feedTicket("t1", "s-1", "preparing",
+                                 Json::array({feedItem("i1", "برجر", "1", "ready"), feedItem("i2", "بطاطس", "1"),
+                                              feedItem("i3", "كولا", "1", "void")}))}));
+    await(rest->refreshTickets());
+    const QString t1 = QStringLiteral("t1");
+
+    // Unknown item and void item: nothing.
+    await(rest->itemAction(t1, QStringLiteral("nope")));
+    await(rest->itemAction(t1, QStringLiteral("i3")));
+    EXPECT_TRUE(log().isEmpty());
+
+    await(rest->itemAction(t1, QStringLiteral("i2")));
+    EXPECT_EQ(ticket(t1).status, QStringLiteral("ready"));
+    EXPECT_EQ(ticket(t1).readyAt, controller->now());
+    await(rest->itemAction(t1, QStringLiteral("i2")));
+    EXPECT_EQ(ticket(t1).status, QStringLiteral("preparing"));
+    EXPECT_FALSE(ticket(t1).readyAt);
+    EXPECT_EQ(ticket(t1).items[1].status, QStringLiteral("fired"));
+    EXPECT_EQ(log(), (QStringList{"item t1 i2 ready", "item t1 i2 recall"}));
+
+    // Unreachable: stays local, nothing queued.
+    office.script(QStringLiteral("/v1/kds/tickets/t1/items/i1/recall"), FakeReply::dropped());
+    await(rest->itemAction(t1, QStringLiteral("i1")));
+    EXPECT_FALSE(controller->online());
+    EXPECT_EQ(ticket(t1).items[0].status, QStringLiteral("fired"));
+    EXPECT_TRUE(rest->cloudActions().empty());
+}
+
+// --- the ready board -------------------------------------------------------------
+
+TEST_F(RestaurantKdsTest, TheBoardAnnouncesOnlyOrdersThatBecameReady)
+{
+    startAs(QStringLiteral("ready_board"));
+    struct Step {
+        const char* name;
+        Json served;
+        QStringList preparing;
+        QStringList ready;
+        bool announces;
+    };
+    const Step steps[] = {
+        {"the first load, already with ready orders",
+         Json::array({boardEntry("o1", "fired"), boardEntry("o2", "ready", "2026-12-18T10:05:00Z"),
+                      boardEntry("o3", "ready"), boardEntry("o4", "fired")}),
+         {"o1", "o4"}, {"o3", "o2"}, false},
+        {"the same board", Json::array({boardEntry("o1", "fired"), boardEntry("o2", "ready", "2026-12-18T10:05:00Z")}),
+         {"o1"}, {"o2"}, false},
+        {"o1 became ready",
+         Json::array({boardEntry("o1", "ready", "2026-12-18T10:06:00Z"), boardEntry("o2", "ready", "2026-12-18T10:05:00Z")}),
+         {}, {"o2", "o1"}, true},
+        {"one left", Json::array({boardEntry("o1", "ready", "2026-12-18T10:06:00Z")}), {}, {"o1"}, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        events.clear();
+        office.state().restaurant.readyBoard = step.served;
+        await(rest->refreshBoard());
+        EXPECT_EQ(keysOf(rest->boardPreparing()), step.preparing);
+        EXPECT_EQ(keysOf(rest->boardReady()), step.ready);
+        EXPECT_EQ(events, step.announces ? QStringList{"ready"} : QStringList{});
+        EXPECT_FALSE(rest->boardLoading());
+    }
+
+    // A refused poll keeps both lists and shows the error; the next clears it.
+    office.scriptOnce(kBoard, FakeReply::error(503, QStringLiteral("server.unavailable")));
+    await(rest->refreshBoard());
+    ASSERT_TRUE(rest->boardError());
+    EXPECT_EQ(keysOf(rest->boardReady()), QStringList{"o1"});
+    await(rest->refreshBoard());
+    EXPECT_FALSE(rest->boardError());
+}
+
+TEST_F(RestaurantKdsTest, OneBoardPollAtATime)
+{
+    startAs(QStringLiteral("ready_board"));
+    office.state().restaurant.readyBoard = Json::array({boardEntry("o1", "fired")});
+    await(rest->refreshBoard());
+    office.clearRequests();
+    office.scriptOnce(kBoard, FakeReply::json(Json::array({boardEntry("o1", "fired")})).withDelay(300));
+    office.state().restaurant.readyBoard = Json::array({boardEntry("o1", "ready")});
+    QCoro::Task<void> first = rest->refreshBoard(true);
+    QCoro::Task<void> second = rest->refreshBoard(true);
+    QCoro::Task<void> third = rest->refreshBoard(true);
+    await(std::move(third));
+    await(std::move(second));
+    await(std::move(first));
+    // The calls during the slow poll made one more, after it.
+    EXPECT_EQ(office.requestsTo(kBoard).size(), 2);
+    EXPECT_EQ(keysOf(rest->boardReady()), QStringList{"o1"});
+}
+
+// --- the live link ---------------------------------------------------------------
+
+TEST_F(RestaurantKdsTest, LiveEventsFeedTheKitchenDisplayAndTheBoard)
+{
+    office.live().hello = true;
+    feed(QStringLiteral("s-1"), Json::array({feedTicket("t1", "s-1")}));
+    startAs(QStringLiteral("kitchen"));
+    // Coming up loads the tickets.
+    ASSERT_TRUE(waitUntil([&] { return rest->activeTickets().size() == 1; }));
+    events.clear();
+
+    office.live().push(QStringLiteral("ticket.new"), feedTicket("t2", "s-2"));
+    ASSERT_TRUE(waitUntil([&] { return rest->activeTickets().size() == 2; }));
+    EXPECT_EQ(events, QStringList{"ticket"});
+    EXPECT_EQ(stored("rest.tickets")->size(), 2U);
+
+    // Another ticket event reloads the feeds, which do not list t2.
+    office.live().push(QStringLiteral("ticket.bumped"), {{"ticketId", "t1"}});
+    ASSERT_TRUE(waitUntil([&] { return rest->activeTickets().size() == 1; }));
+    EXPECT_EQ(rest->activeTickets().front().key, QStringLiteral("t1"));
+}
+
+} // namespace
+} // namespace pos::test
