@@ -154,11 +154,9 @@ QCoro::Task<void> RestaurantController::startNetwork()
         options.code = m_lanCode;
         options.report = [this](std::exception_ptr error, const QString& what) { m_pos.report(error, what); };
         auto server = std::make_unique<LanServer>(
-            [this](const Json& hello) -> std::optional<Json> {
-                if (rows::textAt(hello, "code") != m_lanCode || m_lanCode.isEmpty())
-                    return std::nullopt;
-                return welcome(hello);
-            },
+            // The server has checked the network code (in constant time;
+            // an empty code lets nobody in) before the hello comes here.
+            [this](const Json& hello) -> std::optional<Json> { return welcome(hello); },
             [this](const Json& hello, const Json& frame, const LanServer::Reply& reply) {
                 onHubMessage(hello, frame, reply);
             },

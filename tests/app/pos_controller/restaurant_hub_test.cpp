@@ -136,7 +136,9 @@ protected:
         Peer& p = peer(mode, QStringLiteral(R"({"lanRole":"client","lanHost":"127.0.0.1","lanCode":"123456"%1})")
                                  .arg(QString::fromUtf8(extraPrefs)));
         await(p.rest->start());
-        EXPECT_TRUE(waitUntil([&] { return p.rest->lanStatus() == LanStatus::connected; }));
+        EXPECT_TRUE(waitUntil([&] { return p.rest->lanStatus() == LanStatus::connected; }))
+            << p.reports.join(u';').toStdString() << " hub:" << reports.join(u';').toStdString() << " port "
+            << p.rest->lanPort << " status " << lanStatusName(p.rest->lanStatus()).toStdString();
         return p;
     }
 
