@@ -126,6 +126,8 @@ protected:
         peers.push_back(std::make_unique<Peer>(office, clock, mode));
         Peer& p = *peers.back();
         p.prefs(prefsJson.toUtf8().constData());
+        // The setup as an earlier start left it.
+        p.store->setKv(QStringLiteral("rest.setup"), qstr(hubSetup().dump()));
         p.remake();
         p.rest->lanPort = rest->hubPort();
         return p;
@@ -279,8 +281,9 @@ TEST_F(RestaurantHubTest, AFireMadeWhileTheHubIsDownWaitsSurvivesARestartAndLeav
     await(waiter.controller->pinLogin(member(QStringLiteral("u-cashier")), QStringLiteral("1111")));
     await(waiter.rest->start());
     const QString localId = sendFrom(*waiter.rest, {"p-burger"});
-    ASSERT_EQ(waiter.rest->lanOutbox().size(), 1u);
-    ASSERT_EQ(waiter.stored("rest.lanOutbox")->size(), 1u);
+    // The "link" of the order's server id, then its fire.
+    ASSERT_EQ(waiter.rest->lanOutbox().size(), 2u);
+    ASSERT_EQ(waiter.stored("rest.lanOutbox")->size(), 2u);
 
     // The program restarts; the hub comes up.
     startHub();
@@ -341,27 +344,29 @@ TEST_F(RestaurantHubTest, KeptFramesGoOutInOrderAndStaleFiresAreDropped)
     EXPECT_TRUE(till.reports.contains(QStringLiteral("restaurant: kitchen hub outbox")));
 }
 
-TEST_F(RestaurantHubTest, AFrameThatCannotGoOutWaitsForTheNextWelcome)
+TEST_F(RestaurantHubTest, FramesMadeWhileTheHubIsDownGoOutAtTheNextWelcome)
 {
     Peer& till = peer(QStringLiteral("cashier"),
                       QStringLiteral(R"({"cashierMode":"on","lanRole":"client","lanHost":"127.0.0.1","lanCode":"123456"})"));
     till.rest->lanPort = 1;
     await(till.controller->pinLogin(member(QStringLiteral("u-cashier")), QStringLiteral("1111")));
     await(till.rest->start());
+    // Online, the order reaches the back office: the "link" that gives the
+    // hub its server id and then the fire both wait, in that order.
     const QString localId = sendFrom(*till.rest, {"p-burger"});
-    await(till.rest->cancelOrder(localId, QStringLiteral("خطأ")));
+    const QString serverId = *till.rest->byLocal(localId)->id;
     ASSERT_EQ(till.rest->lanOutbox().size(), 2u);
-    EXPECT_EQ(rows::textAt(till.rest->lanOutbox()[1], "t"), u"done");
+    EXPECT_EQ(rows::textAt(till.rest->lanOutbox()[0], "t"), u"link");
+    EXPECT_EQ(rows::textAt(till.rest->lanOutbox()[1], "t"), u"fire");
+    EXPECT_EQ(till.stored("rest.lanOutbox")->size(), 2u);
 
     startHub();
-    await(till.rest->setLan(QStringLiteral("client"), QStringLiteral("127.0.0.1"), QStringLiteral("123456")));
     till.rest->lanPort = rest->hubPort();
     await(till.rest->setLan(QStringLiteral("client"), QStringLiteral("127.0.0.1"), QStringLiteral("123456")));
     ASSERT_TRUE(waitUntil([&] { return till.rest->lanOutbox().empty(); }));
-    ASSERT_TRUE(waitUntil([&] {
-        const KitchenOrderEntry* entry = rest->kitchenState()->order(localId);
-        return entry && entry->done;
-    }));
+    ASSERT_TRUE(waitUntil([&] { return rest->kitchenState()->serverOrder(serverId).has_value(); }));
+    EXPECT_EQ(*rest->kitchenState()->serverOrder(serverId), localId);
+    EXPECT_EQ(rest->kitchenState()->ticketCount(), 1);
 }
 
 TEST_F(RestaurantHubTest, AWrongCodeKeepsTheClientConnecting)
@@ -378,42 +383,58 @@ TEST_F(RestaurantHubTest, AWrongCodeKeepsTheClientConnecting)
     EXPECT_EQ(rest->hubClients(), 0);
 }
 
-TEST_F(RestaurantHubTest, ReadyNotices)
+TEST_F(RestaurantHubTest, ReadyNoticesOfACashier)
 {
     startAs(R"({"cashierMode":"on"})");
     ASSERT_TRUE(waitUntil([&] { return rest->liveUp(); }));
-    // A cashier notes only orders it holds.
-    const RestOrder mine = rest->newOrder(OrderType::takeaway);
-    RestOrder withId = *rest->byLocal(mine.localId);
-    withId.id = QStringLiteral("srv-1");
-    withId.status = QStringLiteral("fired");
-    rest->put(withId);
-    office.live().push(QStringLiteral("order.ready"), {{"id", "srv-elsewhere"}});
-    office.live().push(QStringLiteral("order.ready"), {{"id", "srv-1"}, {"number", "7"}});
-    ASSERT_TRUE(waitUntil([&] { return rest->notices().size() == 1; }));
-    EXPECT_EQ(rest->notices()[0].orderLocalId, mine.localId);
+    // 22 orders the cashier holds, each known to the back office.
+    for (int i = 1; i <= 22; ++i) {
+        RestOrder o = rest->newOrder(OrderType::takeaway);
+        o.id = QStringLiteral("srv-%1").arg(i);
+        o.status = QStringLiteral("fired");
+        rest->put(o);
+    }
+    const QStringList ids = rest->orderIds();
+    const auto ready = [&](const QString& serverId) {
+        office.live().push(QStringLiteral("order.ready"), {{"id", utf8(serverId)}, {"number", "7"}});
+    };
+    // The readiness of an order it does not hold adds nothing.
+    ready(QStringLiteral("srv-elsewhere"));
+    for (int i = 1; i <= 21; ++i)
+        ready(QStringLiteral("srv-%1").arg(i));
+    ASSERT_TRUE(waitUntil([&] { return !rest->notices().empty() && rest->notices()[0].orderLocalId == ids[20]; }));
+    // The 21st pushed out the oldest.
+    EXPECT_EQ(rest->notices().size(), 20u);
+    EXPECT_EQ(rest->notices().back().orderLocalId, ids[1]);
     EXPECT_EQ(rest->notices()[0].number, std::optional<QString>(QStringLiteral("7")));
 
-    // A kitchen display notes every order; 20 at most, newest first; a
-    // second ready of a noted order adds nothing until it is dismissed.
-    Peer& kitchen = peer(QStringLiteral("kitchen"), QStringLiteral("{}"));
-    await(kitchen.rest->start());
-    ASSERT_TRUE(waitUntil([&] { return kitchen.rest->liveUp(); }));
-    for (int i = 1; i <= 21; ++i)
-        office.live().push(QStringLiteral("order.ready"), {{"id", utf8(QStringLiteral("o-%1").arg(i))}});
-    office.live().push(QStringLiteral("order.ready"), {{"id", "o-21"}});
-    ASSERT_TRUE(waitUntil([&] {
-        return !kitchen.rest->notices().empty() && kitchen.rest->notices()[0].orderLocalId == u"o-21";
-    }));
-    // Marks the end of the pushed events.
-    office.live().push(QStringLiteral("order.ready"), {{"id", "o-last"}});
-    ASSERT_TRUE(waitUntil([&] { return kitchen.rest->notices()[0].orderLocalId == u"o-last"; }));
-    EXPECT_EQ(kitchen.rest->notices().size(), 20u);
-    EXPECT_EQ(kitchen.rest->notices()[1].orderLocalId, u"o-21");
-    EXPECT_EQ(kitchen.rest->notices().back().orderLocalId, u"o-3");
-    kitchen.rest->dismissNotice(QStringLiteral("o-21"));
-    office.live().push(QStringLiteral("order.ready"), {{"id", "o-21"}});
-    ASSERT_TRUE(waitUntil([&] { return kitchen.rest->notices()[0].orderLocalId == u"o-21"; }));
+    // A second ready of a noted order adds nothing.
+    rest->dismissNotice(ids[20]);
+    EXPECT_EQ(rest->notices().size(), 19u);
+    ready(QStringLiteral("srv-5"));
+    ready(QStringLiteral("srv-22"));
+    ASSERT_TRUE(waitUntil([&] { return rest->notices()[0].orderLocalId == ids[21]; }));
+    EXPECT_EQ(rest->notices().size(), 20u);
+    EXPECT_EQ(rest->notices()[1].orderLocalId, ids[19]);
+}
+
+TEST_F(RestaurantHubTest, AKitchenDisplayNotesTheReadinessTheHubTellsIt)
+{
+    startHub();
+    ASSERT_TRUE(waitUntil([&] { return rest->liveUp(); }));
+    Peer& kitchen = client(QStringLiteral("kitchen"));
+    // A ticket of an order this branch's tills do not hold becomes ready in
+    // the back office.
+    office.live().push(QStringLiteral("ticket.new"),
+                       Json::parse(R"({"ticket": {"id": "t9", "stationId": "s1", "orderId": "o9", "status": "new"},
+                                       "order": {"id": "o9", "number": "41"}, "ageSec": 5})"));
+    ASSERT_TRUE(waitUntil([&] { return kitchen.rest->tickets().size() == 1; }));
+    office.live().push(QStringLiteral("ticket.ready"), {{"ticketId", "t9"}});
+    ASSERT_TRUE(waitUntil([&] { return kitchen.rest->notices().size() == 1; }));
+    EXPECT_EQ(kitchen.rest->notices()[0].number, std::optional<QString>(QStringLiteral("41")));
+    EXPECT_TRUE(kitchen.events.contains(QStringLiteral("ready")));
+    // The hub's cashier does not hold that order: no notice there.
+    EXPECT_TRUE(rest->notices().empty());
 }
 
 TEST_F(RestaurantHubTest, QueuedKitchenActions)
