@@ -489,5 +489,22 @@ TEST_F(RestaurantHubTest, LeavingTheHubRoleDropsTheKitchenStateAndReturningReloa
     EXPECT_EQ(rest->kitchenState()->ticketCount(), 1);
 }
 
+TEST_F(RestaurantHubTest, TheHubCatchesUpWithTheBackOfficeFeedsWhenItsLiveLinkComesUp)
+{
+    // The grill's feed holds one good ticket and one that does not read;
+    // the bar's feed fails.
+    office.state().restaurant.feeds[QStringLiteral("s1")] = nlohmann::ordered_json::parse(R"([
+        {"ticket": {"id": "t1", "stationId": "s1", "orderId": "o1", "status": "preparing"},
+         "order": {"id": "o1", "number": "12"}, "ageSec": 30},
+        {"ticket": {"id": "t2", "stationId": "s1"}, "ageSec": "soon"}])");
+    office.script(QStringLiteral("/v1/kds/s2/feed"), FakeReply::error(500, QStringLiteral("http.500")));
+    startHub();
+    ASSERT_TRUE(waitUntil([&] { return rest->kitchenState()->ticketCount() == 1; }));
+    EXPECT_TRUE(rest->kitchenState()->ticket(QStringLiteral("t1")));
+    EXPECT_EQ((*stored("rest.hub"))["tickets"].size(), 1u);
+    EXPECT_EQ(rest->boardPreparing().size(), 1u);
+    EXPECT_TRUE(controller->online());
+}
+
 } // namespace
 } // namespace pos::test
