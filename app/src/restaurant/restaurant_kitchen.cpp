@@ -138,9 +138,9 @@ QCoro::Task<void> RestaurantController::startNetwork()
                 if (!json || !json->is_object())
                     throw std::runtime_error("stored kitchen hub state is not a JSON object");
                 state->loadJson(*json);
-            } catch (...) {
-                m_pos.report(std::current_exception(), QStringLiteral("restaurant: stored kitchen hub state"));
-                keepUnreadable(kHubKey, *raw, QStringLiteral("stored kitchen hub state could not be read"));
+            } catch (const std::exception& e) {
+                keepUnreadable(kHubKey, *raw,
+                               QStringLiteral("stored kitchen hub state could not be read: ") + QString::fromUtf8(e.what()));
                 state = std::make_unique<KitchenState>([this] { return m_pos.now(); }, m_routes, m_stations);
             }
         }

@@ -376,8 +376,7 @@ TEST_F(RestaurantHubTest, AWrongCodeKeepsTheClientConnecting)
                       QStringLiteral(R"({"lanRole":"client","lanHost":"127.0.0.1","lanCode":"000000"})"));
     await(till.rest->start());
     EXPECT_EQ(till.rest->lanStatus(), LanStatus::connecting);
-    QElapsedTimer t;
-    t.start();
+    // A few refused tries later it still waits for the right code.
     waitUntil([] { return false; }, 500);
     EXPECT_EQ(till.rest->lanStatus(), LanStatus::connecting);
     EXPECT_EQ(rest->hubClients(), 0);
@@ -472,7 +471,10 @@ TEST_F(RestaurantHubTest, AnUnreadableStoredHubIsKeptAsideAndTheHubStartsEmpty)
     ASSERT_TRUE(rest->kitchenState());
     EXPECT_EQ(rest->kitchenState()->ticketCount(), 0);
     EXPECT_EQ(rest->lanStatus(), LanStatus::hub);
-    EXPECT_TRUE(reports.contains(QStringLiteral("restaurant: stored kitchen hub state")));
+    ASSERT_EQ(reports.filter(QStringLiteral("stored kitchen hub state could not be read")).size(), 1);
+    // The unreadable text is kept aside, and the key holds the new state.
+    EXPECT_EQ(store->kv(QStringLiteral("rest.hub.unreadable.") + QString::number(clock.wallMs())),
+              std::optional<QString>(QStringLiteral(R"({"tickets": 5})")));
     sendFrom(*rest, {"p-burger"});
     EXPECT_EQ((*stored("rest.hub"))["tickets"].size(), 1u);
 }
