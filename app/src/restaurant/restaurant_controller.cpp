@@ -297,18 +297,6 @@ void RestaurantController::setSound(bool on)
     notify();
 }
 
-QCoro::Task<void> RestaurantController::startNetwork()
-{
-    // The LAN hub or client start here.
-    ensureLive();
-    co_return;
-}
-
-QCoro::Task<void> RestaurantController::stopNetwork()
-{
-    co_await closeLive();
-}
-
 // --- life --------------------------------------------------------------------
 
 QCoro::Task<void> RestaurantController::start()
@@ -351,6 +339,9 @@ QCoro::Task<void> RestaurantController::onOnline()
             co_return;
     }
     co_await flush();
+    if (!*alive)
+        co_return;
+    co_await flushCloudActions();
 }
 
 QCoro::Task<void> RestaurantController::tick(bool full)
@@ -359,6 +350,9 @@ QCoro::Task<void> RestaurantController::tick(bool full)
         co_return;
     const std::shared_ptr<bool> alive = m_alive;
     co_await flush();
+    if (!*alive)
+        co_return;
+    co_await flushCloudActions();
     if (!*alive || !full)
         co_return;
     co_await refreshSetup();

@@ -10,6 +10,9 @@
 #include "restaurant/dining_table.h"
 #include "restaurant/kds_ticket.h"
 #include "restaurant/kitchen_station.h"
+#include "restaurant/lan/kitchen_state.h"
+#include "restaurant/lan/lan_server.h"
+#include "restaurant/lan/lan_socket.h"
 #include "restaurant/lan/lan_status.h"
 #include "restaurant/menu_options.h"
 #include "restaurant/order_op.h"
@@ -20,6 +23,7 @@
 #include "restaurant/restaurant_api.h"
 
 #include <QMap>
+#include <QTimer>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -45,6 +49,7 @@ namespace pos {
 class CloudLive;
 class PosController;
 class PosStore;
+
 struct CashierSession;
 struct Product;
 
@@ -235,6 +240,36 @@ public:
     // Called with "ticket", "online" or "ready" to sound an alert; may be unset.
     std::function<void(const QString&)> onEvent;
 
+    // --- kitchen hub and link (restaurant_kitchen.cpp) ------------------------
+    // The hub's port on the branch network, on both ends; 0 lets the hub pick
+    // a free one (tests).
+    quint16 lanPort = 8766;
+    LanStatus lanStatus() const { return m_lanStatus; }
+    bool isKitchen() const;
+    bool isBoard() const;
+    // Saves the role, host and code and restarts the links. A "main" role
+    // without a code gets a new one; "off" forgets the code.
+    QCoro::Task<void> setLan(QString role, QString host, QString code);
+    // A fresh random six-digit network code.
+    static QString newCode();
+    // Accepted clients of this device's hub; 0 without a hub.
+    int hubClients() const;
+    // The port this device's hub listens on; 0 without a running hub.
+    quint16 hubPort() const;
+    // The hub's kitchen state on the device whose role is "main"; none otherwise.
+    const KitchenState* kitchenState() const { return m_kitchen.get(); }
+    const std::vector<BoardEntry>& boardPreparing() const { return m_boardPreparing; }
+    const std::vector<BoardEntry>& boardReady() const { return m_boardReady; }
+    // Newest first, at most 20.
+    const std::vector<ReadyNotice>& notices() const { return m_notices; }
+    void dismissNotice(const QString& orderLocalId);
+    // Sends the queued kitchen actions to the back office; one pass at a time.
+    QCoro::Task<void> flushCloudActions();
+    // Merges the back office's kitchen feeds into the hub's kitchen state.
+    QCoro::Task<void> hubCatchUp();
+    // Keeps the hub's memory bounded: hourly and at each Riyadh day change.
+    void pruneHub();
+
     // --- kitchen display and ready board (restaurant_kds.cpp) -----------------
     bool ticketsLoading() const { return m_ticketsLoading; }
     const std::optional<PosError>& ticketsError() const { return m_ticketsError; }
@@ -260,10 +295,6 @@ public:
     QCoro::Task<void> itemAction(QString key, QString itemId);
     // Loads the ready board from the back office; one load at a time.
     QCoro::Task<void> refreshBoard(bool silent = false);
-    // Stand-ins for the hub side's members (restaurant_kitchen.cpp keeps the real ones).
-    LanStatus lanStatus() const { return m_lanStatus; }
-    const std::vector<BoardEntry>& boardPreparing() const { return m_boardPreparing; }
-    const std::vector<BoardEntry>& boardReady() const { return m_boardReady; }
 
 signals:
     void changed();
@@ -341,6 +372,34 @@ private:
     void applyKitchenSetup();
     // Whether this kitchen display or ready board is fed by the LAN hub.
     bool lanConnected() const;
+    // Hub and client (restaurant_kitchen.cpp).
+    void onHubCloudEvent(const QString& type, const Json& data);
+    void onHubMessage(const Json& hello, const Json& frame, const std::function<void(const Json&)>& reply);
+    Json welcome(const Json& hello) const;
+    void publishHub(KitchenChange change);
+    void syncFromHub(const KitchenChange* change = nullptr);
+    void onLinkMessage(const Json& frame);
+    void onLinkStatus(bool up);
+    void readBoard(const Json& frame);
+    void resendLan();
+    Json helloFrame() const;
+    void saveLanOutbox();
+    void saveCloudActions();
+    void saveTickets();
+    void saveHub();
+    void armDayPrune();
+    std::unique_ptr<KitchenState> m_kitchen;
+    std::unique_ptr<LanServer> m_lanServer;
+    std::unique_ptr<LanSocket> m_lanSocket;
+    QMetaObject::Connection m_lanMessageSub;
+    QMetaObject::Connection m_lanStatusSub;
+    LanStatus m_lanStatus = LanStatus::off;
+    std::vector<BoardEntry> m_boardPreparing;
+    std::vector<BoardEntry> m_boardReady;
+    std::vector<ReadyNotice> m_notices;
+    SingleFlight m_cloudFlight;
+    QTimer* m_pruneHourly = nullptr;
+    QTimer* m_pruneDaily = nullptr;
 
     // Kitchen display and ready board (restaurant_kds.cpp).
     // The local form of a ticket action: stores the changed ticket, saves, notifies.
@@ -365,12 +424,6 @@ private:
     bool m_ticketsAgain = false;
     std::shared_ptr<SingleFlight> m_boardFlight = std::make_shared<SingleFlight>();
     bool m_boardAgain = false;
-    // Stand-ins for the hub side's members (restaurant_kitchen.cpp keeps the real ones).
-    void saveTickets();
-    void saveCloudActions();
-    LanStatus m_lanStatus = LanStatus::off;
-    std::vector<BoardEntry> m_boardPreparing;
-    std::vector<BoardEntry> m_boardReady;
 
     PosController& m_pos;
     std::unique_ptr<RestaurantApi> m_api;

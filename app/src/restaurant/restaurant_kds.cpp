@@ -186,7 +186,7 @@ QCoro::Task<void> RestaurantController::runRefreshTickets()
             const QList<Json> rows = co_await api().kitchenFeed(station.id);
             if (!*alive)
                 co_return;
-            const QDateTime now = QDateTime::currentDateTimeUtc();
+            const QDateTime now = m_pos.now();
             for (const Json& row : rows) {
                 // A ticket that cannot be read is left out; the station's
                 // other tickets still count.
@@ -496,25 +496,6 @@ QCoro::Task<void> RestaurantController::itemAction(QString key, QString itemId)
     // The hub keeps no item states: only a completed ticket is sent.
     if (allReady)
         lan(actionFrame(key, kReady));
-}
-
-// --- stand-ins for the hub side's members ------------------------------------------
-
-void RestaurantController::saveTickets()
-{
-    Json list = Json::array();
-    for (const auto& [key, json] : m_tickets)
-        list.push_back(json);
-    saveKey(kTickets, list);
-}
-
-void RestaurantController::saveCloudActions()
-{
-    Json list = Json::array();
-    for (const QMap<QString, QString>& action : m_cloudActions)
-        list.push_back(Json{{"serverId", utf8(action.value(QStringLiteral("serverId")))},
-                            {"action", utf8(action.value(QStringLiteral("action")))}});
-    saveKey(kCloudActions, list);
 }
 
 } // namespace pos

@@ -1,28 +1,767 @@
-// The kitchen side of the restaurant controller: the LAN hub or client.
+// The kitchen side of the restaurant controller: the branch's kitchen hub on
+// the device whose role is "main", the hub link of the other devices, the
+// LAN outbox, the queue of kitchen actions for the back office and the
+// ready notices.
 
 #include "restaurant/restaurant_controller.h"
 
+#include "core/cashier_session.h"
+#include "core/json_read.h"
+#include "pos_controller/pos_controller.h"
+#include "store/pos_store.h"
+#include "t1_api/t1_api_exception.h"
+
+#include <QTimeZone>
+#include <QUuid>
+
+#include <algorithm>
+#include <stdexcept>
+
 namespace pos {
+namespace {
 
-void RestaurantController::lan(const Json&)
+const QString kMain = QStringLiteral("main");
+const QString kClient = QStringLiteral("client");
+const QString kOff = QStringLiteral("off");
+const QString kHubKey = QStringLiteral("rest.hub");
+const QString kLanOutboxKey = QStringLiteral("rest.lanOutbox");
+const QString kCloudActionsKey = QStringLiteral("rest.cloudActions");
+const QString kTicketsKey = QStringLiteral("rest.tickets");
+constexpr std::size_t kMaxNotices = 20;
+
+bool isFire(const Json& frame)
 {
+    return rows::textAt(frame, "t") == u"fire";
 }
 
-void RestaurantController::fireLan(const QString&, const QStringList&)
+QStringList helloStations(const Json& hello)
 {
+    QStringList out;
+    const Json& list = rows::field(hello, "stations");
+    if (!list.is_array())
+        return out;
+    for (const Json& entry : list)
+        out << (entry.is_string() ? qstr(entry.get<std::string>()) : qstr(entry.dump()));
+    return out;
 }
 
-void RestaurantController::notice(const QString&, const std::optional<QString>&, const std::optional<QString>&)
+Json boardJson(const std::vector<BoardEntry>& entries)
 {
+    Json out = Json::array();
+    for (const BoardEntry& entry : entries)
+        out.push_back(entry.toJson());
+    return out;
 }
 
-void RestaurantController::applyKitchenSetup()
+std::vector<BoardEntry> boardOf(const Json& frame, const char* key)
 {
+    std::vector<BoardEntry> out;
+    const Json& list = rows::field(frame, key);
+    if (!list.is_array())
+        return out;
+    for (const Json& entry : list) {
+        if (entry.is_object())
+            out.push_back(BoardEntry::fromJson(entry));
+    }
+    return out;
+}
+
+// Milliseconds to the next 21:00 UTC, when the Riyadh day changes.
+qint64 msToDayChange(const QDateTime& now)
+{
+    const QDateTime utc = now.toUTC();
+    QDateTime next(utc.date(), QTime(21, 0), QTimeZone::utc());
+    if (next <= utc)
+        next = next.addDays(1);
+    return std::max<qint64>(1000, utc.msecsTo(next));
+}
+
+} // namespace
+
+// --- roles and the network ------------------------------------------------------
+
+bool RestaurantController::isKitchen() const
+{
+    return deviceMode() == u"kitchen";
+}
+
+bool RestaurantController::isBoard() const
+{
+    return deviceMode() == u"ready_board";
+}
+
+QString RestaurantController::newCode()
+{
+    const QString hex = QUuid::createUuid().toString(QUuid::WithoutBraces).remove(u'-').left(8);
+    const quint64 value = hex.toULongLong(nullptr, 16) % 1000000;
+    return QString::number(value).rightJustified(6, u'0');
+}
+
+QCoro::Task<void> RestaurantController::setLan(QString role, QString host, QString code)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    m_lanRole = role;
+    const QString trimmedHost = host.trimmed();
+    m_lanHost = trimmedHost.isEmpty() ? std::nullopt : std::optional<QString>(trimmedHost);
+    m_lanCode = code.trimmed();
+    if (role == kMain && m_lanCode.isEmpty())
+        m_lanCode = newCode();
+    savePrefs();
+    co_await stopNetwork();
+    if (!*alive)
+        co_return;
+    co_await startNetwork();
+    if (*alive)
+        notify();
+}
+
+int RestaurantController::hubClients() const
+{
+    return m_lanServer ? static_cast<int>(m_lanServer->clients().size()) : 0;
+}
+
+quint16 RestaurantController::hubPort() const
+{
+    return m_lanServer ? m_lanServer->serverPort() : 0;
+}
+
+QCoro::Task<void> RestaurantController::startNetwork()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    if (m_lanRole == kMain) {
+        auto state = std::make_unique<KitchenState>([this] { return m_pos.now(); }, m_routes, m_stations);
+        if (const std::optional<QString> raw = m_pos.store().kv(kHubKey)) {
+            // A stored state that does not read is kept aside; the hub starts
+            // empty rather than leaving the kitchen without its hub.
+            try {
+                const std::optional<Json> json = tryParseJson(utf8(*raw));
+                if (!json || !json->is_object())
+                    throw std::runtime_error("stored kitchen hub state is not a JSON object");
+                state->loadJson(*json);
+            } catch (const std::exception& e) {
+                keepUnreadable(kHubKey, *raw,
+                               QStringLiteral("stored kitchen hub state could not be read: ") + QString::fromUtf8(e.what()));
+                state = std::make_unique<KitchenState>([this] { return m_pos.now(); }, m_routes, m_stations);
+            }
+        }
+        state->prune(m_pos.now());
+        m_kitchen = std::move(state);
+        saveHub();
+        armDayPrune();
+
+        LanServer::Options options;
+        options.port = lanPort;
+        options.code = m_lanCode;
+        options.report = [this](std::exception_ptr error, const QString& what) { m_pos.report(error, what); };
+        auto server = std::make_unique<LanServer>(
+            // The server has checked the network code (in constant time;
+            // an empty code lets nobody in) before the hello comes here.
+            [this](const Json& hello) -> std::optional<Json> { return welcome(hello); },
+            [this](const Json& hello, const Json& frame, const LanServer::Reply& reply) {
+                onHubMessage(hello, frame, reply);
+            },
+            options);
+        connect(server.get(), &LanServer::clientsChanged, this, &RestaurantController::notify);
+        bool started = true;
+        try {
+            co_await server->start();
+        } catch (const std::exception&) {
+            if (!*alive)
+                co_return;
+            m_pos.report(std::current_exception(), QStringLiteral("restaurant: kitchen hub server"));
+            started = false;
+        }
+        if (!*alive)
+            co_return;
+        if (started) {
+            m_lanServer = std::move(server);
+            m_lanStatus = LanStatus::hub;
+        } else {
+            m_lanStatus = LanStatus::lost;
+        }
+        syncFromHub();
+    } else if (m_lanRole == kClient && m_lanHost) {
+        m_lanSocket = std::make_unique<LanSocket>(
+            *m_lanHost, [this] { return helloFrame(); }, lanPort, LanSocket::Timing{},
+            [this](std::exception_ptr error, const QString& what) { m_pos.report(error, what); });
+        m_lanStatus = LanStatus::connecting;
+        m_lanMessageSub = connect(m_lanSocket.get(), &LanSocket::messages, this, &RestaurantController::onLinkMessage);
+        m_lanStatusSub = connect(m_lanSocket.get(), &LanSocket::status, this, &RestaurantController::onLinkStatus);
+        m_pos.spawn(m_lanSocket->connect(), QStringLiteral("restaurant: kitchen hub link"));
+    } else {
+        m_lanStatus = LanStatus::off;
+    }
+    ensureLive();
+}
+
+QCoro::Task<void> RestaurantController::stopNetwork()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    disconnect(m_lanMessageSub);
+    disconnect(m_lanStatusSub);
+    m_lanMessageSub = {};
+    m_lanStatusSub = {};
+    if (m_lanSocket) {
+        std::unique_ptr<LanSocket> socket = std::move(m_lanSocket);
+        co_await socket->close();
+        if (!*alive)
+            co_return;
+        socket.release()->deleteLater();
+    }
+    if (m_lanServer) {
+        std::unique_ptr<LanServer> server = std::move(m_lanServer);
+        disconnect(server.get(), nullptr, this, nullptr);
+        co_await server->stop();
+        if (!*alive)
+            co_return;
+        server.release()->deleteLater();
+    }
+    co_await closeLive();
+    if (!*alive)
+        co_return;
+    m_kitchen.reset();
+    delete m_pruneHourly;
+    delete m_pruneDaily;
+    m_pruneHourly = nullptr;
+    m_pruneDaily = nullptr;
+    m_lanStatus = LanStatus::off;
+}
+
+void RestaurantController::armDayPrune()
+{
+    if (!m_pruneHourly) {
+        m_pruneHourly = new QTimer(this);
+        m_pruneHourly->setInterval(3600 * 1000);
+        connect(m_pruneHourly, &QTimer::timeout, this, &RestaurantController::pruneHub);
+        m_pruneHourly->start();
+    }
+    if (!m_pruneDaily) {
+        m_pruneDaily = new QTimer(this);
+        m_pruneDaily->setSingleShot(true);
+        connect(m_pruneDaily, &QTimer::timeout, this, [this] {
+            pruneHub();
+            armDayPrune();
+        });
+    }
+    m_pruneDaily->start(static_cast<int>(msToDayChange(m_pos.now())));
+}
+
+void RestaurantController::pruneHub()
+{
+    if (!m_kitchen)
+        return;
+    m_kitchen->prune(m_pos.now());
+    saveHub();
+    syncFromHub();
+}
+
+void RestaurantController::saveHub()
+{
+    if (!m_kitchen)
+        return;
+    m_pos.store().setKv(kHubKey, QString::fromUtf8(m_kitchen->storedText()));
+}
+
+// --- sending to the hub ------------------------------------------------------------
+
+Json RestaurantController::helloFrame() const
+{
+    Json stations = Json::array();
+    for (const KitchenStation& station : myStations())
+        stations.push_back(utf8(station.id));
+    const std::optional<DeviceInfo>& device = m_pos.device();
+    return Json{{"t", "hello"},
+                {"code", utf8(m_lanCode)},
+                {"deviceId", device ? utf8(device->deviceId) : std::string()},
+                {"name", device ? utf8(device->name) : std::string()},
+                {"mode", utf8(deviceMode())},
+                {"stations", stations}};
+}
+
+void RestaurantController::lan(const Json& message)
+{
+    if (m_lanRole == kMain) {
+        onHubMessage(Json{{"mode", "self"}}, message, [this](const Json& reply) {
+            if (rows::textAt(reply, "t") == u"ack")
+                onLinkMessage(reply);
+        });
+        return;
+    }
+    if (m_lanRole != kClient)
+        return;
+    // A fire is kept before any attempt, until the hub acknowledges it.
+    const bool fire = isFire(message);
+    if (fire) {
+        m_lanOutbox.push_back(message);
+        saveLanOutbox();
+    }
+    // Kept frames go first: a new frame waits behind them.
+    const bool waiting = std::any_of(m_lanOutbox.begin(), m_lanOutbox.end() - (fire ? 1 : 0),
+                                     [](const Json& f) { return !isFire(f); });
+    if (!waiting && m_lanSocket && m_lanSocket->send(message))
+        return;
+    if (!fire) {
+        m_lanOutbox.push_back(message);
+        saveLanOutbox();
+    }
+}
+
+void RestaurantController::fireLan(const QString& localId, const QStringList& keys)
+{
+    if (m_lanRole == kOff)
+        return;
+    const auto found = m_orders.find(localId);
+    if (found == m_orders.end())
+        return;
+    const RestOrder& order = found->second;
+    LanFire fire;
+    for (const RestItem& item : order.items) {
+        if (keys.contains(item.key))
+            fire.items.push_back(LanFireItem::of(item));
+    }
+    if (fire.items.empty())
+        return;
+    fire.fireId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    fire.orderLocalId = localId;
+    fire.orderId = order.id;
+    fire.number = order.number;
+    fire.type = order.type;
+    fire.tableName = tableName(order.tableId);
+    fire.notes = order.notes;
+    if (m_pos.session()) {
+        const QString mode = deviceMode();
+        const QString role = mode == u"waiter" ? QStringLiteral("ويتر")
+                             : mode == u"kiosk" ? QStringLiteral("كشك")
+                                                : QStringLiteral("كاشير");
+        fire.source = m_pos.session()->name + QStringLiteral(" · ") + role;
+    }
+    fire.at = m_pos.now();
+    lan(Json{{"t", "fire"}, {"fire", fire.toJson()}});
+}
+
+void RestaurantController::resendLan()
+{
+    if (!m_lanSocket)
+        return;
+    // In outbox order: a frame leaves only once it went out (a fire stays
+    // until its ack); the first one that does not go out keeps the rest
+    // behind it. Fires beyond the hub's horizon would never be fired again:
+    // they leave and are reported.
+    const QDateTime now = m_pos.now();
+    std::vector<Json> kept;
+    bool blocked = false;
+    int expired = 0;
+    for (const Json& frame : m_lanOutbox) {
+        if (isFire(frame)) {
+            const QDateTime at = QDateTime::fromString(rows::textAt(rows::field(frame, "fire"), "at"), Qt::ISODateWithMs);
+            if (at.isValid() && at.secsTo(now) > KitchenState::kHorizonSecs) {
+                ++expired;
+                continue;
+            }
+        }
+        if (!blocked && m_lanSocket->send(frame)) {
+            if (isFire(frame))
+                kept.push_back(frame);
+            continue;
+        }
+        blocked = true;
+        kept.push_back(frame);
+    }
+    if (expired > 0)
+        m_pos.report(std::make_exception_ptr(std::runtime_error(
+                         QStringLiteral("%1 kitchen fires were older than the hub keeps them and were dropped")
+                             .arg(expired)
+                             .toStdString())),
+                     QStringLiteral("restaurant: kitchen hub outbox"));
+    m_lanOutbox = std::move(kept);
+    saveLanOutbox();
+}
+
+void RestaurantController::saveLanOutbox()
+{
+    Json list = Json::array();
+    for (const Json& frame : m_lanOutbox)
+        list.push_back(frame);
+    saveKey(kLanOutboxKey, list);
+}
+
+void RestaurantController::saveCloudActions()
+{
+    Json list = Json::array();
+    for (const QMap<QString, QString>& action : m_cloudActions)
+        list.push_back(Json{{"serverId", utf8(action.value(QStringLiteral("serverId")))},
+                            {"action", utf8(action.value(QStringLiteral("action")))}});
+    saveKey(kCloudActionsKey, list);
+}
+
+void RestaurantController::saveTickets()
+{
+    Json list = Json::array();
+    for (const auto& [key, ticket] : m_tickets)
+        list.push_back(ticket);
+    saveKey(kTicketsKey, list);
+}
+
+// --- the hub -------------------------------------------------------------------------
+
+void RestaurantController::onHubMessage(const Json& hello, const Json& frame,
+                                        const std::function<void(const Json&)>& reply)
+{
+    Q_UNUSED(hello);
+    if (!m_kitchen)
+        return;
+    const QString t = rows::textAt(frame, "t");
+    if (t == u"fire") {
+        const Json& body = rows::field(frame, "fire");
+        if (!body.is_object())
+            throw std::invalid_argument("a fire frame without its fire");
+        const LanFire fire = LanFire::fromJson(body, m_pos.now());
+        KitchenChange change = m_kitchen->fire(fire);
+        reply(Json{{"t", "ack"},
+                   {"fireId", utf8(fire.fireId)},
+                   {"orderLocalId", utf8(fire.orderLocalId)},
+                   {"number", textOrNull(change.number)}});
+        publishHub(std::move(change));
+    } else if (t == u"action") {
+        publishHub(m_kitchen->action(rows::textAt(frame, "key"), rows::textAt(frame, "action")));
+    } else if (t == u"void") {
+        publishHub(m_kitchen->voidItem(rows::textAt(frame, "orderLocalId"), rows::textAt(frame, "itemKey")));
+    } else if (t == u"done") {
+        publishHub(m_kitchen->done(rows::textAt(frame, "orderLocalId")));
+    } else if (t == u"link") {
+        std::vector<KitchenChange> changes =
+            m_kitchen->link(rows::textAt(frame, "orderId"), rows::textAt(frame, "orderLocalId"));
+        saveHub();
+        for (KitchenChange& change : changes)
+            publishHub(std::move(change));
+    }
+}
+
+Json RestaurantController::welcome(const Json& hello) const
+{
+    const QStringList stations = helloStations(hello);
+    Json tickets = Json::array();
+    for (const KdsTicket& ticket : m_kitchen->tickets()) {
+        if (stations.isEmpty() || stations.contains(ticket.stationId))
+            tickets.push_back(ticket.toJson());
+    }
+    const KitchenBoard board = m_kitchen->board();
+    const std::optional<DeviceInfo>& device = m_pos.device();
+    return Json{{"t", "welcome"},
+                {"hub", device ? utf8(device->deviceId) : std::string()},
+                {"name", device ? utf8(device->name) : std::string()},
+                {"tickets", tickets},
+                {"preparing", boardJson(board.preparing)},
+                {"ready", boardJson(board.ready)}};
+}
+
+void RestaurantController::publishHub(KitchenChange change)
+{
+    if (!m_kitchen)
+        return;
+    saveHub();
+    if (!change.cloudActions.empty()) {
+        for (const KitchenCloudAction& action : change.cloudActions)
+            m_cloudActions.push_back({{QStringLiteral("serverId"), action.serverId},
+                                      {QStringLiteral("action"), action.action}});
+        saveCloudActions();
+        m_pos.spawn(flushCloudActions(), QStringLiteral("restaurant: kitchen actions to the back office"));
+    }
+    if (!change.tickets.empty() && m_lanServer) {
+        Json tickets = Json::array();
+        QSet<QString> stations;
+        for (const KdsTicket& ticket : change.tickets) {
+            tickets.push_back(ticket.toJson());
+            stations.insert(ticket.stationId);
+        }
+        m_lanServer->broadcast(Json{{"t", "tickets"}, {"tickets", tickets}}, [stations](const Json& hello) {
+            if (rows::textAt(hello, "mode") != u"kitchen")
+                return false;
+            const QStringList wanted = helloStations(hello);
+            return wanted.isEmpty()
+                   || std::any_of(wanted.begin(), wanted.end(), [&](const QString& s) { return stations.contains(s); });
+        });
+    }
+    if (change.boardChanged && m_lanServer) {
+        const KitchenBoard board = m_kitchen->board();
+        m_lanServer->broadcast(
+            Json{{"t", "board"}, {"preparing", boardJson(board.preparing)}, {"ready", boardJson(board.ready)}});
+    }
+    if (m_lanServer) {
+        for (const KitchenReadiness& ready : change.readies)
+            m_lanServer->broadcast(Json{{"t", "ready"},
+                                        {"orderLocalId", utf8(ready.orderLocalId)},
+                                        {"number", textOrNull(ready.number)},
+                                        {"tableName", textOrNull(ready.tableName)}});
+    }
+    syncFromHub(&change);
+}
+
+void RestaurantController::syncFromHub(const KitchenChange* change)
+{
+    if (!m_kitchen)
+        return;
+    if (isKitchen()) {
+        QSet<QString> mine;
+        for (const KitchenStation& station : myStations())
+            mine.insert(station.id);
+        const std::size_t before = m_tickets.size();
+        m_tickets.clear();
+        for (const KdsTicket& ticket : m_kitchen->tickets()) {
+            if (mine.contains(ticket.stationId))
+                m_tickets[ticket.key] = ticket.toJson();
+        }
+        if (m_tickets.size() > before && onEvent)
+            onEvent(QStringLiteral("ticket"));
+    }
+    KitchenBoard board = m_kitchen->board();
+    const bool moreReady = board.ready.size() > m_boardReady.size();
+    m_boardPreparing = std::move(board.preparing);
+    m_boardReady = std::move(board.ready);
+    if (moreReady && onEvent)
+        onEvent(QStringLiteral("ready"));
+    if (change) {
+        for (const KitchenReadiness& ready : change->readies)
+            notice(ready.orderLocalId, ready.number, ready.tableName);
+    }
+    notify();
+}
+
+QCoro::Task<void> RestaurantController::hubCatchUp()
+{
+    if (!m_kitchen)
+        co_return;
+    const std::shared_ptr<bool> alive = m_alive;
+    const std::vector<KitchenStation> stations = m_stations;
+    for (const KitchenStation& station : stations) {
+        QList<Json> feed;
+        try {
+            feed = co_await api().kitchenFeed(station.id);
+        } catch (const t1api::T1ApiException& e) {
+            if (!*alive)
+                co_return;
+            if (e.code() == u"network.unreachable") {
+                m_pos.networkDown(&e);
+                co_return;
+            }
+            continue;
+        }
+        if (!*alive || !m_kitchen)
+            co_return;
+        for (const Json& row : feed) {
+            if (!row.is_object())
+                continue;
+            // One record that does not read drops its ticket, not the station.
+            try {
+                publishHub(m_kitchen->cloudTicket(KdsTicket::fromServer(row, m_pos.now())));
+            } catch (const std::exception&) {
+                m_pos.report(std::current_exception(), QStringLiteral("restaurant: kitchen feed ticket"));
+            }
+        }
+    }
+}
+
+// --- the client ---------------------------------------------------------------------
+
+void RestaurantController::onLinkStatus(bool up)
+{
+    if (up) {
+        m_lanStatus = LanStatus::connected;
+        resendLan();
+    } else {
+        m_lanStatus = LanStatus::lost;
+        if (isKitchen() || isBoard())
+            ensureLive();
+        // The kitchen display's and board's own loads take over here.
+    }
+    notify();
+}
+
+void RestaurantController::readBoard(const Json& frame)
+{
+    m_boardPreparing = boardOf(frame, "preparing");
+    m_boardReady = boardOf(frame, "ready");
+}
+
+void RestaurantController::onLinkMessage(const Json& frame)
+{
+    const QString t = rows::textAt(frame, "t");
+    // A frame that does not read is reported and dropped, never thrown
+    // back into the link.
+    try {
+        if (t == u"welcome") {
+            if (isKitchen()) {
+                m_tickets.clear();
+                const Json& list = rows::field(frame, "tickets");
+                if (list.is_array()) {
+                    for (const Json& row : list) {
+                        if (!row.is_object())
+                            continue;
+                        const KdsTicket ticket = KdsTicket::fromJson(row, m_pos.now());
+                        m_tickets[ticket.key] = ticket.toJson();
+                    }
+                }
+                saveTickets();
+            }
+            readBoard(frame);
+        } else if (t == u"tickets") {
+            QSet<QString> mine;
+            for (const KitchenStation& station : myStations())
+                mine.insert(station.id);
+            bool fresh = false;
+            const Json& list = rows::field(frame, "tickets");
+            if (list.is_array()) {
+                for (const Json& row : list) {
+                    if (!row.is_object())
+                        continue;
+                    const KdsTicket ticket = KdsTicket::fromJson(row, m_pos.now());
+                    if (!mine.contains(ticket.stationId))
+                        continue;
+                    fresh = fresh || !m_tickets.contains(ticket.key);
+                    m_tickets[ticket.key] = ticket.toJson();
+                }
+            }
+            if (fresh && onEvent)
+                onEvent(QStringLiteral("ticket"));
+            saveTickets();
+        } else if (t == u"board") {
+            const std::size_t before = m_boardReady.size();
+            readBoard(frame);
+            if (m_boardReady.size() > before && onEvent)
+                onEvent(QStringLiteral("ready"));
+        } else if (t == u"ack") {
+            const QString fireId = rows::textAt(frame, "fireId");
+            std::erase_if(m_lanOutbox, [&](const Json& f) {
+                return isFire(f) && rows::textAt(rows::field(f, "fire"), "fireId") == fireId;
+            });
+            saveLanOutbox();
+            const QString localId = rows::textAt(frame, "orderLocalId");
+            const std::optional<QString> number = rows::optionalTextAt(frame, "number");
+            const auto found = m_orders.find(localId);
+            if (found != m_orders.end() && !found->second.number && number && !number->isEmpty()) {
+                RestOrder order = found->second;
+                order.number = *number;
+                put(order);
+            }
+        } else if (t == u"ready") {
+            notice(rows::textAt(frame, "orderLocalId"), rows::optionalTextAt(frame, "number"),
+                   rows::optionalTextAt(frame, "tableName"));
+        }
+    } catch (const std::exception&) {
+        m_pos.report(std::current_exception(), QStringLiteral("restaurant: kitchen hub frame"));
+    }
+    notify();
 }
 
 bool RestaurantController::lanConnected() const
 {
-    return false;
+    return m_lanStatus == LanStatus::connected;
+}
+
+// --- kitchen actions for the back office ----------------------------------------------
+
+QCoro::Task<void> RestaurantController::flushCloudActions()
+{
+    // One pass at a time; the running pass takes what is queued meanwhile.
+    if (m_cloudFlight.running())
+        co_return;
+    m_cloudFlight.begin();
+    const std::shared_ptr<bool> alive = m_alive;
+    try {
+        while (!m_cloudActions.empty() && m_pos.online()) {
+            const QMap<QString, QString> entry = m_cloudActions.front();
+            const QString serverId = entry.value(QStringLiteral("serverId"));
+            const QString action = entry.value(QStringLiteral("action"));
+            const QString echo = serverId + u'|' + action;
+            m_cloudEchoes.insert(echo);
+            bool keep = false;
+            try {
+                co_await api().ticket(serverId, action);
+            } catch (const t1api::T1ApiException& e) {
+                if (!*alive)
+                    co_return;
+                m_cloudEchoes.remove(echo);
+                if (e.code() == u"network.unreachable") {
+                    m_pos.networkDown(&e);
+                    keep = true;
+                } else if (e.status() >= 500 || e.status() == 0) {
+                    // The back office failed: the action waits for the next
+                    // pass rather than being lost or retried at once.
+                    keep = true;
+                } else {
+                    m_pos.report(std::current_exception(), QStringLiteral("restaurant: kitchen action refused"));
+                }
+            }
+            if (!*alive)
+                co_return;
+            if (keep)
+                break;
+            if (!m_cloudActions.empty() && m_cloudActions.front() == entry)
+                m_cloudActions.erase(m_cloudActions.begin());
+            saveCloudActions();
+        }
+    } catch (...) {
+        if (*alive)
+            m_cloudFlight.end();
+        throw;
+    }
+    if (*alive)
+        m_cloudFlight.end();
+}
+
+// --- ready notices -------------------------------------------------------------------------
+
+void RestaurantController::notice(const QString& localId, const std::optional<QString>& number,
+                                  const std::optional<QString>& table)
+{
+    if (std::any_of(m_notices.begin(), m_notices.end(), [&](const ReadyNotice& n) { return n.orderLocalId == localId; }))
+        return;
+    const RestOrder* order = nullptr;
+    if (const auto found = m_orders.find(localId); found != m_orders.end()) {
+        order = &found->second;
+    } else {
+        for (const QString& id : m_orderIds) {
+            const RestOrder& candidate = m_orders.at(id);
+            if (candidate.id && *candidate.id == localId) {
+                order = &candidate;
+                break;
+            }
+        }
+    }
+    const QString mode = deviceMode();
+    if ((mode == u"waiter" || mode == u"cashier") && !order)
+        return;
+    ReadyNotice made{localId, number, table};
+    if (order) {
+        if (!made.number)
+            made.number = order->number;
+        if (!made.tableName)
+            made.tableName = tableName(order->tableId);
+    }
+    m_notices.insert(m_notices.begin(), std::move(made));
+    if (m_notices.size() > kMaxNotices)
+        m_notices.pop_back();
+    if (onEvent)
+        onEvent(QStringLiteral("ready"));
+}
+
+void RestaurantController::dismissNotice(const QString& orderLocalId)
+{
+    std::erase_if(m_notices, [&](const ReadyNotice& n) { return n.orderLocalId == orderLocalId; });
+    notify();
+}
+
+void RestaurantController::applyKitchenSetup()
+{
+    if (!m_kitchen)
+        return;
+    // The hub routes new fires with the new stations and routes; what it
+    // holds stays as it was.
+    auto state = std::make_unique<KitchenState>([this] { return m_pos.now(); }, m_routes, m_stations);
+    state->loadJson(m_kitchen->toJson());
+    m_kitchen = std::move(state);
+    saveHub();
+    syncFromHub();
 }
 
 } // namespace pos

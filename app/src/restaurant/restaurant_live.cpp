@@ -131,7 +131,7 @@ void RestaurantController::onLiveStatus(bool up)
     if (up) {
         const QString mode = deviceMode();
         if (m_lanRole == kHubRole) {
-            // The kitchen side catches the hub's kitchen state up here.
+            m_pos.spawn(hubCatchUp(), QStringLiteral("restaurant: kitchen feeds after the live link came up"));
         } else if (mode == kKitchen) {
             m_pos.spawn(refreshTickets(true), QStringLiteral("restaurant: kitchen tickets after the live link came up"));
         } else if (mode == kBoard) {
@@ -155,8 +155,10 @@ void RestaurantController::onCloudEvent(const Json& message)
 
     // The hub's kitchen state, a kitchen display's tickets and a ready
     // board's columns follow these events on the kitchen side.
-    if (m_lanRole == kHubRole)
+    if (m_kitchen) {
+        onHubCloudEvent(type, data);
         return;
+    }
     if (mode == kKitchen) {
         onKitchenEvent(type, data);
         return;
@@ -207,7 +209,7 @@ void RestaurantController::onKitchenEvent(const QString& type, const Json& data)
     if (type == u"ticket.new") {
         KdsTicket ticket;
         try {
-            ticket = KdsTicket::fromServer(data, QDateTime::currentDateTimeUtc());
+            ticket = KdsTicket::fromServer(data, m_pos.now());
         } catch (const T1Error&) {
             m_pos.report(std::current_exception(), QStringLiteral("restaurant: a live kitchen ticket cannot be read"));
             return;
@@ -224,6 +226,53 @@ void RestaurantController::onKitchenEvent(const QString& type, const Json& data)
     }
     if (type.startsWith(QStringLiteral("ticket.")) || type == u"item.void" || type == u"order.cancelled")
         m_pos.spawn(refreshTickets(true), QStringLiteral("restaurant: kitchen tickets after a live event"));
+}
+
+// The hub's kitchen state follows the back office's kitchen events; each
+// change goes out to the branch as the hub's own changes do.
+void RestaurantController::onHubCloudEvent(const QString& type, const Json& data)
+{
+    const QDateTime now = m_pos.now();
+    try {
+        if (type == u"ticket.new") {
+            publishHub(m_kitchen->cloudTicket(KdsTicket::fromServer(data, now)));
+        } else if (type.startsWith(u"ticket.")) {
+            const QString action = type.mid(7);
+            const QString ticketId = rows::textAt(data, "ticketId");
+            const QString echo = ticketId + u'|' + action;
+            if (m_cloudEchoes.remove(echo))
+                return;
+            publishHub(m_kitchen->cloudStatusEvent(ticketId, action));
+        } else if (type == u"item.void") {
+            const QString itemId = rows::textAt(data, "itemId");
+            std::optional<QString> localId = m_kitchen->serverOrder(rows::textAt(data, "orderId"));
+            if (!localId) {
+                for (const KdsTicket& ticket : m_kitchen->tickets()) {
+                    const bool holds = std::any_of(ticket.items.begin(), ticket.items.end(),
+                                                   [&](const KdsItem& item) { return item.id == itemId; });
+                    if (holds) {
+                        localId = ticket.orderLocalId.value_or(QString());
+                        break;
+                    }
+                }
+            }
+            if (!localId)
+                return;
+            publishHub(m_kitchen->voidItem(*localId, itemId));
+        } else if (type == u"order.cancelled" || type == u"order.paid") {
+            QString serverId = rows::textAt(data, "orderId");
+            if (serverId.isEmpty())
+                serverId = rows::textAt(data, "id");
+            const QString localId = m_kitchen->serverOrder(serverId).value_or(QStringLiteral("srv:") + serverId);
+            publishHub(m_kitchen->done(localId));
+        } else if (type == u"order.ready") {
+            const QString id = rows::textAt(data, "id");
+            notice(m_kitchen->serverOrder(id).value_or(id), rows::optionalTextAt(data, "number"), std::nullopt);
+            notify();
+        }
+    } catch (const std::exception&) {
+        m_pos.report(std::current_exception(), QStringLiteral("restaurant: kitchen event from the back office"));
+    }
 }
 
 } // namespace pos

@@ -256,8 +256,17 @@ QCoro::Task<RestaurantController::Run> RestaurantController::runRequest(std::sha
         if (!*alive)
             co_return Run::offline;
         // An order forgotten meanwhile (unpairing) is not brought back.
-        if (current())
+        if (current()) {
             adopt(order, answer, items);
+            // The kitchen hub learns the order's server id, so the back
+            // office's tickets for it join the order's own.
+            const auto linked = m_orders.find(order.localId);
+            if (!order.id && linked != m_orders.end() && linked->second.id)
+                lan(Json{{"t", "link"},
+                         {"orderLocalId", utf8(order.localId)},
+                         {"orderId", utf8(*linked->second.id)},
+                         {"number", textOrNull(linked->second.number)}});
+        }
         co_return succeeded();
     }
 

@@ -1,0 +1,512 @@
+#include "restaurant_fixture.h"
+
+#include "fake_back_office/fake_live_link.h"
+#include "live_wait.h"
+
+#include "sell/product.h"
+
+#include <QRegularExpression>
+
+namespace pos::test {
+namespace {
+
+// Two stations: the grill makes burgers, the bar makes tea.
+Json hubSetup()
+{
+    return Json::parse(R"({
+        "stations": [{"id": "s1", "nameAr": "شواية", "sort": 1}, {"id": "s2", "nameAr": "بار", "sort": 2}],
+        "routes": [{"stationId": "s1", "productId": "p-burger"}, {"stationId": "s2", "productId": "p-tea"}]
+    })");
+}
+
+Product dish(const char* id)
+{
+    Product p;
+    p.id = QString::fromLatin1(id);
+    p.nameAr = QStringLiteral("طبق ") + p.id;
+    p.type = QStringLiteral("stocked");
+    p.tracking = QStringLiteral("none");
+    p.categoryId = QStringLiteral("c-main");
+    p.salePrice = QStringLiteral("10");
+    return p;
+}
+
+// A second device of the branch: its own store, secrets and back-office
+// client, paired with the same fake back office and sharing the clock.
+struct Peer {
+    Peer(FakeBackOffice& office, FakeClock& clock, const QString& mode)
+        : client(office.baseUrl(), QStringLiteral("ar"), std::chrono::seconds(5), false)
+        , api(client)
+    {
+        store = SqlitePosStore::open(dir.filePath(QStringLiteral("peer.db")));
+        PosControllerDeps deps{.api = api, .store = *store, .secrets = secrets, .signer = signer, .clock = clock};
+        deps.model = QStringLiteral("Acme T2");
+        deps.printers = printer.factory();
+        deps.hub = std::make_unique<FakeDisplayHub>();
+        deps.restaurant = [](PosController&) { return std::make_unique<FakeRestaurant>(); };
+        deps.timer = std::make_unique<FakeLoopTimer>();
+        deps.cardTimer = std::make_unique<FakeLoopTimer>();
+        deps.reportError = [this](std::exception_ptr, const QString& what) { reports.append(what); };
+        controller = std::make_unique<PosController>(std::move(deps));
+        const QString code = QStringLiteral("PEER-") + mode + QString::number(++s_count);
+        office.state().pairingCodes.append({code, QStringLiteral("b-main"), QStringLiteral("P0") + QString::number(s_count),
+                                            QStringLiteral("peer ") + mode, mode, false});
+        pos::test::await(controller->pair(code), std::chrono::seconds(20));
+        pos::test::await(controller->settle(), std::chrono::seconds(20));
+        remake();
+    }
+    ~Peer()
+    {
+        rest.reset();
+        pos::test::await(controller->shutdown(), std::chrono::seconds(20));
+    }
+    // A restaurant side as a new process makes it.
+    void remake()
+    {
+        rest.reset();
+        rest = std::make_unique<RestaurantController>(*controller);
+        rest->onEvent = [this](const QString& e) { events.append(e); };
+    }
+    void prefs(const char* json) { store->setKv(QStringLiteral("rest.prefs"), QString::fromUtf8(json)); }
+    std::optional<Json> stored(const char* key)
+    {
+        const std::optional<QString> raw = store->kv(QString::fromLatin1(key));
+        return raw ? tryParseJson(utf8(*raw)) : std::nullopt;
+    }
+
+    static inline int s_count = 0;
+    QTemporaryDir dir;
+    t1api::T1ApiClient client;
+    PosApi api;
+    InMemorySecretStore secrets;
+    FakeEInvoiceSigner signer;
+    FakePrinter printer;
+    std::unique_ptr<SqlitePosStore> store;
+    std::unique_ptr<PosController> controller;
+    std::unique_ptr<RestaurantController> rest;
+    QStringList reports;
+    QStringList events;
+};
+
+// The fixture's till is the branch's cashier; it becomes the hub with
+// startHub().
+class RestaurantHubTest : public RestaurantFixture {
+protected:
+    void SetUp() override
+    {
+        RestaurantFixture::SetUp();
+        office.state().restaurant.setup = hubSetup();
+        for (FakeStaff& s : office.state().staff) {
+            if (s.userId == u"u-cashier")
+                s.permissions << QStringLiteral("orders.create") << QStringLiteral("orders.view")
+                              << QStringLiteral("orders.manage");
+        }
+        pairDemo();
+        store->setKv(QStringLiteral("rest.setup"), qstr(hubSetup().dump()));
+        signIn();
+    }
+    void TearDown() override
+    {
+        peers.clear();
+        RestaurantFixture::TearDown();
+    }
+
+    void startAs(const char* prefsJson)
+    {
+        store->setKv(QStringLiteral("rest.prefs"), QString::fromUtf8(prefsJson));
+        remake();
+        rest->lanPort = 0;
+        rest->onEvent = [this](const QString& e) { events.append(e); };
+        await(rest->start());
+    }
+    void startHub() { startAs(R"({"cashierMode":"on","lanRole":"main","lanCode":"123456"})"); }
+
+    Peer& peer(const QString& mode, const QString& prefsJson)
+    {
+        peers.push_back(std::make_unique<Peer>(office, clock, mode));
+        Peer& p = *peers.back();
+        p.prefs(prefsJson.toUtf8().constData());
+        // The setup as an earlier start left it.
+        p.store->setKv(QStringLiteral("rest.setup"), qstr(hubSetup().dump()));
+        p.remake();
+        p.rest->lanPort = rest->hubPort();
+        return p;
+    }
+    // A client of the hub with this mode and prefs, started and welcomed.
+    Peer& client(const QString& mode, const char* extraPrefs = "")
+    {
+        Peer& p = peer(mode, QStringLiteral(R"({"lanRole":"client","lanHost":"127.0.0.1","lanCode":"123456"%1})")
+                                 .arg(QString::fromUtf8(extraPrefs)));
+        await(p.rest->start());
+        EXPECT_TRUE(waitUntil([&] { return p.rest->lanStatus() == LanStatus::connected; }))
+            << p.reports.join(u';').toStdString() << " hub:" << reports.join(u';').toStdString() << " port "
+            << p.rest->lanPort << " status " << lanStatusName(p.rest->lanStatus()).toStdString();
+        return p;
+    }
+
+    // An order of these dishes sent from this controller.
+    QString sendFrom(RestaurantController& r, std::initializer_list<const char*> dishes)
+    {
+        const RestOrder o = r.newOrder(OrderType::takeaway);
+        for (const char* d : dishes)
+            r.addItem(o.localId, dish(d), 1, std::nullopt);
+        await(r.send(o.localId));
+        return o.localId;
+    }
+
+    QStringList stationsOf(const std::map<QString, Json>& tickets)
+    {
+        QStringList out;
+        for (const auto& [key, ticket] : tickets)
+            out << rows::textAt(ticket, "stationId");
+        return out;
+    }
+
+    std::vector<std::unique_ptr<Peer>> peers;
+    QStringList events;
+};
+
+TEST_F(RestaurantHubTest, NewCodesAreSixDigitsWithLeadingZerosKept)
+{
+    static const QRegularExpression sixDigits(QStringLiteral("^[0-9]{6}$"));
+    bool sawLeadingZero = false;
+    for (int i = 0; i < 2000; ++i) {
+        const QString code = RestaurantController::newCode();
+        ASSERT_TRUE(sixDigits.match(code).hasMatch()) << code.toStdString();
+        sawLeadingZero = sawLeadingZero || code.startsWith(u'0');
+    }
+    // About one code in ten starts with zero.
+    EXPECT_TRUE(sawLeadingZero);
+}
+
+TEST_F(RestaurantHubTest, SetLanStoresTheRoleHostAndCode)
+{
+    startAs(R"({"cashierMode":"on"})");
+    rest->lanPort = 0;
+    struct Case {
+        const char* role;
+        const char* host;
+        const char* code;
+        std::optional<const char*> wantHost;
+        const char* wantCode; // "*": a fresh six-digit code
+        LanStatus status;
+    };
+    const Case cases[] = {
+        {"main", "", "", std::nullopt, "*", LanStatus::hub},
+        {"main", "", "654321", std::nullopt, "654321", LanStatus::hub},
+        {"off", "", "", std::nullopt, "", LanStatus::off},
+        {"client", "  10.0.0.9  ", " 111222 ", "10.0.0.9", "111222", LanStatus::connecting},
+        {"client", "   ", "111222", std::nullopt, "111222", LanStatus::off},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.role) + " " + c.code);
+        await(rest->setLan(QString::fromUtf8(c.role), QString::fromUtf8(c.host), QString::fromUtf8(c.code)));
+        EXPECT_EQ(rest->lanRole(), QString::fromUtf8(c.role));
+        EXPECT_EQ(rest->lanHost(), c.wantHost ? std::optional<QString>(QString::fromUtf8(*c.wantHost)) : std::nullopt);
+        if (QString::fromUtf8(c.wantCode) == u"*")
+            EXPECT_EQ(rest->lanCode().size(), 6);
+        else
+            EXPECT_EQ(rest->lanCode(), QString::fromUtf8(c.wantCode));
+        EXPECT_EQ(rest->lanStatus(), c.status);
+        EXPECT_EQ(rest->kitchenState() != nullptr, QString::fromUtf8(c.role) == u"main");
+        const Json prefs = *stored("rest.prefs");
+        EXPECT_EQ(rows::textAt(prefs, "lanRole"), QString::fromUtf8(c.role));
+        EXPECT_EQ(rows::textAt(prefs, "lanCode"), rest->lanCode());
+    }
+}
+
+TEST_F(RestaurantHubTest, TheHubDeviceFiresInProcessAndNumbersTheOrderAtOnce)
+{
+    startHub();
+    ASSERT_EQ(rest->lanStatus(), LanStatus::hub);
+    const QString localId = sendFrom(*rest, {"p-burger", "p-tea"});
+
+    // The ack reached the order within the send: it has its number, nothing
+    // waits in the LAN outbox, and the hub holds one ticket per station.
+    EXPECT_TRUE(rest->byLocal(localId)->number.has_value());
+    EXPECT_TRUE(rest->lanOutbox().empty());
+    ASSERT_EQ(rest->kitchenState()->ticketCount(), 2);
+    EXPECT_EQ(rest->boardPreparing().size(), 1u);
+    // The hub's state is stored after the change, numbering included.
+    const Json hub = *stored("rest.hub");
+    EXPECT_EQ(hub["tickets"].size(), 2u);
+    EXPECT_EQ(rows::textAt(hub, "seq"), u"1");
+
+    // A restart of the hub continues from the stored state.
+    startHub();
+    EXPECT_EQ(rest->kitchenState()->ticketCount(), 2);
+    EXPECT_EQ(rest->kitchenState()->seq(), 1);
+}
+
+TEST_F(RestaurantHubTest, WithTheRoleOffNothingIsSentOrStored)
+{
+    startAs(R"({"cashierMode":"on"})");
+    const QString localId = sendFrom(*rest, {"p-burger"});
+    EXPECT_TRUE(rest->lanOutbox().empty());
+    EXPECT_FALSE(rest->kitchenState());
+    EXPECT_FALSE(stored("rest.lanOutbox").has_value());
+    EXPECT_FALSE(stored("rest.hub").has_value());
+    EXPECT_FALSE(rest->byLocal(localId)->number.has_value());
+}
+
+TEST_F(RestaurantHubTest, KitchenDisplaysGetOnlyTheirStationsTickets)
+{
+    startHub();
+    sendFrom(*rest, {"p-burger", "p-tea"});
+
+    Peer& grill = client(QStringLiteral("kitchen"), R"(,"kdsFilter":["s1"])");
+    Peer& all = client(QStringLiteral("kitchen"));
+    // The welcome carries the tickets of the hello's stations.
+    EXPECT_EQ(stationsOf(grill.rest->tickets()), QStringList{QStringLiteral("s1")});
+    EXPECT_EQ(stationsOf(all.rest->tickets()).size(), 2);
+    EXPECT_EQ(grill.rest->boardPreparing().size(), 1u);
+
+    // A change on the bar only reaches the display that listed no station;
+    // the board frame that follows it reaches both.
+    sendFrom(*rest, {"p-tea"});
+    ASSERT_TRUE(waitUntil([&] { return all.rest->tickets().size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return grill.rest->boardPreparing().size() == 2; }));
+    EXPECT_EQ(grill.rest->tickets().size(), 1u);
+    EXPECT_TRUE(all.events.contains(QStringLiteral("ticket")));
+    EXPECT_FALSE(grill.events.contains(QStringLiteral("ticket")));
+    // A display keeps its tickets across a restart of the program.
+    EXPECT_EQ(all.stored("rest.tickets")->size(), 3u);
+}
+
+TEST_F(RestaurantHubTest, AFireMadeWhileTheHubIsDownWaitsSurvivesARestartAndLeavesWithItsAck)
+{
+    Peer& waiter = peer(QStringLiteral("cashier"),
+                        QStringLiteral(R"({"cashierMode":"on","lanRole":"client","lanHost":"127.0.0.1","lanCode":"123456"})"));
+    waiter.rest->lanPort = 1; // nobody listens there
+    await(waiter.controller->pinLogin(member(QStringLiteral("u-cashier")), QStringLiteral("1111")));
+    await(waiter.rest->start());
+    const QString localId = sendFrom(*waiter.rest, {"p-burger"});
+    // The "link" of the order's server id, then its fire.
+    ASSERT_EQ(waiter.rest->lanOutbox().size(), 2u);
+    ASSERT_EQ(waiter.stored("rest.lanOutbox")->size(), 2u);
+
+    // The program restarts; the hub comes up.
+    startHub();
+    waiter.remake();
+    ASSERT_EQ(waiter.rest->lanOutbox().size(), 0u); // not loaded before start
+    waiter.rest->lanPort = rest->hubPort();
+    await(waiter.rest->start());
+    ASSERT_TRUE(waitUntil([&] { return waiter.rest->lanOutbox().empty(); }));
+    EXPECT_EQ(rest->kitchenState()->ticketCount(), 1);
+    EXPECT_TRUE(waiter.stored("rest.lanOutbox")->empty());
+    ASSERT_TRUE(waitUntil([&] { return waiter.rest->byLocal(localId)->number.has_value(); }));
+}
+
+TEST_F(RestaurantHubTest, TheSameFireTwiceMakesOneSetOfTickets)
+{
+    startHub();
+    Peer& till = client(QStringLiteral("cashier"));
+    // The same fire kept twice, as after a lost ack and a reconnect.
+    const Json fire = Json{{"t", "fire"},
+                           {"fire", {{"fireId", "f-1"}, {"orderLocalId", "o-1"}, {"type", "takeaway"},
+                                     {"items", {{{"key", "k1"}, {"productId", "p-burger"}, {"nameAr", "برجر"},
+                                                 {"qty", "1"}}}}}}};
+    till.store->setKv(QStringLiteral("rest.lanOutbox"), qstr(Json::array({fire, fire}).dump()));
+    till.remake();
+    till.rest->lanPort = rest->hubPort();
+    await(till.rest->start());
+    ASSERT_TRUE(waitUntil([&] { return till.rest->lanOutbox().empty(); }));
+    EXPECT_EQ(rest->kitchenState()->ticketCount(), 1);
+}
+
+TEST_F(RestaurantHubTest, KeptFramesGoOutInOrderAndStaleFiresAreDropped)
+{
+    startHub();
+    sendFrom(*rest, {"p-burger"});
+    const QString hubOrder = rest->orderIds().front();
+    const auto fireAt = [](const char* id, const QDateTime& at) {
+        return Json{{"t", "fire"},
+                    {"fire", {{"fireId", id}, {"orderLocalId", std::string("o-") + id}, {"type", "takeaway"},
+                              {"at", utf8(at.toString(Qt::ISODateWithMs))},
+                              {"items", {{{"key", "k1"}, {"productId", "p-tea"}, {"nameAr", "شاي"}, {"qty", "1"}}}}}}};
+    };
+    const QDateTime now = controller->now();
+    const Json kept = Json::array({fireAt("old", now.addSecs(-19 * 3600)),
+                                   Json{{"t", "done"}, {"orderLocalId", utf8(hubOrder)}},
+                                   fireAt("fresh", now.addSecs(-3600))});
+    Peer& till = peer(QStringLiteral("cashier"),
+                      QStringLiteral(R"({"lanRole":"client","lanHost":"127.0.0.1","lanCode":"123456"})"));
+    till.store->setKv(QStringLiteral("rest.lanOutbox"), qstr(kept.dump()));
+    till.remake();
+    till.rest->lanPort = rest->hubPort();
+    await(till.rest->start());
+    ASSERT_TRUE(waitUntil([&] { return till.rest->lanOutbox().empty(); }));
+    // The fire beyond the hub's horizon left without reaching it, and that
+    // was reported; the "done" and the fresh fire reached the hub.
+    EXPECT_FALSE(rest->kitchenState()->knowsFire(QStringLiteral("old")));
+    EXPECT_TRUE(rest->kitchenState()->knowsFire(QStringLiteral("fresh")));
+    EXPECT_TRUE(rest->kitchenState()->order(hubOrder)->done);
+    EXPECT_TRUE(till.reports.contains(QStringLiteral("restaurant: kitchen hub outbox")));
+}
+
+TEST_F(RestaurantHubTest, FramesMadeWhileTheHubIsDownGoOutAtTheNextWelcome)
+{
+    Peer& till = peer(QStringLiteral("cashier"),
+                      QStringLiteral(R"({"cashierMode":"on","lanRole":"client","lanHost":"127.0.0.1","lanCode":"123456"})"));
+    till.rest->lanPort = 1;
+    await(till.controller->pinLogin(member(QStringLiteral("u-cashier")), QStringLiteral("1111")));
+    await(till.rest->start());
+    // Online, the order reaches the back office: the "link" that gives the
+    // hub its server id and then the fire both wait, in that order.
+    const QString localId = sendFrom(*till.rest, {"p-burger"});
+    const QString serverId = *till.rest->byLocal(localId)->id;
+    ASSERT_EQ(till.rest->lanOutbox().size(), 2u);
+    EXPECT_EQ(rows::textAt(till.rest->lanOutbox()[0], "t"), u"link");
+    EXPECT_EQ(rows::textAt(till.rest->lanOutbox()[1], "t"), u"fire");
+    EXPECT_EQ(till.stored("rest.lanOutbox")->size(), 2u);
+
+    startHub();
+    till.rest->lanPort = rest->hubPort();
+    await(till.rest->setLan(QStringLiteral("client"), QStringLiteral("127.0.0.1"), QStringLiteral("123456")));
+    ASSERT_TRUE(waitUntil([&] { return till.rest->lanOutbox().empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return rest->kitchenState()->serverOrder(serverId).has_value(); }));
+    EXPECT_EQ(*rest->kitchenState()->serverOrder(serverId), localId);
+    EXPECT_EQ(rest->kitchenState()->ticketCount(), 1);
+}
+
+TEST_F(RestaurantHubTest, AWrongCodeKeepsTheClientConnecting)
+{
+    startHub();
+    Peer& till = peer(QStringLiteral("cashier"),
+                      QStringLiteral(R"({"lanRole":"client","lanHost":"127.0.0.1","lanCode":"000000"})"));
+    await(till.rest->start());
+    EXPECT_EQ(till.rest->lanStatus(), LanStatus::connecting);
+    // A few refused tries later it still waits for the right code.
+    waitUntil([] { return false; }, 500);
+    EXPECT_EQ(till.rest->lanStatus(), LanStatus::connecting);
+    EXPECT_EQ(rest->hubClients(), 0);
+}
+
+TEST_F(RestaurantHubTest, ReadyNoticesOfACashier)
+{
+    startAs(R"({"cashierMode":"on"})");
+    ASSERT_TRUE(waitUntil([&] { return rest->liveUp(); }));
+    // 22 orders the cashier holds, each known to the back office.
+    for (int i = 1; i <= 22; ++i) {
+        RestOrder o = rest->newOrder(OrderType::takeaway);
+        o.id = QStringLiteral("srv-%1").arg(i);
+        o.status = QStringLiteral("fired");
+        rest->put(o);
+    }
+    const QStringList ids = rest->orderIds();
+    const auto ready = [&](const QString& serverId) {
+        office.live().push(QStringLiteral("order.ready"), {{"id", utf8(serverId)}, {"number", "7"}});
+    };
+    // The readiness of an order it does not hold adds nothing.
+    ready(QStringLiteral("srv-elsewhere"));
+    for (int i = 1; i <= 21; ++i)
+        ready(QStringLiteral("srv-%1").arg(i));
+    ASSERT_TRUE(waitUntil([&] { return !rest->notices().empty() && rest->notices()[0].orderLocalId == ids[20]; }));
+    // The 21st pushed out the oldest.
+    EXPECT_EQ(rest->notices().size(), 20u);
+    EXPECT_EQ(rest->notices().back().orderLocalId, ids[1]);
+    EXPECT_EQ(rest->notices()[0].number, std::optional<QString>(QStringLiteral("7")));
+
+    // A second ready of a noted order adds nothing.
+    rest->dismissNotice(ids[20]);
+    EXPECT_EQ(rest->notices().size(), 19u);
+    ready(QStringLiteral("srv-5"));
+    ready(QStringLiteral("srv-22"));
+    ASSERT_TRUE(waitUntil([&] { return rest->notices()[0].orderLocalId == ids[21]; }));
+    EXPECT_EQ(rest->notices().size(), 20u);
+    EXPECT_EQ(rest->notices()[1].orderLocalId, ids[19]);
+}
+
+TEST_F(RestaurantHubTest, AKitchenDisplayNotesTheReadinessTheHubTellsIt)
+{
+    startHub();
+    ASSERT_TRUE(waitUntil([&] { return rest->liveUp(); }));
+    Peer& kitchen = client(QStringLiteral("kitchen"));
+    // A ticket of an order this branch's tills do not hold becomes ready in
+    // the back office.
+    office.live().push(QStringLiteral("ticket.new"),
+                       Json::parse(R"({"ticket": {"id": "t9", "stationId": "s1", "orderId": "o9", "status": "new"},
+                                       "order": {"id": "o9", "number": "41"}, "ageSec": 5})"));
+    ASSERT_TRUE(waitUntil([&] { return kitchen.rest->tickets().size() == 1; }));
+    office.live().push(QStringLiteral("ticket.ready"), {{"ticketId", "t9"}});
+    ASSERT_TRUE(waitUntil([&] { return kitchen.rest->notices().size() == 1; }));
+    EXPECT_EQ(kitchen.rest->notices()[0].number, std::optional<QString>(QStringLiteral("41")));
+    EXPECT_TRUE(kitchen.events.contains(QStringLiteral("ready")));
+    // The hub's cashier does not hold that order: no notice there.
+    EXPECT_TRUE(rest->notices().empty());
+}
+
+TEST_F(RestaurantHubTest, QueuedKitchenActions)
+{
+    const Json queued = Json::parse(R"([{"serverId":"t1","action":"ready"},{"serverId":"t2","action":"bump"},
+                                        {"serverId":"t3","action":"start"}])");
+    store->setKv(QStringLiteral("rest.cloudActions"), qstr(queued.dump()));
+    offline();
+    controller->networkDown();
+    startAs(R"({"cashierMode":"on"})");
+    // Offline nothing is sent.
+    await(rest->flushCloudActions());
+    EXPECT_EQ(rest->cloudActions().size(), 3u);
+    EXPECT_TRUE(office.state().restaurant.log.filter(QStringLiteral("ticket ")).isEmpty());
+
+    // A refusal drops its entry and the next goes out; a failure of the
+    // back office keeps its entry first and ends the pass.
+    online();
+    await(controller->tick());
+    ASSERT_TRUE(controller->online());
+    office.script(QStringLiteral("/v1/kds/tickets/t1/ready"), FakeReply::error(422, QStringLiteral("validation.failed")));
+    office.script(QStringLiteral("/v1/kds/tickets/t3/start"), FakeReply::error(503, QStringLiteral("http.503")));
+    await(rest->flushCloudActions());
+    EXPECT_EQ(office.state().restaurant.log.filter(QStringLiteral("ticket ")), QStringList{QStringLiteral("ticket t2 bump")});
+    ASSERT_EQ(rest->cloudActions().size(), 1u);
+    EXPECT_EQ(rest->cloudActions()[0].value(QStringLiteral("serverId")), u"t3");
+    EXPECT_EQ(stored("rest.cloudActions")->size(), 1u);
+    EXPECT_TRUE(controller->online());
+}
+
+TEST_F(RestaurantHubTest, AnUnreadableStoredHubIsKeptAsideAndTheHubStartsEmpty)
+{
+    store->setKv(QStringLiteral("rest.hub"), QStringLiteral(R"({"tickets": 5})"));
+    startHub();
+    ASSERT_TRUE(rest->kitchenState());
+    EXPECT_EQ(rest->kitchenState()->ticketCount(), 0);
+    EXPECT_EQ(rest->lanStatus(), LanStatus::hub);
+    ASSERT_EQ(reports.filter(QStringLiteral("stored kitchen hub state could not be read")).size(), 1);
+    // The unreadable text is kept aside, and the key holds the new state.
+    EXPECT_EQ(store->kv(QStringLiteral("rest.hub.unreadable.") + QString::number(clock.wallMs())),
+              std::optional<QString>(QStringLiteral(R"({"tickets": 5})")));
+    sendFrom(*rest, {"p-burger"});
+    EXPECT_EQ((*stored("rest.hub"))["tickets"].size(), 1u);
+}
+
+TEST_F(RestaurantHubTest, LeavingTheHubRoleDropsTheKitchenStateAndReturningReloadsIt)
+{
+    startHub();
+    sendFrom(*rest, {"p-burger"});
+    await(rest->setLan(QStringLiteral("off"), QString(), QString()));
+    EXPECT_FALSE(rest->kitchenState());
+    EXPECT_EQ(rest->lanStatus(), LanStatus::off);
+    await(rest->setLan(QStringLiteral("main"), QString(), QString()));
+    ASSERT_TRUE(rest->kitchenState());
+    EXPECT_EQ(rest->kitchenState()->ticketCount(), 1);
+}
+
+TEST_F(RestaurantHubTest, TheHubCatchesUpWithTheBackOfficeFeedsWhenItsLiveLinkComesUp)
+{
+    // The grill's feed holds one good ticket and one that does not read;
+    // the bar's feed fails.
+    office.state().restaurant.feeds[QStringLiteral("s1")] = nlohmann::ordered_json::parse(R"([
+        {"ticket": {"id": "t1", "stationId": "s1", "orderId": "o1", "status": "preparing"},
+         "order": {"id": "o1", "number": "12"}, "ageSec": 30},
+        {"ticket": {"id": "t2", "stationId": "s1"}, "ageSec": "soon"}])");
+    office.script(QStringLiteral("/v1/kds/s2/feed"), FakeReply::error(500, QStringLiteral("http.500")));
+    startHub();
+    ASSERT_TRUE(waitUntil([&] { return rest->kitchenState()->ticketCount() == 1; }));
+    EXPECT_TRUE(rest->kitchenState()->ticket(QStringLiteral("t1")));
+    EXPECT_EQ((*stored("rest.hub"))["tickets"].size(), 1u);
+    EXPECT_EQ(rest->boardPreparing().size(), 1u);
+    EXPECT_TRUE(controller->online());
+}
+
+} // namespace
+} // namespace pos::test
