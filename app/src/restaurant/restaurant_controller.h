@@ -263,7 +263,7 @@ private:
     void applySetup(const Json& setup);
     // One pass of refreshOrders; mergeOpenOrders applies its answer.
     QCoro::Task<void> runRefreshOrders();
-    void mergeOpenOrders(const QList<Json>& rows, quint64 asked);
+    void mergeOpenOrders(QList<Json> rows, quint64 asked);
 
     // Live link (restaurant_live.cpp).
     void ensureLive();

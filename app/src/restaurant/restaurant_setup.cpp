@@ -233,11 +233,11 @@ QCoro::Task<void> RestaurantController::runRefreshOrders()
     m_ordersLoading = true;
     notify();
     try {
-        const QList<Json> rows = co_await api().openOrders(token);
+        QList<Json> rows = co_await api().openOrders(token);
         if (!*alive)
             co_return;
         if (generation == m_generation) {
-            mergeOpenOrders(rows, asked);
+            mergeOpenOrders(std::move(rows), asked);
             m_ordersError.reset();
         }
     } catch (const t1api::T1ApiException& e) {
@@ -258,7 +258,7 @@ QCoro::Task<void> RestaurantController::runRefreshOrders()
     notify();
 }
 
-void RestaurantController::mergeOpenOrders(const QList<Json>& rows, quint64 asked)
+void RestaurantController::mergeOpenOrders(QList<Json> rows, quint64 asked)
 {
     const auto changedSince = [&](const QString& localId) {
         const auto it = m_orderWritten.find(localId);
@@ -279,7 +279,7 @@ void RestaurantController::mergeOpenOrders(const QList<Json>& rows, quint64 aske
     QSet<QString> seen;
     int bad = 0;
     bool wrote = false;
-    for (const Json& row : rows) {
+    for (Json& row : rows) {
         if (!row.is_object()) {
             ++bad;
             continue;
@@ -328,7 +328,7 @@ void RestaurantController::mergeOpenOrders(const QList<Json>& rows, quint64 aske
         if (rj::at(row, "createdAt").is_null())
             merged["createdAt"] = rj::instantOrNull(local ? local->createdAt : std::nullopt);
         else
-            merged["createdAt"] = row["createdAt"];
+            merged["createdAt"] = rj::at(row, "createdAt");
 
         RestOrder result;
         try {
@@ -365,7 +365,7 @@ void RestaurantController::mergeOpenOrders(const QList<Json>& rows, quint64 aske
             byServerId.try_emplace(*result.id, localId);
         else if (!added && !idKept)
             indexOrders();
-        m_mergedRows.insert_or_assign(localId, std::pair{row, m_orderWritten.at(localId)});
+        m_mergedRows.insert_or_assign(localId, std::pair{std::move(row), m_orderWritten.at(localId)});
     }
 
     // The back office no longer lists these as open: closed elsewhere.
