@@ -326,7 +326,7 @@ private:
     void applySetup(const Json& setup);
     // One pass of refreshOrders; mergeOpenOrders applies its answer.
     QCoro::Task<void> runRefreshOrders();
-    void mergeOpenOrders(const QList<Json>& rows, quint64 asked);
+    void mergeOpenOrders(QList<Json> rows, quint64 asked);
 
     // Live link (restaurant_live.cpp).
     void ensureLive();
@@ -453,6 +453,10 @@ private:
     // an open-orders answer leaves alone what changed after it was asked.
     quint64 m_orderWrites = 0;
     std::map<QString, quint64> m_orderWritten;
+    // Each order's row in the last open-orders answer merged into it, with
+    // the order's write count after that merge, by local id: the same row
+    // for an order unchanged since merges to what the till already has.
+    std::map<QString, std::pair<Json, quint64>> m_mergedRows;
 
     std::vector<PendingOnline> m_pending;
     bool m_pendingLoading = false;

@@ -12,6 +12,7 @@
 #include "t1_api/t1_api_exception.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace pos {
 namespace {
@@ -232,11 +233,11 @@ QCoro::Task<void> RestaurantController::runRefreshOrders()
     m_ordersLoading = true;
     notify();
     try {
-        const QList<Json> rows = co_await api().openOrders(token);
+        QList<Json> rows = co_await api().openOrders(token);
         if (!*alive)
             co_return;
         if (generation == m_generation) {
-            mergeOpenOrders(rows, asked);
+            mergeOpenOrders(std::move(rows), asked);
             m_ordersError.reset();
         }
     } catch (const t1api::T1ApiException& e) {
@@ -257,15 +258,28 @@ QCoro::Task<void> RestaurantController::runRefreshOrders()
     notify();
 }
 
-void RestaurantController::mergeOpenOrders(const QList<Json>& rows, quint64 asked)
+void RestaurantController::mergeOpenOrders(QList<Json> rows, quint64 asked)
 {
     const auto changedSince = [&](const QString& localId) {
         const auto it = m_orderWritten.find(localId);
         return it != m_orderWritten.end() && it->second > asked;
     };
+    // Each server id's first order in the till's list.
+    std::unordered_map<QString, QString> byServerId;
+    const auto indexOrders = [&] {
+        byServerId.clear();
+        byServerId.reserve(std::size_t(m_orderIds.size()));
+        for (const QString& localId : m_orderIds) {
+            const RestOrder& order = m_orders.at(localId);
+            if (order.id)
+                byServerId.try_emplace(*order.id, localId);
+        }
+    };
+    indexOrders();
     QSet<QString> seen;
     int bad = 0;
-    for (const Json& row : rows) {
+    bool wrote = false;
+    for (Json& row : rows) {
         if (!row.is_object()) {
             ++bad;
             continue;
@@ -274,13 +288,8 @@ void RestaurantController::mergeOpenOrders(const QList<Json>& rows, quint64 aske
         seen.insert(id);
 
         const RestOrder* local = nullptr;
-        for (const QString& localId : m_orderIds) {
-            const RestOrder& candidate = m_orders.at(localId);
-            if (candidate.id == id) {
-                local = &candidate;
-                break;
-            }
-        }
+        if (const auto it = byServerId.find(id); it != byServerId.end())
+            local = &m_orders.at(it->second);
         const QString rowLocalId = rj::s(rj::at(row, "localId"));
         if (!local && !rowLocalId.isEmpty()) {
             if (const auto it = m_orders.find(rowLocalId); it != m_orders.end())
@@ -290,6 +299,15 @@ void RestaurantController::mergeOpenOrders(const QList<Json>& rows, quint64 aske
         // the request was out is newer than this answer.
         if (local && (hasQueued(local->localId) || changedSince(local->localId)))
             continue;
+        // The row this order was last merged from, and no write since: the
+        // merge would give the order as it stands.
+        if (local) {
+            const auto last = m_mergedRows.find(local->localId);
+            const auto written = m_orderWritten.find(local->localId);
+            if (last != m_mergedRows.end() && written != m_orderWritten.end()
+                && last->second.second == written->second && last->second.first == row)
+                continue;
+        }
 
         Json merged;
         const bool keepItems = local && rj::at(row, "items").is_null();
@@ -310,7 +328,7 @@ void RestaurantController::mergeOpenOrders(const QList<Json>& rows, quint64 aske
         if (rj::at(row, "createdAt").is_null())
             merged["createdAt"] = rj::instantOrNull(local ? local->createdAt : std::nullopt);
         else
-            merged["createdAt"] = row["createdAt"];
+            merged["createdAt"] = rj::at(row, "createdAt");
 
         RestOrder result;
         try {
@@ -335,7 +353,19 @@ void RestaurantController::mergeOpenOrders(const QList<Json>& rows, quint64 aske
                     result.items.push_back(item);
             }
         }
+        const QString localId = result.localId;
+        const auto before = m_orders.find(localId);
+        const bool added = before == m_orders.end();
+        const bool idKept = !added && before->second.id == result.id;
         putOrder(result);
+        wrote = true;
+        // A new order comes last in the list; an order given another id
+        // may change which order comes first for an id.
+        if (added && result.id)
+            byServerId.try_emplace(*result.id, localId);
+        else if (!added && !idKept)
+            indexOrders();
+        m_mergedRows.insert_or_assign(localId, std::pair{std::move(row), m_orderWritten.at(localId)});
     }
 
     // The back office no longer lists these as open: closed elsewhere.
@@ -345,8 +375,12 @@ void RestaurantController::mergeOpenOrders(const QList<Json>& rows, quint64 aske
             || changedSince(localId))
             continue;
         putOrder(order.copyWith({.status = QStringLiteral("closed")}));
+        wrote = true;
     }
-    saveOrders();
+    std::erase_if(m_mergedRows, [&](const auto& entry) { return !m_orders.contains(entry.first); });
+    // An answer that changes nothing leaves the stored orders as they are.
+    if (wrote)
+        saveOrders();
 
     if (bad > 0)
         m_pos.report(std::make_exception_ptr(FormatError(QStringLiteral("open orders"))),

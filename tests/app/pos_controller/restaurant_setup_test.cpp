@@ -315,6 +315,57 @@ TEST_F(RestaurantOpenOrdersTest, ARowMergesOverTheLocalOrder)
     EXPECT_EQ(rest->orderIds(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
 }
 
+TEST_F(RestaurantOpenOrdersTest, TheSameAnswerAgainKeepsTheOrderAndStillMergesOverALocalChange)
+{
+    known("A", "o-80");
+    serverOrder("o-80")["tableId"] = "t2";
+    await(rest->refreshOrders());
+    const RestOrder merged = *rest->byLocal(QStringLiteral("A"));
+    ASSERT_EQ(merged.tableId.value_or(QString()), u"t2");
+
+    // Nothing changed on either side: the order and its stored copy stay.
+    const std::optional<Json> keptBefore = stored("rest.orders");
+    await(rest->refreshOrders());
+    EXPECT_EQ(rest->byLocal(QStringLiteral("A"))->toJson(), merged.toJson());
+    EXPECT_EQ(stored("rest.orders"), keptBefore);
+
+    // Changed here since: the same row is merged over it again, and a line
+    // not sent yet stays after the server's.
+    RestOrder local = merged;
+    local.tableId = QStringLiteral("t9");
+    local.items.push_back(item(QStringLiteral("unsent"), QStringLiteral("p2")));
+    rest->put(local);
+    await(rest->refreshOrders());
+    const RestOrder again = *rest->byLocal(QStringLiteral("A"));
+    EXPECT_EQ(again.tableId.value_or(QString()), u"t2");
+    ASSERT_EQ(again.items.size(), 2u);
+    EXPECT_EQ(again.items[1].key, u"unsent");
+
+    // Changed at the back office: the new row wins, and is stored.
+    serverOrder("o-80")["status"] = "served";
+    await(rest->refreshOrders());
+    EXPECT_EQ(rest->byLocal(QStringLiteral("A"))->status, u"served");
+    const Json kept = *stored("rest.orders");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(rows::textAt(kept[0], "status"), u"served");
+}
+
+// A till's order given another server id: a later row for its old id is
+// another order, not this one.
+TEST_F(RestaurantOpenOrdersTest, AnOrderThatTookAnotherIdNoLongerAnswersToItsOldOne)
+{
+    known("A", "o-90");
+    serverOrder("o-91", "A");
+    serverOrder("o-90")["tableId"] = "t5";
+    // o-90 comes first in the answer; o-91 names A by its local id.
+    office.state().restaurant.orderIds = {QStringLiteral("o-91"), QStringLiteral("o-90")};
+    await(rest->refreshOrders());
+    EXPECT_EQ(rest->byLocal(QStringLiteral("A"))->id.value_or(QString()), u"o-91");
+    ASSERT_TRUE(rest->byLocal(QStringLiteral("o-90")));
+    EXPECT_EQ(rest->byLocal(QStringLiteral("o-90"))->tableId.value_or(QString()), u"t5");
+    EXPECT_FALSE(rest->byLocal(QStringLiteral("A"))->tableId.has_value());
+}
+
 TEST_F(RestaurantOpenOrdersTest, OrdersNoLongerListedCloseUnlessWorkIsQueuedOrTheyWereNeverSent)
 {
     known("Gone", "o-70");
