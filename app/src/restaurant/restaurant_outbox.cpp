@@ -224,6 +224,27 @@ QCoro::Task<RestaurantController::Run> RestaurantController::runRequest(std::sha
 
     if (kind == u"create") {
         const std::vector<RestItem> items = itemsOfKeys(order, op->payload.value("keys", Json::array()));
+        if (op->sent) {
+            // The last request may have made the order with its answer lost:
+            // an open order there under this local id is ours, not one to
+            // make a second time.
+            const QList<Json> open = co_await api().openOrders(bearer);
+            if (!*alive)
+                co_return Run::offline;
+            for (const Json& row : open) {
+                if (!row.is_object() || rows::textAt(row, "localId") != order.localId)
+                    continue;
+                Json server = row;
+                if (!rows::field(row, "items").is_array()) {
+                    server = co_await api().order(rows::textAt(row, "id"), bearer);
+                    if (!*alive)
+                        co_return Run::offline;
+                }
+                if (current())
+                    adopt(order, server, items);
+                co_return succeeded();
+            }
+        }
         op->sent = true;
         saveQueue();
         Json body = Json::object();
