@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <utility>
 
 namespace pos::test {
 namespace {
@@ -168,16 +169,17 @@ protected:
     // Gives each remembered line its back-office id once its till knows it.
     void learnIds()
     {
-        for (auto& [localId, lines] : model) {
+        for (auto& [unused, lines] : model) {
             for (Added& a : lines) {
                 if (a.id)
                     continue;
-                const auto o = restOf(a.till).byLocal(localId);
-                if (!o)
-                    continue;
-                for (const RestItem& i : o->items) {
-                    if (i.key == a.key && i.id)
-                        a.id = i.id;
+                // Keys are unique; a merge carries a line to another order.
+                for (const QString& other : restOf(a.till).orderIds()) {
+                    const std::optional<RestOrder> o = restOf(a.till).byLocal(other);
+                    for (const RestItem& i : o->items) {
+                        if (i.key == a.key && i.id)
+                            a.id = i.id;
+                    }
                 }
             }
         }
@@ -289,10 +291,17 @@ protected:
                 const RestOrder& b = open[1];
                 learnIds();
                 note(QStringLiteral("  merge %1 %2").arg(shortId(a.localId), shortId(b.localId)));
-                await(r.merge(a.localId, b.localId));
                 touched[a.localId].insert(t);
                 touched[b.localId].insert(t);
-                merged.push_back({a.localId, b.localId});
+                try {
+                    await(r.merge(a.localId, b.localId));
+                } catch (const PosError& e) {
+                    // The back office may have merged with the answer lost:
+                    // staff try again once it answers.
+                    if (e.code() == u"pos.online_required")
+                        lostMerges.push_back({t, a.localId, b.localId});
+                    throw;
+                }
             } else if (pick == 14 && roll(4) == 0) {
                 const RestOrder& o = some();
                 touched[o.localId].insert(t);
@@ -339,6 +348,18 @@ protected:
                 await(restOf(t).flush());
                 empty = empty && restOf(t).queue().empty();
             }
+            for (const auto& [t, a, b] : std::exchange(lostMerges, {})) {
+                const auto first = restOf(t).byLocal(a);
+                const auto other = restOf(t).byLocal(b);
+                if (!first || !other || !first->isActive() || !other->isActive())
+                    continue;
+                note(QStringLiteral("retry merge %1 %2").arg(shortId(a), shortId(b)));
+                try {
+                    await(restOf(t).merge(a, b));
+                } catch (const PosError& e) {
+                    note(QStringLiteral("  refused %1").arg(e.code()));
+                }
+            }
             if (empty)
                 break;
         }
@@ -353,6 +374,15 @@ protected:
             ASSERT_TRUE(restOf(t).queue().empty()) << "till " << t << " kept " << restOf(t).queue().size() << " operations";
         }
         FakeRestaurantState& server = office.state().restaurant;
+        // The merges the back office made, whether or not a till heard of it.
+        const auto localOf = [&](const QString& id) {
+            return QString::fromStdString(server.orders[id].value("localId", ""));
+        };
+        for (const QString& line : server.log) {
+            const QStringList parts = line.split(QLatin1Char(' '));
+            if (parts.size() == 3 && parts[0] == u"merge")
+                merged.push_back({localOf(parts[1]), localOf(parts[2])});
+        }
         // Merged orders: the lines of the second now belong to the first.
         for (const auto& [into, from] : merged) {
             for (Added& a : model[from])
@@ -485,6 +515,12 @@ protected:
     std::map<QString, std::vector<std::pair<int, QString>>> moves;
     std::map<QString, std::set<int>> touched;
     std::vector<std::pair<QString, QString>> merged;
+    struct LostMerge {
+        int till;
+        QString into;
+        QString from;
+    };
+    std::vector<LostMerge> lostMerges;
     QSet<QString> cancelled;
 };
 
