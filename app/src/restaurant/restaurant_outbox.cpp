@@ -334,6 +334,7 @@ QCoro::Task<RestaurantController::Run> RestaurantController::runRequest(std::sha
         const Json& c = rows::field(op->payload, "course");
         if (c.is_number())
             course = static_cast<int>(rows::optInt(c).value_or(0));
+        bool nothingToFire = false;
         try {
             const Json answer = co_await api().fire(*order.id, bearer, course);
             if (!*alive)
@@ -346,6 +347,16 @@ QCoro::Task<RestaurantController::Run> RestaurantController::runRequest(std::sha
         } catch (const t1api::T1ApiException& e) {
             if (e.code() != u"order.nothing_to_fire")
                 throw;
+            nothingToFire = true;
+        }
+        if (nothingToFire && op->attempts > 0) {
+            // An earlier try may have fired with its answer lost: the order
+            // is read back so the lines show what the kitchen got.
+            const Json fetched = co_await api().order(*order.id, bearer);
+            if (!*alive)
+                co_return Run::offline;
+            if (const std::optional<RestOrder> now = current())
+                adopt(*now, fetched, {});
         }
         co_return succeeded();
     }

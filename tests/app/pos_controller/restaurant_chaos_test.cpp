@@ -15,6 +15,12 @@
 #include <set>
 #include <utility>
 
+// Texts in failure messages as text.
+static void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
 namespace pos::test {
 namespace {
 

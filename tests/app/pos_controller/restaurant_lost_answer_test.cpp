@@ -5,6 +5,12 @@
 
 #include "sell/product.h"
 
+// Texts in failure messages as text.
+static void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
 namespace pos::test {
 namespace {
 
@@ -40,12 +46,12 @@ protected:
         RestaurantFixture::TearDown();
     }
 
-    // The back office applies the next POSTs to `path` (and the network's
-    // resend of each) but the connection drops before any answer.
-    void loseAnswers(const QString& path, int count)
+    // The back office applies the next POSTs to a path ending so (and the
+    // network's resend of each) but the connection drops before any answer.
+    void loseAnswers(const QString& pathEnd, int count)
     {
-        office.setLever([this, path, count](FakeRequest& request, const std::function<FakeReply()>& route) mutable {
-            if (request.method != "POST" || request.path != path)
+        office.setLever([this, pathEnd, count](FakeRequest& request, const std::function<FakeReply()>& route) mutable {
+            if (request.method != "POST" || !request.path.endsWith(pathEnd))
                 return route();
             const QByteArray signature = request.body;
             if (signature == m_lastLost) {
@@ -116,6 +122,40 @@ TEST_F(RestaurantLostAnswerTest, ANewOrderWhoseAnswerWasLostIsNotMadeTwice)
         EXPECT_TRUE(rest->queue().empty());
         EXPECT_EQ(office.state().restaurant.orders[held[0]]["items"].size(), 2u);
     }
+}
+
+TEST_F(RestaurantLostAnswerTest, AFireWhoseAnswerWasLostLeavesTheLinesAsTheKitchenHasThem)
+{
+    const RestOrder o = rest->newOrder(OrderType::takeaway);
+    const RestItem held = rest->addItem(o.localId, burger(), 2, std::nullopt);
+    await(rest->send(o.localId, std::nullopt, false));
+    ASSERT_TRUE(rest->queue().empty());
+
+    // Fired without a course: the back office fires every waiting line,
+    // the one held before too.
+    Product tea = burger();
+    tea.id = QStringLiteral("p-tea");
+    const RestItem added = rest->addItem(o.localId, tea, 1, std::nullopt);
+    loseAnswers(QStringLiteral("/fire"), 1);
+    await(rest->send(o.localId, std::nullopt, true));
+    EXPECT_FALSE(controller->online());
+
+    answersComeBack();
+    await(rest->flush());
+    EXPECT_TRUE(rest->queue().empty());
+    const RestOrder local = *rest->byLocal(o.localId);
+    const Json& server = office.state().restaurant.orders[*local.id];
+    QMap<QString, QString> statuses;
+    for (const Json& i : server["items"])
+        statuses.insert(QString::fromStdString(i.value("id", "")), QString::fromStdString(i.value("status", "")));
+    ASSERT_EQ(local.items.size(), 2u);
+    for (const RestItem& i : local.items) {
+        SCOPED_TRACE(qPrintable(i.key == held.key ? QStringLiteral("held before") : QStringLiteral("added")));
+        ASSERT_TRUE(i.id);
+        EXPECT_EQ(i.status, QStringLiteral("fired"));
+        EXPECT_EQ(statuses.value(*i.id), QStringLiteral("fired"));
+    }
+    EXPECT_EQ(local.items[1].key, added.key);
 }
 
 } // namespace
