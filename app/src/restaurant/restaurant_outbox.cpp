@@ -457,6 +457,11 @@ void RestaurantController::adopt(const RestOrder& local, const Json& server, con
             }
         }
     }
+    // The back office appends the lines a request makes, so when the
+    // answer holds more new lines than were sent, the first ones came from
+    // another device meanwhile: the sent lines are the last ones.
+    if (!claimed && static_cast<std::size_t>(ids.size()) > sent.size())
+        ids = ids.mid(ids.size() - static_cast<qsizetype>(sent.size()));
     RestOrder prior = local;
     const std::size_t pairs = std::min(sent.size(), static_cast<std::size_t>(ids.size()));
     for (std::size_t j = 0; j < pairs; ++j) {

@@ -76,7 +76,7 @@ protected:
         RestaurantFixture::SetUp();
         for (FakeStaff& s : office.state().staff) {
             if (s.userId == u"u-cashier" || s.userId == u"u-super")
-                s.permissions.append({QStringLiteral("orders.create"), QStringLiteral("pos.void.approve")});
+                s.permissions.append({QStringLiteral("orders.create"), QStringLiteral("orders.view"), QStringLiteral("pos.void.approve")});
         }
         Json tables = Json::array();
         for (int t = 1; t <= 8; ++t)
@@ -133,6 +133,18 @@ protected:
         if (fault == Fault::offline && code == codes[offlineTill]) {
             ++faultsShown[fault];
             return FakeReply::dropped();
+        }
+        // A final order takes no more lines, fires, voids or moves.
+        if (request.path.startsWith(QStringLiteral("/v1/orders/")) && request.method != "GET") {
+            const QStringList parts = request.path.split(QLatin1Char('/'));
+            const bool change = parts.size() >= 5 && parts[4] != u"cancel" && parts[4] != u"bill";
+            const auto order = office.state().restaurant.orders.find(parts.value(3));
+            if (change && order != office.state().restaurant.orders.end()) {
+                const std::string status = order->value("status", "");
+                if (status == "cancelled" || status == "closed" || status == "paid")
+                    return FakeReply::error(409, QStringLiteral("order.closed"), QStringLiteral("الطلب مغلق."),
+                                            QStringLiteral("The order is closed."));
+            }
         }
         // The network resends a request whose connection dropped before any
         // answer; the resend is dropped too, not applied twice.
@@ -315,8 +327,8 @@ protected:
                 await(r.cancelOrder(o.localId, QStringLiteral("طلب الزبون")));
                 cancelled.insert(o.localId);
             } else if (pick == 15 || pick == 16) {
-                note(QStringLiteral("  refresh"));
                 await(r.refreshOrders());
+                note(QStringLiteral("  refresh: %1 orders, %2").arg(r.orderIds().size()).arg(r.ordersError() ? r.ordersError()->code() : QStringLiteral("ok")));
             } else if (pick == 17) {
                 signInAs(t, roll(2));
             } else {
@@ -349,8 +361,14 @@ protected:
                         }
                     }
                 }
-                for (const OrderOp& op : restOf(t).failedOps())
-                    await(restOf(t).retryOp(op.id));
+                // Staff retry what was refused, and dismiss what a closed
+                // order can no longer take.
+                for (const OrderOp& op : restOf(t).failedOps()) {
+                    if (op.error && op.error->value("code", "") == "order.closed")
+                        restOf(t).dropOp(op.id);
+                    else
+                        await(restOf(t).retryOp(op.id));
+                }
                 await(restOf(t).flush());
                 empty = empty && restOf(t).queue().empty();
             }
@@ -405,7 +423,11 @@ protected:
             }
             // A cancelled order keeps only what reached the back office.
             std::vector<Added> kept = lines;
-            if (cancelled.contains(localId))
+            const auto final = [&](const QString& id) {
+                const std::string status = server.orders[id].value("status", "");
+                return status == "cancelled" || status == "closed" || status == "paid";
+            };
+            if (cancelled.contains(localId) || (serverIds.size() == 1 && final(serverIds[0])))
                 std::erase_if(kept, [](const Added& a) { return !a.id; });
             // An order whose lines were all taken off before sending never
             // needed the back office.
