@@ -55,6 +55,15 @@ bool sameLine(const RestItem& sent, const RestItem& server)
     return true;
 }
 
+// A refusal (4xx) answers that nothing was applied: the next try sends
+// afresh instead of looking for lines the back office never made, which
+// could be another device's lines of the same dish.
+void refusedUnapplied(OrderOp& op, const t1api::T1ApiException& e)
+{
+    if (e.status() >= 400 && e.status() < 500)
+        op.sent = false;
+}
+
 } // namespace
 
 int RestaurantController::pendingOps() const
@@ -269,7 +278,13 @@ QCoro::Task<RestaurantController::Run> RestaurantController::runRequest(std::sha
             inputs.push_back(item.toInput());
         body["items"] = std::move(inputs);
         body["fire"] = rows::isTrue(rows::field(op->payload, "fire"));
-        const Json answer = co_await api().create(std::move(body), bearer);
+        Json answer;
+        try {
+            answer = co_await api().create(std::move(body), bearer);
+        } catch (const t1api::T1ApiException& e) {
+            refusedUnapplied(*op, e);
+            throw;
+        }
         if (!*alive)
             co_return Run::offline;
         // An order forgotten meanwhile (unpairing) is not brought back.
@@ -321,7 +336,13 @@ QCoro::Task<RestaurantController::Run> RestaurantController::runRequest(std::sha
         Json inputs = Json::array();
         for (const RestItem& item : items)
             inputs.push_back(item.toInput());
-        const Json answer = co_await api().addItems(*order.id, std::move(inputs), bearer);
+        Json answer;
+        try {
+            answer = co_await api().addItems(*order.id, std::move(inputs), bearer);
+        } catch (const t1api::T1ApiException& e) {
+            refusedUnapplied(*op, e);
+            throw;
+        }
         if (!*alive)
             co_return Run::offline;
         if (current())

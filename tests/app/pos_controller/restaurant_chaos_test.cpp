@@ -408,12 +408,16 @@ protected:
                 merged.push_back({localOf(parts[1]), localOf(parts[2])});
         }
         // Merged orders: the lines of the second now belong to the first.
+        // Lines a till added to the second after the merge found it closed
+        // and were dismissed.
         for (const auto& [into, from] : merged) {
-            for (Added& a : model[from])
-                model[into].push_back(a);
+            for (Added& a : model[from]) {
+                if (a.id)
+                    model[into].push_back(a);
+            }
             model[from].clear();
         }
-        std::set<QString> seenIds;
+        std::map<QString, QString> seenIds; // item id -> the line that took it
         for (const auto& [localId, lines] : model) {
             SCOPED_TRACE(qPrintable(QStringLiteral("order ") + localId));
             QStringList serverIds;
@@ -443,7 +447,10 @@ protected:
             std::map<QString, std::pair<bool, QString>> expected;
             for (const Added& a : kept) {
                 ASSERT_TRUE(a.id) << "a line of till " << a.till << " never reached the back office: " << qPrintable(shortId(a.key)) << "\n" << describe(localId);
-                EXPECT_TRUE(seenIds.insert(*a.id).second) << "two lines took the item " << qPrintable(*a.id);
+                const QString who = QStringLiteral("till %1 line %2").arg(a.till).arg(shortId(a.key));
+                const auto [seen, fresh] = seenIds.emplace(*a.id, who);
+                EXPECT_TRUE(fresh) << "two lines took the item " << qPrintable(*a.id) << ": " << qPrintable(seen->second)
+                                   << " and " << qPrintable(who) << "\n" << describe(localId);
                 expected[*a.id] = {false, Dec::of(a.qty).toString()};
             }
             for (const auto& v : voids) {
@@ -458,7 +465,9 @@ protected:
                             id = a.id;
                     }
                 }
-                if (id && expected.contains(*id))
+                // A void dismissed because the order closed meanwhile
+                // leaves the line as it was.
+                if (id && expected.contains(*id) && !(serverIds.size() == 1 && final(serverIds[0]) && !serverItems[*id].first))
                     expected[*id].first = true;
             }
             EXPECT_EQ(serverItems, expected);

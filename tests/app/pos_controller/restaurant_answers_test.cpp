@@ -1,5 +1,6 @@
-// Requests the back office applied while their answer never came back: the
-// retry must not apply them a second time.
+// Answers the outbox must read with care: requests the back office applied
+// while their answer never came back, refusals, and answers that also hold
+// lines another device added meanwhile.
 
 #include "restaurant_fixture.h"
 
@@ -27,7 +28,7 @@ Product burger()
     return p;
 }
 
-class RestaurantLostAnswerTest : public RestaurantFixture {
+class RestaurantAnswersTest : public RestaurantFixture {
 protected:
     void SetUp() override
     {
@@ -88,7 +89,7 @@ private:
     QByteArray m_lastLost;
 };
 
-TEST_F(RestaurantLostAnswerTest, ANewOrderWhoseAnswerWasLostIsNotMadeTwice)
+TEST_F(RestaurantAnswersTest, ANewOrderWhoseAnswerWasLostIsNotMadeTwice)
 {
     // Sent with and without fire: each is made once and keeps its state.
     for (const bool fire : {false, true}) {
@@ -124,7 +125,7 @@ TEST_F(RestaurantLostAnswerTest, ANewOrderWhoseAnswerWasLostIsNotMadeTwice)
     }
 }
 
-TEST_F(RestaurantLostAnswerTest, AFireWhoseAnswerWasLostLeavesTheLinesAsTheKitchenHasThem)
+TEST_F(RestaurantAnswersTest, AFireWhoseAnswerWasLostLeavesTheLinesAsTheKitchenHasThem)
 {
     const RestOrder o = rest->newOrder(OrderType::takeaway);
     const RestItem held = rest->addItem(o.localId, burger(), 2, std::nullopt);
@@ -156,6 +157,56 @@ TEST_F(RestaurantLostAnswerTest, AFireWhoseAnswerWasLostLeavesTheLinesAsTheKitch
         EXPECT_EQ(statuses.value(*i.id), QStringLiteral("fired"));
     }
     EXPECT_EQ(local.items[1].key, added.key);
+}
+
+TEST_F(RestaurantAnswersTest, LinesAnotherDeviceAddedMeanwhileAreNotTakenForOurs)
+{
+    const RestOrder o = rest->newOrder(OrderType::takeaway);
+    rest->addItem(o.localId, burger(), 1, std::nullopt);
+    await(rest->send(o.localId, std::nullopt, false));
+    const QString orderId = *rest->byLocal(o.localId)->id;
+    Json& server = office.state().restaurant.orders[orderId];
+
+    // First refused, then answered; each time another device has just
+    // added the same dish.
+    const auto otherDeviceAdds = [&server](const char* id) {
+        server["items"].push_back(Json{{"productId", "p-burger"}, {"qty", "1"}, {"course", 1}, {"id", id}, {"status", "held"}});
+    };
+    const RestItem ours = rest->addItem(o.localId, burger(), 1, std::nullopt);
+    office.setLever([&](FakeRequest& request, const std::function<FakeReply()>& route) {
+        if (request.method == "POST" && request.path.endsWith(QStringLiteral("/items"))) {
+            if (server["items"].size() == 1) {
+                otherDeviceAdds("i-other-1");
+                return FakeReply::error(409, QStringLiteral("order.busy"), QStringLiteral("الطلب مشغول."),
+                                        QStringLiteral("The order is busy."));
+            }
+            otherDeviceAdds("i-other-2");
+        }
+        return route();
+    });
+    await(rest->send(o.localId, std::nullopt, false));
+    ASSERT_EQ(rest->failedOps().size(), 1u);
+    await(rest->retryOp(rest->failedOps()[0].id));
+    EXPECT_TRUE(rest->queue().empty());
+
+    // Sent again rather than matched with the other device's line, and
+    // given the id of the line its request made: the last one.
+    ASSERT_EQ(server["items"].size(), 4u);
+    const QString made = QString::fromStdString(server["items"][3].value("id", ""));
+    const RestOrder local = *rest->byLocal(o.localId);
+    QStringList ids;
+    for (const RestItem& i : local.items) {
+        ids.append(i.id.value_or(QString()));
+        if (i.key == ours.key) {
+            EXPECT_EQ(i.id, made);
+        }
+    }
+    ids.sort();
+    QStringList serverIds;
+    for (const Json& i : server["items"])
+        serverIds.append(QString::fromStdString(i.value("id", "")));
+    serverIds.sort();
+    EXPECT_EQ(ids, serverIds);
 }
 
 } // namespace
