@@ -249,8 +249,18 @@ QCoro::Task<RestaurantController::Run> RestaurantController::runRequest(std::sha
                     if (!*alive)
                         co_return Run::offline;
                 }
+                // Its first lines are the ones the create made; other
+                // devices' lines come after them.
+                QStringList made;
+                const Json& lines = rows::field(server, "items");
+                if (lines.is_array()) {
+                    for (const Json& line : lines) {
+                        if (made.size() < static_cast<qsizetype>(items.size()) && line.is_object())
+                            made.append(rows::textAt(line, "id"));
+                    }
+                }
                 if (current())
-                    adopt(order, server, items);
+                    adopt(order, server, items, made);
                 co_return succeeded();
             }
         }

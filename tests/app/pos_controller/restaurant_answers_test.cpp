@@ -102,6 +102,9 @@ TEST_F(RestaurantAnswersTest, ANewOrderWhoseAnswerWasLostIsNotMadeTwice)
         EXPECT_FALSE(controller->online());
         EXPECT_EQ(kinds(), QStringList{QStringLiteral("create ") + o.localId});
         ASSERT_EQ(serverOrdersOf(o.localId).size(), 1);
+        // Another device that found the order adds the same dish meanwhile.
+        office.state().restaurant.orders[serverOrdersOf(o.localId)[0]]["items"].push_back(
+            Json{{"productId", "p-burger"}, {"qty", "1"}, {"course", 1}, {"id", "i-other"}, {"status", "held"}});
 
         answersComeBack();
         await(rest->flush());
@@ -111,17 +114,19 @@ TEST_F(RestaurantAnswersTest, ANewOrderWhoseAnswerWasLostIsNotMadeTwice)
         const RestOrder local = *rest->byLocal(o.localId);
         EXPECT_EQ(local.id, held[0]);
         const Json& server = office.state().restaurant.orders[held[0]];
-        ASSERT_EQ(server["items"].size(), 1u);
-        ASSERT_EQ(local.items.size(), 1u);
+        // Ours is the line the create made, the first; the other device's follows.
+        ASSERT_EQ(server["items"].size(), 2u);
+        ASSERT_EQ(local.items.size(), 2u);
         EXPECT_EQ(local.items[0].key, first.key);
         EXPECT_EQ(local.items[0].id, QString::fromStdString(server["items"][0].value("id", "")));
         EXPECT_EQ(local.items[0].status, fire ? QStringLiteral("fired") : QStringLiteral("held"));
+        EXPECT_EQ(local.items[1].id, QStringLiteral("i-other"));
 
         // Later lines go to that order.
         rest->addItem(o.localId, burger(), 2, std::nullopt);
         await(rest->send(o.localId, std::nullopt, false));
         EXPECT_TRUE(rest->queue().empty());
-        EXPECT_EQ(office.state().restaurant.orders[held[0]]["items"].size(), 2u);
+        EXPECT_EQ(office.state().restaurant.orders[held[0]]["items"].size(), 3u);
     }
 }
 
