@@ -410,10 +410,15 @@ protected:
         // Merged orders: the lines of the second now belong to the first.
         // Lines a till added to the second after the merge found it closed
         // and were dismissed.
+        // A line whose answer was lost before the merge may have gone with
+        // the merged lines all the same: the back office may hold it or not.
+        std::map<QString, QStringList> maybe;
         for (const auto& [into, from] : merged) {
             for (Added& a : model[from]) {
                 if (a.id)
                     model[into].push_back(a);
+                else
+                    maybe[into].append(a.productId);
             }
             model[from].clear();
         }
@@ -469,6 +474,18 @@ protected:
                 // leaves the line as it was.
                 if (id && expected.contains(*id) && !(serverIds.size() == 1 && final(serverIds[0]) && !serverItems[*id].first))
                     expected[*id].first = true;
+            }
+            for (auto it = serverItems.begin(); it != serverItems.end();) {
+                const Json* line = nullptr;
+                for (const Json& i : so["items"]) {
+                    if (QString::fromStdString(i.value("id", "")) == it->first)
+                        line = &i;
+                }
+                const QString product = line ? QString::fromStdString(line->value("productId", "")) : QString();
+                if (!expected.contains(it->first) && maybe[localId].removeOne(product))
+                    it = serverItems.erase(it);
+                else
+                    ++it;
             }
             EXPECT_EQ(serverItems, expected);
             if (cancelled.contains(localId)) {
