@@ -146,6 +146,17 @@ protected:
                                             QStringLiteral("The order is closed."));
             }
         }
+        if (request.path.endsWith(QStringLiteral("/merge")) && request.method == "POST") {
+            FakeRestaurantState& r = office.state().restaurant;
+            const QString first = request.path.split(QLatin1Char('/')).value(5);
+            const QString other = QString::fromStdString(request.json().value("orderId", ""));
+            for (const QString& id : {first, other}) {
+                const std::string status = r.orders.contains(id) ? r.orders[id].value("status", "") : std::string();
+                if (status == "cancelled" || status == "closed" || status == "paid")
+                    return FakeReply::error(409, QStringLiteral("order.closed"), QStringLiteral("الطلب مغلق."),
+                                            QStringLiteral("The order is closed."));
+            }
+        }
         // The network resends a request whose connection dropped before any
         // answer; the resend is dropped too, not applied twice.
         const QByteArray signature = request.method + ' ' + request.path.toUtf8() + ' ' + request.body;
@@ -350,6 +361,19 @@ protected:
         note(QStringLiteral("drain"));
         for (int round = 0; round < 20; ++round) {
             bool empty = true;
+            for (const auto& [t, a, b] : std::exchange(lostMerges, {})) {
+                await(till(t).tick());
+                const auto first = restOf(t).byLocal(a);
+                const auto other = restOf(t).byLocal(b);
+                if (!first || !other || !first->isActive() || !other->isActive())
+                    continue;
+                note(QStringLiteral("retry merge %1 %2").arg(shortId(a), shortId(b)));
+                try {
+                    await(restOf(t).merge(a, b));
+                } catch (const PosError& e) {
+                    note(QStringLiteral("  refused %1").arg(e.code()));
+                }
+            }
             for (int t = 0; t < 2; ++t) {
                 await(till(t).tick());
                 // Lines still on the till go to the kitchen's list now.
@@ -371,18 +395,6 @@ protected:
                 }
                 await(restOf(t).flush());
                 empty = empty && restOf(t).queue().empty();
-            }
-            for (const auto& [t, a, b] : std::exchange(lostMerges, {})) {
-                const auto first = restOf(t).byLocal(a);
-                const auto other = restOf(t).byLocal(b);
-                if (!first || !other || !first->isActive() || !other->isActive())
-                    continue;
-                note(QStringLiteral("retry merge %1 %2").arg(shortId(a), shortId(b)));
-                try {
-                    await(restOf(t).merge(a, b));
-                } catch (const PosError& e) {
-                    note(QStringLiteral("  refused %1").arg(e.code()));
-                }
             }
             if (empty)
                 break;
@@ -594,7 +606,7 @@ TEST_F(RestaurantChaosTest, TheSeedGivenReplays)
     runSeed(static_cast<quint32>(qEnvironmentVariableIntValue("T1_CHAOS_SEED")), steps);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RestaurantChaosSeeds, ::testing::Values(1u, 7u, 42u, 2026u));
+INSTANTIATE_TEST_SUITE_P(Seeds, RestaurantChaosSeeds, ::testing::Values(1u, 7u, 20u, 23u));
 
 } // namespace
 } // namespace pos::test
