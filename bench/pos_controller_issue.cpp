@@ -9,7 +9,8 @@
 // for the controller itself. The parts do the work the whole does: the
 // payload and the document carry a signed invoice of the same sale (the
 // invoice is most of their size), and the store transaction takes the same
-// numbers and keys and writes that payload and document.
+// numbers and keys and writes that payload and document the way the whole
+// does (the payload written out once for both rows).
 
 #include "core/clock.h"
 #include "core/in_memory_secret_store.h"
@@ -182,8 +183,9 @@ void BM_PartDocuments(benchmark::State& state)
 {
     const pos::SaleSnapshot sale = snapshot();
     for (auto _ : state) {
-        const Json payload = pos::salePayload(sale);
-        benchmark::DoNotOptimize(pos::saleDocument(sale, payload));
+        // The document takes the payload, as the whole's does.
+        Json payload = pos::salePayload(sale);
+        benchmark::DoNotOptimize(pos::saleDocument(sale, std::move(payload)));
     }
 }
 BENCHMARK(BM_PartDocuments)->Unit(benchmark::kMicrosecond);
@@ -205,8 +207,13 @@ void BM_PartStoreTransaction(benchmark::State& state)
 {
     Till& t = till();
     const pos::SaleSnapshot sale = snapshot();
-    const Json payload = pos::salePayload(sale);
-    const Json document = pos::saleDocument(sale, payload);
+    // The document is made once: the whole builds its own in place, and a
+    // copy per round would be time the whole does not spend.
+    pos::LocalDoc doc;
+    doc.kind = QStringLiteral("bench");
+    doc.shiftLocalId = QStringLiteral("shift-1");
+    doc.createdAt = sale.stamp.occurredAt;
+    doc.json = pos::saleDocument(sale, pos::salePayload(sale));
     int n = 0;
     for (auto _ : state) {
         ++n;
@@ -221,16 +228,11 @@ void BM_PartStoreTransaction(benchmark::State& state)
             item.kind = QStringLiteral("bench");
             item.label = number;
             item.occurredAt = sale.stamp.occurredAt;
-            item.payload = payload;
             item.userId = QStringLiteral("u-owner");
-            tx.enqueue(item);
-            pos::LocalDoc doc;
             doc.localNumber = number;
-            doc.kind = QStringLiteral("bench");
-            doc.shiftLocalId = QStringLiteral("shift-1");
-            doc.createdAt = sale.stamp.occurredAt;
-            doc.json = document;
-            tx.putDoc(doc);
+            // The item's payload is the document's, written out once, as
+            // the whole writes them.
+            tx.putDocQueued(doc, item);
             // The clock's memory of the latest time seen, as the whole keeps it.
             benchmark::DoNotOptimize(tx.kv(QStringLiteral("bench.wall")));
             tx.setKv(QStringLiteral("bench.wall"), QString::number(t.clock.wallMs()));

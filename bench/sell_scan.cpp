@@ -35,13 +35,19 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QPaintEvent>
+#include <QPixmap>
 #include <QPointer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -177,17 +183,38 @@ public:
     long paints = 0;
     double area = 0;
     long layouts = 0;
+    // Paint events by widget: its class, and its name when it has one.
+    std::map<QString, std::pair<long, double>> byWidget;
 
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* object, QEvent* event) override
     {
         if (event->type() == QEvent::Paint) {
             ++paints;
             const QRect r = static_cast<QPaintEvent*>(event)->rect();
             area += double(r.width()) * r.height();
+            QString name = QString::fromLatin1(object->metaObject()->className());
+            if (!object->objectName().isEmpty())
+                name += QLatin1Char(' ') + object->objectName();
+            auto& [count, pixels] = byWidget[name];
+            ++count;
+            pixels += double(r.width()) * r.height();
         } else if (event->type() == QEvent::LayoutRequest) {
             ++layouts;
         }
         return false;
+    }
+
+    // The widgets painted, most often first, per scan of `scans`.
+    void print(int scans) const
+    {
+        std::vector<std::pair<std::pair<long, double>, QString>> rows;
+        for (const auto& [name, figures] : byWidget)
+            rows.emplace_back(figures, name);
+        std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first.second > b.first.second; });
+        std::fprintf(stderr, "paint events per scan by widget, and their area in kilopixels (%d scans):\n", scans);
+        for (const auto& [figures, name] : rows)
+            std::fprintf(stderr, "  %7.2f %9.1f  %s\n", double(figures.first) / scans, figures.second / scans / 1000,
+                         qPrintable(name));
     }
 };
 
@@ -258,6 +285,26 @@ void BM_ScanToLinePainted(benchmark::State& state)
         paints = counter.paints;
         area = counter.area;
         layouts = counter.layouts;
+        // Listed once a run, with T1_BENCH_PAINTS set.
+        static bool listed = false;
+        if (!listed && qEnvironmentVariableIsSet("T1_BENCH_PAINTS")) {
+            listed = true;
+            counter.print(20);
+        }
+    }
+    // With T1_BENCH_PICTURES set to a folder: the window after those scans,
+    // in Arabic and in English, for a person to compare across changes.
+    static bool pictured = false;
+    if (const QString folder = qEnvironmentVariable("T1_BENCH_PICTURES"); !pictured && !folder.isEmpty()) {
+        pictured = true;
+        t.root->grab().save(folder + QStringLiteral("/scan-ar.png"));
+        t.root->setLocale(QLocale(QStringLiteral("en")));
+        t.root->setLayoutDirection(Qt::LeftToRight);
+        turnLoop();
+        t.root->grab().save(folder + QStringLiteral("/scan-en.png"));
+        t.root->setLocale(QLocale(QStringLiteral("ar")));
+        t.root->setLayoutDirection(Qt::RightToLeft);
+        turnLoop();
     }
     emptyCart(t);
     // Per scan: the paint events, their area against the window's, and the

@@ -73,6 +73,10 @@ public:
     std::optional<pos::LocalShift> shift(const QString& localId) override { return m_inner.shift(localId); }
     std::optional<pos::LocalShift> openShift() override { return m_inner.openShift(); }
     void putDoc(const pos::LocalDoc& doc) override { m_inner.putDoc(doc); }
+    void putDocQueued(const pos::LocalDoc& doc, const pos::NewOutboxItem& item) override
+    {
+        m_inner.putDocQueued(doc, item);
+    }
     void updateDoc(const pos::LocalDoc& doc) override { m_inner.updateDoc(doc); }
     std::optional<pos::LocalDoc> doc(const QString& localNumber) override { return m_inner.doc(localNumber); }
     std::vector<pos::LocalDoc> docs(int limit, const pos::DocQuery& query) override { return m_inner.docs(limit, query); }

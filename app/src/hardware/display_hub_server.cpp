@@ -1,34 +1,21 @@
 #include "hardware/display_hub_server.h"
 
-#include "core/secure_random.h"
 #include "hardware/display_frame.h"
+#include "hardware/lan_gate.h"
 
 #include <QNetworkInterface>
-#include <QSet>
-#include <QTcpServer>
 #include <QTcpSocket>
-#include <QTimer>
 #include <QWebSocket>
-#include <QWebSocketServer>
 
 #include <algorithm>
-
-#include <openssl/crypto.h>
 
 namespace pos {
 
 namespace {
 
-constexpr qint64 kRetryAfterWrongCodeMs = 1000;
-constexpr qint64 kWrongCodeWindowMs = 60 * 1000;
 constexpr int kRememberedPayRequests = 32;
-
 constexpr qint64 kMaxFrameBytes = kDisplayFrameMaxBytes;
-constexpr qsizetype kMaxRequestHead = 8 * 1024;
-constexpr int kRequestHeadLimitMs = 5000;
-// What Qt may read ahead of a peer: room for a request head or a whole
-// frame and the next one's start; past it the peer waits for us to read.
-constexpr qint64 kMaxInputBytes = kMaxRequestHead + 2 * kMaxFrameBytes;
+
 
 // Identities of displays that give no "displayId" start with this; those
 // that give one start with "display:".
@@ -47,27 +34,24 @@ QString identityOf(const Json& hello, const QWebSocket* socket)
     return kConnectionIdentity + QString::number(quintptr(socket), 16);
 }
 
-// The value of one header line of an HTTP request head; empty when absent.
-QByteArray headerValue(const QByteArray& head, const QByteArray& name)
-{
-    const QList<QByteArray> lines = head.split('\n');
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].trimmed();
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0)
-            continue;
-        if (line.left(colon).trimmed().toLower() == name)
-            return line.mid(colon + 1).trimmed();
-    }
-    return {};
-}
 } // namespace
 
 DisplayHubServer::DisplayHubServer(Options options, QObject* parent)
     : DisplayHub(parent)
     , m_options(std::move(options))
 {
-    m_uptime.start();
+    LanGate::Limits limits;
+    limits.maxFrameBytes = kMaxFrameBytes;
+    limits.maxBacklogBytes = m_options.maxBacklogBytes;
+    limits.helloTimeoutMs = m_options.helloTimeoutMs;
+    limits.maxPending = m_options.maxPending;
+    limits.maxPendingPerPeer = m_options.maxPendingPerPeer;
+    limits.wrongCodesPerMinute = m_options.wrongCodesPerMinute;
+    limits.helloCloseCode = kCodeInvalidCloseCode;
+    limits.clock = m_options.clock;
+    m_gate = std::make_unique<LanGate>(QStringLiteral("t1-display"), limits);
+    connect(m_gate.get(), &LanGate::plainRequest, this, &DisplayHubServer::answerPlainRequest);
+    connect(m_gate.get(), &LanGate::newSocket, this, &DisplayHubServer::onNewSocket);
 }
 
 DisplayHubServer::~DisplayHubServer()
@@ -79,14 +63,12 @@ DisplayHubServer::~DisplayHubServer()
 
 bool DisplayHubServer::running() const
 {
-    return m_server != nullptr;
+    return m_gate->listening();
 }
 
 quint16 DisplayHubServer::serverPort() const
 {
-    if (!m_server)
-        return 0;
-    return m_server->serverPort();
+    return m_gate->serverPort();
 }
 
 void DisplayHubServer::setPairingCode(const QString& code)
@@ -95,43 +77,19 @@ void DisplayHubServer::setPairingCode(const QString& code)
     m_wrongSinceNewCode = 0;
 }
 
-qint64 DisplayHubServer::elapsedMs() const
-{
-    return m_options.clock ? m_options.clock->elapsedMs() : m_uptime.elapsed();
-}
-
 int DisplayHubServer::pendingConnections() const
 {
-    int count = 0;
-    for (const Pending& pending : m_pending)
-        count += pending.socket ? 1 : 0;
-    return count;
+    return m_gate->pendingConnections();
 }
 
 qint64 DisplayHubServer::bufferedBytes() const
 {
-    QSet<const QTcpSocket*> seen;
-    qint64 total = 0;
-    auto add = [&](const QTcpSocket* socket) {
-        if (socket && !seen.contains(socket)) {
-            seen.insert(socket);
-            total += socket->bytesAvailable() + socket->bytesToWrite();
-        }
-    };
-    for (const Pending& pending : m_pending)
-        add(pending.socket.data());
-    for (const auto& client : m_clients)
-        add(client->transport.data());
-    return total;
+    return m_gate->bufferedBytes();
 }
 
 QString DisplayHubServer::newPairingCode()
 {
-    const QByteArray bytes = secureRandomBytes(4);
-    quint32 value = 0;
-    for (char b : bytes)
-        value = (value << 8) | static_cast<unsigned char>(b);
-    return QStringLiteral("%1").arg(value % 1000000u, 6, 10, QLatin1Char('0'));
+    return LanGate::newCode();
 }
 
 QStringList DisplayHubServer::localAddresses()
@@ -152,102 +110,22 @@ QStringList DisplayHubServer::localAddresses()
 
 QCoro::Task<void> DisplayHubServer::start()
 {
-    if (m_server)
+    if (m_gate->listening())
         co_return;
-    auto server = std::make_unique<QTcpServer>();
-    if (!server->listen(m_options.bindAddress, m_options.port))
-        throw std::runtime_error(QStringLiteral("the customer display hub cannot listen on %1:%2: %3")
-                                     .arg(m_options.bindAddress.toString())
-                                     .arg(m_options.port)
-                                     .arg(server->errorString())
-                                     .toStdString());
+    m_gate->listen(m_options.bindAddress, m_options.port);
     // A restart listens where displays already look for us.
-    m_options.port = server->serverPort();
-    connect(server.get(), &QTcpServer::newConnection, this, &DisplayHubServer::onNewConnection);
-    m_upgrader = std::make_unique<QWebSocketServer>(QStringLiteral("t1-display"), QWebSocketServer::NonSecureMode);
-    connect(m_upgrader.get(), &QWebSocketServer::newConnection, this, &DisplayHubServer::onNewSocket);
-    m_server = std::move(server);
+    m_options.port = m_gate->serverPort();
     co_return;
-}
-
-QTcpSocket* DisplayHubServer::transportOf(const QWebSocket& socket) const
-{
-    for (const Pending& pending : m_pending) {
-        QTcpSocket* transport = pending.socket.data();
-        if (transport && transport->peerPort() == socket.peerPort() && transport->peerAddress() == socket.peerAddress()
-            && transport->localPort() == socket.localPort())
-            return transport;
-    }
-    return nullptr;
-}
-
-bool DisplayHubServer::admit(QTcpSocket* socket)
-{
-    std::erase_if(m_pending, [](const Pending& pending) { return !pending.socket; });
-    const QString peer = socket->peerAddress().toString();
-    const auto fromPeer = std::count_if(m_pending.begin(), m_pending.end(),
-                                        [&](const Pending& pending) { return pending.peer == peer; });
-    if (static_cast<int>(m_pending.size()) >= m_options.maxPending || fromPeer >= m_options.maxPendingPerPeer)
-        return false;
-    m_pending.push_back(Pending{socket, peer});
-    socket->setReadBufferSize(kMaxInputBytes);
-    return true;
-}
-
-void DisplayHubServer::onNewConnection()
-{
-    while (m_server && m_server->hasPendingConnections()) {
-        QTcpSocket* socket = m_server->nextPendingConnection();
-        if (!admit(socket)) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        // The request head decides: a WebSocket upgrade goes to the upgrader,
-        // anything else gets the plain answer.
-        auto* limit = new QTimer(socket);
-        limit->setSingleShot(true);
-        connect(limit, &QTimer::timeout, socket, &QTcpSocket::abort);
-        limit->start(kRequestHeadLimitMs);
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onRequestBytes(socket); });
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        if (socket->bytesAvailable() > 0)
-            onRequestBytes(socket);
-    }
-}
-
-void DisplayHubServer::onRequestBytes(QTcpSocket* socket)
-{
-    const QByteArray seen = socket->peek(kMaxRequestHead + 1);
-    const qsizetype end = seen.indexOf("\r\n\r\n");
-    if (end < 0) {
-        if (seen.size() > kMaxRequestHead)
-            socket->abort();
-        return;
-    }
-    const QByteArray head = seen.left(end);
-    // From here the socket belongs to whoever answers it (it stays counted
-    // until it is gone or paired).
-    QObject::disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
-    for (QTimer* timer : socket->findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
-        timer->stop();
-    if (headerValue(head, "upgrade").toLower() == "websocket" && m_upgrader) {
-        // The WebSocket takes the connection over and deletes it itself.
-        QObject::disconnect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        m_upgrader->handleConnection(socket);
-        return;
-    }
-    answerPlainRequest(socket, head);
 }
 
 void DisplayHubServer::answerPlainRequest(QTcpSocket* socket, const QByteArray& head)
 {
-    const QString code = QString::fromUtf8(headerValue(head, "x-t1-display-code"));
+    const QString code = QString::fromUtf8(LanGate::headerValue(head, "x-t1-display-code"));
     const QHostAddress peer = socket->peerAddress();
     QByteArray status = "200 OK";
     QByteArray body = m_lastState.toUtf8();
-    if (!mayTryCode(peer) || !codeMatches(code)) {
-        if (!code.isEmpty() && mayTryCode(peer))
+    if (!m_gate->mayTryCode(peer) || !codeMatches(code)) {
+        if (!code.isEmpty() && m_gate->mayTryCode(peer))
             wrongCode(peer);
         status = "401 Unauthorized";
         body = "{\"error\":\"unauthorized\"}";
@@ -261,7 +139,7 @@ void DisplayHubServer::answerPlainRequest(QTcpSocket* socket, const QByteArray& 
 
 QCoro::Task<void> DisplayHubServer::stop()
 {
-    if (!m_server && m_clients.empty())
+    if (!m_gate->listening() && m_clients.empty())
         co_return;
     auto clients = std::move(m_clients);
     m_clients.clear();
@@ -272,10 +150,7 @@ QCoro::Task<void> DisplayHubServer::stop()
         client->socket.release()->deleteLater();
     }
     m_payRequests.clear();
-    if (m_server)
-        m_server->close();
-    m_server.reset();
-    m_upgrader.reset();
+    m_gate->close();
     emit stopped();
     co_return;
 }
@@ -349,107 +224,31 @@ void DisplayHubServer::sendText(Client& client, const QString& text)
         client.paired = false;
         return;
     }
-    overBounds(client);
-}
-
-bool DisplayHubServer::overBounds(Client& client)
-{
-    QTcpSocket* transport = client.transport.data();
-    if (!transport)
-        return false;
-    const qint64 backlog = transport->bytesToWrite();
-    // Before its hello a peer gets nothing: what Qt would answer on its own
-    // (a pong) is dropped with the connection before it leaves.
-    const bool answeredUnpaired = !client.paired && !client.refused && backlog > 0;
-    if (!answeredUnpaired && backlog <= m_options.maxBacklogBytes)
-        return false;
-    client.paired = false;
-    // Unsent bytes go with the connection; the WebSocket reports its end
-    // and is dropped from the list then.
-    transport->abort();
-    return true;
-}
-
-void DisplayHubServer::onNewSocket()
-{
-    if (!m_upgrader)
-        return;
-    while (m_upgrader->hasPendingConnections()) {
-        std::unique_ptr<QWebSocket> socket(m_upgrader->nextPendingConnection());
-        if (!socket)
-            continue;
-        socket->setParent(nullptr);
-        auto client = std::make_unique<Client>();
-        QWebSocket* raw = socket.get();
-        // A frame's announced size is checked before it is read: without the
-        // frame limit a single frame is buffered whole, however large.
-        raw->setMaxAllowedIncomingFrameSize(kMaxFrameBytes);
-        raw->setMaxAllowedIncomingMessageSize(kMaxFrameBytes);
-        client->transport = transportOf(*raw);
-        if (!client->transport) {
-            // Not one this hub accepted (and counted): nothing to bound it by.
-            raw->abort();
-            socket.release()->deleteLater();
-            continue;
-        }
-        // Queued, so it runs after the WebSocket has handled the same bytes.
-        connect(client->transport.data(), &QTcpSocket::readyRead, this, [this, raw] {
-            if (Client* c = clientOf(raw))
-                overBounds(*c);
-        }, Qt::QueuedConnection);
-        client->socket = std::move(socket);
-        connect(raw, &QWebSocket::textMessageReceived, this,
-                [this, raw](const QString& text) { onMessage(raw, text); });
-        connect(raw, &QWebSocket::disconnected, this, [this, raw] { dropClient(raw); });
-        client->helloTimer = new QTimer(raw);
-        client->helloTimer->setSingleShot(true);
-        connect(client->helloTimer, &QTimer::timeout, this, [this, raw] {
-            Client* c = clientOf(raw);
-            if (c && !c->paired)
-                c->socket->close(QWebSocketProtocol::CloseCode(kCodeInvalidCloseCode), QStringLiteral("unauthorized"));
-        });
-        client->helloTimer->start(m_options.helloTimeoutMs);
-        m_clients.push_back(std::move(client));
+    QWebSocket* socket = client.socket.get();
+    // A cut may drop the client at once: it is looked up again.
+    if (m_gate->cutIfOverBounds(socket)) {
+        if (Client* still = clientOf(socket))
+            still->paired = false;
     }
+}
+
+void DisplayHubServer::onNewSocket(QWebSocket* raw)
+{
+    auto client = std::make_unique<Client>();
+    client->socket.reset(raw);
+    connect(raw, &QWebSocket::textMessageReceived, this, [this, raw](const QString& text) { onMessage(raw, text); });
+    connect(raw, &QWebSocket::disconnected, this, [this, raw] { dropClient(raw); });
+    m_clients.push_back(std::move(client));
 }
 
 bool DisplayHubServer::codeMatches(const QString& code) const
 {
-    const QByteArray expected = m_options.pairingCode.toUtf8();
-    const QByteArray given = code.toUtf8();
-    if (expected.isEmpty() || given.size() != expected.size())
-        return false;
-    return CRYPTO_memcmp(expected.constData(), given.constData(), static_cast<size_t>(expected.size())) == 0;
-}
-
-bool DisplayHubServer::peerThrottled(const QHostAddress& peer)
-{
-    auto it = m_failedPeers.find(peer.toString());
-    if (it == m_failedPeers.end())
-        return false;
-    if (elapsedMs() - it.value() >= kRetryAfterWrongCodeMs) {
-        m_failedPeers.erase(it);
-        return false;
-    }
-    return true;
-}
-
-bool DisplayHubServer::mayTryCode(const QHostAddress& peer)
-{
-    const qint64 now = elapsedMs();
-    while (!m_wrongCodes.isEmpty() && now - m_wrongCodes.first() >= kWrongCodeWindowMs)
-        m_wrongCodes.removeFirst();
-    // Many addresses guessing at once share one allowance.
-    if (m_wrongCodes.size() >= m_options.wrongCodesPerMinute)
-        return false;
-    return !peerThrottled(peer);
+    return LanGate::codeMatches(m_options.pairingCode, code);
 }
 
 void DisplayHubServer::wrongCode(const QHostAddress& peer)
 {
-    const qint64 now = elapsedMs();
-    m_failedPeers.insert(peer.toString(), now);
-    m_wrongCodes.append(now);
+    m_gate->wrongCode(peer);
     if (++m_wrongSinceNewCode < m_options.wrongCodesBeforeNewCode || m_options.pairingCode.isEmpty())
         return;
     // Whatever was learnt about the old code is worth nothing now.
@@ -462,7 +261,7 @@ void DisplayHubServer::wrongCode(const QHostAddress& peer)
 
 void DisplayHubServer::refuse(Client& client, bool tried)
 {
-    client.refused = true;
+    m_gate->refusing(client.socket.get());
     if (!tried) {
         // Its code was not looked at: it may try again later.
         client.socket->sendTextMessage(QStringLiteral("{\"t\":\"error\",\"code\":\"display.try_later\"}"));
@@ -490,7 +289,8 @@ void DisplayHubServer::onMessage(QWebSocket* socket, const QString& text)
             code = it->get<std::string>();
         // A paired display saying hello again (its terminal changed) is not
         // held up by strangers' wrong codes.
-        const bool mayTry = client->paired ? !peerThrottled(socket->peerAddress()) : mayTryCode(socket->peerAddress());
+        const bool mayTry = client->paired ? !m_gate->peerThrottled(socket->peerAddress())
+                                           : m_gate->mayTryCode(socket->peerAddress());
         const bool matches = mayTry && codeMatches(QString::fromStdString(code));
         if (!matches) {
             // A try that was not allowed is not counted: it learnt nothing.
@@ -506,13 +306,9 @@ void DisplayHubServer::onMessage(QWebSocket* socket, const QString& text)
         const bool first = !client->paired;
         client->paired = true;
         // A paired display no longer counts against the unpaired caps.
-        std::erase_if(m_pending, [transport = client->transport.data()](const Pending& pending) {
-            return pending.socket.data() == transport;
-        });
+        m_gate->accept(socket);
         client->hello = *frame;
         client->identity = identityOf(*frame, socket);
-        if (client->helloTimer)
-            client->helloTimer->stop();
         if (first)
             sendText(*client, m_lastState);
         emit received(*frame);

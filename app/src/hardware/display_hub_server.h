@@ -3,24 +3,20 @@
 #include "core/clock.h"
 #include "hardware/display_hub.h"
 
-#include <QElapsedTimer>
-#include <QHash>
 #include <QHostAddress>
 #include <QList>
-#include <QPointer>
 #include <QStringList>
 
 #include <memory>
 #include <optional>
 #include <vector>
 
-class QTcpServer;
 class QTcpSocket;
-class QTimer;
 class QWebSocket;
-class QWebSocketServer;
 
 namespace pos {
+
+class LanGate;
 
 // The customer-display hub on the till: an HTTP and WebSocket server (port
 // 8765 by default). A display is served only after it proves the pairing
@@ -33,7 +29,8 @@ namespace pos {
 // once the till has withdrawn the request.
 //
 // Anyone on the shop's network can connect, so what a peer costs the till is
-// bounded: connections not yet paired are capped in total and per address
+// bounded (through LanGate, the front door it shares with the kitchen hub):
+// connections not yet paired are capped in total and per address
 // (more are closed at once), a frame or message larger than a display sends
 // closes its socket, what Qt holds of a peer's input is capped, an unpaired
 // peer is answered nothing (a socket that would get an answer before its
@@ -94,19 +91,14 @@ public:
 private:
     struct Client {
         std::unique_ptr<QWebSocket> socket;
-        QPointer<QTcpSocket> transport; // the connection under the WebSocket
         bool paired = false;
-        bool refused = false; // its refusal is on its way out
         std::optional<Json> hello;
         // Who the display is: its hello's "displayId", else this connection.
         QString identity;
-        QTimer* helloTimer = nullptr;
     };
 
-    void onNewConnection();
-    void onRequestBytes(QTcpSocket* socket);
     void answerPlainRequest(QTcpSocket* socket, const QByteArray& head);
-    void onNewSocket();
+    void onNewSocket(QWebSocket* socket);
     void onMessage(QWebSocket* socket, const QString& text);
     // tried: the code was looked at and is wrong; else it was not tried
     // (too many wrong codes lately) and the display may come back later.
@@ -114,22 +106,12 @@ private:
     void dropClient(QWebSocket* socket);
     Client* clientOf(QWebSocket* socket);
     bool codeMatches(const QString& code) const;
-    bool peerThrottled(const QHostAddress& peer);
-    // Whether a code from this peer may be tried now.
-    bool mayTryCode(const QHostAddress& peer);
     void wrongCode(const QHostAddress& peer);
-    qint64 elapsedMs() const;
-    bool admit(QTcpSocket* socket);
-    // The counted connection a WebSocket was upgraded from.
-    QTcpSocket* transportOf(const QWebSocket& socket) const;
-    // Closes the client when it went past its bounds; true when it did.
-    bool overBounds(Client& client);
     void rememberPayRequest(const Json& state);
     void sendText(Client& client, const QString& text);
 
     Options m_options;
-    std::unique_ptr<QTcpServer> m_server;
-    std::unique_ptr<QWebSocketServer> m_upgrader;
+    std::unique_ptr<LanGate> m_gate;
     std::vector<std::unique_ptr<Client>> m_clients;
     QString m_lastState = QStringLiteral("{}");
 
@@ -142,19 +124,7 @@ private:
     QList<PayRequest> m_payRequests;
     std::optional<QString> m_currentPayId;
 
-    // Peers that gave a wrong code recently: one try per second each.
-    QHash<QString, qint64> m_failedPeers;
-    // When recent wrong codes came, from anyone (the last minute's).
-    QList<qint64> m_wrongCodes;
     int m_wrongSinceNewCode = 0;
-    QElapsedTimer m_uptime;
-    // Connections not yet paired, with their address; gone ones are
-    // skipped and pruned on the next admission.
-    struct Pending {
-        QPointer<QTcpSocket> socket;
-        QString peer;
-    };
-    std::vector<Pending> m_pending;
 };
 
 } // namespace pos

@@ -12,6 +12,8 @@ const L10nRow kRows[] = {
     {u"Delivery", u"ڈیلیوری", u"डिलीवरी", u"ডেলিভারি", u"Delivery"},
     {u"Drive-thru", u"ڈرائیو تھرو", u"ड्राइव-थ्रू", u"ড্রাইভ-থ্রু", u"Drive-thru"},
     {u"Delivery app", u"ڈیلیوری ایپ", u"डिलीवरी ऐप", u"ডেলিভারি অ্যাপ", u"Delivery app"},
+    {u"Type the reason (at least 3 characters).", u"وجہ لکھیں (کم از کم 3 حروف)۔", u"कारण लिखें (कम से कम 3 अक्षर)।",
+     u"কারণ লিখুন (কমপক্ষে ৩টি অক্ষর)।", u"Isulat ang dahilan (hindi bababa sa 3 character)."},
     {u"Call center", u"کال سینٹر", u"कॉल सेंटर", u"কল সেন্টার", u"Call center"},
     {u"Optional", u"اختیاری", u"वैकल्पिक", u"ঐচ্ছিক", u"Opsyonal"},
     {u"Required", u"لازمی", u"आवश्यक", u"আবশ্যক", u"Kailangan"},

@@ -7,9 +7,12 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace pos {
+
+class PosStore;
 
 // The result of issuing a sale or a refund.
 struct IssuedDoc {
@@ -29,6 +32,10 @@ struct SaleExtras {
     std::optional<Dec> tips = std::nullopt;
     // Keys added last to the stored document.
     Json extra = Json::object();
+    // Runs last inside the sale's store transaction, with the transaction's
+    // store and the document as stored: what it writes through tx stands or
+    // falls with the sale. It must not await; an exception fails the sale.
+    std::function<void(PosStore& tx, const LocalDoc& doc)> inTransaction = nullptr;
 };
 
 } // namespace pos

@@ -490,9 +490,13 @@ QCoro::Task<void> PosController::shutdown()
     }
 }
 
-void PosController::afterWrite()
+void PosController::afterWrite(std::optional<int> queued)
 {
-    refreshCounts();
+    // Counting reads the whole queue, which grows through a day offline.
+    if (queued && !m_outboxCounts.empty())
+        m_outboxCounts[OutboxStatus::pending] += *queued;
+    else
+        refreshCounts();
     notify();
     if (m_online)
         spawn(syncNow(false), QStringLiteral("push"));

@@ -235,8 +235,10 @@ public:
     // Stops the loop, refuses new background work and drains what runs. The
     // owner awaits it before it closes the store.
     QCoro::Task<void> shutdown();
-    // After a write that queued an outbox item: counts, notify, push.
-    void afterWrite();
+    // After a write that queued an outbox item: counts, notify, push. A
+    // caller that knows how many pending items its write added passes that
+    // number, and the counts move by it instead of being counted again.
+    void afterWrite(std::optional<int> queued = std::nullopt);
     // Called after the cart changed outside the controller; no notification.
     void cartChanged();
     // Throws PosError unless a cashier is signed in and the clock is trusted.
@@ -517,8 +519,13 @@ private:
         // sent first (what it leaves is what is queued when the network
         // fails). Empty: the document is only queued.
         std::function<QCoro::Task<Json>(Json& sent)> post;
-        // The stored document's JSON, told whether the post found no network.
-        std::function<Json(const Json& sent, bool offline)> document;
+        // The stored document's JSON, given sent as the post left it and told
+        // whether the post found no network. Only a document that holds sent
+        // may take it (move from it).
+        std::function<Json(Json& sent, bool offline)> document;
+        // The document holds sent as its "payload": a queued item takes its
+        // payload from there, written out once for both.
+        bool documentHoldsSent = false;
     };
     // Posts now when asked, else (or when the post finds no network) queues
     // under the same key, so a post that did arrive is not applied twice;

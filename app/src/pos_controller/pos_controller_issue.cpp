@@ -218,20 +218,24 @@ QCoro::Task<LocalDoc> PosController::postOrQueue(PosStore& tx, IssueTail tail)
     stored.kind = tail.kind;
     stored.shiftLocalId = tail.shiftLocalId;
     stored.createdAt = tail.occurredAt;
-    stored.json = tail.document(tail.sent, offline);
     stored.documentId = documentId;
-    if (queue) {
-        NewOutboxItem item;
-        item.idem = tail.idem;
-        item.kind = tail.kind;
-        item.label = tail.localNumber;
-        item.occurredAt = tail.occurredAt;
-        // The document holds its own copy by now.
-        item.payload = std::move(tail.sent);
-        item.userId = tail.userId;
-        tx.enqueue(item);
+    NewOutboxItem item;
+    item.idem = tail.idem;
+    item.kind = tail.kind;
+    item.label = tail.localNumber;
+    item.occurredAt = tail.occurredAt;
+    item.userId = tail.userId;
+    stored.json = tail.document(tail.sent, offline);
+    if (queue && tail.documentHoldsSent) {
+        tx.putDocQueued(stored, item);
+    } else {
+        if (queue) {
+            // The document holds its own copy by now.
+            item.payload = std::move(tail.sent);
+            tx.enqueue(item);
+        }
+        tx.putDoc(stored);
     }
-    tx.putDoc(stored);
     KvClockMemory seen(tx);
     m_clockGuard.recordSeen(seen);
     co_return stored;
@@ -374,12 +378,15 @@ QCoro::Task<IssuedDoc> PosController::issueSale(QList<Tender> tenders, SaleExtra
                 co_return co_await m_api.sale(sent, session.token, idem);
             };
         }
-        tail.document = [&doc](const Json& sent, bool offline) {
+        tail.document = [&doc](Json& sent, bool offline) {
             doc.offline = doc.offline || offline;
-            return saleDocument(doc, sent);
+            return saleDocument(doc, std::move(sent));
         };
+        tail.documentHoldsSent = true;
         LocalDoc stored = co_await postOrQueue(tx, std::move(tail));
         serialsChanged = markSerialsSold(tx, doc.lines);
+        if (extras.inTransaction)
+            extras.inTransaction(tx, stored);
         co_return stored;
     };
     LocalDoc stored = co_await m_store.transaction(body);
@@ -400,7 +407,8 @@ QCoro::Task<IssuedDoc> PosController::issueSale(QList<Tender> tenders, SaleExtra
     const Json qr = stored.json.value("qr", Json());
     m_lastQr = qr.is_string() ? std::optional<QString>(qstr(qr.get<std::string>())) : std::nullopt;
     publishDisplay();
-    afterWrite();
+    // A sale that does not go online is always queued, under a new key.
+    afterWrite(goesOnline ? std::nullopt : std::optional<int>(1));
 
     bool hasCash = false;
     for (const Tender& tender : tenders)

@@ -110,13 +110,13 @@ Json saleDocument(const SaleSnapshot& sale)
     return saleDocument(sale, salePayload(sale));
 }
 
-Json saleDocument(const SaleSnapshot& sale, const Json& payload)
+Json saleDocument(const SaleSnapshot& sale, Json payload)
 {
     const bool standard = sale.invoiceSubtype == QLatin1String("standard");
     const DocResult& doc = sale.totals.doc;
 
     Json json = Json::object();
-    json["payload"] = payload;
+    json["payload"] = std::move(payload);
     json["orderNo"] = sale.orderNo;
     json["cashier"] = utf8(sale.cashier);
     json["customer"] = sale.customer ? Json(utf8(sale.customer->nameAr)) : Json();

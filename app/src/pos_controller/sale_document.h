@@ -73,7 +73,7 @@ Json salePayload(const SaleSnapshot& sale);
 
 // The stored document (LocalDoc::json): the payload and everything printing,
 // reprinting, refunds and shift figures need without the back office.
-Json saleDocument(const SaleSnapshot& sale, const Json& payload);
+Json saleDocument(const SaleSnapshot& sale, Json payload);
 Json saleDocument(const SaleSnapshot& sale);
 
 } // namespace pos

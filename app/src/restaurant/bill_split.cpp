@@ -1,6 +1,6 @@
 #include "restaurant/bill_split.h"
 
-#include <QSet>
+#include <QStringView>
 
 #include <algorithm>
 #include <numeric>
@@ -150,27 +150,34 @@ std::vector<qint64> byWeights(qint64 n, const std::vector<qint64>& weights)
 std::vector<SplitPart> splitByItems(const std::vector<SplitLine>& lines, const std::vector<std::vector<QString>>& groups,
                                     const std::vector<Dec>& fees)
 {
+    // The lines sorted by id (then position), so each named id finds its
+    // lines by binary search instead of a pass over the whole bill.
+    std::vector<size_t> byId(lines.size());
+    for (size_t index = 0; index < lines.size(); ++index)
+        byId[index] = index;
+    std::stable_sort(byId.begin(), byId.end(),
+                     [&](size_t a, size_t b) { return QStringView(lines[a].id) < QStringView(lines[b].id); });
+    std::vector<bool> named(lines.size(), false);
     std::vector<std::vector<size_t>> indexGroups;
-    QSet<QString> named;
     std::vector<bool> taken(lines.size(), false);
     for (const auto& group : groups) {
         if (group.empty())
             continue;
         std::vector<size_t> indexes;
         for (const QString& id : group) {
-            if (named.contains(id))
+            const QStringView key(id);
+            const auto first = std::lower_bound(byId.begin(), byId.end(), key,
+                                                [&](size_t index, QStringView k) { return QStringView(lines[index].id) < k; });
+            if (first == byId.end() || QStringView(lines[*first].id) != key)
                 throw SplitInvalidError();
-            named.insert(id);
-            bool found = false;
-            for (size_t index = 0; index < lines.size(); ++index) {
-                if (lines[index].id == id) {
-                    indexes.push_back(index);
-                    taken[index] = true;
-                    found = true;
-                }
+            const size_t at = size_t(first - byId.begin());
+            if (named[at])
+                throw SplitInvalidError();
+            named[at] = true;
+            for (auto it = first; it != byId.end() && QStringView(lines[*it].id) == key; ++it) {
+                indexes.push_back(*it);
+                taken[*it] = true;
             }
-            if (!found)
-                throw SplitInvalidError();
         }
         indexGroups.push_back(std::move(indexes));
     }

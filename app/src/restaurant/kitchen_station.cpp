@@ -2,6 +2,8 @@
 
 #include "restaurant/rest_json.h"
 
+#include <algorithm>
+
 namespace pos {
 
 namespace rj = restjson;
@@ -61,6 +63,49 @@ StationRoute StationRoute::fromJson(const Json& json)
     }
     route.brandId = rj::ns(rj::at(json, "brandId"));
     return route;
+}
+
+std::optional<QString> routeStation(const std::optional<QString>& categoryId, OrderType orderType,
+                                    const std::optional<QString>& productId, const std::vector<StationRoute>& routes,
+                                    const std::vector<KitchenStation>& stations)
+{
+    if (stations.empty())
+        return std::nullopt;
+    const auto known = [&](const QString& id) {
+        return std::any_of(stations.begin(), stations.end(), [&](const KitchenStation& s) { return s.id == id; });
+    };
+    const QString wire = orderTypeWire(orderType);
+    const StationRoute* best = nullptr;
+    int bestScore = -1;
+    for (const StationRoute& route : routes) {
+        if (!known(route.stationId) || route.brandId)
+            continue;
+        if (route.productId && route.productId != productId)
+            continue;
+        if (route.categoryId && route.categoryId != categoryId)
+            continue;
+        if (!route.orderTypes.isEmpty() && !route.orderTypes.contains(wire))
+            continue;
+        const int score = (route.productId ? 8 : 0) + (route.categoryId ? 4 : 0) + (route.orderTypes.isEmpty() ? 0 : 1);
+        if (score > bestScore) {
+            best = &route;
+            bestScore = score;
+        }
+    }
+    if (best)
+        return best->stationId;
+
+    std::vector<const KitchenStation*> sorted;
+    sorted.reserve(stations.size());
+    for (const KitchenStation& station : stations)
+        sorted.push_back(&station);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const KitchenStation* a, const KitchenStation* b) { return a->sort < b->sort; });
+    for (const KitchenStation* station : sorted) {
+        if (station->kind == QLatin1String("prep"))
+            return station->id;
+    }
+    return sorted.front()->id;
 }
 
 } // namespace pos

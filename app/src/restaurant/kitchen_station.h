@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/json.h"
+#include "restaurant/order_type.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace pos {
 
@@ -40,5 +42,15 @@ struct StationRoute {
     // Reads camel or snake keys; every element of "orderTypes" as text.
     static StationRoute fromJson(const Json& json);
 };
+
+// The station an item goes to. Only routes to a station of the setup count;
+// a route matches when each condition it sets holds (a route naming a brand
+// never does: fired items carry none). The best match wins (product 8,
+// category 4, order types 1; the earlier of equal scores); without one, the
+// first "prep" station by sort, else the first station by sort. None only
+// when there are no stations.
+std::optional<QString> routeStation(const std::optional<QString>& categoryId, OrderType orderType,
+                                    const std::optional<QString>& productId, const std::vector<StationRoute>& routes,
+                                    const std::vector<KitchenStation>& stations);
 
 } // namespace pos

@@ -3,9 +3,11 @@
 #include "restaurant/rest_json.h"
 #include "t1_ui/core/t1_l10n.h"
 
-#include <QHash>
+#include <QStringView>
 
 #include <algorithm>
+#include <cstdint>
+#include <unordered_map>
 
 namespace pos {
 
@@ -17,16 +19,44 @@ struct Listed {
     size_t group = 0;
 };
 
-// Every option of every group by id; a later group's listing replaces an
-// earlier one's.
-QHash<QString, Listed> indexOptions(const ProductOptions& options)
-{
-    QHash<QString, Listed> index;
-    for (size_t g = 0; g < options.groups.size(); ++g) {
-        for (const ModifierOption& option : options.groups[g].options)
-            index.insert(option.id, Listed{&option, g});
+// Every check and price looks up every option id of the product, so ids
+// hash with plain FNV-1a: QHash's seeded hash cost most of an item's
+// pricing. The ids come from the shop's own setup.
+struct IdHash {
+    size_t operator()(QStringView id) const noexcept
+    {
+        std::uint64_t h = 14695981039346656037ull;
+        for (const QChar c : id) {
+            h ^= c.unicode();
+            h *= 1099511628211ull;
+        }
+        return static_cast<size_t>(h);
     }
-    return index;
+};
+
+// Where each pick is listed, in pick order (no option for an id no group
+// lists). When two groups list the same id, the later one owns it. Only the
+// picked ids are kept in the table: an item has far fewer picks than options.
+std::vector<Listed> listPicks(const ProductOptions& options, const std::vector<ModifierPick>& modifiers)
+{
+    std::unordered_map<QStringView, Listed, IdHash> wanted;
+    wanted.reserve(modifiers.size());
+    for (const ModifierPick& pick : modifiers)
+        wanted.try_emplace(QStringView(pick.modifierId));
+    if (!wanted.empty()) {
+        for (size_t g = 0; g < options.groups.size(); ++g) {
+            for (const ModifierOption& option : options.groups[g].options) {
+                const auto it = wanted.find(QStringView(option.id));
+                if (it != wanted.end())
+                    it->second = Listed{&option, g};
+            }
+        }
+    }
+    std::vector<Listed> out;
+    out.reserve(modifiers.size());
+    for (const ModifierPick& pick : modifiers)
+        out.push_back(wanted.at(QStringView(pick.modifierId)));
+    return out;
 }
 
 qint64 unitsOf(const ModifierPick& pick)
@@ -45,23 +75,22 @@ PickProblem named(const char* code, const QString& nameAr, const std::optional<Q
 std::optional<PickProblem> checkPicks(const ProductOptions& options, const std::vector<ModifierPick>& modifiers,
                                       const std::vector<ComboPick>& combo)
 {
-    const QHash<QString, Listed> index = indexOptions(options);
-    for (const ModifierPick& pick : modifiers) {
-        const auto it = index.constFind(pick.modifierId);
-        if (it == index.constEnd())
+    const std::vector<Listed> listed = listPicks(options, modifiers);
+    for (const Listed& at : listed) {
+        if (!at.option)
             return PickProblem{QStringLiteral("modifiers.not_allowed")};
-        if (!it->option->available)
-            return named("modifiers.unavailable", it->option->nameAr, it->option->nameEn);
+        if (!at.option->available)
+            return named("modifiers.unavailable", at.option->nameAr, at.option->nameEn);
     }
     for (size_t g = 0; g < options.groups.size(); ++g) {
         const ModifierGroup& group = options.groups[g];
         qint64 units = 0;
         bool repeated = false;
-        for (const ModifierPick& pick : modifiers) {
-            if (index.value(pick.modifierId).group != g)
+        for (size_t i = 0; i < modifiers.size(); ++i) {
+            if (listed[i].group != g)
                 continue;
-            units += unitsOf(pick);
-            repeated = repeated || pick.qty > 1;
+            units += unitsOf(modifiers[i]);
+            repeated = repeated || modifiers[i].qty > 1;
         }
         if (!group.allowRepeat && repeated)
             return named("modifiers.no_repeat", group.nameAr, group.nameEn);
@@ -89,10 +118,11 @@ std::optional<PickProblem> checkPicks(const ProductOptions& options, const std::
     return std::nullopt;
 }
 
-Dec optionsExtra(const ProductOptions& options, const std::vector<ModifierPick>& modifiers,
-                 const std::vector<ComboPick>& combo)
+namespace {
+
+Dec extraOf(const ProductOptions& options, const std::vector<ModifierPick>& modifiers,
+            const std::vector<Listed>& listed, const std::vector<ComboPick>& combo)
 {
-    const QHash<QString, Listed> index = indexOptions(options);
     Dec sum;
     for (const ModifierGroup& group : options.groups) {
         // Each pick is a run of equal units; the cheapest runs give up their
@@ -103,11 +133,10 @@ Dec optionsExtra(const ProductOptions& options, const std::vector<ModifierPick>&
             qint64 units;
         };
         std::vector<Run> runs;
-        for (const ModifierPick& pick : modifiers) {
-            const auto it = index.constFind(pick.modifierId);
-            if (it == index.constEnd() || it->option->groupId != group.id)
+        for (size_t i = 0; i < modifiers.size(); ++i) {
+            if (!listed[i].option || listed[i].option->groupId != group.id)
                 continue;
-            runs.push_back(Run{it->option->price, unitsOf(pick)});
+            runs.push_back(Run{listed[i].option->price, unitsOf(modifiers[i])});
         }
         std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.price < b.price; });
         qint64 free = std::max(group.freeCount, 0);
@@ -131,18 +160,26 @@ Dec optionsExtra(const ProductOptions& options, const std::vector<ModifierPick>&
     return sum;
 }
 
+} // namespace
+
+Dec optionsExtra(const ProductOptions& options, const std::vector<ModifierPick>& modifiers,
+                 const std::vector<ComboPick>& combo)
+{
+    return extraOf(options, modifiers, listPicks(options, modifiers), combo);
+}
+
 PricedItem priceItem(const Dec& base, const std::vector<ComboPick>& combo, const ProductOptions& options,
                      const std::vector<ModifierPick>& modifiers, const Dec& qty)
 {
+    const std::vector<Listed> listed = listPicks(options, modifiers);
     PricedItem priced;
-    priced.unitPrice = (base + optionsExtra(options, modifiers, combo)).round(6);
+    priced.unitPrice = (base + extraOf(options, modifiers, listed, combo)).round(6);
     priced.lineTotal = (priced.unitPrice * qty).round(2);
-    const QHash<QString, Listed> index = indexOptions(options);
-    for (const ModifierPick& pick : modifiers) {
-        const auto it = index.constFind(pick.modifierId);
-        if (it == index.constEnd())
+    for (size_t i = 0; i < modifiers.size(); ++i) {
+        if (!listed[i].option)
             continue;
-        const ModifierOption& option = *it->option;
+        const ModifierPick& pick = modifiers[i];
+        const ModifierOption& option = *listed[i].option;
         Json map = Json::object();
         map["modifierId"] = utf8(pick.modifierId);
         map["groupId"] = utf8(option.groupId);

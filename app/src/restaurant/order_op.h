@@ -29,6 +29,8 @@ struct OrderOp {
     // "add" only: the order's server item ids just before the last request.
     QStringList knownItemIds = {};
 
+    bool operator==(const OrderOp&) const = default;
+
     // The stored form: nine keys in field order.
     Json toJson() const;
     // Lenient read of the stored form; TypeError when json is not an object.

@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/json_read.h"
 #include "pos_controller/pos_controller.h"
+#include "restaurant/cloud_live.h"
 #include "store/pos_store.h"
 
 #include "t1_api/t1_api_exception.h"
@@ -196,7 +197,7 @@ void RestaurantController::load()
 
 void RestaurantController::saveKey(const QString& key, const Json& list)
 {
-    m_pos.store().setKv(key, qstr(list.dump()));
+    (m_saveInto ? *m_saveInto : m_pos.store()).setKv(key, qstr(list.dump()));
 }
 
 bool RestaurantController::hasQueued(const QString& localId) const
@@ -211,13 +212,27 @@ void RestaurantController::saveOrders()
 {
     if (!m_loaded)
         return;
-    Json list = Json::array();
+    // The same text as dumping the whole list: each order's compact text,
+    // joined by commas in brackets.
+    std::string text = "[";
+    bool first = true;
     for (const QString& id : m_orderIds) {
         const RestOrder& order = m_orders.at(id);
-        if (isActive(order.status) || hasQueued(id))
-            list.push_back(order.toJson());
+        if (!isActive(order.status) && !hasQueued(id))
+            continue;
+        auto cached = m_orderTexts.find(id);
+        if (cached == m_orderTexts.end())
+            cached = m_orderTexts.emplace(id, order.toJson().dump()).first;
+        if (!first)
+            text += ',';
+        text += cached->second;
+        first = false;
     }
-    saveKey(kOrders, list);
+    text += ']';
+    // Texts of orders forgotten since (unpairing, a discard) go too.
+    if (m_orderTexts.size() > m_orders.size())
+        std::erase_if(m_orderTexts, [&](const auto& entry) { return !m_orders.contains(entry.first); });
+    m_pos.store().setKv(kOrders, qstr(text));
 }
 
 void RestaurantController::savePrefs()
@@ -245,10 +260,27 @@ void RestaurantController::saveQueue()
 {
     if (!m_loaded)
         return;
-    Json list = Json::array();
-    for (const auto& op : m_queue)
-        list.push_back(op->toJson());
-    saveKey(kQueue, list);
+    // The same text as dumping the whole list. Operations change in place,
+    // so a kept text is used only while its operation still equals the
+    // value it was made from.
+    std::string text = "[";
+    std::unordered_map<const OrderOp*, std::pair<OrderOp, std::string>> kept;
+    kept.reserve(m_queue.size());
+    for (const auto& op : m_queue) {
+        std::pair<OrderOp, std::string> entry;
+        const auto cached = m_opTexts.find(op.get());
+        if (cached != m_opTexts.end() && cached->second.first == *op)
+            entry = std::move(cached->second);
+        else
+            entry = {*op, op->toJson().dump()};
+        if (text.size() > 1)
+            text += ',';
+        text += entry.second;
+        kept.emplace(op.get(), std::move(entry));
+    }
+    text += ']';
+    m_opTexts = std::move(kept);
+    m_pos.store().setKv(kQueue, qstr(text));
 }
 
 void RestaurantController::setCashierMode(const QString& mode)
@@ -267,13 +299,14 @@ void RestaurantController::setSound(bool on)
 
 QCoro::Task<void> RestaurantController::startNetwork()
 {
-    // The LAN hub or client and the live link start here.
+    // The LAN hub or client start here.
+    ensureLive();
     co_return;
 }
 
 QCoro::Task<void> RestaurantController::stopNetwork()
 {
-    co_return;
+    co_await closeLive();
 }
 
 // --- life --------------------------------------------------------------------
@@ -306,8 +339,14 @@ QCoro::Task<void> RestaurantController::onOnline()
     co_await refreshSetup();
     if (!*alive)
         co_return;
+    ensureLive();
+    // The kitchen feed of a display or board without its LAN link comes here.
     if (m_pos.session()) {
         co_await refreshOrders();
+        if (!*alive)
+            co_return;
+        if (deviceMode() == u"cashier")
+            co_await refreshPending(true);
         if (!*alive)
             co_return;
     }
@@ -323,6 +362,10 @@ QCoro::Task<void> RestaurantController::tick(bool full)
     if (!*alive || !full)
         co_return;
     co_await refreshSetup();
+    if (!*alive)
+        co_return;
+    if (m_pos.session() && deviceMode() == u"cashier")
+        co_await refreshPending(true);
 }
 
 QCoro::Task<void> RestaurantController::stop()
@@ -336,7 +379,9 @@ QCoro::Task<void> RestaurantController::stop()
         store.setKv(key, std::nullopt);
     m_orderIds.clear();
     m_orders.clear();
+    m_orderTexts.clear();
     m_queue.clear();
+    m_opTexts.clear();
     m_tickets.clear();
     m_lanOutbox.clear();
     m_cloudActions.clear();
@@ -359,6 +404,7 @@ void RestaurantController::putOrder(const RestOrder& order)
         m_orderIds.append(order.localId);
     m_orders.insert_or_assign(order.localId, order);
     m_orderWritten[order.localId] = ++m_orderWrites;
+    m_orderTexts.erase(order.localId);
 }
 
 std::optional<RestOrder> RestaurantController::byLocal(const QString& localId) const

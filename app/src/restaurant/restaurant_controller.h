@@ -6,6 +6,7 @@
 #include "pos_controller/single_flight.h"
 #include "core/tender.h"
 #include "pos_controller/issued_doc.h"
+#include "pos_controller/loop_timer.h"
 #include "restaurant/dining_table.h"
 #include "restaurant/kitchen_station.h"
 #include "restaurant/menu_options.h"
@@ -28,6 +29,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace t1api {
@@ -36,7 +40,9 @@ class T1ApiException;
 
 namespace pos {
 
+class CloudLive;
 class PosController;
+class PosStore;
 struct CashierSession;
 struct Product;
 
@@ -205,6 +211,9 @@ public:
     QCoro::Task<std::vector<RestOrder>> split(QString localId, QString by, std::optional<int> parts = std::nullopt,
                                               std::optional<std::vector<QStringList>> groups = std::nullopt,
                                               std::optional<std::vector<Dec>> amounts = std::nullopt);
+    // Makes the timers of the call-track lookup and of pay's wait for it (a
+    // QtLoopTimer when unset); tests hand in timers they fire themselves.
+    std::function<std::unique_ptr<LoopTimer>()> callTrackTimers;
 
     // --- delivery-app orders (restaurant_delivery.cpp) ------------------------
     const std::vector<PendingOnline>& pending() const { return m_pending; }
@@ -262,8 +271,14 @@ private:
     QCoro::Task<void> closeLive();
     void onLiveStatus(bool up);
     void onCloudEvent(const Json& message);
+    QCoro::Task<void> reopenLive();
+    // The kitchen stations this device shows: those of the kitchen filter,
+    // else the device's own, else all.
+    std::vector<KitchenStation> myStations() const;
     // Delivery-app decisions (restaurant_delivery.cpp).
-    QCoro::Task<void> decide(QString pendingId, std::function<QCoro::Task<Json>(QString bearer)> request);
+    // The request is called with the session's token; the caller keeps it
+    // alive until the task ends.
+    QCoro::Task<void> decide(QString pendingId, const std::function<QCoro::Task<Json>(QString bearer)>& request);
     // Order operations (restaurant_ops.cpp): whether the order's "create"
     // is queued; a push of the queue when online that reports, not throws,
     // what fails.
@@ -271,6 +286,18 @@ private:
     QCoro::Task<void> pushOps();
     // Paying (restaurant_pay.cpp): the call-track address, or none.
     QCoro::Task<std::optional<QString>> callTrack(QString localId);
+    struct CallTrackLookup;
+    struct PayCart {
+        QString localId;
+        // The identity of the cart's lines and order number as loaded.
+        QString mark;
+    };
+    QCoro::Task<void> lookUpCallTrack(QString localId, std::shared_ptr<CallTrackLookup> lookup);
+    QCoro::Task<std::optional<Json>> callTrackOnce(QString orderId, QString token);
+    std::unique_ptr<LoopTimer> payTimer();
+    QString cartMark() const;
+    // Has split parts on this till: the parts carry its bill.
+    bool splitParent(const RestOrder& order) const;
 
     // Kitchen side seams (restaurant_kitchen.cpp): a message to the LAN
     // kitchen hub, the fire of an order's items, and a ready notice.
@@ -280,6 +307,8 @@ private:
                 const std::optional<QString>& tableName);
     // Hands a new setup's stations and routes to the kitchen state (hub only).
     void applyKitchenSetup();
+    // Whether this kitchen display or ready board is fed by the LAN hub.
+    bool lanConnected() const;
 
     PosController& m_pos;
     std::unique_ptr<RestaurantApi> m_api;
@@ -315,6 +344,10 @@ private:
     std::optional<PosError> m_pendingError;
     std::optional<QDateTime> m_pendingFlashUntil;
 
+    // The live link and the controller's two subscriptions to it.
+    std::unique_ptr<CloudLive> m_live;
+    QMetaObject::Connection m_liveEventSub;
+    QMetaObject::Connection m_liveStatusSub;
     // Keys of kitchen actions this hub sent itself ("<ticketId>|<action>").
     QSet<QString> m_cloudEchoes;
     QString m_lanRole = QStringLiteral("off");
@@ -326,9 +359,16 @@ private:
     std::map<QString, QString> m_listByType;
 
     QStringList m_orderIds;
+    // Changed only through putOrder, which drops the order's stored text.
     std::map<QString, RestOrder> m_orders;
+    // Each order's text as saveOrders last wrote it, by local id: a save
+    // serialises only the orders changed since.
+    std::map<QString, std::string> m_orderTexts;
     // Shared so a try in flight keeps its operation when the queue changes.
     std::vector<std::shared_ptr<OrderOp>> m_queue;
+    // Each queued operation's stored text with the value it was made from,
+    // by instance: saveQueue serialises only the operations changed since.
+    std::unordered_map<const OrderOp*, std::pair<OrderOp, std::string>> m_opTexts;
     std::vector<Json> m_lanOutbox;
     std::vector<QMap<QString, QString>> m_cloudActions;
     std::map<QString, Json> m_tickets;
@@ -336,6 +376,13 @@ private:
     bool m_loaded = false;
     // Raised by stop: a flush pass started before it ends at its next wait.
     int m_generation = 0;
+
+    // Paying: the call-track lookup per local id that preparePay started,
+    // what loadIntoCart put in the till's cart, and the store the save
+    // helpers write to while a sale's transaction is open (none: the store).
+    std::map<QString, std::shared_ptr<CallTrackLookup>> m_callTracks;
+    std::optional<PayCart> m_payCart;
+    PosStore* m_saveInto = nullptr;
 
     SingleFlight m_flush;
     bool m_flushAgain = false;

@@ -20,4 +20,9 @@ void RestaurantController::applyKitchenSetup()
 {
 }
 
+bool RestaurantController::lanConnected() const
+{
+    return false;
+}
+
 } // namespace pos

@@ -2,39 +2,197 @@
 
 #include "restaurant/restaurant_controller.h"
 
+#include "core/cashier_session.h"
+#include "core/json_read.h"
+#include "device/pos_api.h"
 #include "pos_controller/pos_controller.h"
+#include "restaurant/cloud_live.h"
+
+#include <algorithm>
 
 namespace pos {
+namespace {
+
+const QString kHubRole = QStringLiteral("main");
+const QString kKitchen = QStringLiteral("kitchen");
+const QString kBoard = QStringLiteral("ready_board");
+const QString kCashier = QStringLiteral("cashier");
+const QString kWaiter = QStringLiteral("waiter");
+
+// The data's `orderId`, else its `id`, as text.
+QString orderIdOf(const Json& data)
+{
+    if (const std::optional<QString> id = rows::optionalTextAt(data, "orderId"))
+        return *id;
+    return rows::textAt(data, "id");
+}
+
+} // namespace
 
 bool RestaurantController::liveUp() const
 {
-    return false;
+    return m_live && m_live->connected();
+}
+
+std::vector<KitchenStation> RestaurantController::myStations() const
+{
+    const auto pick = [this](const auto& ids) {
+        std::vector<KitchenStation> out;
+        for (const KitchenStation& station : m_stations) {
+            if (ids.contains(station.id))
+                out.push_back(station);
+        }
+        return out;
+    };
+    std::vector<KitchenStation> mine = m_kdsFilter.isEmpty() ? std::vector<KitchenStation>{} : pick(m_kdsFilter);
+    if (mine.empty())
+        mine = pick(m_stationIds);
+    if (mine.empty())
+        mine = m_stations;
+    return mine;
 }
 
 QStringList RestaurantController::liveTopics() const
 {
+    const QString deviceId = m_pos.device() ? m_pos.device()->deviceId : QString();
+    const QString mode = deviceMode();
+    QStringList topics;
+    if (m_lanRole == kHubRole) {
+        for (const KitchenStation& station : m_stations)
+            topics.append(QStringLiteral("kds:") + station.id);
+        if (!deviceId.isEmpty())
+            topics.append(QStringLiteral("orders:") + deviceId);
+        return topics;
+    }
+    if (mode == kKitchen) {
+        for (const KitchenStation& station : myStations())
+            topics.append(QStringLiteral("kds:") + station.id);
+        return topics;
+    }
+    if (deviceId.isEmpty())
+        return {};
+    if (mode == kBoard || mode == kWaiter || (mode == kCashier && cashierRestaurant()))
+        return {QStringLiteral("orders:") + deviceId};
+    // A kiosk, or a cashier without the restaurant screens.
     return {};
 }
 
 void RestaurantController::ensureLive()
 {
+    if (m_live || !m_pos.device())
+        return;
+    const std::optional<QString> token = m_pos.api().deviceToken();
+    if (!token || token->isEmpty())
+        return;
+    const QString mode = deviceMode();
+    // The hub feeds a kitchen display or board while their LAN link holds.
+    if ((mode == kKitchen || mode == kBoard) && lanConnected())
+        return;
+    const QStringList topics = liveTopics();
+    if (topics.isEmpty())
+        return;
+    m_live = std::make_unique<CloudLive>(api().liveUrl(topics));
+    m_liveEventSub = connect(m_live.get(), &CloudLive::events, this, &RestaurantController::onCloudEvent);
+    m_liveStatusSub = connect(m_live.get(), &CloudLive::status, this, &RestaurantController::onLiveStatus);
+    m_live->connect();
 }
 
 void RestaurantController::restartLive()
 {
+    m_pos.spawn(reopenLive(), QStringLiteral("restaurant: live link restart"));
+}
+
+QCoro::Task<void> RestaurantController::reopenLive()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    co_await closeLive();
+    if (*alive)
+        ensureLive();
 }
 
 QCoro::Task<void> RestaurantController::closeLive()
 {
+    disconnect(m_liveEventSub);
+    disconnect(m_liveStatusSub);
+    m_liveEventSub = {};
+    m_liveStatusSub = {};
+    if (m_live) {
+        // Deleted later: this may run from one of the link's own signals.
+        CloudLive* live = m_live.release();
+        live->close();
+        live->deleteLater();
+    }
     co_return;
 }
 
-void RestaurantController::onLiveStatus(bool)
+void RestaurantController::onLiveStatus(bool up)
 {
+    if (up) {
+        const QString mode = deviceMode();
+        if (m_lanRole == kHubRole) {
+            // The kitchen side catches the hub's kitchen state up here.
+        } else if (mode == kKitchen || mode == kBoard) {
+            // The kitchen side refreshes the display's tickets or the
+            // board's columns here.
+        }
+        if ((mode == kCashier || mode == kWaiter) && m_pos.session()) {
+            m_pos.spawn(refreshOrders(), QStringLiteral("restaurant: open orders after the live link came up"));
+            if (mode == kCashier)
+                m_pos.spawn(refreshPending(true), QStringLiteral("restaurant: delivery-app orders after the live link came up"));
+        }
+    }
+    notify();
 }
 
-void RestaurantController::onCloudEvent(const Json&)
+void RestaurantController::onCloudEvent(const Json& message)
 {
+    const QString type = rows::textAt(message, "type");
+    const Json& field = rows::field(message, "data");
+    const Json data = field.is_object() ? field : Json::object();
+    const QString mode = deviceMode();
+
+    // The hub's kitchen state, a kitchen display's tickets and a ready
+    // board's columns follow these events on the kitchen side.
+    if (m_lanRole == kHubRole)
+        return;
+    if (mode == kKitchen)
+        return;
+    if (mode == kBoard)
+        return;
+
+    // Cashier, waiter and kiosk devices.
+    if (mode == kCashier) {
+        const bool newOnline = type == u"order.created" && rows::textAt(data, "type") == u"aggregator";
+        bool cancelledWaiting = false;
+        if (type == u"order.cancelled") {
+            const QString orderId = orderIdOf(data);
+            cancelledWaiting = std::any_of(m_pending.begin(), m_pending.end(),
+                                           [&](const PendingOnline& p) { return p.orderId == orderId; });
+        }
+        if (newOnline || cancelledWaiting) {
+            m_pos.spawn(refreshPending(true), QStringLiteral("restaurant: delivery-app orders after a live event"));
+            return;
+        }
+    }
+    if (type != u"order.ready")
+        return;
+    const QString serverId = rows::textAt(data, "id");
+    for (const QString& localId : m_orderIds) {
+        const RestOrder& order = m_orders.at(localId);
+        if (serverId.isEmpty() || order.id != serverId)
+            continue;
+        // A ready kitchen never moves an order back from served, billed,
+        // paid or cancelled.
+        if (order.status != u"open" && order.status != u"fired")
+            break;
+        RestOrder ready = order;
+        ready.status = QStringLiteral("ready");
+        put(ready);
+        notice(ready.localId, ready.number ? ready.number : rows::optionalTextAt(data, "number"),
+               tableName(ready.tableId));
+        break;
+    }
+    notify();
 }
 
 } // namespace pos

@@ -173,12 +173,16 @@ QCoro::Task<void> RestaurantController::runFlush()
             // A refused operation keeps its place; its order waits behind it.
             blocked.insert(op->orderLocalId);
             break;
-        case Run::done:
+        case Run::done: {
             std::erase(m_queue, op);
             saveQueue();
-            // The order may have become final with its last operation.
-            saveOrders();
+            // A final order leaves the stored list with its last operation;
+            // every change of the order itself was saved where it was made.
+            const auto order = m_orders.find(op->orderLocalId);
+            if (order != m_orders.end() && !order->second.isActive() && !hasQueued(op->orderLocalId))
+                saveOrders();
             break;
+        }
         }
     }
 }

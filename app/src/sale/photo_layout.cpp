@@ -20,6 +20,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QSet>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -183,8 +184,37 @@ void PhotoLayout::refreshProducts(bool catalogChanged)
     const QHash<QString, int> inCart = quantitiesInCart(controller.cart().lines());
     if (!listChanged && inCart == m_inCart)
         return;
+    const bool ar = t1ui::t1IsAr(this);
+    if (listChanged) {
+        m_productIndex.clear();
+        m_inCart = inCart;
+        m_grid->setItems(productItems(m_view, m_products, inCart, t1ui::T1ProductCardVariant::grid, ar));
+        return;
+    }
+    // A cart change refills only the products whose count in the cart
+    // changed, never the whole list.
+    if (m_productIndex.isEmpty()) {
+        m_productIndex.reserve(m_products.size());
+        for (int i = 0; i < m_products.size(); ++i)
+            m_productIndex.insert(m_products[i].id, i);
+    }
+    QSet<QString> changed;
+    for (auto it = inCart.cbegin(); it != inCart.cend(); ++it) {
+        if (m_inCart.value(it.key()) != it.value())
+            changed.insert(it.key());
+    }
+    for (auto it = m_inCart.cbegin(); it != m_inCart.cend(); ++it) {
+        if (!inCart.contains(it.key()))
+            changed.insert(it.key());
+    }
     m_inCart = inCart;
-    m_grid->setItems(productItems(m_view, m_products, inCart, t1ui::T1ProductCardVariant::grid, t1ui::t1IsAr(this)));
+    for (const QString& id : std::as_const(changed)) {
+        for (auto at = m_productIndex.constFind(id); at != m_productIndex.cend() && at.key() == id; ++at) {
+            const QList<t1ui::T1ProductGridItem> item
+                = productItems(m_view, {m_products[at.value()]}, inCart, t1ui::T1ProductCardVariant::grid, ar);
+            m_grid->setItem(at.value(), item.first());
+        }
+    }
 }
 
 void PhotoLayout::showProductArea()
@@ -218,12 +248,12 @@ void PhotoLayout::refreshOrder(bool force)
 {
     PosController& controller = m_view.controller();
     Cart& cart = controller.cart();
-    // One text of everything the panel shows, so a tick that changed
-    // nothing in the cart leaves the panel alone.
-    QByteArray shown = QByteArray::fromStdString(cart.toJson().dump());
-    if (!force && shown == m_orderShown)
+    // The cart's revision tells whether anything the panel shows changed, so
+    // a tick (or the second refresh of one scan) that changed nothing in the
+    // cart leaves the panel alone.
+    if (!force && m_orderShown && *m_orderShown == cart.revision())
         return;
-    m_orderShown = shown;
+    m_orderShown = cart.revision();
     t1ui::T1OrderPanelArgs args;
     // A line the panel already shows is kept, and refilled only when it
     // shows something new: a scan adds one row and repaints that row and the
@@ -233,7 +263,9 @@ void PhotoLayout::refreshOrder(bool force)
         QPointer<t1ui::T1OrderLine> row = force ? nullptr : m_orderRows.value(line.key);
         t1ui::T1OrderLineArgs lineArgs = orderLineArgs(m_view, line, OrderLineUse::panel, nullptr);
         if (!row) {
-            row = new t1ui::T1OrderLine(lineArgs, nullptr);
+            // Made inside the panel, so its texts are worded for the screen
+            // once; the panel places it in its list.
+            row = new t1ui::T1OrderLine(lineArgs, m_panel);
             row->setObjectName(QStringLiteral("order-line-") + line.key);
         } else if (!sameOrderLineLook(row->args(), lineArgs)) {
             row->setArgs(lineArgs);

@@ -78,7 +78,11 @@ private:
     bool m_listed = false;
     QList<Product> m_products;
     QHash<QString, int> m_inCart;
-    QByteArray m_orderShown;
+    // Where each product of the list stands in it, by product id (made when
+    // a cart change first needs it).
+    QMultiHash<QString, int> m_productIndex;
+    // The cart's revision the order panel shows.
+    std::optional<quint64> m_orderShown;
     // The order panel's rows by cart line key.
     QHash<QString, QPointer<t1ui::T1OrderLine>> m_orderRows;
 };

@@ -273,6 +273,7 @@ void Cart::replace(const CartLine& line)
 void Cart::clear(bool notify)
 {
     refuseWhileFrozen();
+    ++m_revision;
     m_lines.clear();
     m_customer.reset();
     m_cartDiscount.reset();
@@ -350,6 +351,7 @@ Json Cart::toJson() const
 void Cart::loadJson(const Json& json)
 {
     refuseWhileFrozen();
+    ++m_revision;
     m_lines.clear();
     if (!json.is_object())
         throw TypeError(QStringLiteral("stored cart must be a map"));
@@ -472,6 +474,7 @@ void Cart::notifyListeners()
     holdLineDiscountLimits();
     m_promotionsResult = repriceLines(m_lines, m_promotions, m_promoContext, m_customer);
     holdCartDiscountLimit();
+    ++m_revision;
     emit changed();
 }
 

@@ -54,6 +54,11 @@ public:
     CartTotals totals() const;
     Dec documentDiscountNet() const;
     Json toJson() const;
+    // Counts the changes: it moves on with every change to the cart (a
+    // notification pass, an empty or reload without one, a header set
+    // quietly), so a view that remembers it can tell "nothing changed"
+    // without comparing contents.
+    quint64 revision() const { return m_revision; }
 
     bool pricesIncludeTax() const { return m_pricesIncludeTax; }
     const std::optional<Customer>& customer() const { return m_customer; }
@@ -78,12 +83,32 @@ public:
 
     // Set by their owners without a notification; they take effect at the
     // next change of the cart.
-    void setPromotions(std::vector<Json> promotions) { m_promotions = std::move(promotions); }
-    void setPromoContext(std::optional<PromoContext> context) { m_promoContext = std::move(context); }
+    void setPromotions(std::vector<Json> promotions)
+    {
+        m_promotions = std::move(promotions);
+        ++m_revision;
+    }
+    void setPromoContext(std::optional<PromoContext> context)
+    {
+        m_promoContext = std::move(context);
+        ++m_revision;
+    }
     void setListPriceHook(ListPriceHook hook) { m_listPriceHook = std::move(hook); }
-    void setOrderNo(std::optional<qint64> orderNo) { m_orderNo = orderNo; }
-    void setDiscountApprovedBy(std::optional<QString> userId) { m_discountApprovedBy = std::move(userId); }
-    void setDiscountApproval(std::optional<Json> approval) { m_discountApproval = std::move(approval); }
+    void setOrderNo(std::optional<qint64> orderNo)
+    {
+        m_orderNo = orderNo;
+        ++m_revision;
+    }
+    void setDiscountApprovedBy(std::optional<QString> userId)
+    {
+        m_discountApprovedBy = std::move(userId);
+        ++m_revision;
+    }
+    void setDiscountApproval(std::optional<Json> approval)
+    {
+        m_discountApproval = std::move(approval);
+        ++m_revision;
+    }
 
     // Changing.
 
@@ -179,6 +204,7 @@ private:
     PromotionsResult m_promotionsResult;
     ListPriceHook m_listPriceHook;
     bool m_frozen = false;
+    quint64 m_revision = 0;
 };
 
 } // namespace pos

@@ -117,6 +117,11 @@ public:
     // Queues the operation as pending; a key already queued changes nothing.
     // Returns the stored item.
     virtual OutboxItem enqueue(const NewOutboxItem& item) = 0;
+    // Stores a new document and queues the item that sends it, whose
+    // payload is the document's "payload" (item.payload is not read): the
+    // payload is written out once for both rows. Refuses and fails as
+    // putDoc and enqueue do; the item is queued first.
+    virtual void putDocQueued(const LocalDoc& doc, const NewOutboxItem& item) = 0;
     virtual std::optional<OutboxItem> outboxItem(const QString& idem) = 0;
     // In queue order, all or those of one status.
     virtual std::vector<OutboxItem> outbox(std::optional<OutboxStatus> status = std::nullopt, int limit = 1000) = 0;

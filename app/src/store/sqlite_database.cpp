@@ -87,6 +87,13 @@ bool SqliteDatabase::inTransaction() const
     return sqlite3_get_autocommit(m_db) == 0;
 }
 
+unsigned SqliteDatabase::dataVersion() const
+{
+    unsigned version = 0;
+    sqlite3_file_control(m_db, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    return version;
+}
+
 void SqliteDatabase::rollbackQuietly() noexcept
 {
     if (inTransaction())

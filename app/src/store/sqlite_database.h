@@ -39,6 +39,11 @@ public:
     // True while a transaction is open on the connection.
     bool inTransaction() const;
 
+    // A number that changes whenever the file's content changes: at each
+    // commit of this connection, and for a commit of another connection once
+    // this one next reads. Costs no statement.
+    unsigned dataVersion() const;
+
     // Rolls back the open transaction, if any. Never throws: used on paths
     // that are already failing.
     void rollbackQuietly() noexcept;

@@ -192,13 +192,43 @@ void SqlitePosStore::inTx(const std::function<void()>& batch)
 
 // --- key-value ---------------------------------------------------------------
 
+bool SqlitePosStore::stageHeld() const
+{
+    return m_open && m_open->applied() && !m_open->inOperation() && m_db.inTransaction();
+}
+
+void SqlitePosStore::syncKvCache()
+{
+    const unsigned version = m_db.dataVersion();
+    if (version != m_kvVersion) {
+        m_kvCache.clear();
+        m_kvVersion = version;
+    }
+}
+
 std::optional<QString> SqlitePosStore::kv(const QString& key)
 {
-    SqliteStatement select(m_db, "select value from kv where key = ?");
-    select.bindAll(key);
-    if (!select.step())
-        return std::nullopt;
-    return select.text(0);
+    // The stage came on with a statement, which saw any commit made
+    // elsewhere since the records were read.
+    if (stageHeld()) {
+        syncKvCache();
+        if (const auto it = m_kvCache.constFind(key); it != m_kvCache.constEnd())
+            return *it;
+    }
+    std::optional<QString> value;
+    {
+        SqliteStatement select(m_db, "select value from kv where key = ?");
+        select.bindAll(key);
+        if (select.step())
+            value = select.text(0);
+    }
+    // Read outside any transaction: the committed value, as of the version
+    // the read saw.
+    if (!m_db.inTransaction()) {
+        syncKvCache();
+        m_kvCache.insert(key, value);
+    }
+    return value;
 }
 
 void SqlitePosStore::setKv(const QString& key, const std::optional<QString>& value)
@@ -270,6 +300,47 @@ SqlitePosStore::DocRow SqlitePosStore::DocRow::of(const LocalDoc& doc)
     row.header.json = Json();
     row.json = doc.json.dump();
     return row;
+}
+
+SqlitePosStore::DocRow SqlitePosStore::DocRow::of(const LocalDoc& doc, const std::string& payloadText)
+{
+    if (!doc.json.is_object())
+        throw ArgumentError(QStringLiteral("document %1: json must be a JSON object").arg(doc.localNumber));
+    DocRow row;
+    row.header.localNumber = doc.localNumber;
+    row.header.kind = doc.kind;
+    row.header.shiftLocalId = doc.shiftLocalId;
+    row.header.createdAt = doc.createdAt;
+    row.header.documentId = doc.documentId;
+    row.header.json = Json();
+    // Member by member, exactly as dump() writes an object; the payload,
+    // most of the document, is not written out a second time.
+    std::string& out = row.json;
+    out.reserve(payloadText.size() + 4096);
+    out += '{';
+    bool first = true;
+    for (auto it = doc.json.begin(); it != doc.json.end(); ++it) {
+        if (!first)
+            out += ',';
+        first = false;
+        out += Json(it.key()).dump();
+        out += ':';
+        if (it.key() == "payload")
+            out += payloadText;
+        else
+            out += it.value().dump();
+    }
+    out += '}';
+    return row;
+}
+
+const Json& SqlitePosStore::queuedPayloadOf(const LocalDoc& doc)
+{
+    if (doc.json.is_object()) {
+        if (const auto it = doc.json.find("payload"); it != doc.json.end())
+            return *it;
+    }
+    throw ArgumentError(QStringLiteral("document %1: no payload to queue").arg(doc.localNumber));
 }
 
 void SqlitePosStore::putDoc(const LocalDoc& doc)
@@ -439,7 +510,12 @@ void SqlitePosStore::clearCatalog()
 
 SqlitePosStore::OutboxRow SqlitePosStore::OutboxRow::of(const NewOutboxItem& item)
 {
-    if (!item.payload.is_object())
+    return of(item, item.payload);
+}
+
+SqlitePosStore::OutboxRow SqlitePosStore::OutboxRow::of(const NewOutboxItem& item, const Json& payload)
+{
+    if (!payload.is_object())
         throw ArgumentError(QStringLiteral("outbox item %1: the payload must be a JSON object").arg(item.idem));
     OutboxRow row;
     row.header.idem = item.idem;
@@ -448,9 +524,9 @@ SqlitePosStore::OutboxRow SqlitePosStore::OutboxRow::of(const NewOutboxItem& ite
     row.header.occurredAt = item.occurredAt;
     row.header.userId = item.userId;
     row.header.payload = Json();
-    if (const auto it = item.payload.find("shiftLocalId"); it != item.payload.end() && it->is_string())
+    if (const auto it = payload.find("shiftLocalId"); it != payload.end() && it->is_string())
         row.shiftLocalId = qstr(it->get<std::string>());
-    row.payload = item.payload.dump();
+    row.payload = payload.dump();
     return row;
 }
 
@@ -482,6 +558,16 @@ OutboxItem SqlitePosStore::enqueueRow(const OutboxRow& row, const Json& payload)
     if (!select.step())
         throw StateError(QStringLiteral("outbox item %1 could not be read back").arg(head.idem));
     return readItem(select, &payload, row.payload);
+}
+
+void SqlitePosStore::putDocQueued(const LocalDoc& doc, const NewOutboxItem& item)
+{
+    const OutboxRow queued = OutboxRow::of(item, queuedPayloadOf(doc));
+    const DocRow row = DocRow::of(doc, queued.payload);
+    inTx([&] {
+        insertOutbox(queued);
+        insertDoc(row);
+    });
 }
 
 bool SqlitePosStore::insertOutbox(const OutboxRow& row)

@@ -4,6 +4,8 @@
 #include "store/pos_store.h"
 #include "store/sqlite_database.h"
 
+#include <QHash>
+
 #include <chrono>
 #include <memory>
 #include <string>
@@ -62,6 +64,7 @@ public:
     void clearCatalog() override;
 
     OutboxItem enqueue(const NewOutboxItem& item) override;
+    void putDocQueued(const LocalDoc& doc, const NewOutboxItem& item) override;
     std::optional<OutboxItem> outboxItem(const QString& idem) override;
     std::vector<OutboxItem> outbox(std::optional<OutboxStatus> status = std::nullopt, int limit = 1000) override;
     void updateOutbox(const OutboxItem& item) override;
@@ -97,8 +100,14 @@ private:
         LocalDoc header; // every field but json
         std::string json;
         static DocRow of(const LocalDoc& doc);
+        // The same row, with the document's "payload" written as payloadText
+        // (that payload written out before).
+        static DocRow of(const LocalDoc& doc, const std::string& payloadText);
     };
     void insertDoc(const DocRow& row);
+    // The document's "payload", which putDocQueued queues; ArgumentError
+    // when it has none.
+    static const Json& queuedPayloadOf(const LocalDoc& doc);
 
     // A new outbox item as its row, the payload written out once.
     struct OutboxRow {
@@ -106,6 +115,8 @@ private:
         std::string payload;
         std::optional<QString> shiftLocalId;
         static OutboxRow of(const NewOutboxItem& item);
+        // The row of item with payload in place of item.payload.
+        static OutboxRow of(const NewOutboxItem& item, const Json& payload);
     };
     // The insert of enqueue; false when an item with that key was queued
     // before (it is left as it was).
@@ -113,7 +124,23 @@ private:
     // enqueue of a row made from item; payload is the item's payload.
     OutboxItem enqueueRow(const OutboxRow& row, const Json& payload);
 
+    // A read from outside a transaction body while the body's stage is
+    // applied: the connection holds the write lock, so nothing commits
+    // meanwhile.
+    bool stageHeld() const;
+    // Empties the memory of key-value reads unless it belongs to the file's
+    // current version.
+    void syncKvCache();
+
     SqliteDatabase m_db;
+    // Key-value records as read outside transactions, while the file's data
+    // version stays m_kvVersion (any commit, of this connection or another,
+    // changes it). They answer the reads made while a body's stage is
+    // applied (the signer's credentials, the clock's memory), which would
+    // otherwise take the stage off and have the body's next operation apply
+    // it again.
+    QHash<QString, std::optional<QString>> m_kvCache;
+    unsigned m_kvVersion = 0;
     AsyncMutex m_mutex;
     // The transaction body currently open, if any (the mutex admits one).
     StoreTransaction* m_open = nullptr;

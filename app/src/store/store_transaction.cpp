@@ -318,6 +318,16 @@ OutboxItem StoreTransaction::enqueue(const NewOutboxItem& item)
     return std::move(*stored);
 }
 
+void StoreTransaction::putDocQueued(const LocalDoc& doc, const NewOutboxItem& item)
+{
+    // Both rows keep their text; the payload is written out once.
+    auto queued = std::make_shared<const SqlitePosStore::OutboxRow>(
+        SqlitePosStore::OutboxRow::of(item, SqlitePosStore::queuedPayloadOf(doc)));
+    SqlitePosStore::DocRow row = SqlitePosStore::DocRow::of(doc, queued->payload);
+    stage([queued](SqlitePosStore& s) { s.insertOutbox(*queued); });
+    stage([row = std::move(row)](SqlitePosStore& s) { s.insertDoc(row); });
+}
+
 void StoreTransaction::updateOutbox(const OutboxItem& item)
 {
     stage([item](SqlitePosStore& s) { s.updateOutbox(item); });

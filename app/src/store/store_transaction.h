@@ -64,6 +64,7 @@ public:
 
     // The item's seq is provisional until the commit.
     OutboxItem enqueue(const NewOutboxItem& item) override;
+    void putDocQueued(const LocalDoc& doc, const NewOutboxItem& item) override;
     std::optional<OutboxItem> outboxItem(const QString& idem) override;
     std::vector<OutboxItem> outbox(std::optional<OutboxStatus> status = std::nullopt, int limit = 1000) override;
     void updateOutbox(const OutboxItem& item) override;
@@ -82,6 +83,8 @@ public:
     void takeOff() noexcept;
     // True while one of this body's operations is using the connection.
     bool inOperation() const { return m_operations > 0; }
+    // True while the stage is applied on the connection.
+    bool applied() const { return m_on; }
 
     // The highest number this stage took or raised for the sequence; 0 when none.
     qint64 heldSeq(const QString& name) const;

@@ -469,5 +469,46 @@ TEST_F(CartTest, BadPriceLeavesCartUnchanged)
     EXPECT_EQ(cart.lines().size(), 1);
 }
 
+// A view that remembers the revision must see every change, the quiet
+// ones too, and nothing else.
+TEST_F(CartTest, RevisionMovesOnWithEveryChangeAndOnlyThen)
+{
+    Cart cart;
+    const CartLine line = cart.add(pen);
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"add", [&] { cart.add(phone); }},
+        {"a merge into a line", [&] { cart.add(pen); }},
+        {"increment", [&] { cart.increment(line.key, 1); }},
+        {"set quantity", [&] { cart.setQuantity(line.key, Dec::fromInt(5)); }},
+        {"line discount", [&] { cart.setLineDiscount(line.key, Dec::fromInt(1)); }},
+        {"cart discount", [&] { cart.setCartDiscount(Dec::fromInt(2), std::nullopt, std::nullopt); }},
+        {"order number, set quietly", [&] { cart.setOrderNo(7); }},
+        {"approval, set quietly", [&] { cart.setDiscountApprovedBy(QStringLiteral("u-1")); }},
+        {"remove", [&] { cart.remove(line.key); }},
+        {"clear without a notification", [&] { cart.clear(false); }},
+        {"a stored cart that fails to load", [&] { EXPECT_ANY_THROW(cart.loadJson(Json::array())); }},
+    };
+    for (const auto& c : cases) {
+        const quint64 before = cart.revision();
+        c.change();
+        EXPECT_NE(cart.revision(), before) << c.name;
+    }
+
+    cart.add(pen);
+    const quint64 now = cart.revision();
+    (void)cart.toJson();
+    (void)cart.totals();
+    (void)cart.lines();
+    cart.increment(QStringLiteral("no-such-line"), 1);
+    EXPECT_EQ(cart.revision(), now) << "reading, or a step on a line the cart does not hold";
+
+    cart.setFrozen(true);
+    EXPECT_ANY_THROW(cart.add(pen));
+    EXPECT_EQ(cart.revision(), now) << "an add refused while issuing";
+}
+
 } // namespace
 } // namespace pos

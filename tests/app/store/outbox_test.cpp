@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "store/sqlite_statement.h"
+#include "store/store_error.h"
 #include "async_wait.h"
 #include "store_fixture.h"
 
@@ -202,4 +203,89 @@ TEST_F(OutboxTest, RetryOfARejectedItemQueuesACopyInOneTransaction)
     EXPECT_EQ(store().outboxItem("old")->status, OutboxStatus::duplicate);
     EXPECT_EQ(store().outboxItem("new")->status, OutboxStatus::pending);
     EXPECT_EQ(store().outboxItem("new")->seq, 2);
+}
+
+// A document stored with the item that sends it: both rows hold exactly the
+// text dump() writes (the payload written once serves both), in a
+// transaction or not, wherever "payload" sits in the document and whatever
+// its texts need escaped.
+TEST_F(OutboxTest, DocumentQueuedWithItsPayloadStoresBothRowsAsWritten)
+{
+    const Json payload = Json{{"localNumber", "S-1"},
+                              {"shiftLocalId", "shift-1"},
+                              {"notes", "قال \"لا\"\n\ttab \\ slash"},
+                              {"lines", Json::array({Json{{"qty", "1.5"}, {"nameAr", "شاي"}}, Json::object()})},
+                              {"einvoice", Json{{"xml", std::string(12000, 'Q')}, {"icv", 7}}}};
+    const Json documents[] = {
+        Json{{"payload", payload}, {"orderNo", 3}, {"a\"key", nullptr}, {"extra", Json::object()}},
+        Json{{"orderNo", 3}, {"payload", payload}, {"lines", Json::array()}},
+    };
+    int n = 0;
+    for (const bool inTransaction : {false, true}) {
+        for (const Json& json : documents) {
+            SCOPED_TRACE(testing::Message() << "document " << n << (inTransaction ? " in a transaction" : ""));
+            ++n;
+            const QString number = QStringLiteral("S-%1").arg(n);
+            const LocalDoc doc{number, "sale", "shift-1", "2026-01-01T10:00:00+03:00", json, std::nullopt};
+            NewOutboxItem queued = item(qPrintable(QStringLiteral("idem-%1").arg(n)));
+            queued.payload = Json{{"ignored", true}};
+            if (inTransaction) {
+                test::await(store().transaction([&](PosStore& tx) -> QCoro::Task<void> {
+                    tx.putDocQueued(doc, queued);
+                    EXPECT_TRUE(tx.doc(number).has_value());
+                    co_return;
+                }));
+            } else {
+                store().putDocQueued(doc, queued);
+            }
+            SqliteStatement docRow(store().database(), "select json from docs where local_number = ?");
+            docRow.bindAll(number);
+            ASSERT_TRUE(docRow.step());
+            EXPECT_EQ(docRow.text(0).toStdString(), json.dump());
+            SqliteStatement itemRow(store().database(), "select payload, shift_local_id from outbox where idem = ?");
+            itemRow.bindAll(queued.idem);
+            ASSERT_TRUE(itemRow.step());
+            EXPECT_EQ(itemRow.text(0).toStdString(), payload.dump());
+            EXPECT_EQ(itemRow.text(1), "shift-1");
+            EXPECT_EQ(store().outboxItem(queued.idem)->payload, payload);
+            EXPECT_EQ(store().doc(number)->json, json);
+        }
+    }
+}
+
+// What putDoc and enqueue refuse is refused, and nothing of it is stored.
+TEST_F(OutboxTest, DocumentQueuedWithItsPayloadIsRefusedWhole)
+{
+    store().putDoc(LocalDoc{"S-1", "sale", "shift-1", "t", Json{{"payload", Json::object()}}, std::nullopt});
+    struct Case {
+        const char* name;
+        const char* number;
+        Json json;
+        bool storeError; // else ArgumentError
+    };
+    const Case cases[] = {
+        {"no payload", "S-2", Json{{"orderNo", 1}}, false},
+        {"payload not an object", "S-2", Json{{"payload", "text"}}, false},
+        {"number stored already", "S-1", Json{{"payload", Json{{"n", 2}}}}, true},
+    };
+    for (const bool inTransaction : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (inTransaction ? " in a transaction" : ""));
+            const LocalDoc doc{c.number, "sale", "shift-1", "t", c.json, std::nullopt};
+            auto put = [&] {
+                if (!inTransaction)
+                    return store().putDocQueued(doc, item("idem-new"));
+                test::await(store().transaction([&](PosStore& tx) -> QCoro::Task<void> {
+                    tx.putDocQueued(doc, item("idem-new"));
+                    co_return;
+                }));
+            };
+            if (c.storeError)
+                EXPECT_THROW(put(), StoreError);
+            else
+                EXPECT_THROW(put(), ArgumentError);
+            EXPECT_FALSE(store().outboxItem("idem-new").has_value());
+            EXPECT_EQ(store().docs(10).size(), 1u);
+        }
+    }
 }

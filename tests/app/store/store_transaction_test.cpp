@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -371,4 +372,56 @@ TEST_F(TransactionTest, FailedWriteLeavesTheBodysViewAsItWas)
         co_return;
     }));
     EXPECT_EQ(store().catalog("products").size(), 2u);
+}
+
+// A key-value read from outside a body while its stage is applied (the
+// signer's credentials, the clock's memory) answers the committed value:
+// never the stage's, and never one changed since the record was last read,
+// however it changed.
+TEST_F(TransactionTest, OutsideKeyValueReadsDuringABodySeeTheLatestCommit)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> change; // sets "egs" to "changed"
+        bool insideBody;
+    };
+    const Case cases[] = {
+        {"another connection",
+         [this] {
+             sqlite3* other = nullptr;
+             ASSERT_EQ(sqlite3_open(path().toUtf8().constData(), &other), SQLITE_OK);
+             EXPECT_EQ(sqlite3_exec(other, "update kv set value = 'changed' where key = 'egs'", nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+             sqlite3_close(other);
+         },
+         false},
+        {"the store", [this] { store().setKv("egs", "changed"); }, false},
+        {"the store between two operations", [this] { store().setKv("egs", "changed"); }, true},
+        {"a bypass", [this] { store().database().exec("update kv set value = 'changed' where key = 'egs'"); }, false},
+        {"a bypass between two operations",
+         [this] { store().database().exec("update kv set value = 'changed' where key = 'egs'"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store().setKv("egs", "first");
+        store().setKv("clock", "1");
+        ASSERT_EQ(store().kv("egs"), "first");
+        ASSERT_EQ(store().kv("clock"), "1");
+        if (!c.insideBody)
+            c.change();
+        test::await(store().transaction([&](PosStore& tx) -> QCoro::Task<void> {
+            tx.setKv("clock", "2");
+            if (c.insideBody) {
+                EXPECT_EQ(store().kv("egs"), "first");
+                c.change();
+                tx.setKv("clock", "3");
+            }
+            EXPECT_EQ(store().kv("egs"), "changed");
+            EXPECT_EQ(store().kv("clock"), "1") << "the stage is not committed";
+            EXPECT_EQ(tx.kv("clock"), c.insideBody ? "3" : "2");
+            co_return;
+        }));
+        EXPECT_EQ(store().kv("egs"), "changed");
+        EXPECT_EQ(store().kv("clock"), c.insideBody ? "3" : "2");
+    }
 }

@@ -3,6 +3,7 @@
 #include "fake_back_office/fake_customer_state.h"
 
 #include "fake_back_office/fake_http_server.h"
+#include "fake_back_office/fake_live_link.h"
 
 #include <QUrl>
 
@@ -13,6 +14,8 @@ FakeBackOffice::FakeBackOffice(quint16 port, QObject* parent)
     , m_server(new FakeHttpServer([this](FakeRequest& request) { return handle(request); }, this))
 {
     m_server->listen(port);
+    m_live = new FakeLiveLink(m_state, this);
+    m_server->setUpgrade([this](QTcpSocket* socket, const QByteArray& head) { m_live->take(socket, head); });
     installAccountRoutes(*this);
     installDeviceRoutes(*this);
     installTillRoutes(*this);

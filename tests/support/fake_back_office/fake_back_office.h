@@ -14,6 +14,7 @@
 namespace pos::test {
 
 class FakeHttpServer;
+class FakeLiveLink;
 
 // An in-memory back office behind real HTTP on 127.0.0.1, in the manner of a
 // fake peer: it keeps state (state()), answers the paths that routes install,
@@ -44,6 +45,8 @@ public:
     QUrl baseUrl() const;
 
     FakeBackOfficeState& state() { return m_state; }
+    // The live link's WebSocket at "/v1/ws" (fake_live_link.h).
+    FakeLiveLink& live() { return *m_live; }
 
     // Adds or replaces a route. Segments written ":name" match any one
     // segment and land in FakeRequest::params.
@@ -87,6 +90,7 @@ private:
 
     FakeBackOfficeState m_state;
     FakeHttpServer* m_server;
+    FakeLiveLink* m_live;
     QList<Route> m_routes;
     QList<Script> m_scripts;
     QList<FakeRequest> m_requests;

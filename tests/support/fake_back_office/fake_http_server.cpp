@@ -67,6 +67,20 @@ void FakeHttpServer::onReadyRead(QTcpSocket* socket)
         socket->readAll();
         return;
     }
+    if (m_upgrade && socket->property(kBufferProperty).toByteArray().isEmpty()) {
+        // Peeked, so an upgrade hands the whole request on unread.
+        const QByteArray seen = socket->peek(socket->bytesAvailable());
+        const qsizetype end = seen.indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        if (seen.left(end).toLower().contains("\nupgrade: websocket")) {
+            socket->setProperty(kHandledProperty, true);
+            socket->disconnect(this);
+            QObject::disconnect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            m_upgrade(socket, seen.left(end + 4));
+            return;
+        }
+    }
     QByteArray buffer = socket->property(kBufferProperty).toByteArray() + socket->readAll();
     socket->setProperty(kBufferProperty, buffer);
 

@@ -20,6 +20,9 @@ class FakeHttpServer : public QObject {
     Q_OBJECT
 public:
     using Handler = std::function<FakeReply(FakeRequest&)>;
+    // Takes over a connection that asks for a WebSocket upgrade; its request
+    // head is still unread on the socket.
+    using Upgrade = std::function<void(QTcpSocket*, const QByteArray& head)>;
 
     explicit FakeHttpServer(Handler handler, QObject* parent = nullptr);
     ~FakeHttpServer() override;
@@ -27,6 +30,7 @@ public:
     // Listens on 127.0.0.1; port 0 picks a free one.
     bool listen(quint16 port = 0);
     quint16 port() const;
+    void setUpgrade(Upgrade upgrade) { m_upgrade = std::move(upgrade); }
 
 private:
     void onNewConnection();
@@ -34,6 +38,7 @@ private:
     void answer(QTcpSocket* socket, const FakeReply& reply);
 
     Handler m_handler;
+    Upgrade m_upgrade;
     QTcpServer* m_server;
     int m_nextRequestId = 1;
 };

@@ -264,7 +264,7 @@ void installRestaurantRoutes(FakeBackOffice& office)
                     rest.push_back(entry);
             }
             if (!found)
-                return FakeReply::error(404, QStringLiteral("aggregator.not_found"));
+                return FakeReply::error(409, QStringLiteral("aggregator.not_pending"));
             r.pending = rest;
             const Json body = request.json();
             r.log << QStringLiteral("%1 %2 %3").arg(verb, QString::fromStdString(id),

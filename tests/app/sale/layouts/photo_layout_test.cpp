@@ -11,6 +11,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 using namespace pos;
 using namespace pos::test;
 
@@ -132,6 +134,61 @@ TEST_F(PhotoLayoutTest, ACartChangeKeepsTheRowsItDidNotChange)
     EXPECT_EQ(find<t1ui::T1OrderLine>(QStringLiteral("order-line-") + apples.key), applesRow.data());
     auto* panel = find<t1ui::T1OrderPanel>(QStringLiteral("sell-order"));
     EXPECT_EQ(panel->args().lines, (QList<QWidget*>{waterRow.data(), applesRow.data()}));
+}
+
+// What the window paints and moves while a line is added: the rows already
+// in the list and the product cards whose count stayed the same are left
+// alone (nothing of theirs is painted, moved or resized); the new row, the
+// totals and the card of the added product are painted.
+TEST_F(PhotoLayoutTest, AddingALinePaintsTheNewRowNotTheRowsAlreadyThere)
+{
+    class Watch : public QObject {
+    public:
+        Watch() { QCoreApplication::instance()->installEventFilter(this); }
+        ~Watch() override { QCoreApplication::instance()->removeEventFilter(this); }
+        QList<QObject*> painted;
+        QList<QObject*> placed;
+        bool eventFilter(QObject* object, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted.append(object);
+            else if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+                placed.append(object);
+            return false;
+        }
+        // The widget or any part of it.
+        static bool touches(const QList<QObject*>& events, const QWidget* widget)
+        {
+            return std::any_of(events.begin(), events.end(), [widget](QObject* o) {
+                return o->isWidgetType() && (o == widget || widget->isAncestorOf(static_cast<QWidget*>(o)));
+            });
+        }
+    };
+
+    photo();
+    const CartLine water = add(QStringLiteral("water"));
+    const CartLine loose = add(QStringLiteral("loose"));
+    QWidget* waterRow = find<t1ui::T1OrderLine>(QStringLiteral("order-line-") + water.key);
+    QWidget* looseRow = find<t1ui::T1OrderLine>(QStringLiteral("order-line-") + loose.key);
+    auto* grid = find<t1ui::T1ProductGrid>(QStringLiteral("sell-products"));
+    ASSERT_TRUE(waterRow && looseRow && grid);
+    t1ui::T1ProductCard* waterCard = grid->cardFor(QStringLiteral("product-water"));
+    t1ui::T1ProductCard* applesCard = grid->cardFor(QStringLiteral("product-apples"));
+    ASSERT_TRUE(waterCard && applesCard) << "both cards in view";
+    auto* panel = find<t1ui::T1OrderPanel>(QStringLiteral("sell-order"));
+
+    Watch watch;
+    const CartLine apples = add(QStringLiteral("apples"));
+    QWidget* applesRow = find<t1ui::T1OrderLine>(QStringLiteral("order-line-") + apples.key);
+    ASSERT_TRUE(applesRow);
+    ASSERT_TRUE(waitFor([&] { return Watch::touches(watch.painted, applesRow); })) << "the new row is painted";
+    ASSERT_TRUE(waitFor([&] { return Watch::touches(watch.painted, panel->totalsBlock()); })) << "the totals are painted";
+    ASSERT_TRUE(waitFor([&] { return Watch::touches(watch.painted, applesCard); })) << "the added product's card";
+    EXPECT_EQ(applesCard->args().quantityInCart, 1);
+    for (QWidget* kept : {waterRow, looseRow, static_cast<QWidget*>(waterCard)}) {
+        EXPECT_FALSE(Watch::touches(watch.painted, kept)) << kept->objectName().toStdString() << " painted";
+        EXPECT_FALSE(Watch::touches(watch.placed, kept)) << kept->objectName().toStdString() << " moved";
+    }
 }
 
 TEST_F(PhotoLayoutTest, AStepWhileTheCartIsBeingIssuedIsRefusedWithANotice)

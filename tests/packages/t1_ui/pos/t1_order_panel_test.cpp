@@ -5,6 +5,7 @@
 #include "t1_ui/pos/t1_pos_pressable.h"
 #include "t1_ui/t1_keys.h"
 
+#include <QPointer>
 #include <QTest>
 
 using namespace t1ui;
@@ -71,6 +72,58 @@ TEST(OrderPanel, PayWithLines)
     EXPECT_NE(find<T1OrderLine>(panel, QStringLiteral("order-line-TEA")), nullptr);
     EXPECT_FALSE(panel->emptyState()->isVisible());
     EXPECT_EQ(pay->height(), 60);
+}
+
+// Lines added at the end leave the others where they were; any other new
+// order of lines is followed, with one rule between each two.
+TEST(OrderPanel, LinesKeepTheirPlaceAndFollowTheOrderGiven)
+{
+    Host host(T1Mode::light, false);
+    const auto line = [](const char* name) {
+        auto* w = new T1OrderLine(lineArgs(1, true));
+        w->setObjectName(QLatin1String(name));
+        return w;
+    };
+    T1OrderLine* a = line("a");
+    T1OrderLine* b = line("b");
+    T1OrderPanelArgs args;
+    args.lines = {a, b};
+    args.totals = totals();
+    args.payLabel = QStringLiteral("Pay");
+    auto* panel = new T1OrderPanel(args);
+    host.place(panel, QSize(360, 900));
+    const QRect aAt = a->geometry();
+    const QRect bAt = b->geometry();
+    const auto rules = [&] {
+        int n = 0;
+        for (QWidget* w : a->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (w->isVisible() && w->height() == 1)
+                ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(rules(), 1);
+
+    T1OrderLine* c = line("c");
+    args.lines = {a, b, c};
+    panel->setArgs(args);
+    QApplication::processEvents();
+    EXPECT_EQ(a->geometry(), aAt);
+    EXPECT_EQ(b->geometry(), bAt);
+    EXPECT_EQ(c->parentWidget(), a->parentWidget());
+    EXPECT_TRUE(c->isVisible());
+    EXPECT_GT(c->y(), b->geometry().bottom());
+    EXPECT_EQ(rules(), 2);
+
+    const QPointer<T1OrderLine> gone(b);
+    args.lines = {c, a};
+    panel->setArgs(args);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull()) << "a line not given any more is freed";
+    EXPECT_LT(c->y(), a->y());
+    EXPECT_EQ(c->y(), aAt.y()) << "the first line on top";
+    EXPECT_EQ(rules(), 1);
 }
 
 TEST(OrderPanel, CustomerChipCompactWithTableAndNoCustomer)

@@ -49,6 +49,43 @@ TEST(ProductGrid, OnlyRowsInViewAreWidgetsAndScrollingRefillsThem)
     EXPECT_EQ(grid->cardFor(QStringLiteral("product-0")), nullptr);
 }
 
+TEST(ProductGrid, SetItemRefillsOnlyThatItemsCard)
+{
+    Host host(T1Mode::light, false);
+    QList<T1ProductGridItem> items;
+    for (int i = 0; i < 200; ++i)
+        items.append({QStringLiteral("p%1").arg(i), T1ProductCardArgs{QStringLiteral("Item %1").arg(i), QStringLiteral("1")}});
+    auto* grid = new T1ProductGrid;
+    grid->setItems(items);
+    host.place(grid, QSize(700, 500));
+    T1ProductCard* first = grid->cardFor(QStringLiteral("p0"));
+    T1ProductCard* second = grid->cardFor(QStringLiteral("p1"));
+    ASSERT_TRUE(first && second);
+
+    T1ProductGridItem counted = items[1];
+    counted.args.quantityInCart = 2;
+    grid->setItem(1, counted);
+    EXPECT_EQ(grid->items()[1].args.quantityInCart, 2);
+    EXPECT_EQ(grid->cardFor(QStringLiteral("p1")), second) << "the same card, refilled";
+    EXPECT_EQ(second->args().quantityInCart, 2);
+    EXPECT_TRUE(second->isSelected());
+    EXPECT_EQ(first->args().quantityInCart, 0);
+
+    // An item out of view changes in the list only; out of range, nothing.
+    T1ProductGridItem far = items[150];
+    far.args.quantityInCart = 1;
+    grid->setItem(150, far);
+    EXPECT_EQ(grid->items()[150].args.quantityInCart, 1);
+    EXPECT_EQ(grid->cardFor(QStringLiteral("p150")), nullptr);
+    grid->setItem(200, far);
+    grid->setItem(-1, far);
+    EXPECT_EQ(grid->items().size(), 200);
+    grid->scrollToItem(150);
+    QApplication::processEvents();
+    ASSERT_NE(grid->cardFor(QStringLiteral("p150")), nullptr);
+    EXPECT_EQ(grid->cardFor(QStringLiteral("p150"))->args().quantityInCart, 1) << "shown as set once in view";
+}
+
 TEST(ProductGrid, RightToLeftStartsOnTheRight)
 {
     Host host(T1Mode::light, true);

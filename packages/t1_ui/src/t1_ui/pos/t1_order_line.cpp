@@ -169,8 +169,14 @@ int T1OrderLine::bodyHeight(int width) const
     return lines * 21 + (m_args.details.isEmpty() ? 0 : 18) + (m_args.note.isEmpty() ? 0 : 18);
 }
 
+QString T1OrderLine::contextKey() const
+{
+    return t1Format(this).language() + (t1(this).touch ? QStringLiteral("/touch") : QString());
+}
+
 void T1OrderLine::sync()
 {
+    m_syncedFor = contextKey();
     const int key = t1(this).touch ? 56 : 48;
     for (T1PosPressable* k : {m_first, m_plus, m_remove})
         k->setFixedSize(key, key);
@@ -207,7 +213,11 @@ void T1OrderLine::sync()
 void T1OrderLine::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LocaleChange || event->type() == QEvent::ParentChange)
+    // A new parent matters only when it words the line differently (another
+    // language, another key size): a line placed in its list keeps its
+    // texts and its pixels.
+    if (event->type() == QEvent::LocaleChange
+        || (event->type() == QEvent::ParentChange && contextKey() != m_syncedFor))
         sync();
 }
 

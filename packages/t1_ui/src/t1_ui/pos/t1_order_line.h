@@ -61,6 +61,8 @@ protected:
 private:
     void sync();
     int bodyHeight(int width) const;
+    // The language and key size the texts and keys are made for.
+    QString contextKey() const;
 
     T1OrderLineArgs m_args;
     T1PosPressable* m_body;
@@ -68,6 +70,7 @@ private:
     T1PosPressable* m_plus;
     T1PosPressable* m_remove;
     QWidget* m_quantity;
+    QString m_syncedFor;
 };
 
 } // namespace t1ui

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -329,6 +330,9 @@ T1OrderPanel::T1OrderPanel(const T1OrderPanelArgs& args, QWidget* parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The bar paints its whole strip itself: what lies under it need not be
+    // painted first each time the list grows and the slider moves.
+    m_scroll->verticalScrollBar()->setAttribute(Qt::WA_OpaquePaintEvent);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setAutoFillBackground(false);
     m_list = new QWidget;
@@ -336,6 +340,14 @@ T1OrderPanel::T1OrderPanel(const T1OrderPanelArgs& args, QWidget* parent)
     m_listLayout = new QVBoxLayout(m_list);
     m_listLayout->setContentsMargins(0, 0, 0, 0);
     m_listLayout->setSpacing(0);
+    // The list grows to hold a new line before the lines are placed: laid
+    // out at its old height first, every line would be squeezed, moved and
+    // repainted, then moved back once the scroll area caught up.
+    m_listLayout->setSizeConstraint(QLayout::SetMinimumSize);
+    // Growing or shrinking, the list keeps the pixels of the lines that stay
+    // where they are: only the strip it gains (or the lines that moved) is
+    // painted again.
+    m_list->setAttribute(Qt::WA_StaticContents);
     m_scroll->setWidget(m_list);
     m_list->setAutoFillBackground(false); // setWidget turned it on; the panel paints the surface
     layout->addWidget(m_scroll, 1);
@@ -399,28 +411,43 @@ void T1OrderPanel::setArgs(const T1OrderPanelArgs& args)
 void T1OrderPanel::placeLines()
 {
     // The lines a caller keeps from one change to the next stay where they
-    // are: only a new order of lines lays the list out again, and the rules
-    // between them are kept, so a cart change repaints the rows it changed.
+    // are, with the rules between them: a line added at the end is placed
+    // after the others (the rows above it neither move nor repaint), and any
+    // other change lays the list out again without taking a kept line from
+    // the list (a line given a new parent would refill and repaint itself).
     if (m_args.lines == m_placed)
         return;
     const qsizetype rules = std::max<qsizetype>(0, m_args.lines.size() - 1);
+    const bool appended = !m_placed.isEmpty() && m_args.lines.size() > m_placed.size()
+                          && m_args.lines.first(m_placed.size()) == m_placed
+                          && m_listLayout->count() == 2 * m_placed.size(); // lines, rules and the stretch
     while (m_dividers.size() > rules) {
         QList<QWidget*> gone{m_dividers.takeLast()};
         retire(gone);
     }
     while (m_dividers.size() < rules)
         m_dividers.append(new Divider(m_list));
+    const auto place = [this](QWidget* w, int at) {
+        if (w->parentWidget() != m_list)
+            w->setParent(m_list);
+        m_listLayout->insertWidget(at, w);
+        w->show();
+    };
+    if (appended) {
+        for (qsizetype i = m_placed.size(); i < m_args.lines.size(); ++i) {
+            const int stretch = m_listLayout->count() - 1;
+            place(m_dividers[i - 1], stretch);
+            place(m_args.lines[i], stretch + 1);
+        }
+        m_placed = m_args.lines;
+        return;
+    }
     while (m_listLayout->count() > 0)
         delete m_listLayout->takeAt(0);
     for (int i = 0; i < m_args.lines.size(); ++i) {
-        if (i > 0) {
-            m_listLayout->addWidget(m_dividers[i - 1]);
-            m_dividers[i - 1]->show();
-        }
-        QWidget* line = m_args.lines[i];
-        line->setParent(m_list);
-        m_listLayout->addWidget(line);
-        line->show();
+        if (i > 0)
+            place(m_dividers[i - 1], m_listLayout->count());
+        place(m_args.lines[i], m_listLayout->count());
     }
     m_listLayout->addStretch(1);
     m_placed = m_args.lines;
@@ -488,22 +515,36 @@ void T1OrderPanel::sync()
 
     auto* table = static_cast<HeaderChip*>(m_table);
     const bool showTable = m_args.tableLabel || bool(m_args.onTable);
-    table->setVisible(showTable);
-    table->caption = m_args.tableLabel.value_or(t1Tr(this, QStringLiteral("طاولة"), QStringLiteral("Table")));
+    if (table->isHidden() == showTable)
+        table->setVisible(showTable);
+    // A chip is measured and painted again only when its caption or form
+    // changed: most changes of an order leave the header as it is.
+    const QString tableCaption = m_args.tableLabel.value_or(t1Tr(this, QStringLiteral("طاولة"), QStringLiteral("Table")));
+    if (tableCaption != table->caption) {
+        table->caption = tableCaption;
+        table->updateGeometry();
+        table->update();
+    }
     table->setLabel(m_args.tableLabel.value_or(t1Tr(this, QStringLiteral("اختيار طاولة"), QStringLiteral("Choose table"))));
     table->setOnTap(m_args.onTable);
-    table->updateGeometry();
 
     auto* customer = static_cast<HeaderChip*>(m_customer);
     const bool named = m_args.customerName.has_value() && !m_args.customerName->isEmpty();
-    customer->glyph = named ? 0xF0D3 : 0xEA4D;
-    customer->caption = named ? *m_args.customerName : t1Tr(this, QStringLiteral("عميل"), QStringLiteral("Customer"));
+    const char16_t glyph = named ? 0xF0D3 : 0xEA4D;
+    const QString caption = named ? *m_args.customerName : t1Tr(this, QStringLiteral("عميل"), QStringLiteral("Customer"));
+    const bool compact = !named && showTable;
+    const bool reshaped = caption != customer->caption || compact != customer->compact;
+    if (reshaped || glyph != customer->glyph)
+        customer->update();
+    customer->glyph = glyph;
+    customer->caption = caption;
     customer->setLabel(named ? t1TrFill(this, QStringLiteral("العميل {0}"), QStringLiteral("Customer {0}"), {*m_args.customerName})
                              : t1Tr(this, QStringLiteral("إضافة عميل"), QStringLiteral("Add customer")));
-    customer->compact = !named && showTable;
+    customer->compact = compact;
     customer->setTip(customer->compact ? customer->label() : QString());
     customer->setOnTap(m_args.onCustomer);
-    customer->updateGeometry();
+    if (reshaped)
+        customer->updateGeometry();
 
     m_scroll->setVisible(hasLines);
     m_empty->setVisible(!hasLines);

@@ -26,6 +26,18 @@ void T1ProductGrid::setItems(const QList<T1ProductGridItem>& items)
     relayout();
 }
 
+void T1ProductGrid::setItem(int index, const T1ProductGridItem& item)
+{
+    if (index < 0 || index >= m_items.size())
+        return;
+    m_items[index] = item;
+    const qsizetype card = m_shown.indexOf(index);
+    if (card < 0)
+        return;
+    m_pool[card]->setArgs(item.args);
+    m_pool[card]->setObjectName(item.key);
+}
+
 void T1ProductGrid::setCardSize(const QSize& minimum)
 {
     m_cardSize = minimum;

@@ -27,6 +27,10 @@ public:
 
     void setItems(const QList<T1ProductGridItem>& items);
     const QList<T1ProductGridItem>& items() const { return m_items; }
+    // Replaces the item at this index (a count in the cart changed): only
+    // its card, while in view, is refilled, and repaints only when it looks
+    // different. An index out of range does nothing.
+    void setItem(int index, const T1ProductGridItem& item);
     // Cards are at least this wide and exactly this high.
     void setCardSize(const QSize& minimum);
     int columns() const;

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "core/clock.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QTcpServer;
+class QTcpSocket;
+class QWebSocket;
+class QWebSocketServer;
+
+namespace pos {
+
+// The front door of the till's servers on the shop's network (the customer
+// display hub and the kitchen hub). Anyone on that network can connect, so
+// what a peer costs the till is bounded here, the same way for both:
+//  - connections that have not proven the server's code (plain requests and
+//    WebSockets before an accepted hello) are capped in total and per
+//    address; more are closed at once;
+//  - a request head must arrive within 5 seconds and 8 KiB;
+//  - a WebSocket frame or message larger than maxFrameBytes closes its
+//    socket, and what Qt reads ahead of a peer is capped;
+//  - a socket without an accepted hello after helloTimeoutMs is closed with
+//    helloCloseCode, and one that would be answered before its hello (Qt's
+//    own pong) is cut;
+//  - a socket whose unsent backlog passes maxBacklogBytes is cut;
+//  - codes are compared in constant time, an empty code matches nothing,
+//    and a wrong code holds its address off for a while (and, when
+//    wrongCodesPerMinute is set, counts against one allowance for all).
+// The owner answers plain requests (plainRequest), takes the WebSockets
+// (newSocket), tells the gate which proved their code (accept) or are being
+// refused (refusing), and checks a socket's backlog after sending to it.
+class LanGate : public QObject {
+    Q_OBJECT
+public:
+    struct Limits {
+        qint64 maxFrameBytes = 64 * 1024;
+        qint64 maxBacklogBytes = 8 * 1024 * 1024;
+        int helloTimeoutMs = 10000;
+        int maxPending = 32;
+        int maxPendingPerPeer = 4;
+        qint64 retryAfterWrongCodeMs = 1000; // per address
+        int wrongCodesPerMinute = 0;         // all addresses together; 0: no shared allowance
+        int helloCloseCode = 4401;
+        QString helloCloseReason = QStringLiteral("unauthorized");
+        const Clock* clock = nullptr; // none: the machine's stopwatch
+    };
+
+    static constexpr qsizetype kMaxRequestHead = 8 * 1024;
+    static constexpr int kRequestHeadLimitMs = 5000;
+
+    // serverName: what the WebSocket handshake names the server.
+    LanGate(QString serverName, Limits limits, QObject* parent = nullptr);
+    ~LanGate() override;
+
+    // Throws std::runtime_error naming the address when it cannot listen.
+    void listen(const QHostAddress& address, quint16 port);
+    // Stops listening and cuts the connections not yet upgraded; WebSockets
+    // handed out stay their owner's.
+    void close();
+    bool listening() const;
+    quint16 serverPort() const;
+    const Limits& limits() const { return m_limits; }
+
+    // Connections that have not proven their code yet.
+    int pendingConnections() const;
+    // What Qt holds for all connections now: input not yet processed and
+    // output not yet sent.
+    qint64 bufferedBytes() const;
+
+    // The socket proved its code: it leaves the caps and its hello time-out.
+    void accept(QWebSocket* socket);
+    // The socket's refusal is on its way out: it may be answered that.
+    void refusing(QWebSocket* socket);
+    // Cuts the socket when it went past its bounds; true when it did. The
+    // socket's end is reported by its disconnected signal, possibly before
+    // this returns.
+    bool cutIfOverBounds(QWebSocket* socket);
+
+    // Constant-time comparison; an empty expected code matches nothing.
+    static bool codeMatches(const QString& expected, const QString& given);
+    // Whether a code from this address may be tried now.
+    bool mayTryCode(const QHostAddress& peer);
+    // Whether this address is held off after a wrong code (the shared
+    // allowance aside).
+    bool peerThrottled(const QHostAddress& peer);
+    // Counts a wrong code from this address.
+    void wrongCode(const QHostAddress& peer);
+
+    // Six random digits.
+    static QString newCode();
+    // The value of one header line of an HTTP request head; empty when absent.
+    static QByteArray headerValue(const QByteArray& head, const QByteArray& lowerName);
+
+signals:
+    // A request that is not a WebSocket upgrade, with its head (up to the
+    // blank line). The receiver writes its answer and closes the socket; the
+    // socket deletes itself once disconnected.
+    void plainRequest(QTcpSocket* socket, const QByteArray& head);
+    // An upgraded WebSocket, without parent: the receiver owns it (and
+    // deletes it with deleteLater). Its frame limits and hello time-out are set.
+    void newSocket(QWebSocket* socket);
+
+private:
+    struct Guarded {
+        QPointer<QTcpSocket> transport;
+        bool accepted = false;
+        bool refused = false;
+    };
+    struct Pending {
+        QPointer<QTcpSocket> socket;
+        QString peer;
+    };
+
+    void onNewConnection();
+    void onRequestBytes(QTcpSocket* socket);
+    void onNewSocket();
+    bool admit(QTcpSocket* socket);
+    QTcpSocket* transportOf(const QWebSocket& socket) const;
+    qint64 elapsedMs() const;
+
+    QString m_serverName;
+    Limits m_limits;
+    std::unique_ptr<QTcpServer> m_server;
+    std::unique_ptr<QWebSocketServer> m_upgrader;
+    QHash<QWebSocket*, Guarded> m_sockets;
+    std::vector<Pending> m_pending;
+    // Addresses that gave a wrong code recently, with when.
+    QHash<QString, qint64> m_failedPeers;
+    // When recent wrong codes came, from anyone (the last minute's).
+    QList<qint64> m_wrongCodes;
+    QElapsedTimer m_uptime;
+};
+
+} // namespace pos

@@ -1,0 +1,151 @@
+#include "restaurant/lan/kitchen_fire.h"
+
+#include "core/errors.h"
+#include "core/json_read.h"
+#include "restaurant/rest_item.h"
+#include "restaurant/rest_json.h"
+
+#include <limits>
+
+namespace pos {
+
+namespace rj = restjson;
+
+namespace {
+
+const QString kFireWhat = QStringLiteral("LAN fire");
+const QString kItemWhat = QStringLiteral("LAN fire item");
+
+[[noreturn]] void wrongKind(const QString& what, const char* key, const char* wanted)
+{
+    throw TypeError(QStringLiteral("%1: \"%2\" must be %3").arg(what, QString::fromUtf8(key), QLatin1String(wanted)));
+}
+
+// A text or JSON null; another kind refuses the record.
+std::optional<QString> textOrNullAt(const Json& json, const char* key, const QString& what)
+{
+    const Json& value = rj::at(json, key);
+    if (value.is_null())
+        return std::nullopt;
+    if (!value.is_string())
+        wrongKind(what, key, "a text or null");
+    return qstr(value.get_ref<const std::string&>());
+}
+
+// A JSON number cut to an int, none for null; another kind refuses the record.
+std::optional<int> numberOrNullAt(const Json& json, const char* key, const QString& what)
+{
+    const Json& value = rj::at(json, key);
+    if (value.is_null())
+        return std::nullopt;
+    if (!value.is_number())
+        wrongKind(what, key, "a number or null");
+    const std::optional<qint64> n =
+        wholeNumber(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                    QStringLiteral("%1 \"%2\"").arg(what, QString::fromUtf8(key)), Fraction::truncate);
+    return int(*n);
+}
+
+// The value's text; refused when missing or empty.
+QString requiredText(const Json& json, const char* key)
+{
+    const Json& value = rj::at(json, key);
+    const QString text = value.is_null() ? QString() : rj::s(value);
+    if (text.isEmpty())
+        throw FormatError(QStringLiteral("%1: \"%2\" is missing").arg(kFireWhat, QString::fromUtf8(key)));
+    return text;
+}
+
+} // namespace
+
+LanFireItem LanFireItem::of(const RestItem& item)
+{
+    LanFireItem out;
+    out.key = item.key;
+    out.productId = item.productId;
+    out.categoryId = item.categoryId;
+    out.nameAr = item.nameAr;
+    out.nameEn = item.nameEn;
+    out.qty = item.qty.toString();
+    out.modifiers = item.modifierNames(true);
+    out.notes = item.notes;
+    out.seat = item.seat;
+    out.course = item.course;
+    return out;
+}
+
+Json LanFireItem::toJson() const
+{
+    Json out = Json::object();
+    out["key"] = utf8(key);
+    out["productId"] = rj::textOrNull(productId);
+    out["categoryId"] = rj::textOrNull(categoryId);
+    out["nameAr"] = utf8(nameAr);
+    out["nameEn"] = rj::textOrNull(nameEn);
+    out["qty"] = utf8(qty);
+    Json lines = Json::array();
+    for (const QString& line : modifiers)
+        lines.push_back(utf8(line));
+    out["modifiers"] = std::move(lines);
+    out["notes"] = rj::textOrNull(notes);
+    out["seat"] = rj::intOrNull(seat);
+    out["course"] = course;
+    return out;
+}
+
+LanFireItem LanFireItem::fromJson(const Json& json)
+{
+    LanFireItem item;
+    item.key = rows::jsonTextAt(json, "key");
+    item.productId = textOrNullAt(json, "productId", kItemWhat);
+    item.categoryId = textOrNullAt(json, "categoryId", kItemWhat);
+    item.nameAr = rj::s(rj::at(json, "nameAr"));
+    item.nameEn = textOrNullAt(json, "nameEn", kItemWhat);
+    const Json& qty = rj::at(json, "qty");
+    item.qty = qty.is_null() ? QStringLiteral("1") : rj::s(qty);
+    item.modifiers = rj::texts(rj::at(json, "modifiers"), "modifiers", kItemWhat);
+    item.notes = textOrNullAt(json, "notes", kItemWhat);
+    item.seat = numberOrNullAt(json, "seat", kItemWhat);
+    item.course = numberOrNullAt(json, "course", kItemWhat).value_or(1);
+    return item;
+}
+
+Json LanFire::toJson() const
+{
+    Json out = Json::object();
+    out["fireId"] = utf8(fireId);
+    out["orderLocalId"] = utf8(orderLocalId);
+    out["orderId"] = rj::textOrNull(orderId);
+    out["number"] = rj::textOrNull(number);
+    out["type"] = utf8(orderTypeWire(type));
+    out["tableName"] = rj::textOrNull(tableName);
+    out["notes"] = rj::textOrNull(notes);
+    out["source"] = rj::textOrNull(source);
+    out["at"] = at.isValid() ? rj::instantOrNull(at) : Json(nullptr);
+    Json list = Json::array();
+    for (const LanFireItem& item : items)
+        list.push_back(item.toJson());
+    out["items"] = std::move(list);
+    return out;
+}
+
+LanFire LanFire::fromJson(const Json& json, const QDateTime& now)
+{
+    if (!json.is_object())
+        throw TypeError(QStringLiteral("%1 is not a JSON object").arg(kFireWhat));
+    LanFire fire;
+    fire.fireId = requiredText(json, "fireId");
+    fire.orderLocalId = requiredText(json, "orderLocalId");
+    fire.orderId = textOrNullAt(json, "orderId", kFireWhat);
+    fire.number = textOrNullAt(json, "number", kFireWhat);
+    fire.type = parseOrderType(textOrNullAt(json, "type", kFireWhat));
+    fire.tableName = textOrNullAt(json, "tableName", kFireWhat);
+    fire.notes = textOrNullAt(json, "notes", kFireWhat);
+    fire.source = textOrNullAt(json, "source", kFireWhat);
+    fire.at = rj::dt(rj::at(json, "at")).value_or(now);
+    for (const Json& element : rj::objects(rj::at(json, "items"), "items", kFireWhat))
+        fire.items.push_back(LanFireItem::fromJson(element));
+    return fire;
+}
+
+} // namespace pos

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "core/json.h"
+#include "restaurant/kds_ticket.h"
+#include "restaurant/order_type.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace pos {
+
+struct RestItem;
+
+// One fired item of a LAN "fire".
+struct LanFireItem {
+    // The order item's key.
+    QString key = {};
+    std::optional<QString> productId = {};
+    std::optional<QString> categoryId = {};
+    QString nameAr = {};
+    std::optional<QString> nameEn = {};
+    // Quantity as decimal text.
+    QString qty = QStringLiteral("1");
+    QStringList modifiers = {};
+    std::optional<QString> notes = {};
+    std::optional<int> seat = {};
+    int course = 1;
+
+    bool operator==(const LanFireItem&) const = default;
+
+    // The item of an order line, its modifiers by their Arabic names.
+    static LanFireItem of(const RestItem& item);
+
+    // "key", "productId", "categoryId", "nameAr", "nameEn", "qty",
+    // "modifiers", "notes", "seat", "course".
+    Json toJson() const;
+    // TypeError when a text field holds another kind than text or null,
+    // "modifiers" is not a list, or "seat" or "course" is not a number or
+    // null; FormatError when "seat" or "course" is beyond an int.
+    static LanFireItem fromJson(const Json& json);
+};
+
+// One sending of items of one order to the kitchen: the body of a LAN "fire".
+struct LanFire {
+    // Made by the sender; the hub handles each fire id once.
+    QString fireId = {};
+    QString orderLocalId = {};
+    std::optional<QString> orderId = {};
+    std::optional<QString> number = {};
+    OrderType type = OrderType::takeaway;
+    std::optional<QString> tableName = {};
+    std::optional<QString> notes = {};
+    // The cashier's name, " · " and the sending device's role.
+    std::optional<QString> source = {};
+    std::vector<LanFireItem> items = {};
+    // When the items were fired; the sender stamps its clock.
+    QDateTime at = {};
+
+    bool operator==(const LanFire&) const = default;
+
+    // "fireId", "orderLocalId", "orderId", "number", "type", "tableName",
+    // "notes", "source", "at", "items".
+    Json toJson() const;
+    // A missing or unreadable "at" takes `now`. FormatError when "fireId" or
+    // "orderLocalId" is missing or empty (such a fire could be neither told
+    // apart from another nor tied to its order); TypeError for a field of the
+    // wrong kind; an item's error passes through.
+    static LanFire fromJson(const Json& json, const QDateTime& now);
+};
+
+// An order all of whose tickets are ready or bumped.
+struct KitchenReadiness {
+    std::optional<QString> number = {};
+    QString orderLocalId = {};
+    std::optional<QString> tableName = {};
+
+    bool operator==(const KitchenReadiness&) const = default;
+};
+
+// A ticket action the back office must learn.
+struct KitchenCloudAction {
+    // "start", "ready", "bump", "recall" or "priority".
+    QString action = {};
+    // The back office's ticket id.
+    QString serverId = {};
+
+    bool operator==(const KitchenCloudAction&) const = default;
+};
+
+// What a change of the kitchen state gives its owner to send on: the
+// tickets made or changed, whether the ready board may have changed, the
+// orders that became (or still are) ready, the number a fire was given and
+// the actions to queue for the back office. Consumed once.
+struct KitchenChange {
+    std::vector<KdsTicket> tickets = {};
+    bool boardChanged = false;
+    std::vector<KitchenReadiness> readies = {};
+    std::optional<QString> number = {};
+    std::vector<KitchenCloudAction> cloudActions = {};
+
+    bool empty() const { return tickets.empty() && !boardChanged && readies.empty() && cloudActions.empty(); }
+};
+
+} // namespace pos

@@ -1,0 +1,819 @@
+#include "restaurant/lan/kitchen_state.h"
+
+#include "core/errors.h"
+#include "core/json_read.h"
+#include "core/riyadh_time.h"
+#include "restaurant/rest_json.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <limits>
+
+namespace pos {
+
+namespace rj = restjson;
+
+namespace {
+
+const QString kStoredWhat = QStringLiteral("stored kitchen state");
+
+const QString kNew = QStringLiteral("new");
+const QString kPreparing = QStringLiteral("preparing");
+const QString kReady = QStringLiteral("ready");
+const QString kBumped = QStringLiteral("bumped");
+const QString kRecalled = QStringLiteral("recalled");
+
+bool isDone(const QString& status)
+{
+    return status == kReady || status == kBumped;
+}
+
+// The status an action word leads to; none for "priority" and unknown words.
+std::optional<QString> statusOf(const QString& word)
+{
+    if (word == QLatin1String("start"))
+        return kPreparing;
+    if (word == QLatin1String("ready"))
+        return kReady;
+    if (word == QLatin1String("bump"))
+        return kBumped;
+    if (word == QLatin1String("recall"))
+        return kRecalled;
+    return std::nullopt;
+}
+
+bool isActionWord(const QString& word)
+{
+    return statusOf(word) || word == QLatin1String("priority");
+}
+
+int rank(const QString& status)
+{
+    if (status == kPreparing)
+        return 1;
+    if (status == kReady)
+        return 2;
+    if (status == kBumped)
+        return 3;
+    return 0;
+}
+
+std::optional<QString> nonEmpty(const std::optional<QString>& text)
+{
+    return text && !text->isEmpty() ? text : std::nullopt;
+}
+
+QString ticketKey(const QString& orderLocalId, const QString& stationId, int course, const QString& fireId)
+{
+    return QStringList{orderLocalId, stationId, QString::number(course), fireId}.join(QLatin1Char('|'));
+}
+
+// The fire id a ticket made here carries (the last part of its key).
+QString fireIdOfKey(const QString& key)
+{
+    const qsizetype bar = key.lastIndexOf(QLatin1Char('|'));
+    return bar < 0 ? QString() : key.mid(bar + 1);
+}
+
+// The member under key: an object, or an empty one when missing or null.
+const Json& objectAt(const Json& json, const char* key)
+{
+    static const Json empty = Json::object();
+    const Json& value = rj::at(json, key);
+    if (value.is_null())
+        return empty;
+    if (!value.is_object())
+        throw TypeError(QStringLiteral("%1: \"%2\" must be an object").arg(kStoredWhat, QString::fromUtf8(key)));
+    return value;
+}
+
+const Json& arrayAt(const Json& json, const char* key)
+{
+    static const Json empty = Json::array();
+    const Json& value = rj::at(json, key);
+    if (value.is_null())
+        return empty;
+    if (!value.is_array())
+        throw TypeError(QStringLiteral("%1: \"%2\" must be a list").arg(kStoredWhat, QString::fromUtf8(key)));
+    return value;
+}
+
+std::optional<QString> textOrNullIn(const Json& json, const char* key, const QString& what)
+{
+    const Json& value = rj::at(json, key);
+    if (value.is_null())
+        return std::nullopt;
+    if (!value.is_string())
+        throw TypeError(QStringLiteral("%1: \"%2\" must be a text or null").arg(what, QString::fromUtf8(key)));
+    return qstr(value.get_ref<const std::string&>());
+}
+
+} // namespace
+
+KitchenState::KitchenState(ClockFn clock, std::vector<StationRoute> routes, std::vector<KitchenStation> stations)
+    : m_clock(std::move(clock))
+    , m_routes(std::move(routes))
+    , m_stations(std::move(stations))
+{
+}
+
+void KitchenState::store(const KdsTicket& ticket)
+{
+    m_tickets.put(ticket.key, Held{ticket, {}});
+}
+
+const KdsTicket* KitchenState::ticket(const QString& key) const
+{
+    const Held* held = m_tickets.find(key);
+    return held ? &held->ticket : nullptr;
+}
+
+const KdsTicket* KitchenState::findByServerId(const QString& serverId) const
+{
+    for (const auto& [key, held] : m_tickets) {
+        if (held.ticket.serverId == serverId)
+            return &held.ticket;
+    }
+    return nullptr;
+}
+
+std::optional<QString> KitchenState::entryNumber(const QString& orderLocalId) const
+{
+    const KitchenOrderEntry* entry = m_orders.find(orderLocalId);
+    if (!entry || entry->number.isEmpty())
+        return std::nullopt;
+    return entry->number;
+}
+
+KitchenChange KitchenState::fire(const LanFire& fire)
+{
+    // Checked whole before anything is remembered.
+    if (fire.fireId.isEmpty())
+        throw ArgumentError(QStringLiteral("kitchen fire: the fire id is missing"));
+    if (fire.orderLocalId.isEmpty())
+        throw ArgumentError(QStringLiteral("kitchen fire %1: the order's local id is missing").arg(fire.fireId));
+    std::vector<Dec> quantities;
+    quantities.reserve(fire.items.size());
+    for (const LanFireItem& item : fire.items) {
+        const std::optional<Dec> qty = Dec::tryParse(item.qty);
+        if (!qty)
+            throw FormatError(
+                QStringLiteral("kitchen fire %1: the quantity of item %2 is not a decimal").arg(fire.fireId, item.key),
+                item.qty);
+        quantities.push_back(*qty);
+    }
+
+    KitchenChange change;
+    if (knowsFire(fire.fireId)) {
+        change.number = entryNumber(fire.orderLocalId);
+        return change;
+    }
+
+    m_fires.put(fire.fireId, fire.orderLocalId);
+    if (fire.orderId && !fire.orderId->isEmpty())
+        m_serverOrders.put(*fire.orderId, fire.orderLocalId);
+
+    const KitchenOrderEntry* existing = m_orders.find(fire.orderLocalId);
+    QString number;
+    if (const std::optional<QString> given = nonEmpty(fire.number))
+        number = *given;
+    else if (existing && !existing->number.isEmpty())
+        number = existing->number;
+    else
+        number = nextNumber();
+    const std::optional<QString> tableName = fire.tableName ? fire.tableName : (existing ? existing->tableName : std::nullopt);
+    m_orders.put(fire.orderLocalId, KitchenOrderEntry{false, number, tableName, fire.type});
+
+    // Items grouped by station and course, groups in the order of their
+    // first item.
+    struct Group {
+        QString stationId;
+        int course;
+        std::vector<KdsItem> items;
+    };
+    std::vector<Group> groups;
+    for (std::size_t i = 0; i < fire.items.size(); ++i) {
+        const LanFireItem& item = fire.items[i];
+        const std::optional<QString> station = routeStation(item.categoryId, fire.type, item.productId, m_routes, m_stations);
+        if (!station)
+            continue;
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const Group& g) {
+            return g.stationId == *station && g.course == item.course;
+        });
+        if (group == groups.end())
+            group = groups.insert(groups.end(), Group{*station, item.course, {}});
+        KdsItem kds;
+        kds.id = item.key;
+        kds.nameAr = item.nameAr;
+        kds.nameEn = item.nameEn;
+        kds.qty = quantities[i];
+        kds.modifiers = item.modifiers;
+        kds.notes = item.notes;
+        kds.seat = item.seat;
+        kds.status = QStringLiteral("fired");
+        group->items.push_back(std::move(kds));
+    }
+
+    for (Group& group : groups) {
+        KdsTicket ticket;
+        ticket.key = ticketKey(fire.orderLocalId, group.stationId, group.course, fire.fireId);
+        ticket.stationId = group.stationId;
+        ticket.course = group.course;
+        ticket.orderId = fire.orderId;
+        ticket.orderLocalId = fire.orderLocalId;
+        ticket.type = fire.type;
+        ticket.tableName = fire.tableName;
+        ticket.notes = fire.notes;
+        ticket.source = fire.source;
+        ticket.number = number;
+        ticket.status = kNew;
+        ticket.firedAt = fire.at.isValid() ? fire.at : m_clock();
+        ticket.items = std::move(group.items);
+        store(ticket);
+        change.tickets.push_back(std::move(ticket));
+    }
+    change.boardChanged = true;
+    change.number = number;
+    return change;
+}
+
+QString KitchenState::nextNumber()
+{
+    const QString day = riyadhDate(m_clock());
+    if (day != m_seqDay) {
+        m_seqDay = day;
+        m_seq = 0;
+    }
+    ++m_seq;
+    return QString::number(m_seq);
+}
+
+KitchenChange KitchenState::action(const QString& key, const QString& word)
+{
+    return applyAction(key, word, true);
+}
+
+KitchenChange KitchenState::applyAction(const QString& key, const QString& word, bool tellCloud)
+{
+    const Held* held = m_tickets.find(key);
+    if (!held || !isActionWord(word))
+        return {};
+    const KdsTicket& current = held->ticket;
+    KdsTicket next = current;
+    if (word == QLatin1String("start")) {
+        next.status = kPreparing;
+    } else if (word == QLatin1String("ready")) {
+        next.status = kReady;
+        next.readyAt = m_clock();
+    } else if (word == QLatin1String("bump")) {
+        next.status = kBumped;
+        if (!next.readyAt)
+            next.readyAt = m_clock();
+    } else if (word == QLatin1String("recall")) {
+        next.status = kRecalled;
+        next.readyAt.reset();
+    } else {
+        next.priority = !next.priority;
+    }
+    store(next);
+
+    KitchenChange change;
+    change.readies = readiness(next.orderLocalId);
+    if (tellCloud && next.serverId)
+        change.cloudActions.push_back({word, *next.serverId});
+    change.boardChanged = true;
+    change.tickets.push_back(std::move(next));
+    return change;
+}
+
+std::vector<KitchenReadiness> KitchenState::readiness(const std::optional<QString>& orderLocalId) const
+{
+    if (!orderLocalId)
+        return {};
+    bool any = false;
+    for (const auto& [key, held] : m_tickets) {
+        if (held.ticket.orderLocalId != orderLocalId)
+            continue;
+        if (!isDone(held.ticket.status))
+            return {};
+        any = true;
+    }
+    if (!any)
+        return {};
+    const KitchenOrderEntry* entry = m_orders.find(*orderLocalId);
+    KitchenReadiness ready;
+    ready.orderLocalId = *orderLocalId;
+    if (entry) {
+        ready.number = entry->number;
+        ready.tableName = entry->tableName;
+    }
+    return {ready};
+}
+
+KitchenChange KitchenState::voidItem(const QString& orderLocalId, const QString& itemKey)
+{
+    KitchenChange change;
+    std::vector<KdsTicket> changed;
+    for (const auto& [key, held] : m_tickets) {
+        if (held.ticket.orderLocalId != orderLocalId)
+            continue;
+        bool holds = false;
+        KdsTicket next = held.ticket;
+        for (KdsItem& item : next.items) {
+            if (item.id == itemKey) {
+                item.status = QStringLiteral("void");
+                holds = true;
+            }
+        }
+        if (holds)
+            changed.push_back(std::move(next));
+    }
+    for (const KdsTicket& ticket : changed)
+        store(ticket);
+    change.tickets = std::move(changed);
+    return change;
+}
+
+KitchenChange KitchenState::done(const QString& orderLocalId)
+{
+    if (KitchenOrderEntry* entry = m_orders.find(orderLocalId))
+        entry->done = true;
+    std::vector<KdsTicket> changed;
+    for (const auto& [key, held] : m_tickets) {
+        if (held.ticket.orderLocalId != orderLocalId || held.ticket.status == kBumped)
+            continue;
+        KdsTicket next = held.ticket;
+        next.status = kBumped;
+        if (!next.readyAt)
+            next.readyAt = m_clock();
+        changed.push_back(std::move(next));
+    }
+    for (const KdsTicket& ticket : changed)
+        store(ticket);
+    KitchenChange change;
+    change.tickets = std::move(changed);
+    change.boardChanged = true;
+    return change;
+}
+
+KitchenChange KitchenState::cloudTicket(const KdsTicket& t)
+{
+    if (!t.serverId || t.serverId->isEmpty())
+        throw ArgumentError(QStringLiteral("kitchen ticket from the back office without its id"));
+    const QString serverId = *t.serverId;
+
+    std::optional<QString> localId = nonEmpty(t.orderLocalId);
+    const std::optional<QString> orderId = nonEmpty(t.orderId);
+    if (!localId && orderId) {
+        if (const QString* known = m_serverOrders.find(*orderId))
+            localId = *known;
+    }
+    if (orderId && localId)
+        m_serverOrders.put(*orderId, *localId);
+
+    KitchenChange change;
+    if (const KdsTicket* held = findByServerId(serverId)) {
+        KdsTicket next = *held;
+        if (t.number)
+            next.number = t.number;
+        if (t.orderId)
+            next.orderId = t.orderId;
+        store(next);
+        change.tickets.push_back(std::move(next));
+        return change;
+    }
+
+    if (localId) {
+        const KdsTicket* match = nullptr;
+        for (const auto& [key, held] : m_tickets) {
+            const KdsTicket& candidate = held.ticket;
+            if (candidate.serverId || candidate.orderLocalId != localId || candidate.stationId != t.stationId
+                || candidate.course != t.course)
+                continue;
+            if (!match || candidate.firedAt < match->firedAt)
+                match = &candidate;
+        }
+        if (match) {
+            KdsTicket next = *match;
+            next.serverId = serverId;
+            if (t.orderId)
+                next.orderId = t.orderId;
+            if (!next.number)
+                next.number = t.number;
+            store(next);
+            m_cloudStatus.put(serverId, t.status);
+            change.cloudActions = replayFor(next, t.status);
+            change.boardChanged = true;
+            change.tickets.push_back(std::move(next));
+            return change;
+        }
+    }
+
+    KdsTicket stored = t;
+    stored.key = serverId;
+    stored.orderLocalId = localId;
+    const auto addEntry = [&](const QString& id) {
+        if (!m_orders.find(id))
+            m_orders.put(id, KitchenOrderEntry{false, t.number.value_or(QString()), t.tableName, t.type});
+    };
+    if (!localId && orderId) {
+        const QString srv = QStringLiteral("srv:") + *orderId;
+        addEntry(srv);
+        stored.orderLocalId = srv;
+    } else if (localId) {
+        addEntry(*localId);
+    }
+    store(stored);
+    m_cloudStatus.put(serverId, t.status);
+    change.boardChanged = true;
+    change.tickets.push_back(std::move(stored));
+    return change;
+}
+
+std::vector<KitchenCloudAction> KitchenState::replayFor(const KdsTicket& ticket, const QString& cloudStatus) const
+{
+    std::vector<KitchenCloudAction> out;
+    if (!ticket.serverId)
+        return out;
+    const int a = rank(cloudStatus);
+    const int b = rank(ticket.status);
+    const QString& id = *ticket.serverId;
+    if (a < 1 && b == 1)
+        out.push_back({QStringLiteral("start"), id});
+    if (a < 2 && b >= 2)
+        out.push_back({QStringLiteral("ready"), id});
+    if (a < 3 && b >= 3)
+        out.push_back({QStringLiteral("bump"), id});
+    if (ticket.priority)
+        out.push_back({QStringLiteral("priority"), id});
+    return out;
+}
+
+KitchenChange KitchenState::cloudStatusEvent(const QString& serverId, const QString& word)
+{
+    if (serverId.isEmpty())
+        return {};
+    const KdsTicket* held = findByServerId(serverId);
+    const std::optional<QString> target = statusOf(word);
+    if (!held || !target || held->status == *target)
+        return {};
+    return applyAction(held->key, word, false);
+}
+
+std::vector<KitchenChange> KitchenState::link(const QString& orderId, const QString& orderLocalId)
+{
+    std::vector<KitchenChange> changes;
+    if (orderId.isEmpty() || orderLocalId.isEmpty())
+        return changes;
+    m_serverOrders.put(orderId, orderLocalId);
+    std::vector<KdsTicket> moved;
+    std::vector<KdsTicket> renamed;
+    for (const auto& [key, held] : m_tickets) {
+        if (held.ticket.orderId != orderId || held.ticket.orderLocalId == orderLocalId)
+            continue;
+        KdsTicket t = held.ticket;
+        t.orderLocalId = orderLocalId;
+        (t.serverId ? moved : renamed).push_back(std::move(t));
+    }
+    // A ticket made here keeps its key and place under the linked order.
+    for (const KdsTicket& t : renamed)
+        store(t);
+    if (moved.empty())
+        return changes;
+    QSet<QString> keys;
+    for (const KdsTicket& t : moved)
+        keys.insert(t.key);
+    m_tickets.eraseIf([&](const QString& key, const Held&) { return keys.contains(key); });
+    for (const KdsTicket& t : moved)
+        changes.push_back(cloudTicket(t));
+    // The stand-in entry of the back-office order goes once nothing is left
+    // under it.
+    const QString standIn = QStringLiteral("srv:") + orderId;
+    const bool standInUsed = std::any_of(m_tickets.begin(), m_tickets.end(),
+                                         [&](const auto& item) { return item.second.ticket.orderLocalId == standIn; });
+    if (!standInUsed)
+        m_orders.eraseIf([&](const QString& id, const KitchenOrderEntry&) { return id == standIn; });
+    return changes;
+}
+
+KitchenBoard KitchenState::board() const
+{
+    QHash<QString, std::vector<const KdsTicket*>> byOrder;
+    for (const auto& [key, held] : m_tickets) {
+        if (held.ticket.orderLocalId)
+            byOrder[*held.ticket.orderLocalId].push_back(&held.ticket);
+    }
+    const QDateTime now = m_clock();
+    KitchenBoard board;
+    for (const auto& [localId, entry] : m_orders) {
+        if (entry.done || entry.number.isEmpty())
+            continue;
+        const auto found = byOrder.constFind(localId);
+        if (found == byOrder.cend() || found->empty())
+            continue;
+        const bool ready = std::all_of(found->begin(), found->end(), [](const KdsTicket* t) { return isDone(t->status); });
+        if (!ready) {
+            board.preparing.push_back(BoardEntry{localId, entry.number, QStringLiteral("fired"), std::nullopt});
+            continue;
+        }
+        QDateTime readyAt;
+        for (const KdsTicket* t : *found) {
+            const QDateTime at = t->readyAt.value_or(t->firedAt);
+            if (!readyAt.isValid() || at > readyAt)
+                readyAt = at;
+        }
+        if (readyAt.msecsTo(now) > kReadyLingerSecs * 1000)
+            continue;
+        board.ready.push_back(BoardEntry{localId, entry.number, kReady, readyAt});
+    }
+    std::stable_sort(board.preparing.begin(), board.preparing.end(),
+                     [](const BoardEntry& a, const BoardEntry& b) { return a.number < b.number; });
+    std::stable_sort(board.ready.begin(), board.ready.end(),
+                     [](const BoardEntry& a, const BoardEntry& b) { return *a.readyAt < *b.readyAt; });
+    return board;
+}
+
+void KitchenState::prune(const QDateTime& now)
+{
+    const QDateTime cutoff = now.addSecs(-kHorizonSecs);
+    QSet<QString> emptied;
+    m_tickets.eraseIf([&](const QString&, const Held& held) {
+        const bool old = held.ticket.status == kBumped && held.ticket.firedAt < cutoff;
+        if (old && held.ticket.orderLocalId)
+            emptied.insert(*held.ticket.orderLocalId);
+        return old;
+    });
+
+    QSet<QString> heldOrders;
+    QSet<QString> heldServerOrders;
+    QSet<QString> heldServerIds;
+    QSet<QString> heldFires;
+    for (const auto& [key, held] : m_tickets) {
+        if (held.ticket.orderLocalId)
+            heldOrders.insert(*held.ticket.orderLocalId);
+        if (held.ticket.orderId)
+            heldServerOrders.insert(*held.ticket.orderId);
+        if (held.ticket.serverId)
+            heldServerIds.insert(*held.ticket.serverId);
+        heldFires.insert(fireIdOfKey(key));
+    }
+    // An order goes once it has no ticket left and is done, or its last
+    // tickets were bumped more than the horizon ago.
+    m_orders.eraseIf([&](const QString& id, const KitchenOrderEntry& entry) {
+        return !heldOrders.contains(id) && (entry.done || emptied.contains(id));
+    });
+    // A fire id is kept as long as its order is known, so that a resend is
+    // still recognised while the order's tickets are held.
+    m_fires.eraseIf([&](const QString& fireId, const QString& orderLocalId) {
+        if (orderLocalId.isEmpty())
+            return !heldFires.contains(fireId);
+        return !m_orders.find(orderLocalId);
+    });
+    m_serverOrders.eraseIf([&](const QString& orderId, const QString& orderLocalId) {
+        return !heldServerOrders.contains(orderId) && !m_orders.find(orderLocalId);
+    });
+    m_cloudStatus.eraseIf([&](const QString& serverId, const QString&) { return !heldServerIds.contains(serverId); });
+}
+
+std::vector<KdsTicket> KitchenState::tickets() const
+{
+    std::vector<KdsTicket> out;
+    out.reserve(m_tickets.size());
+    for (const auto& [key, held] : m_tickets)
+        out.push_back(held.ticket);
+    return out;
+}
+
+const KitchenOrderEntry* KitchenState::order(const QString& orderLocalId) const
+{
+    return m_orders.find(orderLocalId);
+}
+
+std::vector<QString> KitchenState::orderIds() const
+{
+    std::vector<QString> out;
+    out.reserve(m_orders.size());
+    for (const auto& [id, entry] : m_orders)
+        out.push_back(id);
+    return out;
+}
+
+std::optional<QString> KitchenState::serverOrder(const QString& orderId) const
+{
+    const QString* found = m_serverOrders.find(orderId);
+    return found ? std::optional<QString>(*found) : std::nullopt;
+}
+
+std::optional<QString> KitchenState::cloudStatus(const QString& serverId) const
+{
+    const QString* found = m_cloudStatus.find(serverId);
+    return found ? std::optional<QString>(*found) : std::nullopt;
+}
+
+namespace {
+
+// Adds a member the object cannot hold yet, without the linear search of
+// the ordered object's own insertion.
+void appendMember(Json& object, const QString& key, Json value)
+{
+    Json::object_t& members = *object.get_ptr<Json::object_t*>();
+    members.Container::emplace_back(utf8(key), std::move(value));
+}
+
+Json textMap(const auto& map)
+{
+    Json out = Json::object();
+    for (const auto& [key, value] : map)
+        appendMember(out, key, utf8(value));
+    return out;
+}
+
+Json orderJson(const KitchenOrderEntry& entry)
+{
+    Json e = Json::object();
+    e["number"] = utf8(entry.number);
+    e["type"] = utf8(orderTypeWire(entry.type));
+    e["tableName"] = rj::textOrNull(entry.tableName);
+    e["done"] = entry.done;
+    return e;
+}
+
+// A JSON string, escaped as Json::dump escapes it.
+void appendText(std::string& out, const QString& text)
+{
+    static const char* const kHex = "0123456789abcdef";
+    const QByteArray bytes = text.toUtf8();
+    out += '"';
+    for (const char c : bytes) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                out += "\\u00";
+                out += kHex[(c >> 4) & 0xf];
+                out += kHex[c & 0xf];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+void appendTextMap(std::string& out, const char* name, const auto& map)
+{
+    out += ",\"";
+    out += name;
+    out += "\":{";
+    bool first = true;
+    for (const auto& [key, value] : map) {
+        if (!first)
+            out += ',';
+        first = false;
+        appendText(out, key);
+        out += ':';
+        appendText(out, value);
+    }
+    out += '}';
+}
+
+} // namespace
+
+Json KitchenState::toJson() const
+{
+    Json out = Json::object();
+    Json list = Json::array();
+    for (const auto& [key, held] : m_tickets)
+        list.push_back(held.ticket.toJson());
+    out["tickets"] = std::move(list);
+    Json fires = Json::array();
+    for (const auto& [id, order] : m_fires)
+        fires.push_back(utf8(id));
+    out["fires"] = std::move(fires);
+    Json orders = Json::object();
+    for (const auto& [id, entry] : m_orders)
+        appendMember(orders, id, orderJson(entry));
+    out["orders"] = std::move(orders);
+    out["serverOrders"] = textMap(m_serverOrders);
+    out["cloudStatus"] = textMap(m_cloudStatus);
+    out["seq"] = m_seq;
+    out["seqDay"] = utf8(m_seqDay);
+    // Which order each fire was for, so that its id is forgotten with it.
+    out["fireOrders"] = textMap(m_fires);
+    return out;
+}
+
+QByteArray KitchenState::storedText() const
+{
+    // toJson's text, written directly: a ticket's text is made once per
+    // change of the ticket, the rest are plain texts.
+    std::string text;
+    text.reserve(m_textSize + 1024);
+    text += "{\"tickets\":[";
+    bool first = true;
+    for (const auto& [key, held] : m_tickets) {
+        if (held.text.empty())
+            held.text = held.ticket.toJson().dump();
+        if (!first)
+            text += ',';
+        first = false;
+        text += held.text;
+    }
+    text += "],\"fires\":[";
+    first = true;
+    for (const auto& [id, order] : m_fires) {
+        if (!first)
+            text += ',';
+        first = false;
+        appendText(text, id);
+    }
+    text += "],\"orders\":{";
+    first = true;
+    for (const auto& [id, entry] : m_orders) {
+        if (!first)
+            text += ',';
+        first = false;
+        appendText(text, id);
+        text += ":{\"number\":";
+        appendText(text, entry.number);
+        text += ",\"type\":";
+        appendText(text, orderTypeWire(entry.type));
+        text += ",\"tableName\":";
+        if (entry.tableName)
+            appendText(text, *entry.tableName);
+        else
+            text += "null";
+        text += entry.done ? ",\"done\":true}" : ",\"done\":false}";
+    }
+    text += '}';
+    appendTextMap(text, "serverOrders", m_serverOrders);
+    appendTextMap(text, "cloudStatus", m_cloudStatus);
+    text += ",\"seq\":";
+    text += std::to_string(m_seq);
+    text += ",\"seqDay\":";
+    appendText(text, m_seqDay);
+    appendTextMap(text, "fireOrders", m_fires);
+    text += '}';
+    m_textSize = text.size();
+    return QByteArray::fromStdString(text);
+}
+
+void KitchenState::loadJson(const Json& json)
+{
+    if (!json.is_object())
+        throw TypeError(QStringLiteral("%1 is not a JSON object").arg(kStoredWhat));
+    const QDateTime now = m_clock();
+
+    // Read whole into a fresh state first: a form that does not read leaves
+    // this one as it was.
+    KitchenState next(m_clock, m_routes, m_stations);
+    for (const Json& element : arrayAt(json, "tickets")) {
+        if (!element.is_object())
+            continue;
+        next.store(KdsTicket::fromJson(element, now));
+    }
+    const Json& fireOrders = objectAt(json, "fireOrders");
+    for (const Json& element : arrayAt(json, "fires")) {
+        const QString id = rj::s(element);
+        next.m_fires.put(id, rj::s(rj::at(fireOrders, utf8(id).c_str())));
+    }
+    for (const auto& [id, value] : objectAt(json, "orders").items()) {
+        if (!value.is_object())
+            throw TypeError(QStringLiteral("%1: order %2 is not an object").arg(kStoredWhat, qstr(id)));
+        const QString what = QStringLiteral("%1: order %2").arg(kStoredWhat, qstr(id));
+        KitchenOrderEntry entry;
+        entry.done = rj::isTrue(rj::at(value, "done"));
+        entry.number = rj::s(rj::at(value, "number"));
+        entry.type = parseOrderType(textOrNullIn(value, "type", what));
+        entry.tableName = textOrNullIn(value, "tableName", what);
+        next.m_orders.put(qstr(id), std::move(entry));
+    }
+    for (const auto& [id, value] : objectAt(json, "serverOrders").items())
+        next.m_serverOrders.put(qstr(id), rj::s(value));
+    for (const auto& [id, value] : objectAt(json, "cloudStatus").items())
+        next.m_cloudStatus.put(qstr(id), rj::s(value));
+    const Json& seq = rj::at(json, "seq");
+    if (!seq.is_null() && !seq.is_number())
+        throw TypeError(QStringLiteral("%1: \"seq\" must be a number").arg(kStoredWhat));
+    next.m_seq = int(wholeNumber(seq, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), kStoredWhat + QStringLiteral(" \"seq\""),
+                                 Fraction::truncate)
+                         .value_or(0));
+    next.m_seqDay = textOrNullIn(json, "seqDay", kStoredWhat).value_or(QString());
+
+    m_tickets = std::move(next.m_tickets);
+    m_fires = std::move(next.m_fires);
+    m_orders = std::move(next.m_orders);
+    m_serverOrders = std::move(next.m_serverOrders);
+    m_cloudStatus = std::move(next.m_cloudStatus);
+    m_seq = next.m_seq;
+    m_seqDay = next.m_seqDay;
+}
+
+} // namespace pos

@@ -1,0 +1,208 @@
+#pragma once
+
+#include "core/json.h"
+#include "restaurant/kds_ticket.h"
+#include "restaurant/kitchen_station.h"
+#include "restaurant/lan/kitchen_fire.h"
+#include "restaurant/order_type.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pos {
+
+// An order the hub knows.
+struct KitchenOrderEntry {
+    bool done = false;
+    // The order's number of the day; empty while it has none.
+    QString number = {};
+    std::optional<QString> tableName = {};
+    OrderType type = OrderType::takeaway;
+
+    bool operator==(const KitchenOrderEntry&) const = default;
+};
+
+// The two columns of the ready board.
+struct KitchenBoard {
+    std::vector<BoardEntry> preparing = {};
+    std::vector<BoardEntry> ready = {};
+};
+
+// The kitchen hub's authoritative tickets of the branch. Ordering devices
+// fire items to it; it routes them to stations (one ticket per station and
+// course of each sending), numbers orders per Riyadh day, applies the
+// kitchen's ticket actions, tells when an order is ready, merges the tickets
+// the back office reports and computes the ready board. It does no input or
+// output: every change returns a KitchenChange for its owner to send on, and
+// the owner stores storedText() (the same text as toJson) after each one.
+//
+// Ticket keys: order local id, station id, course and fire id joined by "|"
+// for tickets made here; the back office's ticket id for its own tickets.
+//
+// What it remembers of fires, back-office orders and statuses lives as long
+// as the tickets and orders it belongs to: prune() drops them together.
+class KitchenState {
+public:
+    using ClockFn = std::function<QDateTime()>;
+
+    // Only bumped tickets fired longer ago than this are pruned; clients give
+    // up resending a fire after the same time.
+    static constexpr qint64 kHorizonSecs = 18 * 3600;
+    // How long an order whose tickets are all ready stays on the board.
+    static constexpr qint64 kReadyLingerSecs = 900;
+
+    KitchenState(ClockFn clock, std::vector<StationRoute> routes, std::vector<KitchenStation> stations);
+
+    // Takes one sending of items. A fire id already handled changes nothing
+    // and answers with the order's number. ArgumentError for a fire without
+    // its fire id or order id, FormatError for an item quantity that is no
+    // decimal: the fire is checked whole first, so a refused fire leaves the
+    // state as it was and a corrected resend still fires.
+    KitchenChange fire(const LanFire& fire);
+    // "start", "ready", "bump", "recall" or "priority" on one ticket; an
+    // unknown key or word is an empty change.
+    KitchenChange action(const QString& key, const QString& word);
+    // Marks the item void on every ticket of the order that holds it.
+    KitchenChange voidItem(const QString& orderLocalId, const QString& itemKey);
+    // The order is finished: its tickets are bumped.
+    KitchenChange done(const QString& orderLocalId);
+    // Merges a ticket of the back office (KdsTicket::fromServer).
+    // ArgumentError for a ticket without its back-office id.
+    KitchenChange cloudTicket(const KdsTicket& ticket);
+    // A ticket action that happened in the back office; the back office is
+    // not told about it again.
+    KitchenChange cloudStatusEvent(const QString& serverId, const QString& word);
+    // A back-office order is linked to its local id: the tickets that came
+    // for it under another local id are taken out and merged again under
+    // this one. One change per merged ticket, in ticket order.
+    std::vector<KitchenChange> link(const QString& orderId, const QString& orderLocalId);
+
+    // The orders in preparation (by number as text) and the ready ones
+    // (oldest first, each for kReadyLingerSecs after its last ready time).
+    KitchenBoard board() const;
+    // The next order number of the Riyadh day (which begins at 21:00 UTC).
+    QString nextNumber();
+    // Drops bumped tickets fired more than kHorizonSecs before `now`, then
+    // the orders left without tickets that are done or whose last tickets
+    // went now, and with them the fire ids, back-office order ids and
+    // statuses nothing held refers to any more. The owner calls it when the
+    // hub starts, hourly and when the Riyadh day changes (21:00 UTC).
+    void prune(const QDateTime& now);
+
+    // The back-office actions that bring a ticket's back-office copy from
+    // `cloudStatus` up to the ticket's own status.
+    std::vector<KitchenCloudAction> replayFor(const KdsTicket& ticket, const QString& cloudStatus) const;
+    // The order's readiness: one record when every ticket of it is ready or
+    // bumped, else none.
+    std::vector<KitchenReadiness> readiness(const std::optional<QString>& orderLocalId) const;
+
+    // The stored form: "tickets", "fires", "orders", "serverOrders",
+    // "cloudStatus", "seq", "seqDay", "fireOrders".
+    Json toJson() const;
+    // toJson's text, each ticket's text kept from its last change.
+    QByteArray storedText() const;
+    // Replaces the whole state with a stored one. TypeError or FormatError
+    // for a form it cannot read; the state is then left as it was.
+    void loadJson(const Json& json);
+
+    // Held tickets in their order.
+    std::vector<KdsTicket> tickets() const;
+    const KdsTicket* ticket(const QString& key) const;
+    qsizetype ticketCount() const { return qsizetype(m_tickets.size()); }
+    bool knowsFire(const QString& fireId) const { return m_fires.find(fireId) != nullptr; }
+    qsizetype fireCount() const { return qsizetype(m_fires.size()); }
+    const KitchenOrderEntry* order(const QString& orderLocalId) const;
+    std::vector<QString> orderIds() const;
+    std::optional<QString> serverOrder(const QString& orderId) const;
+    qsizetype serverOrderCount() const { return qsizetype(m_serverOrders.size()); }
+    std::optional<QString> cloudStatus(const QString& serverId) const;
+    qsizetype cloudStatusCount() const { return qsizetype(m_cloudStatus.size()); }
+    int seq() const { return m_seq; }
+    QString seqDay() const { return m_seqDay; }
+    const std::vector<KitchenStation>& stations() const { return m_stations; }
+    const std::vector<StationRoute>& routes() const { return m_routes; }
+
+private:
+    struct Held {
+        KdsTicket ticket;
+        // The ticket's JSON text, made when first stored.
+        mutable std::string text;
+    };
+
+    // A map that keeps its insertion order; replacing a value keeps its place.
+    template <class V>
+    class Ordered {
+    public:
+        V* find(const QString& key)
+        {
+            const auto it = m_index.constFind(key);
+            return it == m_index.cend() ? nullptr : &m_items[*it].second;
+        }
+        const V* find(const QString& key) const
+        {
+            const auto it = m_index.constFind(key);
+            return it == m_index.cend() ? nullptr : &m_items[*it].second;
+        }
+        void put(const QString& key, V value)
+        {
+            if (V* held = find(key)) {
+                *held = std::move(value);
+                return;
+            }
+            m_index.insert(key, m_items.size());
+            m_items.emplace_back(key, std::move(value));
+        }
+        template <class Pred>
+        void eraseIf(Pred pred)
+        {
+            std::erase_if(m_items, [&](const std::pair<QString, V>& item) { return pred(item.first, item.second); });
+            m_index.clear();
+            for (std::size_t i = 0; i < m_items.size(); ++i)
+                m_index.insert(m_items[i].first, i);
+        }
+        void clear()
+        {
+            m_items.clear();
+            m_index.clear();
+        }
+        std::size_t size() const { return m_items.size(); }
+        auto begin() const { return m_items.cbegin(); }
+        auto end() const { return m_items.cend(); }
+        auto begin() { return m_items.begin(); }
+        auto end() { return m_items.end(); }
+
+    private:
+        std::vector<std::pair<QString, V>> m_items;
+        QHash<QString, std::size_t> m_index;
+    };
+
+    void store(const KdsTicket& ticket);
+    const KdsTicket* findByServerId(const QString& serverId) const;
+    std::optional<QString> entryNumber(const QString& orderLocalId) const;
+    KitchenChange applyAction(const QString& key, const QString& word, bool tellCloud);
+
+    ClockFn m_clock;
+    std::vector<StationRoute> m_routes;
+    std::vector<KitchenStation> m_stations;
+    Ordered<Held> m_tickets;
+    // Fire id -> the order it was for (empty when a stored state did not
+    // say), in the order fires came.
+    Ordered<QString> m_fires;
+    Ordered<KitchenOrderEntry> m_orders;
+    Ordered<QString> m_serverOrders;
+    Ordered<QString> m_cloudStatus;
+    int m_seq = 0;
+    QString m_seqDay;
+    // The length of the last stored text, to reserve the next one.
+    mutable std::size_t m_textSize = 0;
+};
+
+} // namespace pos

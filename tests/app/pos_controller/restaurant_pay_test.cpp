@@ -1,0 +1,616 @@
+#include "restaurant_fixture.h"
+
+#include "store/local_shift.h"
+
+#include <algorithm>
+
+namespace pos::test {
+namespace {
+
+// Timers the test fires by hand; each knows its interval while it runs.
+class HandTimers {
+public:
+    class Timer final : public LoopTimer {
+    public:
+        explicit Timer(std::shared_ptr<std::vector<Timer*>> all) : m_all(std::move(all)) { m_all->push_back(this); }
+        ~Timer() override { std::erase(*m_all, this); }
+        void start(int intervalMs, std::function<void()> onFire) override
+        {
+            interval = intervalMs;
+            fire = std::move(onFire);
+            active = true;
+        }
+        void stop() override { active = false; }
+        bool isActive() const override { return active; }
+
+        int interval = 0;
+        bool active = false;
+        std::function<void()> fire;
+
+    private:
+        std::shared_ptr<std::vector<Timer*>> m_all;
+    };
+
+    std::function<std::unique_ptr<LoopTimer>()> factory()
+    {
+        return [all = m_all] { return std::make_unique<Timer>(all); };
+    }
+    Timer* running(int intervalMs) const
+    {
+        for (Timer* t : *m_all) {
+            if (t->active && t->interval == intervalMs)
+                return t;
+        }
+        return nullptr;
+    }
+    // Waits for a timer of that interval to run, then lets its time pass.
+    bool pass(int intervalMs)
+    {
+        if (!spinUntil([&] { return running(intervalMs) != nullptr; }))
+            return false;
+        Timer* t = running(intervalMs);
+        t->active = false;
+        const std::function<void()> fire = t->fire;
+        fire();
+        return true;
+    }
+
+private:
+    std::shared_ptr<std::vector<Timer*>> m_all = std::make_shared<std::vector<Timer*>>();
+};
+
+Json modifier(const char* name, const char* productId, Json qty = nullptr)
+{
+    Json m{{"modifierId", std::string("m-") + name}, {"nameAr", name}, {"price", "1.00"}};
+    if (productId)
+        m["productId"] = productId;
+    if (!qty.is_null())
+        m["qty"] = qty;
+    return m;
+}
+
+RestItem priced(const QString& key, const QString& product, int qty, int unit)
+{
+    RestItem i = item(key, product);
+    i.qty = Dec::of(qty);
+    i.unitPrice = Dec::of(unit);
+    i.lineTotal = Dec::of(qty * unit);
+    return i;
+}
+
+// A paired till with an open shift, the cashier signed in, the call-track
+// feature on and products p1 (87.50) and p2 (2.50) in the catalogue.
+class RestaurantPayTest : public RestaurantFixture {
+protected:
+    void SetUp() override
+    {
+        RestaurantFixture::SetUp();
+        office.state().sync.putRow(QStringLiteral("products"),
+                                   Json{{"id", "p1"}, {"name_ar", "قهوة"}, {"sale_price", "87.50"}, {"active", true}});
+        office.state().sync.putRow(QStringLiteral("products"),
+                                   Json{{"id", "p2"}, {"name_ar", "ماء"}, {"sale_price", "2.50"}, {"active", true}});
+        office.state().extraSettings["tavloCall"] = {{"enabled", true}};
+        office.state().restaurant.callTrack = {{"trackUrl", "https://call.example/t/1"}};
+        // The restaurant's cashier also takes orders.
+        for (FakeStaff& s : office.state().staff) {
+            if (s.userId == u"u-cashier")
+                s.permissions.append(QStringLiteral("orders.create"));
+        }
+        pairDemo();
+        openShift();
+        signIn();
+        await(rest->start());
+        rest->callTrackTimers = timers.factory();
+    }
+    void openShift()
+    {
+        LocalShift shift;
+        shift.localId = QStringLiteral("shift-1");
+        shift.userId = QStringLiteral("u-cashier");
+        shift.openedAt = QStringLiteral("2026-01-01T08:00:00.000+03:00");
+        store->putShift(shift);
+    }
+    // The order as the back office knows it: created there, items held.
+    RestOrder sent(const QString& localId, std::vector<RestItem> items, const char* number = "12")
+    {
+        RestOrder o = order(localId, std::move(items));
+        if (number)
+            o.number = QString::fromLatin1(number);
+        rest->put(o);
+        Json ks = Json::array();
+        for (const RestItem& i : o.items)
+            ks.push_back(utf8(i.key));
+        rest->op(QStringLiteral("create"), localId, Json{{"keys", ks}, {"fire", false}});
+        await(rest->flush());
+        EXPECT_TRUE(rest->queue().empty());
+        // The fake echoes no names or prices: keep ours, with the server's ids.
+        const RestOrder adopted = *rest->byLocal(localId);
+        RestOrder kept = o;
+        kept.id = adopted.id;
+        for (RestItem& i : kept.items) {
+            for (const RestItem& a : adopted.items) {
+                if (a.key == i.key) {
+                    i.id = a.id;
+                    i.status = a.status;
+                }
+            }
+        }
+        rest->put(kept);
+        return kept;
+    }
+    // A paid order of one p1 item (87.50), the sale issued in cash.
+    IssuedDoc payOne(const QString& localId)
+    {
+        await(rest->preparePay(localId));
+        return await(rest->pay(localId, {Tender{QStringLiteral("cash"), Dec::parse("100")}}));
+    }
+    QString trackPath(const RestOrder& o) { return QStringLiteral("/v1/orders/") + *o.id + QStringLiteral("/call-track"); }
+    int settles() { return int(office.state().restaurant.log.filter(QStringLiteral("settle ")).size()); }
+
+    HandTimers timers;
+};
+
+TEST_F(RestaurantPayTest, LoadIntoCartBuildsOneLineGroupPerLiveItemThenTheFees)
+{
+    RestItem burger = priced(QStringLiteral("k1"), QStringLiteral("p1"), 3, 20);
+    burger.nameEn = QStringLiteral("Burger");
+    burger.modifiers = {modifier("جبن", "p2", 2), modifier("بدون بصل", nullptr)};
+    RestItem ghost = priced(QStringLiteral("k2"), QStringLiteral("not-in-catalogue"), 1, 40);
+    RestItem voided = priced(QStringLiteral("k3"), QStringLiteral("p1"), 1, 99);
+    voided.status = QStringLiteral("void");
+    RestOrder o = order(QStringLiteral("L1"), {burger, voided, ghost});
+    o.type = OrderType::dineIn;
+    o.serviceChargePct = Dec::of(10);
+    o.deliveryFee = Dec::parse("5.50");
+    o.number = QStringLiteral("12");
+    controller->cart().addCustom(QStringLiteral("قديم"), Dec::of(1));
+
+    rest->loadIntoCart(o);
+    const QList<CartLine> lines = controller->cart().lines();
+    ASSERT_EQ(lines.size(), 5);
+
+    const CartLine& item = lines[0];
+    EXPECT_EQ(item.key, u"k1");
+    EXPECT_EQ(item.productId.value_or(QString()), u"p1");
+    EXPECT_EQ(item.nameAr, u"برجر (جبن ×2، بدون بصل)");
+    EXPECT_EQ(item.nameEn.value_or(QString()), u"Burger");
+    EXPECT_EQ(item.description.value_or(QString()), item.nameAr);
+    EXPECT_EQ(item.quantity, Dec::of(3));
+    EXPECT_EQ(item.unitPrice, Dec::of(20));
+    EXPECT_FALSE(item.promoEligible);
+    EXPECT_FALSE(item.listPriced);
+    EXPECT_EQ(item.tracking, u"none");
+
+    // Only the modifier with a product: qty 3 × 2, price 0.
+    const CartLine& cheese = lines[1];
+    EXPECT_EQ(cheese.productId.value_or(QString()), u"p2");
+    EXPECT_EQ(cheese.nameAr, u"+ جبن");
+    EXPECT_FALSE(cheese.nameEn);
+    EXPECT_EQ(cheese.description.value_or(QString()), u"+ جبن");
+    EXPECT_EQ(cheese.quantity, Dec::of(6));
+    EXPECT_TRUE(cheese.unitPrice.isZero());
+    EXPECT_NE(cheese.key, u"k1");
+    EXPECT_FALSE(cheese.key.isEmpty());
+
+    // Missing from the catalogue: still loads, standard rated at 15.
+    const CartLine& unknown = lines[2];
+    EXPECT_EQ(unknown.key, u"k2");
+    EXPECT_FALSE(unknown.description);
+    EXPECT_EQ(unknown.tax, TaxSpec::standard());
+
+    // Subtotal 100.00 (the void item left out): 10 % service, then delivery.
+    EXPECT_EQ(lines[3].nameAr, u"رسوم خدمة");
+    EXPECT_FALSE(lines[3].productId);
+    EXPECT_EQ(lines[3].unitPrice.toFixed(2), u"10.00");
+    EXPECT_EQ(lines[4].nameAr, u"رسوم توصيل");
+    EXPECT_EQ(lines[4].unitPrice.toFixed(2), u"5.50");
+    EXPECT_EQ(controller->cart().orderNo().value_or(-1), 12);
+}
+
+TEST_F(RestaurantPayTest, FeesOfZeroAddNoLineAndOnlyAPlainNumberSetsTheOrderNo)
+{
+    struct Case {
+        std::optional<QString> number;
+        std::optional<qint64> orderNo;
+    };
+    const Case cases[] = {
+        {QStringLiteral("12"), 12},
+        {QStringLiteral("A12"), std::nullopt},
+        {QStringLiteral("12b"), std::nullopt},
+        {std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        RestOrder o = order(QStringLiteral("L1"), {item(QStringLiteral("k1"), QStringLiteral("p1"))});
+        o.serviceChargePct = Dec::zero();
+        o.deliveryFee = Dec::zero();
+        o.number = c.number;
+        controller->cart().setOrderNo(99);
+        rest->loadIntoCart(o);
+        EXPECT_EQ(controller->cart().lines().size(), 1) << c.number.value_or(QStringLiteral("none")).toStdString();
+        EXPECT_EQ(controller->cart().orderNo(), c.orderNo) << c.number.value_or(QStringLiteral("none")).toStdString();
+    }
+}
+
+TEST_F(RestaurantPayTest, PreparePayRefusesInItsOrder)
+{
+    sent(QStringLiteral("A"), {item(QStringLiteral("k1"), QStringLiteral("p1"))});
+    RestItem gone = item(QStringLiteral("v1"), QStringLiteral("p1"));
+    gone.status = QStringLiteral("void");
+    rest->put(order(QStringLiteral("E"), {gone}));
+    RestOrder paid = order(QStringLiteral("P"), {item(QStringLiteral("k2"), QStringLiteral("p1"))});
+    paid.status = QStringLiteral("paid");
+    rest->put(paid);
+
+    EXPECT_EQ(refusal(rest->preparePay(QStringLiteral("nope"))).code(), u"not_found");
+    const PosError empty = refusal(rest->preparePay(QStringLiteral("E")));
+    EXPECT_EQ(empty.code(), u"document.lines_required");
+    EXPECT_EQ(empty.messageEn(), u"The order is empty. Add an item first.");
+    EXPECT_EQ(refusal(rest->preparePay(QStringLiteral("P"))).code(), u"pos.order_not_payable");
+
+    // Signed out, then without a shift.
+    store->putShift([] {
+        LocalShift s;
+        s.localId = QStringLiteral("shift-1");
+        s.userId = QStringLiteral("u-cashier");
+        s.status = QStringLiteral("closed");
+        s.openedAt = QStringLiteral("2026-01-01T08:00:00.000+03:00");
+        return s;
+    }());
+    restart();
+    await(rest->start());
+    EXPECT_EQ(refusal(rest->preparePay(QStringLiteral("A"))).code(), u"auth.session_expired");
+    signIn();
+    EXPECT_EQ(refusal(rest->preparePay(QStringLiteral("A"))).code(), u"shift.not_found");
+    EXPECT_TRUE(controller->cart().isEmpty());
+}
+
+TEST_F(RestaurantPayTest, PreparePayFiresNewItemsBeforeLoadingTheCart)
+{
+    // Never sent: created with fire. The back office is busy, so the
+    // operation stays queued and shows what was sent.
+    RestOrder o = order(QStringLiteral("N"), {item(QStringLiteral("k1"), QStringLiteral("p1"))});
+    o.number = QStringLiteral("7");
+    rest->put(o);
+    office.script(QStringLiteral("/v1/orders"), FakeReply::error(503, QStringLiteral("server.busy")));
+    await(rest->preparePay(QStringLiteral("N")));
+    ASSERT_EQ(kinds(), QStringList{QStringLiteral("create N")});
+    EXPECT_EQ(rest->queue()[0].payload.value("fire", false), true);
+    EXPECT_FALSE(rest->byLocal(QStringLiteral("N"))->items[0].isNew());
+    ASSERT_EQ(controller->cart().lines().size(), 1);
+    EXPECT_EQ(controller->cart().lines()[0].key, u"k1");
+
+    // Sent already: a new item is added, then fired.
+    office.clearScripts();
+    const RestOrder a = sent(QStringLiteral("A"), {item(QStringLiteral("a1"), QStringLiteral("p1"))});
+    RestOrder more = a;
+    more.items.push_back(item(QStringLiteral("a2"), QStringLiteral("p2")));
+    rest->put(more);
+    office.script(QStringLiteral("/v1/orders/") + *a.id + QStringLiteral("/items"),
+                  FakeReply::error(503, QStringLiteral("server.busy")));
+    await(rest->preparePay(QStringLiteral("A")));
+    // (N's create went out with the flush that sent A.)
+    EXPECT_EQ(kinds(), (QStringList{QStringLiteral("add A"), QStringLiteral("fire A")}));
+    EXPECT_EQ(controller->cart().lines().size(), 2);
+}
+
+TEST_F(RestaurantPayTest, PaySellsTheCartQueuesTheSettleAndSendsIt)
+{
+    const RestOrder a = sent(QStringLiteral("A"), {item(QStringLiteral("k1"), QStringLiteral("p1"))});
+    office.clearRequests();
+    const IssuedDoc issued = payOne(QStringLiteral("A"));
+    EXPECT_EQ(issued.change.toFixed(2), u"90.00");
+    EXPECT_EQ(rows::textAt(issued.doc.json, "orderNo"), u"12");
+    const std::vector<OutboxItem> pushed = store->outbox();
+    ASSERT_FALSE(pushed.empty());
+    EXPECT_EQ(rows::textAt(pushed.back().payload, "notes"), u"طلب 12");
+    EXPECT_EQ(rows::textAt(issued.doc.json, "callTrackUrl"), u"https://call.example/t/1");
+    EXPECT_EQ(rest->byLocal(QStringLiteral("A"))->status, u"paid");
+    EXPECT_TRUE(controller->cart().isEmpty());
+    EXPECT_EQ(office.requestsTo(trackPath(a)).size(), 1);
+
+    await(controller->settle());
+    EXPECT_TRUE(rest->queue().empty());
+    EXPECT_EQ(office.state().restaurant.log.filter(QStringLiteral("settle ")),
+              QStringList{QStringLiteral("settle %1 %2").arg(*a.id, issued.doc.localNumber)});
+    // Paid once: a second payment is refused.
+    EXPECT_EQ(refusal(rest->preparePay(QStringLiteral("A"))).code(), u"pos.order_not_payable");
+}
+
+TEST_F(RestaurantPayTest, CallTrackAddressIsTakenOnlyWhenHttps)
+{
+    struct Case {
+        Json reply;
+        const char* url;
+    };
+    const Case cases[] = {
+        {Json{{"trackUrl", "https://call.example/t/9"}, {"status", "pending"}}, "https://call.example/t/9"},
+        {Json{{"trackUrl", "http://call.example/t/9"}}, ""},
+        {Json{{"trackUrl", "javascript:alert(1)"}, {"status", "ready"}}, ""},
+        {Json{{"status", "unavailable"}}, ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString id = QStringLiteral("C%1").arg(++n);
+        sent(id, {item(QStringLiteral("k%1").arg(n), QStringLiteral("p1"))});
+        office.state().restaurant.callTrack = c.reply;
+        const IssuedDoc issued = payOne(id);
+        EXPECT_EQ(rows::textAt(issued.doc.json, "callTrackUrl"), QString::fromLatin1(c.url)) << c.reply.dump();
+        EXPECT_EQ(issued.doc.json.contains("callTrackUrl"), *c.url != 0) << c.reply.dump();
+    }
+    // A failing lookup gives no address and does not hold the payment.
+    const RestOrder f = sent(QStringLiteral("F"), {item(QStringLiteral("kf"), QStringLiteral("p1"))});
+    office.script(trackPath(f), FakeReply::error(500, QStringLiteral("server.error")));
+    EXPECT_FALSE(payOne(QStringLiteral("F")).doc.json.contains("callTrackUrl"));
+}
+
+TEST_F(RestaurantPayTest, WithTheFeatureOffNoLookupIsMade)
+{
+    office.state().extraSettings["tavloCall"] = {{"enabled", "true"}};
+    restart();
+    await(controller->settle());
+    await(rest->start());
+    signIn();
+    rest->callTrackTimers = timers.factory();
+    ASSERT_EQ(controller->posSettings()["tavloCall"]["enabled"], "true");
+    const RestOrder a = sent(QStringLiteral("A"), {item(QStringLiteral("k1"), QStringLiteral("p1"))});
+    const IssuedDoc issued = payOne(QStringLiteral("A"));
+    EXPECT_FALSE(issued.doc.json.contains("callTrackUrl"));
+    EXPECT_TRUE(office.requestsTo(trackPath(a)).isEmpty());
+}
+
+TEST_F(RestaurantPayTest, APendingLookupRetriesSixTimesAndPayWaitsForItAtMostItsLimit)
+{
+    office.state().restaurant.callTrack = {{"status", "pending"}};
+    const RestOrder a = sent(QStringLiteral("A"), {item(QStringLiteral("k1"), QStringLiteral("p1"))});
+    await(rest->preparePay(QStringLiteral("A")));
+    QCoro::Task<IssuedDoc> paying = rest->pay(QStringLiteral("A"), {Tender{QStringLiteral("cash"), Dec::parse("100")}});
+    // Pay waits; its limit passes while the lookup is still retrying.
+    ASSERT_TRUE(timers.pass(1500));
+    const IssuedDoc issued = await(std::move(paying));
+    EXPECT_FALSE(issued.doc.json.contains("callTrackUrl"));
+    EXPECT_EQ(rest->byLocal(QStringLiteral("A"))->status, u"paid");
+    // Its lookup runs on to the end, unheard.
+    for (int gap = 0; gap < 5; ++gap)
+        ASSERT_TRUE(timers.pass(700)) << gap;
+    ASSERT_TRUE(spinUntil([&] { return office.requestsTo(trackPath(a)).size() == 6; }));
+
+    // The lookup goes on to its sixth request, and no further.
+    const RestOrder b = sent(QStringLiteral("B"), {item(QStringLiteral("k2"), QStringLiteral("p1"))});
+    await(rest->preparePay(QStringLiteral("B")));
+    for (int gap = 0; gap < 5; ++gap)
+        ASSERT_TRUE(timers.pass(700)) << gap;
+    ASSERT_TRUE(spinUntil([&] { return office.requestsTo(trackPath(b)).size() == 6; }));
+    QCoro::Task<IssuedDoc> late = rest->pay(QStringLiteral("B"), {Tender{QStringLiteral("cash"), Dec::parse("100")}});
+    EXPECT_FALSE(await(std::move(late)).doc.json.contains("callTrackUrl"));
+    EXPECT_EQ(timers.running(700), nullptr);
+    EXPECT_EQ(office.requestsTo(trackPath(b)).size(), 6);
+}
+
+TEST_F(RestaurantPayTest, AnAddressFoundWithinTheWaitGoesOnTheSale)
+{
+    office.state().restaurant.callTrack = {{"status", "pending"}};
+    const RestOrder a = sent(QStringLiteral("A"), {item(QStringLiteral("k1"), QStringLiteral("p1"))});
+    await(rest->preparePay(QStringLiteral("A")));
+    QCoro::Task<IssuedDoc> paying = rest->pay(QStringLiteral("A"), {Tender{QStringLiteral("cash"), Dec::parse("100")}});
+    // The first answer said "pending": the lookup waits for its next try.
+    ASSERT_TRUE(spinUntil([&] { return timers.running(700) != nullptr; }));
+    ASSERT_NE(timers.running(1500), nullptr);
+    office.state().restaurant.callTrack = {{"trackUrl", "https://call.example/t/2"}};
+    ASSERT_TRUE(timers.pass(700));
+    EXPECT_EQ(rows::textAt(await(std::move(paying)).doc.json, "callTrackUrl"), u"https://call.example/t/2");
+}
+
+TEST_F(RestaurantPayTest, ALookupThatGetsNoAnswerInItsTimeOutGivesNone)
+{
+    const RestOrder a = sent(QStringLiteral("A"), {item(QStringLiteral("k1"), QStringLiteral("p1"))});
+    office.script(trackPath(a), FakeReply::hanging());
+    await(rest->preparePay(QStringLiteral("A")));
+    QCoro::Task<IssuedDoc> paying = rest->pay(QStringLiteral("A"), {Tender{QStringLiteral("cash"), Dec::parse("100")}});
+    ASSERT_TRUE(spinUntil([&] { return office.requestsTo(trackPath(a)).size() == 1; }));
+    // The request's time-out passes: no address, and no second try.
+    ASSERT_TRUE(timers.pass(4000));
+    const IssuedDoc issued = await(std::move(paying));
+    EXPECT_FALSE(issued.doc.json.contains("callTrackUrl"));
+    EXPECT_EQ(timers.running(700), nullptr);
+}
+
+TEST_F(RestaurantPayTest, AFailingSaleLeavesTheOrderActiveAndQueuesNothing)
+{
+    sent(QStringLiteral("A"), {item(QStringLiteral("k1"), QStringLiteral("p1"))});
+    await(rest->preparePay(QStringLiteral("A")));
+    const PosError underpaid =
+        refusal(rest->pay(QStringLiteral("A"), {Tender{QStringLiteral("cash"), Dec::parse("5")}}));
+    EXPECT_EQ(underpaid.code(), u"pos.underpaid");
+    EXPECT_EQ(rest->byLocal(QStringLiteral("A"))->status, u"open");
+    EXPECT_TRUE(rest->queue().empty());
+    EXPECT_EQ(controller->cart().lines().size(), 1);
+    EXPECT_TRUE(store->docs(10).empty());
+
+    // The cart is still the order's: a retry with enough pays it.
+    await(rest->pay(QStringLiteral("A"), {Tender{QStringLiteral("cash"), Dec::parse("10")}}));
+    EXPECT_EQ(rest->byLocal(QStringLiteral("A"))->status, u"paid");
+}
+
+TEST_F(RestaurantPayTest, PayRefusesAnOrderNoLongerActiveOrACartNoLongerItsOwn)
+{
+    sent(QStringLiteral("A"), {item(QStringLiteral("k1"), QStringLiteral("p1"))});
+    sent(QStringLiteral("B"), {item(QStringLiteral("k2"), QStringLiteral("p2"))});
+    const QList<Tender> cash{Tender{QStringLiteral("cash"), Dec::parse("100")}};
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"never loaded", [] {}, "pos.order_cart_changed"},
+        {"a retail item added", [&] {
+             await(rest->preparePay(QStringLiteral("A")));
+             controller->cart().add(*controller->catalog().productById(QStringLiteral("p2")));
+         }, "pos.order_cart_changed"},
+        {"another order loaded", [&] { await(rest->preparePay(QStringLiteral("B"))); }, "pos.order_cart_changed"},
+        {"paid elsewhere meanwhile", [&] {
+             await(rest->preparePay(QStringLiteral("A")));
+             rest->put(rest->byLocal(QStringLiteral("A"))->copyWith({.status = QStringLiteral("paid")}));
+         }, "pos.order_not_payable"},
+    };
+    for (const Case& c : cases) {
+        controller->cart().clear();
+        c.change();
+        EXPECT_EQ(refusal(rest->pay(QStringLiteral("A"), cash)).code(), QString::fromLatin1(c.code)) << c.what;
+    }
+    EXPECT_TRUE(store->docs(10).empty());
+    EXPECT_TRUE(rest->queue().empty());
+    EXPECT_EQ(refusal(rest->pay(QStringLiteral("nope"), cash)).code(), u"not_found");
+}
+
+TEST_F(RestaurantPayTest, APaidOrderSettlesExactlyOnceAcrossARestart)
+{
+    const RestOrder a = sent(QStringLiteral("A"), {item(QStringLiteral("k1"), QStringLiteral("p1"))});
+    // Offline: the settle cannot leave before the till stops.
+    offline();
+    office.script(QStringLiteral("/v1/pos/restaurant/orders/") + *a.id + QStringLiteral("/settle"), FakeReply::dropped());
+    office.script(trackPath(a), FakeReply::dropped());
+    const IssuedDoc issued = payOne(QStringLiteral("A"));
+
+    // The sale and its settle were written together: a new process finds both.
+    restart();
+    await(rest->start());
+    ASSERT_EQ(store->docs(10).size(), 1u);
+    EXPECT_EQ(kinds(), QStringList{QStringLiteral("settle A")});
+    EXPECT_EQ(rows::textAt(rest->queue()[0].payload, "localNumber"), issued.doc.localNumber);
+    EXPECT_EQ(rest->byLocal(QStringLiteral("A"))->status, u"paid");
+
+    online();
+    signIn();
+    await(controller->syncNow());
+    await(rest->flush());
+    await(rest->flush());
+    EXPECT_TRUE(rest->queue().empty());
+    EXPECT_EQ(settles(), 1);
+    EXPECT_EQ(refusal(rest->preparePay(QStringLiteral("A"))).code(), u"pos.order_not_payable");
+}
+
+TEST_F(RestaurantPayTest, WritesOfTheSaleHookStandOrFallWithTheSale)
+{
+    const Product& coffee = *controller->catalog().productById(QStringLiteral("p1"));
+    const QList<Tender> cash{Tender{QStringLiteral("cash"), Dec::parse("100")}};
+
+    controller->cart().add(coffee);
+    SaleExtras failing;
+    failing.inTransaction = [](PosStore& tx, const LocalDoc&) {
+        tx.setKv(QStringLiteral("probe"), QStringLiteral("written"));
+        throw PosError::fromCode(QStringLiteral("not_found"));
+    };
+    EXPECT_EQ(refusal(controller->issueSale(cash, failing)).code(), u"not_found");
+    EXPECT_FALSE(store->kv(QStringLiteral("probe")));
+    EXPECT_TRUE(store->docs(10).empty());
+    EXPECT_TRUE(store->outbox().empty());
+    EXPECT_EQ(controller->cart().lines().size(), 1);
+
+    SaleExtras writing;
+    QString seen;
+    writing.inTransaction = [&seen](PosStore& tx, const LocalDoc& doc) {
+        seen = doc.localNumber;
+        tx.setKv(QStringLiteral("probe"), doc.localNumber);
+    };
+    const IssuedDoc issued = await(controller->issueSale(cash, writing));
+    EXPECT_EQ(seen, issued.doc.localNumber);
+    EXPECT_EQ(store->kv(QStringLiteral("probe")).value_or(QString()), issued.doc.localNumber);
+}
+
+class RestaurantSplitTest : public RestaurantPayTest {
+protected:
+    Json lastSplitBody()
+    {
+        const QList<FakeRequest> posts = office.requestsTo(QStringLiteral("/v1/orders/") + serverId + QStringLiteral("/split"));
+        return posts.isEmpty() ? Json() : posts.last().json();
+    }
+    QString serverId;
+};
+
+TEST_F(RestaurantSplitTest, SplitSendsServerIdsAndKeepsTheNewOrders)
+{
+    const RestOrder a = sent(QStringLiteral("A"), {item(QStringLiteral("k1"), QStringLiteral("p1")),
+                                                   item(QStringLiteral("k2"), QStringLiteral("p2")),
+                                                   item(QStringLiteral("k3"), QStringLiteral("p2"))});
+    serverId = *a.id;
+    clock.advance(60'000);
+    const std::vector<RestOrder> made = await(rest->split(
+        QStringLiteral("A"), QStringLiteral("items"), std::nullopt,
+        std::vector<QStringList>{{QStringLiteral("k1"), QStringLiteral("k3")}, {QStringLiteral("k2")}}));
+
+    const Json body = lastSplitBody();
+    ASSERT_TRUE(body.is_object());
+    EXPECT_EQ(body.begin().key(), "by");
+    EXPECT_EQ(body["by"], "items");
+    EXPECT_FALSE(body.contains("parts"));
+    const auto id = [&](int i) { return utf8(*a.items[size_t(i)].id); };
+    EXPECT_EQ(body["groups"], Json::parse(R"([[")" + id(0) + R"(",")" + id(2) + R"("],[")" + id(1) + R"("]])"));
+
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_NE(made[0].localId, made[1].localId);
+    EXPECT_EQ(made[0].parentOrderId.value_or(QString()), serverId);
+    EXPECT_EQ(rest->byLocal(QStringLiteral("A"))->status, u"billed");
+    for (const RestOrder& part : made) {
+        EXPECT_NE(part.localId, part.id.value_or(QString()));
+        const std::optional<RestOrder> kept = rest->byLocal(part.localId);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->createdAt, controller->now().toUTC());
+    }
+    // Stored: a restart finds the parts.
+    restart();
+    await(rest->start());
+    EXPECT_TRUE(rest->byLocal(made[1].localId));
+    // The parent's bill is carried by its parts: it is not paid itself.
+    signIn();
+    EXPECT_EQ(refusal(rest->preparePay(QStringLiteral("A"))).code(), u"pos.order_not_payable");
+}
+
+TEST_F(RestaurantSplitTest, SplitBodiesByMode)
+{
+    const RestOrder a = sent(QStringLiteral("A"), {item(QStringLiteral("k1"), QStringLiteral("p1"))});
+    serverId = *a.id;
+    await(rest->split(QStringLiteral("A"), QStringLiteral("equal"), 3));
+    EXPECT_EQ(lastSplitBody().dump(), R"({"by":"equal","parts":3})");
+    await(rest->split(QStringLiteral("A"), QStringLiteral("amount"), std::nullopt, std::nullopt,
+                      std::vector<Dec>{Dec::parse("10.5"), Dec::of(7)}));
+    EXPECT_EQ(lastSplitBody().dump(), R"({"by":"amount","amounts":["10.50","7.00"]})");
+    await(rest->split(QStringLiteral("A"), QStringLiteral("seat")));
+    EXPECT_EQ(lastSplitBody().dump(), R"({"by":"seat"})");
+}
+
+TEST_F(RestaurantSplitTest, SplitRefusals)
+{
+    const RestOrder a = sent(QStringLiteral("A"), {item(QStringLiteral("k1"), QStringLiteral("p1"))});
+    serverId = *a.id;
+
+    // A key that names no sent item of the order.
+    EXPECT_EQ(refusal(rest->split(QStringLiteral("A"), QStringLiteral("items"), std::nullopt,
+                                  std::vector<QStringList>{{QStringLiteral("k9")}}))
+                  .code(),
+              u"pos.split_unknown_item");
+
+    // The back office's refusal comes through with its code.
+    office.scriptOnce(QStringLiteral("/v1/orders/") + serverId + QStringLiteral("/split"),
+                      FakeReply::error(409, QStringLiteral("order.split_invalid")));
+    EXPECT_EQ(refusal(rest->split(QStringLiteral("A"), QStringLiteral("equal"), 2)).code(), u"order.split_invalid");
+    EXPECT_EQ(rest->byLocal(QStringLiteral("A"))->status, u"open");
+
+    // An "add" still queued offline: online required, nothing changes.
+    RestOrder more = *rest->byLocal(QStringLiteral("A"));
+    more.items.push_back(item(QStringLiteral("k2"), QStringLiteral("p2")));
+    rest->put(more);
+    rest->op(QStringLiteral("add"), QStringLiteral("A"), Json{{"keys", keys({"k2"})}});
+    offline();
+    office.script(QStringLiteral("/v1/orders/") + serverId + QStringLiteral("/items"), FakeReply::dropped());
+    await(rest->flush());
+    const QStringList before = rest->orderIds();
+    EXPECT_EQ(refusal(rest->split(QStringLiteral("A"), QStringLiteral("equal"), 2)).code(), u"pos.online_required");
+    EXPECT_EQ(rest->orderIds(), before);
+    EXPECT_EQ(rest->byLocal(QStringLiteral("A"))->status, u"open");
+    EXPECT_EQ(kinds(), QStringList{QStringLiteral("add A")});
+    EXPECT_TRUE(office.state().restaurant.log.filter(QStringLiteral("split ")).isEmpty());
+}
+
+} // namespace
+} // namespace pos::test

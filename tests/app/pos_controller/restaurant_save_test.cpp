@@ -1,0 +1,108 @@
+#include "restaurant_fixture.h"
+
+namespace pos::test {
+namespace {
+
+using RestaurantSaveTest = RestaurantFixture;
+
+// The list a full dump of the kept orders gives: every active order and
+// every order with something queued, in insertion order.
+QString plainDump(const RestaurantController& rest)
+{
+    QSet<QString> queued;
+    for (const OrderOp& op : rest.queue())
+        queued.insert(op.orderLocalId);
+    Json list = Json::array();
+    for (const QString& id : rest.orderIds()) {
+        const RestOrder order = *rest.byLocal(id);
+        if (order.isActive() || queued.contains(id))
+            list.push_back(order.toJson());
+    }
+    return qstr(list.dump());
+}
+
+RestItem dish(const QString& key, const char* qty)
+{
+    RestItem i = item(key, QStringLiteral("p-") + key);
+    i.nameEn = QStringLiteral("Burger \"double\"");
+    i.qty = Dec::parse(qty);
+    i.modifiers.push_back(Json{{"modifierId", "m-chili"}, {"nameAr", "حار"}, {"price", "2.00"}, {"qty", 1}});
+    i.seat = 2;
+    return i;
+}
+
+// Every way an order or a queued operation changes leaves the stored texts
+// exactly what dumping the whole lists writes: the kept texts of the
+// unchanged ones are joined with the new texts of the changed ones.
+TEST_F(RestaurantSaveTest, StoredOrdersAreTheWholeListDumpedAfterEveryChange)
+{
+    pairDemo();
+    signIn();
+    await(rest->start());
+    const auto expectSame = [&](const char* step) {
+        const std::optional<QString> text = store->kv(QStringLiteral("rest.orders"));
+        ASSERT_TRUE(text) << step;
+        EXPECT_EQ(*text, plainDump(*rest)) << step;
+        Json queue = Json::array();
+        for (const OrderOp& op : rest->queue())
+            queue.push_back(op.toJson());
+        EXPECT_EQ(store->kv(QStringLiteral("rest.queue")).value_or(QStringLiteral("[]")), qstr(queue.dump())) << step;
+    };
+
+    office.script(QStringLiteral("/v1/orders"), FakeReply::error(503, QStringLiteral("server.busy")));
+    rest->put(order(QStringLiteral("L1"), {dish(QStringLiteral("a"), "1")}));
+    rest->put(order(QStringLiteral("L2"), {dish(QStringLiteral("b"), "2"), dish(QStringLiteral("c"), "1.5")}));
+    rest->put(order(QStringLiteral("L3"), {}));
+    expectSame("three orders");
+
+    RestOrder changed = *rest->byLocal(QStringLiteral("L2"));
+    changed.items[0].qty = Dec::of(5);
+    changed.items[1].notes = QStringLiteral("بدون بصل");
+    rest->put(changed);
+    expectSame("one order changed");
+    EXPECT_TRUE(store->kv(QStringLiteral("rest.orders"))->contains(QStringLiteral("بدون بصل")));
+
+    // Final with nothing queued: left out. Final with an operation queued: kept.
+    rest->put(rest->byLocal(QStringLiteral("L1"))->copyWith({.status = QStringLiteral("cancelled")}));
+    rest->op(QStringLiteral("create"), QStringLiteral("L3"), Json{{"keys", Json::array()}, {"fire", false}});
+    rest->put(rest->byLocal(QStringLiteral("L3"))->copyWith({.status = QStringLiteral("paid")}));
+    expectSame("final orders");
+
+    // A try the back office turns away changes the operation in place.
+    await(rest->flush());
+    ASSERT_EQ(rest->queue().size(), 1u);
+    EXPECT_EQ(rest->queue()[0].attempts, 1);
+    expectSame("a try turned away");
+    EXPECT_FALSE(store->kv(QStringLiteral("rest.orders"))->contains(QStringLiteral("\"L1\"")));
+
+    rest->discard(QStringLiteral("L1"));
+    rest->put(order(QStringLiteral("L1"), {dish(QStringLiteral("d"), "3")}));
+    expectSame("a discarded order made again");
+    EXPECT_TRUE(store->kv(QStringLiteral("rest.orders"))->contains(QStringLiteral("p-d")));
+
+    // The outbox writes the back office's answer onto the order.
+    office.clearScripts();
+    rest->op(QStringLiteral("create"), QStringLiteral("L2"), Json{{"keys", keys({"b", "c"})}, {"fire", false}});
+    await(rest->flush());
+    ASSERT_TRUE(rest->byLocal(QStringLiteral("L2"))->id);
+    expectSame("after the outbox");
+
+    // Cancelled through the outbox: the order leaves the list with its
+    // last operation.
+    rest->op(QStringLiteral("cancel"), QStringLiteral("L2"), Json{{"reason", "guest left"}});
+    await(rest->flush());
+    ASSERT_EQ(rest->byLocal(QStringLiteral("L2"))->status, u"cancelled");
+    ASSERT_TRUE(rest->queue().empty());
+    expectSame("after a cancel");
+    EXPECT_FALSE(store->kv(QStringLiteral("rest.orders"))->contains(QStringLiteral("\"L2\"")));
+
+    restart();
+    await(rest->start());
+    RestOrder again = *rest->byLocal(QStringLiteral("L1"));
+    again.items[0].qty = Dec::of(7);
+    rest->put(again);
+    expectSame("after a restart");
+}
+
+} // namespace
+} // namespace pos::test

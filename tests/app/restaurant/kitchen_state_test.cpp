@@ -1,0 +1,674 @@
+#include "restaurant/lan/kitchen_state.h"
+
+#include "core/errors.h"
+#include "core/json_read.h"
+
+#include <gtest/gtest.h>
+
+namespace pos {
+namespace {
+
+Json js(const char* text)
+{
+    return parseJson(text, QStringLiteral("test"));
+}
+
+QDateTime utc(const char* iso)
+{
+    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs).toUTC();
+}
+
+QString q(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+KitchenStation station(const char* id, const char* kind, int sort)
+{
+    KitchenStation s;
+    s.id = q(id);
+    s.kind = q(kind);
+    s.sort = sort;
+    return s;
+}
+
+StationRoute route(const char* stationId, std::optional<QString> category, std::optional<QString> product,
+                   QStringList types = {}, std::optional<QString> brand = {})
+{
+    return StationRoute{q(stationId), std::move(category), std::move(product), std::move(types), std::move(brand)};
+}
+
+LanFireItem item(const char* key, std::optional<QString> category, int course = 1, const char* qty = "1")
+{
+    LanFireItem i;
+    i.key = q(key);
+    i.categoryId = std::move(category);
+    i.nameAr = q("صنف");
+    i.qty = q(qty);
+    i.course = course;
+    return i;
+}
+
+// A branch with a grill (prep), a bar and a fryer (prep): drinks go to the
+// bar, everything else to the grill, the lowest-sorted prep station.
+class KitchenStateTest : public testing::Test {
+protected:
+    QDateTime now = utc("2026-03-01T12:00:00Z");
+    std::vector<KitchenStation> stations{station("grill", "prep", 1), station("bar", "bar", 0), station("fry", "prep", 2)};
+    std::vector<StationRoute> routes{route("bar", q("drinks"), std::nullopt)};
+    KitchenState state{[this] { return now; }, routes, stations};
+
+    LanFire makeFire(const char* fireId, const char* order, std::vector<LanFireItem> items)
+    {
+        LanFire f;
+        f.fireId = q(fireId);
+        f.orderLocalId = q(order);
+        f.type = OrderType::dineIn;
+        f.items = std::move(items);
+        f.at = now;
+        return f;
+    }
+
+    // Fires one grill item for the order and gives its ticket key.
+    QString fireOne(const char* fireId, const char* order)
+    {
+        const KitchenChange c = state.fire(makeFire(fireId, order, {item("k", std::nullopt)}));
+        return c.tickets.at(0).key;
+    }
+
+    KdsTicket fromServer(const char* json) { return KdsTicket::fromServer(js(json), now); }
+};
+
+TEST_F(KitchenStateTest, SameFireTwiceMakesTicketsOnce)
+{
+    LanFire f = makeFire("f1", "o1", {item("k1", std::nullopt)});
+    f.tableName = q("T1");
+    const KitchenChange first = state.fire(f);
+    ASSERT_EQ(first.tickets.size(), 1u);
+    EXPECT_EQ(first.number, q("1"));
+    EXPECT_TRUE(first.boardChanged);
+    const QByteArray before = state.storedText();
+
+    const KitchenChange again = state.fire(f);
+    EXPECT_TRUE(again.empty());
+    EXPECT_EQ(again.number, q("1"));
+    EXPECT_EQ(state.storedText(), before);
+    EXPECT_EQ(state.ticketCount(), 1);
+}
+
+TEST_F(KitchenStateTest, FireGroupsItemsByStationAndCourse)
+{
+    LanFire f = makeFire("f1", "o1",
+                         {item("a1", std::nullopt, 1), item("b1", q("drinks"), 1), item("a2", std::nullopt, 2),
+                          item("a3", std::nullopt, 1, "2.5")});
+    f.orderId = q("srv-1");
+    f.notes = q("no salt");
+    f.source = q("سارة · كاشير");
+    const KitchenChange c = state.fire(f);
+    ASSERT_EQ(c.tickets.size(), 3u);
+    EXPECT_EQ(c.tickets[0].key, q("o1|grill|1|f1"));
+    EXPECT_EQ(c.tickets[1].key, q("o1|bar|1|f1"));
+    EXPECT_EQ(c.tickets[2].key, q("o1|grill|2|f1"));
+    ASSERT_EQ(c.tickets[0].items.size(), 2u);
+    EXPECT_EQ(c.tickets[0].items[1].id, q("a3"));
+    EXPECT_EQ(c.tickets[0].items[1].qty, Dec::parse("2.5"));
+    EXPECT_EQ(c.tickets[0].items[1].status, q("fired"));
+    const KdsTicket& t = c.tickets[0];
+    EXPECT_EQ(t.status, q("new"));
+    EXPECT_EQ(t.number, q("1"));
+    EXPECT_EQ(t.orderId, q("srv-1"));
+    EXPECT_EQ(t.notes, q("no salt"));
+    EXPECT_EQ(t.source, q("سارة · كاشير"));
+    EXPECT_EQ(t.type, OrderType::dineIn);
+    EXPECT_EQ(t.firedAt, now);
+    EXPECT_FALSE(t.serverId || t.readyAt || t.priority);
+    EXPECT_EQ(state.serverOrder(q("srv-1")), q("o1"));
+    // Held in the same order.
+    const std::vector<KdsTicket> held = state.tickets();
+    ASSERT_EQ(held.size(), 3u);
+    EXPECT_EQ(held[2].key, q("o1|grill|2|f1"));
+}
+
+TEST(RouteStation, ScoresAndFallbacks)
+{
+    const std::vector<KitchenStation> stations{station("grill", "prep", 1), station("bar", "bar", 0),
+                                               station("fry", "prep", 2)};
+    const QStringList dineIn{q("dine_in")};
+    struct Case {
+        const char* name;
+        std::vector<StationRoute> routes;
+        std::optional<QString> category;
+        std::optional<QString> product;
+        OrderType type;
+        std::optional<QString> station;
+    };
+    const Case cases[] = {
+        {"product_beats_category_and_types",
+         {route("bar", q("c"), std::nullopt, dineIn), route("fry", std::nullopt, q("p"))}, q("c"), q("p"),
+         OrderType::dineIn, q("fry")},
+        {"equal_scores_earlier_wins",
+         {route("bar", q("c"), std::nullopt), route("fry", q("c"), std::nullopt)}, q("c"), q("p"), OrderType::dineIn,
+         q("bar")},
+        {"unknown_station_ignored",
+         {route("pizza", std::nullopt, q("p")), route("fry", q("c"), std::nullopt)}, q("c"), q("p"), OrderType::dineIn,
+         q("fry")},
+        {"brand_never_applies", {route("bar", std::nullopt, q("p"), {}, q("brand"))}, q("c"), q("p"),
+         OrderType::dineIn, q("grill")},
+        {"types_apply_to_their_types", {route("bar", std::nullopt, std::nullopt, dineIn)}, q("c"), q("p"),
+         OrderType::dineIn, q("bar")},
+        {"types_skip_other_types", {route("bar", std::nullopt, std::nullopt, dineIn)}, q("c"), q("p"),
+         OrderType::delivery, q("grill")},
+        {"category_needs_the_item_category", {route("bar", q("c"), std::nullopt)}, std::nullopt, q("p"),
+         OrderType::dineIn, q("grill")},
+        {"no_route_lowest_sorted_prep", {}, q("c"), q("p"), OrderType::dineIn, q("grill")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(routeStation(c.category, c.type, c.product, c.routes, stations), c.station);
+    }
+    const std::vector<KitchenStation> noPrep{station("bar", "bar", 5), station("cold", "cold", 2)};
+    EXPECT_EQ(routeStation(q("c"), OrderType::dineIn, q("p"), {}, noPrep), q("cold"));
+    EXPECT_EQ(routeStation(q("c"), OrderType::dineIn, q("p"), {route("bar", q("c"), std::nullopt)}, {}), std::nullopt);
+}
+
+TEST_F(KitchenStateTest, WithoutStationsAFireStillNumbersTheOrder)
+{
+    KitchenState bare([this] { return now; }, routes, {});
+    LanFire f = makeFire("f1", "o1", {item("k1", std::nullopt)});
+    f.tableName = q("T9");
+    const KitchenChange c = bare.fire(f);
+    EXPECT_TRUE(c.tickets.empty());
+    EXPECT_TRUE(c.boardChanged);
+    EXPECT_EQ(c.number, q("1"));
+    ASSERT_TRUE(bare.order(q("o1")));
+    EXPECT_EQ(*bare.order(q("o1")), (KitchenOrderEntry{false, q("1"), q("T9"), OrderType::dineIn}));
+    EXPECT_TRUE(bare.knowsFire(q("f1")));
+}
+
+TEST_F(KitchenStateTest, NumbersFollowTheRiyadhDay)
+{
+    now = utc("2026-03-01T20:59:58Z");
+    EXPECT_EQ(state.fire(makeFire("f1", "o1", {})).number, q("1"));
+    now = utc("2026-03-01T20:59:59Z");
+    EXPECT_EQ(state.fire(makeFire("f2", "o2", {})).number, q("2"));
+    EXPECT_EQ(state.seqDay(), q("2026-03-01"));
+    now = utc("2026-03-01T21:00:00Z");
+    EXPECT_EQ(state.fire(makeFire("f3", "o3", {})).number, q("1"));
+    EXPECT_EQ(state.seqDay(), q("2026-03-02"));
+    // A number the order already has is kept, and uses up none of the day's.
+    LanFire numbered = makeFire("f4", "o4", {});
+    numbered.number = q("77");
+    EXPECT_EQ(state.fire(numbered).number, q("77"));
+    EXPECT_EQ(state.fire(makeFire("f5", "o5", {})).number, q("2"));
+}
+
+TEST_F(KitchenStateTest, SecondFireOfAnOrderKeepsItsNumberAndTable)
+{
+    LanFire first = makeFire("f1", "o1", {item("k1", std::nullopt)});
+    first.tableName = q("T4");
+    state.fire(first);
+    state.fire(makeFire("fx", "other", {}));
+    state.done(q("o1"));
+    const KitchenChange second = state.fire(makeFire("f2", "o1", {item("k2", std::nullopt)}));
+    EXPECT_EQ(second.number, q("1"));
+    ASSERT_EQ(second.tickets.size(), 1u);
+    EXPECT_FALSE(second.tickets[0].tableName);
+    EXPECT_EQ(second.tickets[0].number, q("1"));
+    const KitchenOrderEntry* entry = state.order(q("o1"));
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->tableName, q("T4"));
+    EXPECT_FALSE(entry->done);
+    // The entry keeps its place.
+    EXPECT_EQ(state.orderIds().front(), q("o1"));
+}
+
+TEST_F(KitchenStateTest, ActionsMoveTheTicketAndItsReadyTime)
+{
+    const QString key = fireOne("f1", "o1");
+    now = now.addSecs(60);
+    const KitchenChange ready = state.action(key, q("ready"));
+    ASSERT_EQ(ready.tickets.size(), 1u);
+    EXPECT_EQ(ready.tickets[0].status, q("ready"));
+    EXPECT_EQ(ready.tickets[0].readyAt, now);
+    EXPECT_TRUE(ready.boardChanged);
+    EXPECT_FALSE(ready.number);
+    ASSERT_EQ(ready.readies.size(), 1u);
+    EXPECT_EQ(ready.readies[0], (KitchenReadiness{q("1"), q("o1"), std::nullopt}));
+    const QDateTime readyAt = now;
+
+    now = now.addSecs(60);
+    EXPECT_EQ(state.action(key, q("bump")).tickets[0].readyAt, readyAt);
+
+    const KitchenChange recall = state.action(key, q("recall"));
+    EXPECT_EQ(recall.tickets[0].status, q("recalled"));
+    EXPECT_FALSE(recall.tickets[0].readyAt);
+    EXPECT_TRUE(recall.readies.empty());
+    EXPECT_EQ(state.board().preparing.size(), 1u);
+
+    now = now.addSecs(60);
+    const KitchenChange bump = state.action(key, q("bump"));
+    EXPECT_EQ(bump.tickets[0].readyAt, now);
+    EXPECT_EQ(bump.readies.size(), 1u);
+
+    const KitchenChange start = state.action(key, q("start"));
+    EXPECT_EQ(start.tickets[0].status, q("preparing"));
+    EXPECT_EQ(start.tickets[0].readyAt, now);
+    const KitchenChange priority = state.action(key, q("priority"));
+    EXPECT_TRUE(priority.tickets[0].priority);
+    EXPECT_EQ(priority.tickets[0].status, q("preparing"));
+    EXPECT_FALSE(state.action(key, q("priority")).tickets[0].priority);
+}
+
+TEST_F(KitchenStateTest, UnknownKeysAndWordsChangeNothing)
+{
+    const QString key = fireOne("f1", "o1");
+    const QByteArray before = state.storedText();
+    EXPECT_TRUE(state.action(key, q("cook")).empty());
+    EXPECT_TRUE(state.action(q("nope"), q("start")).empty());
+    EXPECT_TRUE(state.cloudStatusEvent(q("nope"), q("start")).empty());
+    EXPECT_EQ(state.storedText(), before);
+}
+
+TEST_F(KitchenStateTest, CloudActionsOnlyForTicketsTheBackOfficeKnows)
+{
+    const QString local = fireOne("f1", "o1");
+    EXPECT_TRUE(state.action(local, q("start")).cloudActions.empty());
+
+    state.cloudTicket(fromServer(R"({"ticket":{"id":"t9","stationId":"grill"},"order":{"id":"srv-9"}})"));
+    const KitchenChange start = state.action(q("t9"), q("start"));
+    ASSERT_EQ(start.cloudActions.size(), 1u);
+    EXPECT_EQ(start.cloudActions[0], (KitchenCloudAction{q("start"), q("t9")}));
+}
+
+TEST_F(KitchenStateTest, ReadinessWaitsForEveryTicketAndRepeats)
+{
+    const KitchenChange fired =
+        state.fire(makeFire("f1", "o1", {item("a", std::nullopt), item("b", q("drinks"))}));
+    ASSERT_EQ(fired.tickets.size(), 2u);
+    EXPECT_TRUE(state.action(fired.tickets[0].key, q("ready")).readies.empty());
+    EXPECT_EQ(state.action(fired.tickets[1].key, q("bump")).readies.size(), 1u);
+    EXPECT_EQ(state.action(fired.tickets[0].key, q("priority")).readies.size(), 1u);
+}
+
+TEST_F(KitchenStateTest, BoardListsLiveNumberedOrders)
+{
+    // Orders numbered 9 and 10 in preparation: 10 sorts first as text.
+    for (int n = 1; n <= 10; ++n) {
+        LanFire f = makeFire(("f" + std::to_string(n)).c_str(), ("o" + std::to_string(n)).c_str(),
+                             {item("k", std::nullopt)});
+        state.fire(f);
+    }
+    for (int n = 1; n <= 8; ++n)
+        state.done(q(("o" + std::to_string(n)).c_str()));
+    // No number: a back-office ticket of an order without one.
+    state.cloudTicket(fromServer(R"({"ticket":{"id":"t1","stationId":"grill"},"order":{"id":"srv-x"}})"));
+    // No tickets: a fire that routed nothing.
+    KitchenState noTickets([this] { return now; }, routes, {});
+    noTickets.fire(makeFire("e", "empty", {item("k", std::nullopt)}));
+    EXPECT_TRUE(noTickets.board().preparing.empty());
+
+    KitchenBoard board = state.board();
+    ASSERT_EQ(board.preparing.size(), 2u);
+    EXPECT_EQ(board.preparing[0], (BoardEntry{q("o10"), q("10"), q("fired"), std::nullopt}));
+    EXPECT_EQ(board.preparing[1].number, q("9"));
+    EXPECT_TRUE(board.ready.empty());
+
+    // o9 ready now, o10 a minute later: oldest first, shown for 900 s after
+    // the latest ready time and still at exactly 900 s.
+    const QDateTime nineReady = now;
+    state.action(q("o9|grill|1|f9"), q("ready"));
+    now = now.addSecs(60);
+    state.action(q("o10|grill|1|f10"), q("bump"));
+    board = state.board();
+    EXPECT_TRUE(board.preparing.empty());
+    ASSERT_EQ(board.ready.size(), 2u);
+    EXPECT_EQ(board.ready[0], (BoardEntry{q("o9"), q("9"), q("ready"), nineReady}));
+    EXPECT_EQ(board.ready[1].key, q("o10"));
+
+    now = nineReady.addSecs(900);
+    EXPECT_EQ(state.board().ready.size(), 2u);
+    now = nineReady.addMSecs(900'001);
+    board = state.board();
+    ASSERT_EQ(board.ready.size(), 1u);
+    EXPECT_EQ(board.ready[0].key, q("o10"));
+}
+
+TEST_F(KitchenStateTest, ReplayBringsTheBackOfficeUpToTheHub)
+{
+    struct Case {
+        const char* cloud;
+        const char* hub;
+        std::vector<const char*> actions;
+    };
+    const Case cases[] = {
+        {"new", "preparing", {"start"}},
+        {"new", "ready", {"ready"}},
+        {"new", "bumped", {"ready", "bump"}},
+        {"new", "recalled", {}},
+        {"new", "new", {}},
+        {"ready", "bumped", {"bump"}},
+        {"bumped", "preparing", {}},
+        {"odd", "preparing", {"start"}},
+    };
+    for (const bool priority : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.cloud) + " -> " + c.hub + (priority ? " priority" : ""));
+            KdsTicket t;
+            t.serverId = q("s1");
+            t.status = q(c.hub);
+            t.priority = priority;
+            std::vector<KitchenCloudAction> want;
+            for (const char* a : c.actions)
+                want.push_back({q(a), q("s1")});
+            if (priority)
+                want.push_back({q("priority"), q("s1")});
+            EXPECT_EQ(state.replayFor(t, q(c.cloud)), want);
+        }
+    }
+    KdsTicket local;
+    local.status = q("bumped");
+    local.priority = true;
+    EXPECT_TRUE(state.replayFor(local, q("new")).empty());
+}
+
+TEST_F(KitchenStateTest, BackOfficeTicketsTakeOverTheHubsOwn)
+{
+    LanFire f1 = makeFire("f1", "o1", {item("a", std::nullopt)});
+    state.fire(f1);
+    now = now.addSecs(30);
+    state.fire(makeFire("f2", "o1", {item("b", std::nullopt)}));
+    state.action(q("o1|grill|1|f1"), q("bump"));
+
+    const KitchenChange first = state.cloudTicket(
+        fromServer(R"({"ticket":{"id":"t1","stationId":"grill","status":"new"},"order":{"id":"srv-1","localId":"o1","number":"40"}})"));
+    ASSERT_EQ(first.tickets.size(), 1u);
+    EXPECT_EQ(first.tickets[0].key, q("o1|grill|1|f1"));
+    EXPECT_EQ(first.tickets[0].serverId, q("t1"));
+    EXPECT_EQ(first.tickets[0].orderId, q("srv-1"));
+    EXPECT_EQ(first.tickets[0].number, q("1"));
+    EXPECT_EQ(first.tickets[0].status, q("bumped"));
+    EXPECT_TRUE(first.boardChanged);
+    EXPECT_EQ(first.cloudActions,
+              (std::vector<KitchenCloudAction>{{q("ready"), q("t1")}, {q("bump"), q("t1")}}));
+    EXPECT_EQ(state.cloudStatus(q("t1")), q("new"));
+    EXPECT_EQ(state.serverOrder(q("srv-1")), q("o1"));
+
+    // Found through the server order id this time.
+    const KitchenChange second =
+        state.cloudTicket(fromServer(R"({"ticket":{"id":"t2","stationId":"grill","orderId":"srv-1"}})"));
+    ASSERT_EQ(second.tickets.size(), 1u);
+    EXPECT_EQ(second.tickets[0].key, q("o1|grill|1|f2"));
+    EXPECT_TRUE(second.cloudActions.empty());
+    EXPECT_EQ(state.ticketCount(), 2);
+
+    // The same back-office ticket again only refreshes number and order id.
+    const KitchenChange again = state.cloudTicket(
+        fromServer(R"({"ticket":{"id":"t2","stationId":"grill","status":"ready"},"order":{"id":"srv-2","number":"41"}})"));
+    ASSERT_EQ(again.tickets.size(), 1u);
+    EXPECT_EQ(again.tickets[0].number, q("41"));
+    EXPECT_EQ(again.tickets[0].orderId, q("srv-2"));
+    EXPECT_EQ(again.tickets[0].status, q("new"));
+    EXPECT_FALSE(again.boardChanged);
+}
+
+TEST_F(KitchenStateTest, BackOfficeTicketOfAnUnknownOrder)
+{
+    const KitchenChange c = state.cloudTicket(fromServer(
+        R"({"ticket":{"id":"t7","stationId":"bar","status":"preparing"},"order":{"id":"srv-7","number":"12","tableName":"T2","type":"delivery"}})"));
+    ASSERT_EQ(c.tickets.size(), 1u);
+    EXPECT_EQ(c.tickets[0].key, q("t7"));
+    EXPECT_EQ(c.tickets[0].orderLocalId, q("srv:srv-7"));
+    EXPECT_EQ(c.tickets[0].status, q("preparing"));
+    EXPECT_TRUE(c.cloudActions.empty());
+    ASSERT_TRUE(state.order(q("srv:srv-7")));
+    EXPECT_EQ(*state.order(q("srv:srv-7")), (KitchenOrderEntry{false, q("12"), q("T2"), OrderType::delivery}));
+    EXPECT_EQ(state.cloudStatus(q("t7")), q("preparing"));
+    // Its order shows on the board under its stand-in id.
+    ASSERT_EQ(state.board().preparing.size(), 1u);
+    EXPECT_EQ(state.board().preparing[0].key, q("srv:srv-7"));
+
+    // A back-office ticket without its id cannot be merged.
+    const QByteArray before = state.storedText();
+    EXPECT_THROW(state.cloudTicket(fromServer(R"({"ticket":{"stationId":"bar"},"order":{"id":"srv-8"}})")),
+                 ArgumentError);
+    EXPECT_EQ(state.storedText(), before);
+}
+
+TEST_F(KitchenStateTest, LinkMergesBackOfficeTicketsUnderTheLocalOrder)
+{
+    state.fire(makeFire("f1", "o1", {item("a", std::nullopt)}));
+    state.cloudTicket(fromServer(R"({"ticket":{"id":"t1","stationId":"grill"},"order":{"id":"srv-1","number":"3"}})"));
+    state.cloudTicket(fromServer(R"({"ticket":{"id":"t2","stationId":"bar"},"order":{"id":"srv-1"}})"));
+    ASSERT_TRUE(state.order(q("srv:srv-1")));
+
+    const std::vector<KitchenChange> changes = state.link(q("srv-1"), q("o1"));
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0].tickets.at(0).key, q("o1|grill|1|f1"));
+    EXPECT_EQ(changes[0].tickets.at(0).serverId, q("t1"));
+    EXPECT_EQ(changes[1].tickets.at(0).key, q("t2"));
+    EXPECT_EQ(changes[1].tickets.at(0).orderLocalId, q("o1"));
+    EXPECT_EQ(state.ticketCount(), 2);
+    EXPECT_EQ(state.serverOrder(q("srv-1")), q("o1"));
+    EXPECT_FALSE(state.order(q("srv:srv-1")));
+}
+
+TEST_F(KitchenStateTest, BackOfficeStatusEvents)
+{
+    state.cloudTicket(fromServer(R"({"ticket":{"id":"t1","stationId":"grill","status":"preparing"},"order":{"id":"srv-1","number":"5"}})"));
+    const QByteArray before = state.storedText();
+    EXPECT_TRUE(state.cloudStatusEvent(q("t1"), q("start")).empty());
+    EXPECT_TRUE(state.cloudStatusEvent(q("t1"), q("priority")).empty());
+    EXPECT_EQ(state.storedText(), before);
+
+    const KitchenChange ready = state.cloudStatusEvent(q("t1"), q("ready"));
+    ASSERT_EQ(ready.tickets.size(), 1u);
+    EXPECT_EQ(ready.tickets[0].status, q("ready"));
+    EXPECT_TRUE(ready.cloudActions.empty());
+    EXPECT_EQ(ready.readies.size(), 1u);
+}
+
+TEST_F(KitchenStateTest, VoidAndDone)
+{
+    const KitchenChange fired = state.fire(
+        makeFire("f1", "o1", {item("a", std::nullopt), item("b", std::nullopt), item("a", std::nullopt, 2)}));
+    state.fire(makeFire("f2", "o2", {item("a", std::nullopt)}));
+    state.action(fired.tickets[0].key, q("start"));
+
+    const KitchenChange voided = state.voidItem(q("o1"), q("a"));
+    ASSERT_EQ(voided.tickets.size(), 2u);
+    EXPECT_TRUE(voided.tickets[0].items[0].isVoid());
+    EXPECT_FALSE(voided.tickets[0].items[1].isVoid());
+    EXPECT_EQ(voided.tickets[0].status, q("preparing"));
+    EXPECT_FALSE(voided.boardChanged);
+    EXPECT_TRUE(state.voidItem(q("o1"), q("zzz")).empty());
+
+    now = now.addSecs(120);
+    state.action(fired.tickets[1].key, q("ready"));
+    const QDateTime readyAt = now;
+    now = now.addSecs(60);
+    const KitchenChange done = state.done(q("o1"));
+    ASSERT_EQ(done.tickets.size(), 2u);
+    EXPECT_TRUE(done.boardChanged);
+    EXPECT_EQ(done.tickets[0].readyAt, now);
+    EXPECT_EQ(done.tickets[1].readyAt, readyAt);
+    EXPECT_TRUE(state.order(q("o1"))->done);
+    EXPECT_TRUE(state.done(q("o1")).tickets.empty());
+    EXPECT_EQ(state.ticket(q("o2|grill|1|f2"))->status, q("new"));
+}
+
+TEST_F(KitchenStateTest, RefusedFireLeavesTheStateAndAResendFires)
+{
+    const QByteArray empty = state.storedText();
+    LanFire bad = makeFire("f1", "o1", {item("a", std::nullopt), item("b", std::nullopt, 1, "two")});
+    bad.orderId = q("srv-1");
+    EXPECT_THROW(state.fire(bad), FormatError);
+    EXPECT_EQ(state.storedText(), empty);
+    EXPECT_EQ(state.seq(), 0);
+
+    EXPECT_THROW(state.fire(makeFire("", "o1", {})), ArgumentError);
+    EXPECT_THROW(state.fire(makeFire("f1", "", {})), ArgumentError);
+    EXPECT_EQ(state.storedText(), empty);
+
+    bad.items[1].qty = q("2");
+    const KitchenChange resent = state.fire(bad);
+    EXPECT_EQ(resent.tickets.size(), 1u);
+    EXPECT_EQ(resent.number, q("1"));
+}
+
+TEST_F(KitchenStateTest, PruneDropsOldBumpedTicketsAndWhatRefersToThem)
+{
+    // Two days ago o1, now ready (kept); 19 hours ago o2, bumped and paid
+    // (goes), and o3, bumped in the back office, never paid here (goes with
+    // its last ticket).
+    now = utc("2026-02-28T12:00:00Z");
+    LanFire old1 = makeFire("f1", "o1", {item("a", std::nullopt)});
+    state.fire(old1);
+    state.action(q("o1|grill|1|f1"), q("ready"));
+    now = utc("2026-03-01T17:00:00Z");
+    LanFire old2 = makeFire("f2", "o2", {item("a", std::nullopt)});
+    old2.orderId = q("srv-2");
+    state.fire(old2);
+    state.cloudTicket(fromServer(R"({"ticket":{"id":"t2","stationId":"grill"},"order":{"id":"srv-2","localId":"o2"}})"));
+    state.done(q("o2"));
+    state.cloudTicket(fromServer(R"({"ticket":{"id":"t3","stationId":"bar","status":"bumped"},"order":{"id":"srv-3","number":"8"}})"));
+    // Recent: o4 bumped and paid an hour ago (kept: within the horizon).
+    now = utc("2026-03-02T11:00:00Z");
+    state.fire(makeFire("f4", "o4", {item("a", std::nullopt)}));
+    state.done(q("o4"));
+    // An order fired with nothing to route, paid: its fire goes with it.
+    KitchenState bare([this] { return now; }, routes, {});
+
+    state.prune(utc("2026-03-02T12:00:00Z"));
+    EXPECT_EQ(state.ticketCount(), 2);
+    EXPECT_TRUE(state.ticket(q("o1|grill|1|f1")));
+    EXPECT_TRUE(state.ticket(q("o4|grill|1|f4")));
+    EXPECT_EQ(state.orderIds(), (std::vector<QString>{q("o1"), q("o4")}));
+    EXPECT_TRUE(state.knowsFire(q("f1")));
+    EXPECT_FALSE(state.knowsFire(q("f2")));
+    EXPECT_TRUE(state.knowsFire(q("f4")));
+    EXPECT_FALSE(state.serverOrder(q("srv-2")));
+    EXPECT_EQ(state.serverOrderCount(), 0);
+    EXPECT_EQ(state.cloudStatusCount(), 0);
+
+    // A pruned fire id is no longer held; one still held is recognised.
+    EXPECT_TRUE(state.fire(makeFire("f1", "o1", {item("a", std::nullopt)})).tickets.empty());
+
+    bare.fire(makeFire("e1", "e", {item("a", std::nullopt)}));
+    bare.prune(now);
+    EXPECT_TRUE(bare.knowsFire(q("e1")));
+    bare.done(q("e"));
+    bare.prune(now);
+    EXPECT_FALSE(bare.knowsFire(q("e1")));
+    EXPECT_FALSE(bare.order(q("e")));
+}
+
+TEST_F(KitchenStateTest, StoredFormReadsBackWhole)
+{
+    now = utc("2026-03-01T20:00:00.123Z");
+    LanFire f = makeFire("f1", "o1", {item("a", std::nullopt), item("b", q("drinks"), 2)});
+    f.orderId = q("srv-1");
+    f.tableName = q("T1");
+    state.fire(f);
+    state.action(q("o1|bar|2|f1"), q("ready"));
+    state.cloudTicket(fromServer(R"({"ticket":{"id":"t9","stationId":"fry","status":"preparing"},"order":{"id":"srv-9","number":"4"}})"));
+    state.cloudTicket(fromServer(R"({"ticket":{"id":"t1","stationId":"grill"},"order":{"id":"srv-1"}})"));
+    state.done(q("o1"));
+    // Texts that need escaping are written as the JSON writer writes them.
+    LanFire odd = makeFire("f\\2", "o\"2", {item("a", std::nullopt)});
+    odd.tableName = QString::fromUtf8("ط \"1\"\n\t\x01\x1f\\ \x7f");
+    state.fire(odd);
+
+    const Json stored = state.toJson();
+    EXPECT_EQ(state.storedText(), QByteArray::fromStdString(stored.dump()));
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : stored.items())
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"tickets", "fires", "orders", "serverOrders", "cloudStatus", "seq",
+                                              "seqDay", "fireOrders"}));
+    EXPECT_EQ(stored["orders"]["o1"].dump(), R"({"number":"1","type":"dine_in","tableName":"T1","done":true})");
+
+
+    KitchenState loaded([] { return QDateTime(); }, routes, stations);
+    loaded.loadJson(parseJson(state.storedText().toStdString(), QStringLiteral("test")));
+    EXPECT_EQ(loaded.tickets(), state.tickets());
+    EXPECT_EQ(loaded.orderIds(), state.orderIds());
+    EXPECT_EQ(*loaded.order(q("srv:srv-9")), *state.order(q("srv:srv-9")));
+    EXPECT_EQ(loaded.seq(), 2);
+    EXPECT_EQ(loaded.seqDay(), q("2026-03-01"));
+    EXPECT_TRUE(loaded.knowsFire(q("f1")));
+    EXPECT_EQ(loaded.serverOrder(q("srv-1")), q("o1"));
+    EXPECT_EQ(loaded.cloudStatus(q("t9")), q("preparing"));
+    EXPECT_EQ(loaded.toJson(), stored);
+
+    // A restart within the day continues its numbers.
+    KitchenState restarted([this] { return now; }, routes, stations);
+    restarted.loadJson(stored);
+    EXPECT_EQ(restarted.nextNumber(), q("3"));
+}
+
+TEST_F(KitchenStateTest, StoredTextFollowsEveryChange)
+{
+    const QString key = fireOne("f1", "o1");
+    fireOne("f2", "o2");
+    (void)state.storedText();
+    state.action(key, q("ready"));
+    EXPECT_EQ(state.storedText(), QByteArray::fromStdString(state.toJson().dump()));
+    state.voidItem(q("o2"), q("k"));
+    state.prune(now.addDays(5));
+    EXPECT_EQ(state.storedText(), QByteArray::fromStdString(state.toJson().dump()));
+    KitchenState empty([this] { return now; }, routes, stations);
+    EXPECT_EQ(empty.storedText(), QByteArray::fromStdString(empty.toJson().dump()));
+}
+
+TEST_F(KitchenStateTest, OlderStoredFormAndMissingParts)
+{
+    // Written without the fire orders: fire ids are then kept while a held
+    // ticket carries them.
+    state.loadJson(js(R"({"tickets":[{"key":"o1|grill|1|f1","orderLocalId":"o1","status":"bumped",)"
+                      R"("firedAt":"2026-02-01T00:00:00Z"},7],"fires":["f1","f0"],"seq":3.9})"));
+    EXPECT_EQ(state.ticketCount(), 1);
+    EXPECT_EQ(state.seq(), 3);
+    EXPECT_EQ(state.seqDay(), QString());
+    state.prune(utc("2026-02-01T10:00:00Z"));
+    EXPECT_TRUE(state.knowsFire(q("f1")));
+    EXPECT_FALSE(state.knowsFire(q("f0")));
+
+    state.loadJson(Json::object());
+    EXPECT_EQ(state.ticketCount(), 0);
+    EXPECT_EQ(state.fireCount(), 0);
+}
+
+TEST_F(KitchenStateTest, UnreadableStoredStateIsRefusedAndLeavesTheStateAsItWas)
+{
+    fireOne("f1", "o1");
+    const QByteArray before = state.storedText();
+    struct Case {
+        const char* name;
+        const char* json;
+    };
+    const Case cases[] = {
+        {"tickets_not_a_list", R"({"tickets":{}})"},
+        {"fires_not_a_list", R"({"fires":"f1"})"},
+        {"orders_not_an_object", R"({"orders":[]})"},
+        {"order_not_an_object", R"({"orders":{"o1":3}})"},
+        {"order_type_number", R"({"orders":{"o1":{"type":1}}})"},
+        {"order_table_list", R"({"orders":{"o1":{"tableName":[]}}})"},
+        {"server_orders_list", R"({"serverOrders":[]})"},
+        {"cloud_status_text", R"({"cloudStatus":"x"})"},
+        {"seq_text", R"({"seq":"3"})"},
+        {"seq_day_number", R"({"seqDay":20260301})"},
+        {"ticket_items_object", R"({"tickets":[{"key":"k","items":{}}]})"},
+        {"not_an_object", R"([])"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(state.loadJson(js(c.json)), TypeError);
+        EXPECT_EQ(state.storedText(), before);
+    }
+    EXPECT_THROW(state.loadJson(js(R"({"tickets":[{"key":"k","items":[{"qty":"x"}]}],"seq":1})")), FormatError);
+    EXPECT_THROW(state.loadJson(js(R"({"seq":1e20})")), FormatError);
+    EXPECT_EQ(state.storedText(), before);
+}
+
+} // namespace
+} // namespace pos
