@@ -232,7 +232,8 @@ void RestaurantController::saveOrders()
     // Texts of orders forgotten since (unpairing, a discard) go too.
     if (m_orderTexts.size() > m_orders.size())
         std::erase_if(m_orderTexts, [&](const auto& entry) { return !m_orders.contains(entry.first); });
-    m_pos.store().setKv(kOrders, qstr(text));
+    // Inside a sale's transaction (paying) the orders go with the sale.
+    (m_saveInto ? *m_saveInto : m_pos.store()).setKv(kOrders, qstr(text));
 }
 
 void RestaurantController::savePrefs()

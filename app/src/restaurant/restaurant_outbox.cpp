@@ -55,6 +55,15 @@ bool sameLine(const RestItem& sent, const RestItem& server)
     return true;
 }
 
+// A refusal (4xx) answers that nothing was applied: the next try sends
+// afresh instead of looking for lines the back office never made, which
+// could be another device's lines of the same dish.
+void refusedUnapplied(OrderOp& op, const t1api::T1ApiException& e)
+{
+    if (e.status() >= 400 && e.status() < 500)
+        op.sent = false;
+}
+
 } // namespace
 
 int RestaurantController::pendingOps() const
@@ -228,6 +237,37 @@ QCoro::Task<RestaurantController::Run> RestaurantController::runRequest(std::sha
 
     if (kind == u"create") {
         const std::vector<RestItem> items = itemsOfKeys(order, op->payload.value("keys", Json::array()));
+        if (op->sent) {
+            // The last request may have made the order with its answer lost:
+            // an open order there under this local id is ours, not one to
+            // make a second time.
+            const QList<Json> open = co_await api().openOrders(bearer);
+            if (!*alive)
+                co_return Run::offline;
+            for (const Json& row : open) {
+                if (!row.is_object() || rows::textAt(row, "localId") != order.localId)
+                    continue;
+                Json server = row;
+                if (!rows::field(row, "items").is_array()) {
+                    server = co_await api().order(rows::textAt(row, "id"), bearer);
+                    if (!*alive)
+                        co_return Run::offline;
+                }
+                // Its first lines are the ones the create made; other
+                // devices' lines come after them.
+                QStringList made;
+                const Json& lines = rows::field(server, "items");
+                if (lines.is_array()) {
+                    for (const Json& line : lines) {
+                        if (made.size() < static_cast<qsizetype>(items.size()) && line.is_object())
+                            made.append(rows::textAt(line, "id"));
+                    }
+                }
+                if (current())
+                    adopt(order, server, items, made);
+                co_return succeeded();
+            }
+        }
         op->sent = true;
         saveQueue();
         Json body = Json::object();
@@ -252,7 +292,13 @@ QCoro::Task<RestaurantController::Run> RestaurantController::runRequest(std::sha
             inputs.push_back(item.toInput());
         body["items"] = std::move(inputs);
         body["fire"] = rows::isTrue(rows::field(op->payload, "fire"));
-        const Json answer = co_await api().create(std::move(body), bearer);
+        Json answer;
+        try {
+            answer = co_await api().create(std::move(body), bearer);
+        } catch (const t1api::T1ApiException& e) {
+            refusedUnapplied(*op, e);
+            throw;
+        }
         if (!*alive)
             co_return Run::offline;
         // An order forgotten meanwhile (unpairing) is not brought back.
@@ -313,7 +359,13 @@ QCoro::Task<RestaurantController::Run> RestaurantController::runRequest(std::sha
         Json inputs = Json::array();
         for (const RestItem& item : items)
             inputs.push_back(item.toInput());
-        const Json answer = co_await api().addItems(*order.id, std::move(inputs), bearer);
+        Json answer;
+        try {
+            answer = co_await api().addItems(*order.id, std::move(inputs), bearer);
+        } catch (const t1api::T1ApiException& e) {
+            refusedUnapplied(*op, e);
+            throw;
+        }
         if (!*alive)
             co_return Run::offline;
         if (current())
@@ -326,6 +378,7 @@ QCoro::Task<RestaurantController::Run> RestaurantController::runRequest(std::sha
         const Json& c = rows::field(op->payload, "course");
         if (c.is_number())
             course = static_cast<int>(rows::optInt(c).value_or(0));
+        bool nothingToFire = false;
         try {
             const Json answer = co_await api().fire(*order.id, bearer, course);
             if (!*alive)
@@ -338,6 +391,16 @@ QCoro::Task<RestaurantController::Run> RestaurantController::runRequest(std::sha
         } catch (const t1api::T1ApiException& e) {
             if (e.code() != u"order.nothing_to_fire")
                 throw;
+            nothingToFire = true;
+        }
+        if (nothingToFire && op->attempts > 0) {
+            // An earlier try may have fired with its answer lost: the order
+            // is read back so the lines show what the kitchen got.
+            const Json fetched = co_await api().order(*order.id, bearer);
+            if (!*alive)
+                co_return Run::offline;
+            if (const std::optional<RestOrder> now = current())
+                adopt(*now, fetched, {});
         }
         co_return succeeded();
     }
@@ -438,6 +501,11 @@ void RestaurantController::adopt(const RestOrder& local, const Json& server, con
             }
         }
     }
+    // The back office appends the lines a request makes, so when the
+    // answer holds more new lines than were sent, the first ones came from
+    // another device meanwhile: the sent lines are the last ones.
+    if (!claimed && static_cast<std::size_t>(ids.size()) > sent.size())
+        ids = ids.mid(ids.size() - static_cast<qsizetype>(sent.size()));
     RestOrder prior = local;
     const std::size_t pairs = std::min(sent.size(), static_cast<std::size_t>(ids.size()));
     for (std::size_t j = 0; j < pairs; ++j) {

@@ -112,6 +112,13 @@ FakeReply FakeBackOffice::handle(FakeRequest& request)
             return s.reply;
     }
 
+    if (m_lever)
+        return m_lever(request, [this, &request] { return routed(request); });
+    return routed(request);
+}
+
+FakeReply FakeBackOffice::routed(FakeRequest& request)
+{
     // Split as sent, then decoded: an id holding an encoded "/" stays one
     // segment, as a real server routes it.
     QStringList segments;

@@ -58,6 +58,12 @@ public:
     void scriptOnce(const QString& path, const FakeReply& reply);
     void clearScripts();
 
+    // A fault that depends on the request: sees every request no script
+    // answers and answers it, calling `route` (at most once) when the
+    // back office is to apply it. None: the routes answer.
+    using Lever = std::function<FakeReply(FakeRequest& request, const std::function<FakeReply()>& route)>;
+    void setLever(Lever lever) { m_lever = std::move(lever); }
+
     QList<FakeRequest> requests() const { return m_requests; }
     QList<FakeRequest> requestsTo(const QString& path) const;
     // The last request; an empty one when none came.
@@ -80,6 +86,7 @@ private:
     };
 
     FakeReply handle(FakeRequest& request);
+    FakeReply routed(FakeRequest& request);
 
     FakeBackOfficeState m_state;
     FakeHttpServer* m_server;
@@ -87,6 +94,7 @@ private:
     QList<Route> m_routes;
     QList<Script> m_scripts;
     QList<FakeRequest> m_requests;
+    Lever m_lever;
 };
 
 // The paths of the account session, of the device API and of e-invoicing
