@@ -281,7 +281,8 @@ void RestaurantController::saveQueue()
     }
     text += ']';
     m_opTexts = std::move(kept);
-    m_pos.store().setKv(kQueue, qstr(text));
+    // Inside a sale's transaction (paying) the settle goes with the sale.
+    (m_saveInto ? *m_saveInto : m_pos.store()).setKv(kQueue, qstr(text));
 }
 
 void RestaurantController::setCashierMode(const QString& mode)

@@ -260,7 +260,7 @@ protected:
             const int settles = static_cast<int>(settled.count(*local.id));
             if (local.status == u"paid") {
                 ++paidOrders;
-                EXPECT_EQ(settles, 1) << "a paid order settled " << settles << " times";
+                EXPECT_EQ(settles, 1) << "a paid order settled " << settles << " times\n" << qPrintable(server.log.filter(QStringLiteral("settle")).join(QLatin1Char('\n')));
                 EXPECT_EQ(so.value("status", ""), "paid");
             } else {
                 EXPECT_EQ(settles, 0);
@@ -288,9 +288,7 @@ protected:
     int saleCount = 0;
 };
 
-// Off until a kill during paying can no longer leave an order paid again or
-// a settle without its sale: run with --gtest_also_run_disabled_tests.
-TEST_F(RestaurantCrashTest, DISABLED_KilledWhileTakingAndPayingOrdersLosesNothingAndSettlesOnce)
+TEST_F(RestaurantCrashTest, KilledWhileTakingAndPayingOrdersLosesNothingAndSettlesOnce)
 {
     if (!test::independentToolsAvailable() && qEnvironmentVariable("CI") != u"true")
         GTEST_SKIP() << "xsltproc, xmllint or openssl is not installed";
