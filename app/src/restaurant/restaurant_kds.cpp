@@ -226,7 +226,9 @@ QCoro::Task<void> RestaurantController::runRefreshTickets()
             m_ticketsError = PosError::fromApi(e);
         co_return;
     }
-    if (generation != m_generation)
+    // The hub feeds this display now: its tickets are newer than the back
+    // office's answer.
+    if (generation != m_generation || lanConnected())
         co_return;
 
     bool arrived = false;
@@ -308,7 +310,7 @@ QCoro::Task<void> RestaurantController::runRefreshBoard()
             m_boardError = PosError::fromApi(e);
         co_return;
     }
-    if (!*alive || generation != m_generation)
+    if (!*alive || generation != m_generation || lanConnected())
         co_return;
     // The hub changed the board while this answer was on its way: the
     // hub's lists are newer, and an older answer must not bring back a

@@ -568,11 +568,19 @@ void RestaurantController::onLinkStatus(bool up)
     if (up) {
         m_lanStatus = LanStatus::connected;
         resendLan();
+        // The hub feeds a kitchen display or board from now on: a live link
+        // opened while the hub was out of reach goes.
+        if (isKitchen() || isBoard())
+            m_pos.spawn(closeLive(), QStringLiteral("restaurant: live link once the kitchen hub feeds this device"));
     } else {
         m_lanStatus = LanStatus::lost;
         if (isKitchen() || isBoard())
             ensureLive();
-        // The kitchen display's and board's own loads take over here.
+        // The back office serves the display or board until the hub is back.
+        if (isKitchen())
+            m_pos.spawn(refreshTickets(false), QStringLiteral("restaurant: kitchen tickets after the hub link dropped"));
+        else if (isBoard())
+            m_pos.spawn(refreshBoard(false), QStringLiteral("restaurant: ready board after the hub link dropped"));
     }
     notify();
 }
