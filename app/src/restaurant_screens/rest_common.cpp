@@ -161,8 +161,22 @@ RestaurantController& RestaurantScope::of(const QWidget* widget)
 
 KitchenView RestaurantScope::kitchenOf(const QWidget* widget)
 {
-    RestaurantScope* scope = maybeOf(widget);
-    return scope ? scope->m_kitchen : KitchenView{};
+    if (RestaurantScope* scope = maybeOf(widget))
+        return scope->m_kitchen;
+    // Without a scope the till's own restaurant side reports its kitchen link.
+    PosScope* pos = PosScope::maybeOf(widget);
+    auto* rest = pos ? dynamic_cast<RestaurantController*>(pos->controller().restaurant()) : nullptr;
+    if (!rest)
+        return {};
+    QPointer<RestaurantController> side(rest);
+    KitchenView view;
+    view.lanStatus = [side] { return side ? side->lanStatus() : LanStatus::off; };
+    view.notices = [side] { return side ? side->notices() : std::vector<ReadyNotice>{}; };
+    view.dismissNotice = [side](const QString& orderLocalId) {
+        if (side)
+            side->dismissNotice(orderLocalId);
+    };
+    return view;
 }
 
 // --- views ----------------------------------------------------------------

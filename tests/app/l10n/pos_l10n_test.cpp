@@ -103,7 +103,7 @@ TEST(PosL10n, EveryWholeTextOfTheScreensHasItsRow)
     QStringList missing;
     int found = 0;
     for (const char* folder : {"app/src/screens", "app/src/ui/common", "app/src/ui/top_bar", "app/src/ui/count",
-                               "app/src/sale", "app/src/retail", "app/src/bookings_screen", "app/src/restaurant_screens",
+                               "app/src/sale", "app/src/retail", "app/src/bookings_screen", "app/src/restaurant_screens", "app/src/kitchen_screens",
                                "packages/t1_ui/src/t1_ui/pos"}) {
         for (const QString& text : englishTextsIn(QDir(source).filePath(QString::fromLatin1(folder)))) {
             ++found;
