@@ -106,8 +106,9 @@ TEST_F(PosAppSellingTest, PushedRoutesStackAndPopBackToTheSameScreen)
     EXPECT_TRUE(scope.canPop());
     // A second tap opens no second copy; another route stacks on top.
     scope.push(QStringLiteral("/status"));
-    scope.push(QStringLiteral("/lan"));
-    EXPECT_EQ(stack(app), "/sell /status /lan");
+    // (A route without a screen of its own yet shows the placeholder.)
+    scope.push(QStringLiteral("/later"));
+    EXPECT_EQ(stack(app), "/sell /status /later");
 
     // Every pushed screen has a way back, down to the very screen it was
     // opened from, as it was left.
@@ -123,8 +124,8 @@ TEST_F(PosAppSellingTest, PushedRoutesStackAndPopBackToTheSameScreen)
 
     // A route that replaced the stack has nothing to pop: its way back leads
     // to the main screen.
-    scope.go(QStringLiteral("/lan"));
-    EXPECT_EQ(stack(app), "/lan");
+    scope.go(QStringLiteral("/later"));
+    EXPECT_EQ(stack(app), "/later");
     ASSERT_TRUE(tapIn(app, QStringLiteral("placeholder-back")));
     EXPECT_EQ(app.currentPath(), "/sell");
 }
