@@ -434,12 +434,17 @@ void LanScreen::chooseCashierMode(const QString& mode)
 QCoro::Task<void> LanScreen::runCashierMode(QString mode)
 {
     QPointer<LanScreen> self(this);
+    struct Idle {
+        QPointer<LanScreen> screen;
+        ~Idle()
+        {
+            if (screen)
+                screen->m_askingMode = false;
+        }
+    } idle{self};
     const bool allowed = co_await authorizeDeviceAction(this, QString::fromLatin1(kDeviceManagePermission));
-    if (!self)
-        co_return;
-    m_askingMode = false;
     // Refused: the control still shows the stored mode, which it never left.
-    if (allowed)
+    if (self && allowed)
         RestaurantScope::of(this).setCashierMode(mode);
 }
 

@@ -494,5 +494,28 @@ TEST_F(LanScreenTest, PicturesAndWhatAssistiveToolsReach)
     }
 }
 
+// A kitchen display joining a main device that does not let it in yet: no
+// cashier-screen choice, the fields as stored.
+TEST_F(LanScreenFixture, KitchenDevicePictures)
+{
+    pairAs(QStringLiteral("kitchen"));
+    RefusingHub hub;
+    rest->lanPort = hub.port();
+    stored(QStringLiteral("client"), QStringLiteral("127.0.0.1"), QStringLiteral("246813"));
+    for (const bool en : {true, false}) {
+        SCOPED_TRACE(en ? "en" : "ar");
+        setLanguage(en ? QStringLiteral("en") : QStringLiteral("ar"));
+        open();
+        EXPECT_EQ(rest->lanStatus(), LanStatus::connecting);
+        EXPECT_FALSE(shown(lan_keys::cashier));
+        EXPECT_EQ(fieldText(lan_keys::codeField), "246813");
+        picture(en ? QStringLiteral("lan-kitchen-en") : QStringLiteral("lan-kitchen-ar"));
+        EXPECT_EQ(accessibilityFaultsShown().join(u'\n').toStdString(), "");
+        if (en) {
+            EXPECT_EQ(arabicTextsShown({}).join(u'\n').toStdString(), "");
+        }
+    }
+}
+
 } // namespace
 } // namespace pos::test
