@@ -15,6 +15,7 @@ const L10nRow kRows[] = {
     {u"The device is offline and has not loaded the menu yet.", u"ڈیوائس آف لائن ہے اور ابھی تک مینو لوڈ نہیں ہوا۔",
      u"डिवाइस ऑफ़लाइन है और अभी तक मेन्यू लोड नहीं हुआ।", u"ডিভাইসটি অফলাইন এবং এখনও মেনু লোড হয়নি।",
      u"Offline ang device at hindi pa nito nai-load ang menu."},
+    {u"Menu items", u"مینو آئٹمز", u"मेन्यू आइटम", u"মেনু আইটেম", u"Mga item sa menu"},
     {u"No items here", u"یہاں کوئی آئٹم نہیں", u"यहाँ कोई आइटम नहीं", u"এখানে কোনো আইটেম নেই", u"Walang item dito"},
     {u"Search or scan a barcode", u"تلاش کریں یا بارکوڈ اسکین کریں", u"खोजें या बारकोड स्कैन करें",
      u"খুঁজুন বা বারকোড স্ক্যান করুন", u"Maghanap o mag-scan ng barcode"},

@@ -42,6 +42,7 @@ constexpr char16_t kNoMatchIcon = 0xE8B6; // search
 constexpr char16_t kRefreshIcon = 0xE5D5; // refresh
 constexpr int kSideWidth = 128;
 constexpr int kBarHeight = 52;
+constexpr int kSideMargin = 6;
 
 using Action = std::function<QCoro::Task<void>(Product)>;
 
@@ -114,7 +115,8 @@ MenuPicker::MenuPicker(MenuPickerArgs args, QWidget* parent)
         row->setSpacing(0);
         auto* side = new SideColumn(this);
         auto* sideLayout = new QVBoxLayout(side);
-        sideLayout->setContentsMargins(0, 8, 1, 8);
+        // The start side's margin matches the end side's with its line.
+        sideLayout->setContentsMargins(kSideMargin, 8, kSideMargin + 1, 8);
         m_categories->setParent(side);
         sideLayout->addWidget(m_categories);
         row->addWidget(side);
@@ -148,6 +150,7 @@ void MenuPicker::rebuild()
 {
     m_search->input()->setPlaceholderText(
         t1ui::t1Tr(this, QStringLiteral("ابحث أو امسح الباركود"), QStringLiteral("Search or scan a barcode")));
+    t1ui::T1A11y::setName(m_view, t1ui::t1Tr(this, QStringLiteral("أصناف المنيو"), QStringLiteral("Menu items")));
     refreshCategories();
     refreshResults();
 }
@@ -184,6 +187,8 @@ void MenuPicker::refreshCategories()
     args.showAll = true;
     args.totalCount = int(catalog.products().size());
     args.compact = !vertical;
+    if (vertical)
+        args.tileWidth = kSideWidth - 2 * kSideMargin - 1;
     // The chips are made again only when what they show changed, so a tick
     // of the till keeps the bar's scroll position and focus.
     const auto sameChips = [&](const t1ui::T1CategoryBarArgs& shown) {

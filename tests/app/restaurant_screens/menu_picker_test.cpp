@@ -113,8 +113,11 @@ protected:
         return args;
     }
 
-    MenuPicker* make(MenuPickerArgs args, QSize size = QSize(1100, 760))
+    // The whole root unless a size is given.
+    MenuPicker* make(MenuPickerArgs args, QSize size = QSize())
     {
+        if (size.isEmpty())
+            size = root->size();
         delete screen;
         auto* picker = new MenuPicker(std::move(args), root.get());
         picker->setGeometry(QRect(QPoint(0, 0), size));
@@ -268,6 +271,7 @@ TEST_F(MenuPickerTest, AnEmptyCatalogOffersRefreshOnlyWhileOnline)
     EXPECT_EQ(find<t1ui::T1CategoryBar>(rest_keys::menuCategories)->chips().size(), 1);
     EXPECT_TRUE(find(rest_keys::menuCategories)->isVisible());
 
+    picture(QStringLiteral("menu-empty-online-en"));
     // Refresh runs an ordinary pull: it carries the cursor of the last one.
     const int pulls = office.state().sync.pullRequests;
     const int requestsBefore = int(office.requests().size());
@@ -509,12 +513,18 @@ TEST_F(MenuPickerTest, SideCategoriesStandInAColumn128Wide)
     make(cashier());
     auto* bar = find<t1ui::T1CategoryBar>(rest_keys::menuCategories);
     EXPECT_EQ(bar->args().axis, t1ui::T1CategoryBarAxis::vertical);
-    EXPECT_EQ(bar->parentWidget()->width(), 128);
-    // On the start side: right in Arabic, left in English.
-    EXPECT_EQ(bar->parentWidget()->x(), 0);
+    QWidget* column = bar->parentWidget();
+    EXPECT_EQ(column->width(), 128);
+    EXPECT_LE(bar->width(), 128);
+    // On the start side: left in English, right in Arabic; the search field
+    // and the results beside it.
+    EXPECT_EQ(column->x(), 0);
+    EXPECT_GE(find(rest_keys::menuSearch)->mapTo(picker(), QPoint()).x(), 128);
     setLanguage(QStringLiteral("ar"));
     settle();
-    EXPECT_EQ(bar->parentWidget()->geometry().right(), picker()->width() - 1);
+    EXPECT_EQ(column->geometry().right(), picker()->width() - 1);
+    EXPECT_LT(picker()->resultsView()->mapTo(picker(), QPoint()).x() + picker()->resultsView()->width(),
+              picker()->width() - 128);
 }
 
 TEST_F(MenuPickerTest, EnglishPickerHasNoArabicTextAndEveryControlIsNamed)
@@ -528,6 +538,9 @@ TEST_F(MenuPickerTest, EnglishPickerHasNoArabicTextAndEveryControlIsNamed)
         data << c.nameAr;
     EXPECT_EQ(arabicTextsShown(data), QStringList{});
     EXPECT_EQ(accessibilityFaults(root.get()), QStringList{});
+    QAccessibleInterface* results = QAccessible::queryAccessibleInterface(picker()->resultsView());
+    EXPECT_EQ(results->role(), QAccessible::List);
+    EXPECT_EQ(results->text(QAccessible::Name), QStringLiteral("Menu items"));
     type(rest_keys::menuSearch, QStringLiteral("zzz"));
     settle();
     EXPECT_EQ(arabicTextsShown(data), QStringList{});
