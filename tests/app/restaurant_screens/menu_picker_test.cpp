@@ -465,6 +465,7 @@ TEST_F(MenuPickerTest, InOrderCountsSumWholeQuantitiesOfLiveLines)
     EXPECT_EQ(card(QStringLiteral("juice"))->args().quantityInCart, 1);
     EXPECT_EQ(card(QStringLiteral("chicken"))->args().quantityInCart, 0);
     EXPECT_TRUE(card(QStringLiteral("burger"))->spokenLabel().contains(QStringLiteral("2 in cart")));
+    picture(QStringLiteral("menu-in-order-en"));
     picker()->setInCart({{QStringLiteral("chicken"), 3}});
     EXPECT_EQ(card(QStringLiteral("burger"))->args().quantityInCart, 0);
     EXPECT_EQ(card(QStringLiteral("chicken"))->args().quantityInCart, 3);
