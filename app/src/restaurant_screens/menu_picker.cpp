@@ -13,6 +13,7 @@
 
 #include "t1_ui/components/t1_button.h"
 #include "t1_ui/components/t1_status_badge.h"
+#include "t1_ui/core/t1_format.h"
 #include "t1_ui/foundation/t1_accessible.h"
 #include "t1_ui/forms/t1_input_core.h"
 #include "t1_ui/forms/t1_search_field.h"
@@ -22,6 +23,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSet>
 #include <QStackedWidget>
 #include <QTimer>
@@ -161,12 +163,15 @@ void MenuPicker::setQuery(const QString& query)
         return;
     m_query = query;
     refreshResults();
+    // New results are read from their top; a rebuild keeps the place.
+    m_view->verticalScrollBar()->setValue(0);
 }
 
 void MenuPicker::choose(const std::optional<QString>& categoryId)
 {
     m_categoryId = categoryId;
     refreshResults();
+    m_view->verticalScrollBar()->setValue(0);
     // The chips are made again after the tapped chip's own handler has
     // returned.
     QTimer::singleShot(0, this, [this] { refreshCategories(); });
@@ -279,6 +284,13 @@ void MenuPicker::refreshResults()
 void MenuPicker::showEmptyCatalog()
 {
     const bool online = PosScope::of(this).online();
+    // Kept while it would say the same, so a tick does not take the focus
+    // off its button.
+    const QString shown = QStringLiteral("catalog-%1-%2").arg(online).arg(t1ui::t1Format(this).language());
+    if (m_empty && m_emptyShown == shown) {
+        m_area->setCurrentWidget(m_empty);
+        return;
+    }
     t1ui::T1EmptyStateArgs args;
     args.icon = kEmptyMenuIcon;
     args.title = t1ui::t1Tr(this, QStringLiteral("ما فيه أصناف على الجهاز"), QStringLiteral("No items on this device"));
@@ -314,6 +326,7 @@ void MenuPicker::showEmptyCatalog()
         m_empty->deleteLater();
     }
     m_empty = holder;
+    m_emptyShown = shown;
 }
 
 void MenuPicker::showNoItems()
@@ -337,6 +350,7 @@ void MenuPicker::showNoItems()
         m_empty->deleteLater();
     }
     m_empty = holder;
+    m_emptyShown.clear();
 }
 
 QHash<QString, int> menuCounts(const RestOrder& order)

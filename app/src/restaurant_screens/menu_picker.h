@@ -105,6 +105,7 @@ private:
     QStackedWidget* m_area = nullptr;
     MenuResults* m_view = nullptr;
     QPointer<QWidget> m_empty;
+    QString m_emptyShown; // what the empty catalog's state says, while it shows
 };
 
 // The in-order counts of an order for a menu picker: for each live item

@@ -12,6 +12,8 @@
 #include "t1_ui/states/t1_empty_state.h"
 #include "t1_ui/t1_keys.h"
 
+#include <QScrollBar>
+
 #include <gtest/gtest.h>
 
 namespace pos::test {
@@ -272,6 +274,11 @@ TEST_F(MenuPickerTest, AnEmptyCatalogOffersRefreshOnlyWhileOnline)
     EXPECT_TRUE(find(rest_keys::menuCategories)->isVisible());
 
     picture(QStringLiteral("menu-empty-online-en"));
+    // The same state stays through a tick, its button too.
+    const QPointer<QWidget> button = find(rest_keys::menuRefresh);
+    await(controller->tick());
+    settle();
+    EXPECT_EQ(find(rest_keys::menuRefresh), button.data());
     // Refresh runs an ordinary pull: it carries the cursor of the last one.
     const int pulls = office.state().sync.pullRequests;
     const int requestsBefore = int(office.requests().size());
@@ -318,8 +325,19 @@ TEST_F(MenuPickerTest, OnlyTheFirst200MatchesInCatalogOrderAreShown)
     for (int i = 0; i < 200; ++i)
         first200 << QStringLiteral("x%1").arg(i, 3, 10, QLatin1Char('0'));
     EXPECT_EQ(listed(), first200);
+    // A rebuild keeps the place in the results; a new query starts at their top.
+    QScrollBar* bar = picker()->resultsView()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    ASSERT_GT(bar->value(), 0);
+    const int place = bar->value();
+    rest->notify();
+    settle();
+    EXPECT_EQ(bar->value(), place);
+    EXPECT_NE(card(QStringLiteral("x199")), nullptr);
     type(rest_keys::menuSearch, QStringLiteral("item"));
     EXPECT_EQ(listed(), first200);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_NE(card(QStringLiteral("x000")), nullptr);
     // The All chip counts the whole catalog.
     EXPECT_TRUE(find(QLatin1String(t1ui::keys::CategoryAll))->accessibleName().contains(QStringLiteral("250")));
     // Only the cells in view exist.
