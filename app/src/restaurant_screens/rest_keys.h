@@ -51,4 +51,14 @@ inline QString nutri(const QString& fact, const QString& productId)
 }
 inline QString nutriRow(const QString& productId) { return QStringLiteral("nutri-row-") + productId; }
 
+inline const QString menuPicker = QStringLiteral("menu-picker");
+inline const QString menuSearch = QStringLiteral("menu-search");
+inline const QString menuCategories = QStringLiteral("menu-categories");
+inline const QString menuResults = QStringLiteral("menu-results");
+inline const QString menuEmptyCatalog = QStringLiteral("menu-empty-catalog");
+inline const QString menuRefresh = QStringLiteral("menu-refresh");
+inline const QString menuNoItems = QStringLiteral("menu-no-items");
+inline QString menuItem(const QString& productId) { return QStringLiteral("menu-") + productId; }
+inline QString menuNutri(const QString& productId) { return QStringLiteral("menu-nutri-") + productId; }
+
 } // namespace pos::rest_keys
