@@ -93,9 +93,11 @@ void BoardTile::paintEvent(QPaintEvent*)
     p.setFont(font);
     p.setPen(ink());
     p.setLayoutDirection(Qt::LeftToRight);
-    QTextOption option(Qt::AlignCenter);
-    option.setTextDirection(Qt::LeftToRight);
-    p.drawText(QRectF(rect()), text, option);
+    // Centred on the figures' own outline: Arabic-Indic digits sit higher
+    // in the line than Latin ones.
+    const QRectF ink = QFontMetricsF(font).tightBoundingRect(text);
+    const QPointF origin = QRectF(rect()).center() - ink.center();
+    p.drawText(origin, text);
 }
 
 TileGrid::TileGrid(QWidget* parent)

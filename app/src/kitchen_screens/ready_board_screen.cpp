@@ -178,7 +178,6 @@ BoardPanel* panel(QWidget* context, bool ready, const std::vector<BoardEntry>& e
         scroll->setWidgetResizable(true);
         scroll->viewport()->setAutoFillBackground(false);
         box->grid = new TileGrid(scroll);
-        box->grid->setAutoFillBackground(false);
         box->grid->setTileSize(ReadyBoardScreen::tileSizeFor(ready, context->width()));
         for (const BoardEntry& entry : entries) {
             const BoardTile::Look look = !ready ? BoardTile::Look::preparing
@@ -189,6 +188,9 @@ BoardPanel* panel(QWidget* context, bool ready, const std::vector<BoardEntry>& e
             box->grid->add(tile);
         }
         scroll->setWidget(box->grid);
+        // The panel's fill shows through; a scroll area fills its page by itself.
+        box->grid->setAutoFillBackground(false);
+        scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
         column->addWidget(scroll, 1);
     }
 
@@ -203,7 +205,7 @@ BoardPanel* panel(QWidget* context, bool ready, const std::vector<BoardEntry>& e
                                                 QStringLiteral("A sound with every ready order"))
                                    : t1ui::t1Tr(context, QStringLiteral("الصوت مقفل"), QStringLiteral("Sound off"));
         row->addWidget(text(line, board_keys::soundLine + QStringLiteral("-text"), said,
-                            [](const QWidget* w) { return t1ui::t1Type(w).label; }, ink),
+                            [](const QWidget* w) { return t1ui::t1Type(w).title; }, ink),
                        1);
         t1ui::T1A11y::set(line, QAccessible::StaticText, said);
         column->addWidget(line);

@@ -102,6 +102,13 @@ protected:
         return out;
     }
 
+    // A picture once the rebuilds queued so far have run.
+    void snap(const QString& name)
+    {
+        settle();
+        picture(name);
+    }
+
     bool shown(const QString& key)
     {
         settle();
@@ -169,7 +176,7 @@ TEST_F(ReadyBoardTest, ALoadErrorShowsOnlyWhileTheBoardIsEmptyAndRetryLoadsAgain
     auto* card = find<t1ui::T1ErrorState>(board_keys::error);
     EXPECT_EQ(card->titleText(), QStringLiteral("Could not load the board"));
     EXPECT_EQ(card->descriptionText(), QStringLiteral("The server is busy"));
-    picture(QStringLiteral("board-error-en"));
+    snap(QStringLiteral("board-error-en"));
 
     // Retry is a full load: the spinner shows, then the numbers.
     ASSERT_TRUE(tap(QString::fromLatin1(t1ui::keys::ErrorRetry)));
@@ -301,7 +308,7 @@ TEST_F(ReadyBoardTest, TheMenuFlipsTheSoundAndTheReadyPanelFollows)
     EXPECT_EQ(find<t1ui::T1Button>(board_keys::menuLan)->label(), QStringLiteral("Branch network"));
     EXPECT_EQ(find<t1ui::T1Button>(board_keys::menuStatus)->label(), QStringLiteral("Device status"));
     EXPECT_EQ(find(board_keys::menuSound)->height(), 48);
-    picture(QStringLiteral("board-menu-en"));
+    snap(QStringLiteral("board-menu-en"));
     ASSERT_TRUE(tap(board_keys::menuSound));
     EXPECT_FALSE(shown(board_keys::menuPopup));
     EXPECT_FALSE(rest->sound());
@@ -369,7 +376,6 @@ TEST_F(ReadyBoardTest, PanelsAndTilesFollowTheWidth)
         const bool ar = QLatin1String(c.language) == u"ar";
         setLanguage(QString::fromLatin1(c.language));
         openLoaded(busyBoard(), c.width, 820);
-        rest->setSound(true);
         QWidget* preparing = find(board_keys::preparing);
         QWidget* ready = find(board_keys::ready);
         ASSERT_TRUE(preparing && ready);
@@ -391,7 +397,7 @@ TEST_F(ReadyBoardTest, PanelsAndTilesFollowTheWidth)
         EXPECT_EQ(prepTile->height(), c.preparing.height);
         EXPECT_LE(prepTile->width(), c.preparing.maxWidth);
         EXPECT_EQ(prepTile->numberSize(), c.preparing.numberSize);
-        picture(QStringLiteral("board-%1-%2").arg(c.width).arg(QString::fromLatin1(c.language)));
+        snap(QStringLiteral("board-%1-%2").arg(c.width).arg(QString::fromLatin1(c.language)));
     }
 }
 
@@ -409,7 +415,7 @@ TEST_F(ReadyBoardTest, TheGearKeepsToTheTopEndCornerBelowTheBanners)
     ASSERT_TRUE(shown(rest_keys::offline));
     QWidget* gear = find(board_keys::menu);
     EXPECT_EQ(gear->y(), find(rest_keys::offline)->mapTo(screen, QPoint(0, 0)).y() + find(rest_keys::offline)->height() + 8);
-    picture(QStringLiteral("board-offline-ar"));
+    snap(QStringLiteral("board-offline-ar"));
 }
 
 // --- people -------------------------------------------------------------------
@@ -431,7 +437,7 @@ TEST_F(ReadyBoardTest, EveryNumberAndControlHasANameInTheInterfaceLanguage)
         if (en) {
             EXPECT_EQ(arabicTexts(root.get()), QStringList());
         } else {
-            picture(QStringLiteral("board-menu-ar"));
+            snap(QStringLiteral("board-menu-ar"));
         }
     }
 }
@@ -443,7 +449,7 @@ TEST_F(ReadyBoardTest, NumbersFollowTheDigitSetting)
     auto* tile = find<BoardTile>(board_keys::prepTile(QStringLiteral("12")));
     ASSERT_NE(tile, nullptr);
     EXPECT_EQ(tile->shownNumber(), QStringLiteral("١٢"));
-    picture(QStringLiteral("board-1280-ar-digits"));
+    snap(QStringLiteral("board-1280-ar-digits"));
 }
 
 } // namespace
