@@ -1,5 +1,7 @@
 #include "../restaurant_screens/restaurant_screen_fixture.h"
 
+#include "app/pos_app.h"
+
 #include "kitchen_screens/board_keys.h"
 #include "kitchen_screens/board_tiles.h"
 #include "kitchen_screens/ready_board_screen.h"
@@ -450,6 +452,44 @@ TEST_F(ReadyBoardTest, NumbersFollowTheDigitSetting)
     ASSERT_NE(tile, nullptr);
     EXPECT_EQ(tile->shownNumber(), QStringLiteral("١٢"));
     snap(QStringLiteral("board-1280-ar-digits"));
+}
+
+} // namespace
+} // namespace pos::test
+
+namespace pos::test {
+namespace {
+
+// The root view on a device paired as a ready board.
+class ReadyBoardRouteTest : public ScreenFixture {};
+
+TEST_F(ReadyBoardRouteTest, ABoardDeviceOpensTheBoardWithoutSignInAndItsMenuStacksOverIt)
+{
+    office.state().pairingCodes.append(
+        {QStringLiteral("BOARD-1"), QStringLiteral("b-main"), QStringLiteral("X01"), QStringLiteral("ready_board"),
+         QStringLiteral("ready_board"), false});
+    auto rest = std::make_unique<RestaurantController>(*controller);
+    PosApp app(session, settings, *controller);
+    RestaurantScope::installOn(&app, *rest);
+    app.resize(1280, 820);
+    app.show();
+    await(controller->pair(QStringLiteral("BOARD-1")));
+    await(controller->settle());
+    ASSERT_TRUE(waitFor([&] { return app.currentPath() == u"/board"; }));
+    QWidget* board = app.currentScreen();
+    EXPECT_TRUE(board->inherits("pos::ReadyBoardScreen"));
+
+    const auto tapIn = [&](const QString& key) {
+        auto* control = app.currentScreen()->findChild<QAbstractButton*>(key);
+        ASSERT_NE(control, nullptr) << key.toStdString();
+        QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+    };
+    tapIn(board_keys::menu);
+    tapIn(board_keys::menuStatus);
+    ASSERT_TRUE(waitFor([&] { return app.currentPath() == u"/status"; }));
+    EXPECT_EQ(app.stackPaths(), (QStringList{"/board", "/status"}));
+    AppScope::of(app.currentScreen()).pop();
+    EXPECT_EQ(app.currentScreen(), board);
 }
 
 } // namespace
