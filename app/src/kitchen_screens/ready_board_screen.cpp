@@ -107,7 +107,7 @@ public:
                 panel->grid->setTileSize(ReadyBoardScreen::tileSizeFor(panel->ready(), width));
             if (panel->title)
                 panel->title->setStyleFn([wide](const QWidget* w) {
-                    return wide ? t1ui::t1Type(w).display3 : t1ui::t1Type(w).heading1;
+                    return wide ? t1ui::t1Type(w).display2.withWeight(QFont::Medium) : t1ui::t1Type(w).heading1;
                 });
         }
     }
@@ -166,7 +166,7 @@ BoardPanel* panel(QWidget* context, bool ready, const std::vector<BoardEntry>& e
             return withAlpha(t1ui::t1c(w).onInverse, 0.7f);
         });
         auto* note = text(box, ready ? board_keys::readyEmpty : board_keys::preparingEmpty, empty,
-                          [](const QWidget* w) { return t1ui::t1Type(w).heading3; }, emptyInk);
+                          [](const QWidget* w) { return t1ui::t1Type(w).heading2; }, emptyInk);
         note->setAlignment(Qt::AlignCenter);
         note->setMaxLines(2);
         column->addWidget(note, 1);

@@ -151,6 +151,11 @@ TEST_F(ReadyBoardTest, AnEmptyBoardThatLoadedShowsBothPanelsWithTheirEmptyTexts)
     EXPECT_EQ(textOf(board_keys::readyTitle), QStringLiteral("Ready — please collect"));
     EXPECT_FALSE(shown(board_keys::spinner));
     EXPECT_FALSE(shown(board_keys::error));
+    snap(QStringLiteral("board-empty-en"));
+    setLanguage(QStringLiteral("ar"));
+    openLoaded(Json::array(), 800, 600);
+    EXPECT_EQ(textOf(board_keys::readyEmpty), QStringLiteral("ما فيه طلبات جاهزة الحين"));
+    snap(QStringLiteral("board-empty-800-ar"));
 }
 
 TEST_F(ReadyBoardTest, AnEmptyBoardShowsTheSpinnerWhileItLoads)
