@@ -363,6 +363,8 @@ void ReadyBoardScreen::placeGear()
     const int x = layoutDirection() == Qt::RightToLeft ? 8 : width() - 8 - size.width();
     m_gear->setGeometry(x, top, size.width(), size.height());
     m_gear->raise();
+    if (m_menu)
+        m_menu->raise();
 }
 
 bool ReadyBoardScreen::eventFilter(QObject* watched, QEvent* event)

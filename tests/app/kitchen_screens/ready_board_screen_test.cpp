@@ -245,6 +245,16 @@ TEST_F(ReadyBoardTest, OfflineTheBoardNeitherLoadsNorPollsAndStaysEmpty)
     EXPECT_TRUE(shown(board_keys::preparingEmpty));
     EXPECT_TRUE(shown(board_keys::readyEmpty));
     EXPECT_FALSE(rest->boardLoading());
+
+    // Back online, the next tick of the poll fills the board.
+    office.state().restaurant.readyBoard = busyBoard();
+    online();
+    await(controller->tick());
+    ASSERT_TRUE(controller->online());
+    poll->fire();
+    ASSERT_TRUE(waitFor([&] { return rest->boardReady().size() == 3; }));
+    EXPECT_EQ(tilesOf(board_keys::preparing), (QStringList{"board-prep-12", "board-prep-14"}));
+    EXPECT_EQ(alerts, 0) << "the board's first load is silent";
 }
 
 // --- sound --------------------------------------------------------------------
