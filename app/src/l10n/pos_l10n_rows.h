@@ -69,5 +69,7 @@ L10nRows restaurantRows();
 L10nRows lanRows();
 // The restaurant's menu picker.
 L10nRows menuPickerRows();
+// The ready board.
+L10nRows boardRows();
 
 } // namespace pos
