@@ -259,7 +259,12 @@ QWidget* OnlineQueue::card(QWidget* parent, const PendingOnline& order, bool ena
     // Provider and number, then the age.
     auto* head = new QHBoxLayout;
     head->setSpacing(12);
-    const QString title = QStringLiteral("%1 · #%2").arg(order.providerLabel(ar), order.number.value_or(QStringLiteral("—")));
+    // In a right-to-left line the number keeps its mark in front of it, as
+    // "#HS-1024" reads in the delivery app.
+    QString number = QStringLiteral("#") + order.number.value_or(QStringLiteral("—"));
+    if (layoutDirection() == Qt::RightToLeft)
+        number = QChar(0x2066) + number + QChar(0x2069);
+    const QString title = order.providerLabel(ar) + QStringLiteral(" · ") + number;
     auto* heading = posText(title, &t1ui::T1Typography::heading3, &t1ui::T1Palette::text, inner);
     heading->setObjectName(online_keys::heading(id));
     heading->setHeading(true);

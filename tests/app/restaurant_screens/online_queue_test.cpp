@@ -149,6 +149,7 @@ TEST_F(OnlineQueueTest, OpeningEndsTheFlashAndListsTheWaitingOrdersInTheServersO
     // The items keep the delivery app's Arabic names in both languages.
     EXPECT_TRUE(arabicTextsShown({QStringLiteral("برجر"), QStringLiteral("جبن إضافي")}).isEmpty())
         << arabicTextsShown({QStringLiteral("برجر"), QStringLiteral("جبن إضافي")}).join(u'\n').toStdString();
+    settle();
     pictureOf(queue(), QStringLiteral("online-queue-en"));
 }
 
@@ -158,9 +159,11 @@ TEST_F(OnlineQueueTest, ArabicCardReadsItsAgeAndTimesInArabic)
     openQueue();
     EXPECT_EQ(queue()->title(), QStringLiteral("طلبات أونلاين بانتظار القبول · 1"));
     EXPECT_EQ(textOf(keys::age(QStringLiteral("A"))), QStringLiteral("منذ 7 د"));
-    EXPECT_EQ(textOf(keys::heading(QStringLiteral("A"))), QStringLiteral("هنقرستيشن · #HS-A"));
+    // The number is isolated left to right so that its mark stays in front of it.
+    EXPECT_EQ(textOf(keys::heading(QStringLiteral("A"))), QStringLiteral("هنقرستيشن · \u2066#HS-A\u2069"));
     EXPECT_EQ(acceptLabel("A"), QStringLiteral("اقبل · 15 د"));
     EXPECT_EQ(textOf(keys::prep(QStringLiteral("A"), 45)), QStringLiteral("45 د"));
+    settle();
     pictureOf(queue(), QStringLiteral("online-queue-ar"));
 }
 
@@ -261,6 +264,7 @@ TEST_F(OnlineQueueTest, AcceptingSendsTheChosenTimeAndTheCardLeaves)
     EXPECT_EQ(office.state().restaurant.log.filter(QStringLiteral("accept")),
               (QStringList{QStringLiteral("accept A 20"), QStringLiteral("accept B 45")}));
     EXPECT_EQ(queue()->title(), QStringLiteral("طلبات أونلاين بانتظار القبول"));
+    settle();
     pictureOf(queue(), QStringLiteral("online-queue-empty-ar"));
 }
 
@@ -323,7 +327,15 @@ TEST_F(OnlineQueueTest, WithoutManageOrdersTheCashierSeesTheOrdersButCannotDecid
             EXPECT_FALSE(enabled(keys::prep(key, m))) << m;
     }
     EXPECT_EQ(selectedChips("A"), QList<int>{15});
+    settle();
     pictureOf(queue(), QStringLiteral("online-queue-no-perm-en"));
+    closeQueue();
+    setLanguage(QStringLiteral("ar"));
+    openQueue();
+    EXPECT_EQ(textOf(keys::noPermission),
+              QStringLiteral("ما عندك صلاحية «إدارة الطلبات» — تقدر تشوف الطلبات، والقبول أو الرفض لمدير الوردية."));
+    settle();
+    pictureOf(queue(), QStringLiteral("online-queue-no-perm-ar"));
 }
 
 TEST_F(OnlineQueueTest, OfflineTheListStaysButDecisionsWait)
@@ -338,7 +350,14 @@ TEST_F(OnlineQueueTest, OfflineTheListStaysButDecisionsWait)
     EXPECT_FALSE(enabled(keys::accept(QStringLiteral("A"))));
     EXPECT_FALSE(enabled(keys::reject(QStringLiteral("A"))));
     EXPECT_FALSE(enabled(keys::prep(QStringLiteral("A"), 20)));
+    settle();
     pictureOf(queue(), QStringLiteral("online-queue-offline-en"));
+    closeQueue();
+    setLanguage(QStringLiteral("ar"));
+    openQueue();
+    EXPECT_EQ(textOf(keys::offlineNote), QStringLiteral("غير متصل — القبول والرفض يحتاج الخادم."));
+    settle();
+    pictureOf(queue(), QStringLiteral("online-queue-offline-ar"));
 }
 
 TEST_F(OnlineQueueTest, OfflineWithNothingListedTheQueueSaysOfflineRatherThanEmpty)
@@ -352,6 +371,7 @@ TEST_F(OnlineQueueTest, OfflineWithNothingListedTheQueueSaysOfflineRatherThanEmp
     EXPECT_NE(find(keys::offline), nullptr);
     EXPECT_EQ(find(keys::empty), nullptr);
     EXPECT_EQ(find(keys::offlineNote), nullptr);
+    settle();
     pictureOf(queue(), QStringLiteral("online-queue-offline-empty-en"));
 }
 
@@ -391,8 +411,10 @@ TEST_F(OnlineQueueTest, AFailedRefreshShowsAnErrorPanelOnlyWhileTheListIsEmpty)
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(panel->args().kind, c.kind);
         EXPECT_EQ(panel->descriptionText(), QStringLiteral("Refused here"));
-        if (c.kind == t1ui::T1ErrorKind::forbidden)
+        if (c.kind == t1ui::T1ErrorKind::forbidden) {
+            settle();
             pictureOf(queue(), QStringLiteral("online-queue-error-en"));
+        }
         // Retry refreshes again, not silently: the list comes once the back office answers.
         office.clearScripts();
         waiting({order("A")});
@@ -448,6 +470,7 @@ TEST_F(OnlineQueueTest, AServerRefusalStaysOnTheCardAndTheButtonsComeBack)
     EXPECT_TRUE(noticeText().isEmpty());
     EXPECT_TRUE(enabled(keys::accept(QStringLiteral("A"))));
     EXPECT_FALSE(find<t1ui::T1Button>(keys::accept(QStringLiteral("A")))->isLoading());
+    settle();
     pictureOf(queue(), QStringLiteral("online-queue-refused-en"));
     // The next try clears the message and goes through.
     ASSERT_TRUE(tap(keys::accept(QStringLiteral("A"))));
@@ -473,6 +496,7 @@ TEST_F(OnlineQueueTest, ADecisionOnItsWayLocksItsCardOnlyAndASecondPressSendsNot
     EXPECT_FALSE(enabled(keys::reject(QStringLiteral("A"))));
     EXPECT_FALSE(enabled(keys::prep(QStringLiteral("A"), 30)));
     EXPECT_TRUE(enabled(keys::accept(QStringLiteral("B"))));
+    settle();
     pictureOf(queue(), QStringLiteral("online-queue-busy-en"));
     // No answer within the client's limit: the till goes offline and the card says the server is needed.
     ASSERT_TRUE(waitFor([&] { return find(keys::cardError(QStringLiteral("A"))) != nullptr; }));
