@@ -102,6 +102,7 @@ void OnlineTab::paintContent(QPainter& p, const t1ui::T1PressState& state)
 OnlineFlash::OnlineFlash(QWidget* screen, std::function<void()> repaint, std::unique_ptr<LoopTimer> timer)
     : QObject(screen)
     , m_screen(screen)
+    , m_rest(&RestaurantScope::of(screen))
     , m_repaint(std::move(repaint))
     , m_timer(timer ? std::move(timer) : std::make_unique<QtLoopTimer>())
 {
@@ -128,16 +129,16 @@ void OnlineFlash::firstFrame()
     m_framed = true;
     // The turn after the show, once the screen has painted.
     QTimer::singleShot(0, this, [this] {
-        if (m_screen)
-            spawn(RestaurantScope::of(m_screen).refreshPending(true), QStringLiteral("refresh the delivery-app orders"));
+        if (m_screen && m_rest)
+            spawn(m_rest->refreshPending(true), QStringLiteral("refresh the delivery-app orders"));
     });
 }
 
 void OnlineFlash::tick()
 {
-    if (!m_screen || !m_screen->isVisible())
+    if (!m_screen || !m_rest || !m_screen->isVisible())
         return;
-    if (RestaurantScope::of(m_screen).pendingFlashUntil())
+    if (m_rest->pendingFlashUntil())
         m_repaint();
 }
 

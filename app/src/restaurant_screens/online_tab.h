@@ -60,7 +60,8 @@ private:
 // flash period until the queue is opened), calls `repaint`. After the
 // screen's first frame it refreshes the waiting orders silently, once.
 // Belongs to the screen (its parent) and stops with it. `timer` is for
-// tests; a Qt timer otherwise.
+// tests; a Qt timer otherwise. Throws StateError when the screen reaches no
+// restaurant side.
 class OnlineFlash : public QObject {
     Q_OBJECT
 public:
@@ -77,6 +78,7 @@ private:
     void firstFrame();
 
     QPointer<QWidget> m_screen;
+    QPointer<RestaurantController> m_rest;
     std::function<void()> m_repaint;
     std::unique_ptr<LoopTimer> m_timer;
     bool m_framed = false;
