@@ -65,7 +65,7 @@ L10nRows closeShiftRows();
 L10nRows refundRows();
 // The restaurant's order types and modifier rule captions.
 L10nRows restaurantRows();
-// The queue of waiting delivery-app orders.
+// The queue of waiting delivery-app orders and the online tab.
 L10nRows onlineQueueRows();
 
 } // namespace pos

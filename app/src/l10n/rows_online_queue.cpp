@@ -1,4 +1,4 @@
-// The queue of waiting delivery-app orders:
+// The queue of waiting delivery-app orders and the cashier's online tab:
 // English key, then Urdu, Hindi, Bengali, Filipino.
 #include "l10n/pos_l10n_rows.h"
 
@@ -38,6 +38,10 @@ const L10nRow kRows[] = {
     {u"Reject", u"مسترد کریں", u"अस्वीकार करें", u"প্রত্যাখ্যান", u"Tanggihan"},
     {u"Accept · {0} min", u"قبول کریں · {0} منٹ", u"स्वीकार करें · {0} मिनट", u"গ্রহণ · {0} মিনিট",
      u"Tanggapin · {0} min"},
+    // The cashier's online tab.
+    {u"Online · {0}", u"آن لائن · {0}", u"ऑनलाइन · {0}", u"অনলাইন · {0}", u"Online · {0}"},
+    {u"Online orders waiting: {0}", u"آن لائن آرڈر منتظر: {0}", u"ऑनलाइन ऑर्डर प्रतीक्षा में: {0}",
+     u"অনলাইন অর্ডার অপেক্ষায়: {0}", u"Mga online order na naghihintay: {0}"},
     {u"Reject order #{0}", u"آرڈر #{0} مسترد کریں", u"ऑर्डर #{0} अस्वीकार करें", u"অর্ডার #{0} প্রত্যাখ্যান",
      u"Tanggihan ang order #{0}"},
 };
