@@ -10,6 +10,7 @@
 #include "t1_ui/overlay/t1_dialog.h"
 #include "t1_ui/states/t1_error_state.h"
 #include "t1_ui/t1_context.h"
+#include "t1_ui/t1_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,16 @@ TEST_F(OnlineQueueTest, ArabicCardReadsItsAgeAndTimesInArabic)
     EXPECT_EQ(textOf(keys::prep(QStringLiteral("A"), 45)), QStringLiteral("45 د"));
     settle();
     pictureOf(queue(), QStringLiteral("online-queue-ar"));
+
+    // With Arabic-Indic digits chosen every number on the card follows.
+    t1ui::T1Scope::installOn(root.get(), t1ui::T1Digits::arabicIndic);
+    settle();
+    EXPECT_EQ(queue()->title(), QStringLiteral("طلبات أونلاين بانتظار القبول · ١"));
+    EXPECT_EQ(textOf(keys::age(QStringLiteral("A"))), QStringLiteral("منذ ٧ د"));
+    EXPECT_EQ(acceptLabel("A"), QStringLiteral("اقبل · ١٥ د"));
+    EXPECT_EQ(textOf(keys::prep(QStringLiteral("A"), 45)), QStringLiteral("٤٥ د"));
+    EXPECT_EQ(find(keys::items(QStringLiteral("A")))->findChild<t1ui::T1Text*>()->text(),
+              QStringLiteral("٢ × برجر · جبن إضافي"));
 }
 
 TEST_F(OnlineQueueTest, ItemLinesShowTheWholeQuantityTheNameThenModifiersAndNotes)
