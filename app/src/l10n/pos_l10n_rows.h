@@ -71,5 +71,7 @@ L10nRows lanRows();
 L10nRows menuPickerRows();
 // The ready board.
 L10nRows boardRows();
+// The queue of waiting delivery-app orders and the online tab.
+L10nRows onlineQueueRows();
 
 } // namespace pos

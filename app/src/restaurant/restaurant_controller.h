@@ -227,6 +227,10 @@ public:
     bool pendingLoading() const { return m_pendingLoading; }
     const std::optional<PosError>& pendingError() const { return m_pendingError; }
     bool pendingFlash() const;
+    // Set when a refresh brings a new order, until seenPending (the queue
+    // opened): the online tab repaints while it is set, also once the flash
+    // itself is over.
+    const std::optional<QDateTime>& pendingFlashUntil() const { return m_pendingFlashUntil; }
     void seenPending();
     QCoro::Task<void> refreshPending(bool silent = false);
     QCoro::Task<void> acceptPending(QString pendingId, int prepMinutes);
