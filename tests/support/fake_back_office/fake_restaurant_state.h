@@ -18,9 +18,13 @@ struct FakeRestaurantState {
     QStringList orderIds;
     int nextOrder = 1;
     int nextItem = 1;
+    // The number the next order created without one gets (as text).
+    int nextNumber = 101;
 
-    // GET /v1/pos/restaurant.
+    // GET /v1/pos/restaurant: the setup of the calling device's branch when
+    // setups holds one, else setup.
     nlohmann::ordered_json setup = nlohmann::ordered_json::object();
+    QMap<QString, nlohmann::ordered_json> setups;
     // GET /v1/pos/restaurant/pending; accept and reject take an entry out.
     nlohmann::ordered_json pending = nlohmann::ordered_json::array();
     // GET /v1/pos/restaurant/ready-board.
