@@ -30,7 +30,8 @@ struct MenuProduct {
     int caffeineMg;
     int prepMinutes;
     bool highSalt;
-    std::initializer_list<const char*> allergens;
+    // Allergen codes; the first null ends them.
+    const char* allergens[4];
 };
 
 const MenuProduct kMenu[] = {
@@ -89,12 +90,14 @@ void putMenu(FakeSyncState& sync)
             row["prep_time_min"] = p.prepMinutes;
         if (p.highSalt)
             row["high_salt"] = true;
-        if (p.allergens.size() > 0) {
-            Json list = Json::array();
-            for (const char* code : p.allergens)
-                list.push_back(code);
-            row["allergens"] = std::move(list);
+        Json allergens = Json::array();
+        for (const char* code : p.allergens) {
+            if (!code)
+                break;
+            allergens.push_back(code);
         }
+        if (!allergens.empty())
+            row["allergens"] = std::move(allergens);
         sync.putRow("products", row);
     }
 }
@@ -238,6 +241,7 @@ void FakeBackOfficeState::seedDemoRestaurant()
     }
     putMenu(sync);
     restaurant.setups.insert(branchId, setup());
+    restaurant.numberOnCreate = true;
 
     // A delivery-app order that came in two minutes ago.
     const QString received =

@@ -84,7 +84,7 @@ void installRestaurantRoutes(FakeBackOffice& office)
         created["status"] = "open";
         created["items"] = itemsWithIds(r, body.value("items", Json::array()));
         // Numbered on create, unless the order comes with a number.
-        if (textOf(body.value("number", Json())).isEmpty())
+        if (r.numberOnCreate && textOf(body.value("number", Json())).isEmpty())
             created["number"] = std::to_string(r.nextNumber++);
         // Created with fire: its items go to the kitchen at once.
         if (body.value("fire", false) == true) {

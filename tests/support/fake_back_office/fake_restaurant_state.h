@@ -18,7 +18,10 @@ struct FakeRestaurantState {
     QStringList orderIds;
     int nextOrder = 1;
     int nextItem = 1;
-    // The number the next order created without one gets (as text).
+    // Whether an order created without a number gets one (the demo
+    // restaurant's back office numbers its orders; without it they are
+    // numbered by the kitchen hub only), and the next such number.
+    bool numberOnCreate = false;
     int nextNumber = 101;
 
     // GET /v1/pos/restaurant: the setup of the calling device's branch when
