@@ -6,6 +6,7 @@
 #include "restaurant/rest_order.h"
 #include "sell/product.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -32,6 +33,31 @@ struct PickOptions {
     int seats = 0;
 };
 
+// Holds an order for one step ("Send", "Pay", "Split") from the press
+// until the step ends. While a hold lives, no second one is given for the
+// same order, so a double tap neither opens a second payment dialog or
+// split nor fires again. payOrder and splitDialog take their own hold (a
+// caller must not hold the order around them); a screen takes one around
+// its own "Send". Holds are kept per restaurant controller.
+class OrderStepHold {
+public:
+    // None when a step already holds the order.
+    static std::optional<OrderStepHold> take(const QWidget* context, const QString& orderLocalId);
+    // Whether a step holds the order now (a screen may show its press as busy).
+    static bool held(const QWidget* context, const QString& orderLocalId);
+
+    OrderStepHold(OrderStepHold&& other) noexcept;
+    OrderStepHold& operator=(OrderStepHold&&) = delete;
+    OrderStepHold(const OrderStepHold&) = delete;
+    OrderStepHold& operator=(const OrderStepHold&) = delete;
+    ~OrderStepHold();
+
+private:
+    OrderStepHold(QObject* steps, QString orderLocalId);
+    QPointer<QObject> m_steps;
+    QString m_orderLocalId;
+};
+
 // A bottom sheet of the device's open orders; onPick gets the chosen one.
 QCoro::Task<void> openOrdersSheet(QWidget* context, std::function<void(const RestOrder&)> onPick);
 
@@ -42,7 +68,8 @@ QCoro::Task<std::optional<RestItem>> pickProduct(QWidget* context, QString order
                                                  PickOptions options = {});
 
 // Takes payment for the order through the till's payment dialog, with an
-// optional tip. The issued sale, or none.
+// optional tip. The issued sale, or none (also when a step already holds
+// the order).
 QCoro::Task<std::optional<IssuedDoc>> payOrder(QWidget* context, QString orderLocalId, PrintService& print,
                                                std::optional<Dec> tip = std::nullopt);
 
@@ -61,7 +88,8 @@ QCoro::Task<void> lineMenu(QWidget* context, RestOrder order, RestItem item);
 // The one-line summary of an order on table tiles and waiter lists.
 QString tableLine(const QWidget* context, const RestOrder& order, qint64 nowMs);
 
-// Splits the bill into separate orders: the new orders, or none.
+// Splits the bill into separate orders: the new orders, or none (also
+// when a step already holds the order).
 QCoro::Task<std::optional<std::vector<RestOrder>>> splitDialog(QWidget* context, RestOrder order);
 
 } // namespace pos
