@@ -22,13 +22,14 @@
 #include "t1_ui/components/t1_button.h"
 #include "t1_ui/foundation/t1_accessible.h"
 #include "t1_ui/foundation/t1_amount.h"
+#include "t1_ui/foundation/t1_wrap_layout.h"
 #include "t1_ui/overlay/t1_dialog.h"
 #include "t1_ui/states/t1_empty_state.h"
 #include "t1_ui/states/t1_error_state.h"
 #include "t1_ui/states/t1_spinner.h"
 #include "t1_ui/t1_context.h"
 
-#include <QFrame>
+#include <QPainter>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -73,6 +74,23 @@ QString lineName(const QWidget* context, const RestItem& item)
         return *item.nameEn;
     return item.nameAr;
 }
+
+// A hairline in the palette's border colour.
+class Divider : public QWidget {
+public:
+    explicit Divider(QWidget* parent) : QWidget(parent)
+    {
+        setFixedHeight(1);
+        t1ui::T1A11y::setDecorative(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), t1ui::t1c(this).border);
+    }
+};
 
 // The open orders, rebuilt on every change of the restaurant controller.
 class OpenOrdersSheet : public ListSheet {
@@ -194,12 +212,14 @@ public:
         auto* column = new QVBoxLayout(body);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(12);
-        auto* chips = new QHBoxLayout;
-        chips->setSpacing(8);
+        auto* chipBox = new QWidget(body);
+        auto* chips = new t1ui::T1WrapLayout(chipBox, 8);
+        chips->setContentsMargins(0, 0, 0, 0);
         for (const int p : {0, 5, 10, 15}) {
             const QString label = p == 0 ? t1ui::t1Tr(this, QStringLiteral("بدون"), QStringLiteral("None"))
                                          : t1ui::t1Format(this).shape(QString::number(p)) + QStringLiteral("%");
-            auto* chip = new RestTile(rest_keys::tip(p), label, QString(), 44, false, body);
+            auto* chip = new RestTile(rest_keys::tip(p), label, QString(), 44, false, chipBox);
+            chip->setMinimumWidth(64);
             chip->setOnTap([this, p] {
                 m_percent = p;
                 m_tip = (m_bill * Dec::fromInt(p) / Dec::hundred()).round(2);
@@ -213,18 +233,13 @@ public:
                                          t1ui::T1ButtonVariant::outline, t1ui::T1ButtonSize::sm);
         other->setObjectName(rest_keys::tipOther);
         chips->addWidget(other);
-        chips->addStretch(1);
-        column->addLayout(chips);
+        column->addWidget(chipBox);
 
         m_billAmount = amountRow(column, t1ui::t1Tr(this, QStringLiteral("الفاتورة"), QStringLiteral("Bill")),
                                  rest_keys::tipBill, false);
         m_tipAmount = amountRow(column, t1ui::t1Tr(this, QStringLiteral("الإكرامية"), QStringLiteral("Tip")),
                                 rest_keys::tipAmount, false);
-        auto* divider = new QFrame(body);
-        divider->setFrameShape(QFrame::HLine);
-        divider->setFrameShadow(QFrame::Plain);
-        t1ui::T1A11y::setDecorative(divider);
-        column->addWidget(divider);
+        column->addWidget(new Divider(body));
         m_totalAmount = amountRow(column, t1ui::t1Tr(this, QStringLiteral("المطلوب"), QStringLiteral("To pay")),
                                   rest_keys::tipTotal, true);
         setBody(body);
