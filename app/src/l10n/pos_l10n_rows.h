@@ -65,5 +65,7 @@ L10nRows closeShiftRows();
 L10nRows refundRows();
 // The restaurant's order types and modifier rule captions.
 L10nRows restaurantRows();
+// The restaurant's order steps and the split-bill dialog.
+L10nRows orderStepRows();
 
 } // namespace pos
