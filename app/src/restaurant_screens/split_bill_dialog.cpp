@@ -361,12 +361,13 @@ void SplitBillDialog::rebuildAmounts()
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(4);
         row->addWidget(new t1ui::T1Amount(amount, std::nullopt, 2, inner));
-        auto* remove = new t1ui::T1Button(QString(), {}, t1ui::T1ButtonVariant::ghost, t1ui::T1ButtonSize::sm);
+        const QString removeText = t1ui::t1TrFill(this, QStringLiteral("حذف {0}"), QStringLiteral("Remove {0}"),
+                                                  {shaped(this, amount)}, {amount});
+        // Icon only: the label is what a screen reader says.
+        auto* remove = new t1ui::T1Button(removeText, {}, t1ui::T1ButtonVariant::ghost, t1ui::T1ButtonSize::sm);
         remove->setIcon(kCloseIcon);
         remove->setIconOnly(true);
         remove->setObjectName(rest_keys::splitAmountRemove(i));
-        const QString removeText = t1ui::t1TrFill(this, QStringLiteral("حذف {0}"), QStringLiteral("Remove {0}"),
-                                                  {shaped(this, amount)}, {amount});
         remove->setTooltip(removeText);
         t1ui::T1A11y::setName(remove, removeText);
         remove->setOnPressed([this, i] {

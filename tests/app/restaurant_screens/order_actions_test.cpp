@@ -16,6 +16,8 @@
 #include "t1_ui/pos/t1_numpad.h"
 #include "t1_ui/t1_keys.h"
 
+#include "screen_walk.h"
+
 #include <gtest/gtest.h>
 
 namespace pos::test {
@@ -621,6 +623,34 @@ TEST_F(OpenOrdersSheetTest, RowsTellWhereEachOrderIsAndATapPicksIt)
     await(std::move(task));
     EXPECT_EQ(picked, std::vector<QString>{QStringLiteral("R1")});
     EXPECT_EQ(sheet(), nullptr);
+}
+
+TEST_F(OpenOrdersSheetTest, TheSheetsAndDialogsReadInEnglishAndEveryControlHasAName)
+{
+    setLanguage(QStringLiteral("en"));
+    const RestOrder order = rest->newOrder(OrderType::takeaway);
+    rest->addItem(order.localId, juice, 1, std::nullopt);
+    const auto check = [&](const QString& key) {
+        SCOPED_TRACE(key.toStdString());
+        ASSERT_TRUE(waitFor([&] { return dialogNamed(key) != nullptr; }));
+        settle();
+        EXPECT_EQ(accessibilityFaults(dialogNamed(key)).join(u'\n').toStdString(), "");
+        EXPECT_EQ(arabicTextsShown({}).join(u'\n').toStdString(), "");
+        dialogNamed(key)->reject();
+        settle();
+    };
+    auto sheet = openOrdersSheet(root.get(), {});
+    check(rest_keys::openOrdersSheet);
+    await(std::move(sheet));
+    auto tip = askTip(root.get(), Dec::parse("10"));
+    check(rest_keys::tipDialog);
+    await(std::move(tip));
+    auto shift = ensureWaiterShift(root.get());
+    check(rest_keys::waiterShift);
+    await(std::move(shift));
+    auto menu = lineMenu(root.get(), *rest->byLocal(order.localId), rest->byLocal(order.localId)->items[0]);
+    check(rest_keys::lineSheet);
+    await(std::move(menu));
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include "t1_ui/pos/t1_numpad.h"
 
+#include "screen_walk.h"
+
 #include <gtest/gtest.h>
 
 namespace pos::test {
@@ -522,6 +524,27 @@ TEST_F(SplitBillDialogTest, ASecondSplitOfTheSameOrderOpensNothingWhileTheFirstI
     EXPECT_NE(dialog(), nullptr);
     close();
     await(std::move(third));
+}
+
+TEST_F(SplitBillDialogTest, EveryModeReadsInEnglishAndEveryControlHasAName)
+{
+    setLanguage(QStringLiteral("en"));
+    goOffline();
+    auto task = open(hundred());
+    for (const char* mode : {"equal", "items", "seat", "amount"}) {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(tap(rest_keys::splitMode(QString::fromLatin1(mode))));
+        if (QLatin1String(mode) == QLatin1String("items")) {
+            ASSERT_TRUE(tap(rest_keys::splitItem(QStringLiteral("k1"), 2)));
+        }
+        if (QLatin1String(mode) == QLatin1String("amount"))
+            addAmount(QStringLiteral("10"));
+        settle();
+        EXPECT_EQ(accessibilityFaults(dialog()).join(u'\n').toStdString(), "");
+        EXPECT_EQ(arabicTextsShown({}).join(u'\n').toStdString(), "");
+    }
+    close();
+    await(std::move(task));
 }
 
 } // namespace
