@@ -169,9 +169,6 @@ void SplitBillDialog::build()
         close->setTooltip(closeText);
         t1ui::T1A11y::setName(close, closeText);
     }
-    // A split on its way is seen to its end: its outcome is what the user
-    // must learn (new bills, or why not).
-    setCloseGuard([this] { return !m_busy; });
 
     auto* body = new QWidget(this);
     auto* column = new QVBoxLayout(body);
@@ -219,7 +216,7 @@ void SplitBillDialog::build()
                                &t1ui::T1Typography::label, &t1ui::T1Palette::text, m_equalInputs));
     stepper->addStretch(1);
     m_minus = new t1ui::T1Button(QString(), [this] {
-        if (m_busy || m_choice.parts <= kMinParts)
+        if (m_choice.parts <= kMinParts)
             return;
         --m_choice.parts;
         refresh();
@@ -235,7 +232,7 @@ void SplitBillDialog::build()
     m_partsText->setAlignment(Qt::AlignCenter);
     m_partsText->setMinimumWidth(40);
     m_plus = new t1ui::T1Button(QString(), [this] {
-        if (m_busy || m_choice.parts >= kMaxParts)
+        if (m_choice.parts >= kMaxParts)
             return;
         ++m_choice.parts;
         refresh();
@@ -274,8 +271,6 @@ void SplitBillDialog::build()
                                                       {name, shaped(this, n)}, {name, n}));
             const QString key = item.key;
             chip->setOnTap([this, key, g] {
-                if (m_busy)
-                    return;
                 m_choice.groups[key] = g;
                 refresh();
             });
@@ -329,10 +324,8 @@ void SplitBillDialog::build()
     column->addWidget(m_errorText);
     setBody(body);
 
-    m_back = new t1ui::T1Button(t1ui::t1Tr(this, QStringLiteral("رجوع"), QStringLiteral("Back")), [this] {
-        if (!m_busy)
-            reject();
-    }, t1ui::T1ButtonVariant::outline);
+    m_back = new t1ui::T1Button(t1ui::t1Tr(this, QStringLiteral("رجوع"), QStringLiteral("Back")), [this] { reject(); },
+                                t1ui::T1ButtonVariant::outline);
     m_back->setObjectName(rest_keys::splitBack);
     m_confirm = new t1ui::T1Button(t1ui::t1Tr(this, QStringLiteral("قسّم"), QStringLiteral("Split")),
                                    [this] { pos::spawn(confirm(), QStringLiteral("split the bill")); });
@@ -371,7 +364,7 @@ void SplitBillDialog::rebuildAmounts()
         remove->setTooltip(removeText);
         t1ui::T1A11y::setName(remove, removeText);
         remove->setOnPressed([this, i] {
-            if (m_busy || i >= int(m_choice.amounts.size()))
+            if (i >= int(m_choice.amounts.size()))
                 return;
             m_choice.amounts.erase(m_choice.amounts.begin() + i);
             refresh();
@@ -459,12 +452,11 @@ void SplitBillDialog::refresh()
     m_errorText->setVisible(m_error.has_value());
     m_confirm->setLoading(m_busy);
     m_confirm->setEnabled(canSplit(preview));
-    m_back->setEnabled(!m_busy);
 }
 
 QCoro::Task<void> SplitBillDialog::addAmount()
 {
-    if (m_busy || m_asking)
+    if (m_asking)
         co_return;
     m_asking = true;
     QPointer<SplitBillDialog> self(this);

@@ -474,19 +474,24 @@ TEST_F(SplitBillDialogTest, ARefusedSplitKeepsTheDialogAndItsInputsUntilTheNextT
     ASSERT_TRUE(tap(rest_keys::splitConfirm));
     EXPECT_TRUE(dialog()->busy());
     EXPECT_FALSE(enabled(rest_keys::splitConfirm)) << "one request at a time";
+    // The preview keeps following the inputs; the request keeps what was pressed.
+    ASSERT_TRUE(tap(rest_keys::splitPlus));
+    EXPECT_EQ(dialog()->choice().parts, 4);
     ASSERT_TRUE(waitFor([&] { return !dialog()->busy(); }));
+    EXPECT_EQ(office.requestsTo(splitPath(order)).last().json(), (Json{{"by", "equal"}, {"parts", 3}}));
     EXPECT_TRUE(shown(rest_keys::splitError));
     EXPECT_EQ(textOf(rest_keys::splitError), QStringLiteral("The order cannot be split."));
-    EXPECT_EQ(dialog()->choice().parts, 3);
-    EXPECT_EQ(preview().size(), 3);
+    EXPECT_EQ(dialog()->choice().parts, 4);
+    EXPECT_EQ(preview().size(), 4);
     snap(QStringLiteral("split-error-en"));
 
     ASSERT_TRUE(tap(rest_keys::splitConfirm));
     EXPECT_FALSE(shown(rest_keys::splitError)) << "cleared by the next try";
     const std::optional<std::vector<RestOrder>> made = await(std::move(task));
     ASSERT_TRUE(made);
-    EXPECT_EQ(made->size(), 3u);
-    EXPECT_EQ(office.requestsTo(splitPath(order)).last().json(), (Json{{"by", "equal"}, {"parts", 3}}));
+    EXPECT_EQ(made->size(), 4u);
+    EXPECT_EQ(office.requestsTo(splitPath(order)).last().json(), (Json{{"by", "equal"}, {"parts", 4}}));
+    EXPECT_EQ(office.requestsTo(splitPath(order)).size(), 2);
 }
 
 TEST_F(SplitBillDialogTest, AnOrderOnlyOnTheDeviceIsRefusedWithTheServerNeeded)
