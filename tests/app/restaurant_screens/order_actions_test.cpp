@@ -222,6 +222,8 @@ TEST_F(OrderActionsTest, PayingFiresUnsentItemsThenSellsThroughThePaymentDialogO
     ASSERT_TRUE(tap(QStringLiteral("done-new")));
     const std::optional<IssuedDoc> doc = await(std::move(task));
     ASSERT_TRUE(doc);
+    // The tip given to payOrder goes with the sale.
+    EXPECT_EQ(doc->doc.json.value("tips", Json()), Json("2.00"));
     EXPECT_EQ(rest->byLocal(order.localId)->status, u"paid");
     EXPECT_FALSE(OrderStepHold::held(root.get(), order.localId));
     int dialogs = 0;
