@@ -153,6 +153,8 @@ TEST_F(OrderActionsTest, AnItemWithOptionsGoesThroughTheSheetAndClosingItAddsNot
     ASSERT_TRUE(waitFor([&] { return dialogNamed(rest_keys::modifiersSheet) != nullptr; }));
     settle();
     ASSERT_TRUE(tap(rest_keys::mod(QStringLiteral("large"))));
+    // The sheet shows exactly what the order gets.
+    EXPECT_TRUE(textOf(rest_keys::modAdd).endsWith(QStringLiteral("24.00"))) << textOf(rest_keys::modAdd).toStdString();
     ASSERT_TRUE(tap(rest_keys::modAdd));
     const std::optional<RestItem> added = await(std::move(task));
     ASSERT_TRUE(added);
