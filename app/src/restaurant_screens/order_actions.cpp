@@ -157,6 +157,18 @@ QCoro::Task<std::optional<IssuedDoc>> payOrder(QWidget* context, QString orderLo
     std::optional<OrderStepHold> hold = OrderStepHold::take(context, orderLocalId);
     if (!hold)
         co_return std::nullopt;
+    QCoro::Task<std::optional<IssuedDoc>> paying = payOrder(context, orderLocalId, print, tip, std::move(*hold));
+    std::optional<IssuedDoc> doc = co_await std::move(paying);
+    co_return doc;
+}
+
+QCoro::Task<std::optional<IssuedDoc>> payOrder(QWidget* context, QString orderLocalId, PrintService& print,
+                                               std::optional<Dec> tip, OrderStepHold hold)
+{
+    if (hold.orderLocalId() != orderLocalId) {
+        qWarning("payOrder: the hold is for another order");
+        co_return std::nullopt;
+    }
     QPointer<QWidget> alive(context);
     const ClockVerdict verdict = PosScope::of(context).clockVerdict();
     if (verdict.problem() != ClockProblem::none) {
@@ -254,6 +266,17 @@ QCoro::Task<std::optional<std::vector<RestOrder>>> splitDialog(QWidget* context,
     std::optional<OrderStepHold> hold = OrderStepHold::take(context, order.localId);
     if (!hold)
         co_return std::nullopt;
+    QCoro::Task<std::optional<std::vector<RestOrder>>> splitting = splitDialog(context, std::move(order), std::move(*hold));
+    std::optional<std::vector<RestOrder>> made = co_await std::move(splitting);
+    co_return made;
+}
+
+QCoro::Task<std::optional<std::vector<RestOrder>>> splitDialog(QWidget* context, RestOrder order, OrderStepHold hold)
+{
+    if (hold.orderLocalId() != order.localId) {
+        qWarning("splitDialog: the hold is for another order");
+        co_return std::nullopt;
+    }
     QCoro::Task<std::optional<std::vector<RestOrder>>> splitting = splitBillDialog(context, std::move(order));
     std::optional<std::vector<RestOrder>> made = co_await std::move(splitting);
     co_return made;

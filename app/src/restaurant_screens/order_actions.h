@@ -36,15 +36,18 @@ struct PickOptions {
 // Holds an order for one step ("Send", "Pay", "Split") from the press
 // until the step ends. While a hold lives, no second one is given for the
 // same order, so a double tap neither opens a second payment dialog or
-// split nor fires again. payOrder and splitDialog take their own hold (a
-// caller must not hold the order around them); a screen takes one around
-// its own "Send". Holds are kept per restaurant controller.
+// split nor fires again. payOrder and splitDialog take their own hold, or
+// are handed the caller's when its step begins earlier (the waiter's shift
+// and tip questions before paying); a screen takes one around its own
+// "Send". Holds are kept per restaurant controller.
 class OrderStepHold {
 public:
     // None when a step already holds the order.
     static std::optional<OrderStepHold> take(const QWidget* context, const QString& orderLocalId);
     // Whether a step holds the order now (a screen may show its press as busy).
     static bool held(const QWidget* context, const QString& orderLocalId);
+
+    const QString& orderLocalId() const { return m_orderLocalId; }
 
     OrderStepHold(OrderStepHold&& other) noexcept;
     OrderStepHold& operator=(OrderStepHold&&) = delete;
@@ -72,6 +75,10 @@ QCoro::Task<std::optional<RestItem>> pickProduct(QWidget* context, QString order
 // the order).
 QCoro::Task<std::optional<IssuedDoc>> payOrder(QWidget* context, QString orderLocalId, PrintService& print,
                                                std::optional<Dec> tip = std::nullopt);
+// The same under the caller's hold of this order, kept until the payment
+// ends (none, at once, for a hold of another order).
+QCoro::Task<std::optional<IssuedDoc>> payOrder(QWidget* context, QString orderLocalId, PrintService& print,
+                                               std::optional<Dec> tip, OrderStepHold hold);
 
 // Asks whether a tip is added and how much: the tip (0 for none), or none
 // when backed out.
@@ -91,5 +98,7 @@ QString tableLine(const QWidget* context, const RestOrder& order, qint64 nowMs);
 // Splits the bill into separate orders: the new orders, or none (also
 // when a step already holds the order).
 QCoro::Task<std::optional<std::vector<RestOrder>>> splitDialog(QWidget* context, RestOrder order);
+// The same under the caller's hold of this order.
+QCoro::Task<std::optional<std::vector<RestOrder>>> splitDialog(QWidget* context, RestOrder order, OrderStepHold hold);
 
 } // namespace pos

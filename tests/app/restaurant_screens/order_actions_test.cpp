@@ -236,6 +236,34 @@ TEST_F(OrderActionsTest, PayingFiresUnsentItemsThenSellsThroughThePaymentDialogO
     EXPECT_EQ(office.state().restaurant.log.filter(QStringLiteral("settle ")).size(), 1);
 }
 
+TEST_F(OrderActionsTest, AStepBegunEarlierHandsItsHoldToThePayment)
+{
+    openShift();
+    const RestOrder order = newOrder();
+    rest->addItem(order.localId, juice, 1, std::nullopt);
+    // The waiter's press: the shift and tip questions come first, under one hold.
+    std::optional<OrderStepHold> hold = OrderStepHold::take(root.get(), order.localId);
+    ASSERT_TRUE(hold);
+    EXPECT_FALSE(OrderStepHold::take(root.get(), order.localId));
+    EXPECT_FALSE(await(payOrder(root.get(), order.localId, *print))) << "a second press while the first runs";
+    EXPECT_FALSE(await(splitDialog(root.get(), *rest->byLocal(order.localId))));
+    EXPECT_EQ(dialogNamed(rest_keys::splitDialog), nullptr);
+
+    auto task = payOrder(root.get(), order.localId, *print, std::nullopt, std::move(*hold));
+    ASSERT_TRUE(waitFor([&] { return payment() && payment()->isVisible(); }));
+    EXPECT_TRUE(OrderStepHold::held(root.get(), order.localId));
+    ASSERT_TRUE(tap(QStringLiteral("pay-back")));
+    EXPECT_FALSE(await(std::move(task)));
+    EXPECT_FALSE(OrderStepHold::held(root.get(), order.localId));
+
+    // A hold of another order pays nothing.
+    std::optional<OrderStepHold> other = OrderStepHold::take(root.get(), QStringLiteral("elsewhere"));
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(await(payOrder(root.get(), order.localId, *print, std::nullopt, std::move(*other))));
+    EXPECT_EQ(payment(), nullptr);
+    EXPECT_FALSE(OrderStepHold::held(root.get(), QStringLiteral("elsewhere")));
+}
+
 TEST_F(OrderActionsTest, LeavingThePaymentDialogGivesNothingAndFreesTheOrder)
 {
     openShift();
