@@ -66,4 +66,7 @@ L10nRows refundRows();
 // The restaurant's order types and modifier rule captions.
 L10nRows restaurantRows();
 
+// The tables screen.
+L10nRows tableRows();
+
 } // namespace pos
