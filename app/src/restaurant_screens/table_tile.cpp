@@ -29,8 +29,7 @@ TableTile::TableTile(Shows shows, QWidget* parent)
     setObjectName(m_shows.key);
     setFocusable(true);
     setSelected(m_shows.selected);
-    setLabel(t1ui::t1TrFill(this, QStringLiteral("طاولة {0} · {1}"), QStringLiteral("Table {0} · {1}"),
-                            {m_shows.name, m_shows.stateLabel}));
+    setLabel(m_shows.label);
     QString description = m_shows.info;
     if (!m_shows.minutes.isEmpty())
         description += (description.isEmpty() ? QString() : QStringLiteral(" · ")) + m_shows.minutes;

@@ -17,9 +17,10 @@ class TableTile : public t1ui::T1PosPressable {
 public:
     struct Shows {
         QString key;
+        // "Table <name> · <state>", in the UI language.
+        QString label;
         QString name;
         QString state;
-        QString stateLabel;
         // Without an order: the seats text; with one: guests and waiter.
         QString info;
         // The minutes since the order was opened, or empty.

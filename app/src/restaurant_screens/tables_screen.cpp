@@ -531,7 +531,8 @@ QWidget* TablesScreen::buildFloorPlan(QWidget* context, PosController& pos, Rest
         shows.key = tables_keys::table(table.name);
         shows.name = table.name;
         shows.state = rest.tableState(table);
-        shows.stateLabel = tableStateLabel(context, shows.state);
+        shows.label = t1ui::t1TrFill(context, QStringLiteral("طاولة {0} · {1}"), QStringLiteral("Table {0} · {1}"),
+                                     {table.name, tableStateLabel(context, shows.state)});
         shows.hasOrder = order.has_value();
         shows.selected = table.id == m_tableId;
         if (order) {
