@@ -9,7 +9,6 @@ inline const QString screen = QStringLiteral("tables-screen");
 inline const QString back = QStringLiteral("tables-back");
 inline const QString loading = QStringLiteral("tables-loading");
 inline const QString error = QStringLiteral("tables-error");
-inline const QString retry = QStringLiteral("tables-retry");
 inline const QString empty = QStringLiteral("tables-empty");
 inline const QString refresh = QStringLiteral("tables-refresh");
 inline const QString plan = QStringLiteral("tables-plan");

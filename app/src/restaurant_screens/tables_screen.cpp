@@ -56,9 +56,9 @@ namespace {
 constexpr char16_t kBackLtr = 0xE5C4;  // arrow_back
 constexpr char16_t kBackRtl = 0xE5C8;  // arrow_forward
 constexpr char16_t kMoveIcon = 0xE8D4; // swap_horiz
-constexpr char16_t kMergeIcon = 0xEA50; // call_merge
+constexpr char16_t kMergeIcon = 0xE0B3; // call_merge
 constexpr char16_t kBillIcon = 0xE8AD; // print
-constexpr char16_t kSplitIcon = 0xE6B8; // call_split
+constexpr char16_t kSplitIcon = 0xE0B6; // call_split
 constexpr char16_t kPlanIcon = 0xEA10;  // table_restaurant
 constexpr char16_t kRefreshIcon = 0xE5D5; // refresh
 constexpr char16_t kNoTableIcon = 0xE14B; // block
@@ -126,10 +126,10 @@ public:
         const int width = 2 * kGridPad + 3 * TableTile::kMaxWidth + 2 * kGridGap;
         return {width, heightForWidth(width)};
     }
+    // The scroll area takes the height for its width; the least is one row.
     QSize minimumSize() const override
     {
-        const int width = 2 * kGridPad + 96;
-        return {width, heightForWidth(width)};
+        return {2 * kGridPad + 96, 2 * kGridPad + (m_items.isEmpty() ? 0 : TableTile::kHeight)};
     }
     void setGeometry(const QRect& rect) override
     {
@@ -425,9 +425,9 @@ QWidget* TablesScreen::buildPlanArea(QWidget* context, PosController& pos, Resta
         args.description = posErrorText(context, *rest.setupError());
         args.onRetry = refresh;
         auto* state = new t1ui::T1ErrorState(args, context);
+        // The retry button keeps the design system's key: the panel finds it
+        // by that key when the language changes.
         state->setObjectName(tables_keys::error);
-        for (t1ui::T1Button* button : state->buttons())
-            button->setObjectName(tables_keys::retry);
         auto* holder = new QWidget(context);
         auto* box = new QVBoxLayout(holder);
         box->setContentsMargins(24, 24, 24, 24);
@@ -590,6 +590,24 @@ QWidget* TablesScreen::buildPanel(QWidget* context, PosController& pos, Restaura
         return panel;
     }
 
+    // Under the plan the panel is short: all of it scrolls. Beside it only
+    // the lines do.
+    if (!sideBySide) {
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* outer = new QScrollArea(panel);
+        outer->setFrameShape(QFrame::NoFrame);
+        outer->setWidgetResizable(true);
+        outer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* body = new QWidget;
+        column->addWidget(outer);
+        column = new QVBoxLayout(body);
+        column->setContentsMargins(16, 16, 16, 16);
+        column->setSpacing(10);
+        outer->setWidget(body);
+        body->setAutoFillBackground(false);
+        outer->viewport()->setAutoFillBackground(false);
+    }
+
     const std::optional<RestOrder> order = rest.orderForTable(table->id);
     auto* title = posText(t1ui::t1TrFill(context, QStringLiteral("طاولة {0}"), QStringLiteral("Table {0}"), {table->name}),
                           &t1ui::T1Typography::heading2, &t1ui::T1Palette::text, panel);
@@ -605,12 +623,7 @@ QWidget* TablesScreen::buildPanel(QWidget* context, PosController& pos, Restaura
     column->addWidget(status);
 
     // The order's live lines, then its total.
-    auto* scroll = new QScrollArea(panel);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* lines = new QWidget;
-    lines->setAutoFillBackground(false);
     auto* list = new QVBoxLayout(lines);
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(0);
@@ -644,10 +657,20 @@ QWidget* TablesScreen::buildPanel(QWidget* context, PosController& pos, Restaura
         rowBox->addWidget(rule);
         list->addWidget(line);
     }
-    list->addStretch(1);
-    scroll->setWidget(lines);
-    scroll->viewport()->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
+    if (sideBySide) {
+        list->addStretch(1);
+        auto* scroll = new QScrollArea(panel);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setWidget(lines);
+        // On the panel's surface: setWidget turned the filling on.
+        lines->setAutoFillBackground(false);
+        scroll->viewport()->setAutoFillBackground(false);
+        column->addWidget(scroll, 1);
+    } else {
+        column->addWidget(lines);
+    }
 
     if (order) {
         auto* totalRow = new QHBoxLayout;

@@ -17,6 +17,7 @@
 
 #include "t1_ui/foundation/t1_status.h"
 #include "t1_ui/t1_context.h"
+#include "t1_ui/t1_keys.h"
 #include "t1_ui/overlay/t1_dialog.h"
 #include "t1_ui/states/t1_empty_state.h"
 #include "t1_ui/states/t1_error_state.h"
@@ -788,7 +789,8 @@ TEST_F(TablesScreenTest, ThePlanAreaSaysWhyThereIsNoPlan)
     // Retry loads it again.
     office.clearScripts();
     office.state().restaurant.setup = Json::parse(kPlan);
-    ASSERT_TRUE(tap(keys::retry));
+    EXPECT_EQ(find<t1ui::T1Button>(QString::fromLatin1(t1ui::keys::ErrorRetry))->label(), u"Try again");
+    ASSERT_TRUE(tap(QString::fromLatin1(t1ui::keys::ErrorRetry)));
     ASSERT_TRUE(waitFor([&] { return fresh->setupLoaded() && !fresh->setupLoading(); }));
     settle();
     EXPECT_EQ(tilesShown().size(), 6);
