@@ -1,10 +1,10 @@
 // The tables screen of a big dining room: 200 tables on 5 floors, an open
-// order on each of them. What a change notification costs the screen: the
-// whole body (floor chips, legend, the shown floor's 40 tiles with their
-// states and the selected table's panel) rebuilt and laid out, as the
-// restaurant controller's changed() makes it. The yardstick beside it is the
-// controller work alone: the state and order of every tile of the floor.
-// Target: a frame (16 ms) at most.
+// order on each of them, 40 tiles on the shown floor and a table selected.
+// What a change notification costs the screen (the update, layout and paint
+// of what changed), what the till's tick costs it when nothing shown
+// changed, and what opening the whole screen costs. The yardstick beside
+// them is the controller work alone: the state and order of every tile of
+// the floor. Target: a frame (16 ms) at most.
 
 #include "core/clock.h"
 #include "core/in_memory_secret_store.h"
@@ -151,25 +151,65 @@ struct Room {
     }
 };
 
+// Lives until the process ends: its widgets must not outlive the
+// application object, which goes first at exit.
 Room& room()
 {
-    static Room instance;
-    return instance;
+    static Room* instance = new Room;
+    return *instance;
 }
 
-// A notification: the body is built again, laid out and the replaced one let go.
-void BM_TablesRebuild(benchmark::State& state)
+// Lets the loop run a turn: the scheduled update, layout and paint, and
+// what was let go.
+void turn()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A change of the selected table's order (its bill mark flips), notified as
+// the controller does: its tile and the panel change, the rest stays.
+void BM_TablesOrderChange(benchmark::State& state)
 {
     Room& r = room();
+    pos::RestOrder order = *r.rest->orderForTable(QStringLiteral("t2"));
     for (auto _ : state) {
-        r.screen->rebuildNow();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        order.billPrinted = !order.billPrinted;
+        r.rest->put(order);
+        turn();
     }
     state.counters["tables"] = double(kFloors * kTablesPerFloor);
     state.counters["orders"] = double(r.rest->openOrders().size());
 }
-BENCHMARK(BM_TablesRebuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TablesOrderChange)->Unit(benchmark::kMillisecond);
+
+// The till's tick: a notification that changes nothing shown.
+void BM_TablesTick(benchmark::State& state)
+{
+    Room& r = room();
+    for (auto _ : state) {
+        r.rest->notify();
+        turn();
+    }
+}
+BENCHMARK(BM_TablesTick)->Unit(benchmark::kMillisecond);
+
+// The whole screen made, shown, painted and let go again: opening it.
+void BM_TablesOpen(benchmark::State& state)
+{
+    Room& r = room();
+    r.screen->hide();
+    for (auto _ : state) {
+        auto* screen = new pos::TablesScreen(*r.print, false, r.window.get());
+        screen->setGeometry(r.window->rect());
+        screen->show();
+        turn();
+        delete screen;
+        turn();
+    }
+    r.screen->show();
+}
+BENCHMARK(BM_TablesOpen)->Unit(benchmark::kMillisecond);
 
 // The yardstick: what the shown floor's tiles read of the controller.
 void BM_TableStatesAlone(benchmark::State& state)

@@ -26,17 +26,31 @@ TableTile::TableTile(Shows shows, QWidget* parent)
     : T1PosPressable(parent)
     , m_shows(std::move(shows))
 {
-    setObjectName(m_shows.key);
     setFocusable(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setMaximumWidth(kMaxWidth);
+    setFixedHeight(kHeight);
+    apply();
+}
+
+void TableTile::setShows(Shows shows)
+{
+    if (shows == m_shows)
+        return;
+    m_shows = std::move(shows);
+    apply();
+    update();
+}
+
+void TableTile::apply()
+{
+    setObjectName(m_shows.key);
     setSelected(m_shows.selected);
     setLabel(m_shows.label);
     QString description = m_shows.info;
     if (!m_shows.minutes.isEmpty())
         description += (description.isEmpty() ? QString() : QStringLiteral(" · ")) + m_shows.minutes;
     setAccessibleDescription(description);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setMaximumWidth(kMaxWidth);
-    setFixedHeight(kHeight);
 }
 
 void TableTile::paintContent(QPainter& p, const t1ui::T1PressState& state)

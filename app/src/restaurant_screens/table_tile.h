@@ -27,6 +27,7 @@ public:
         QString minutes;
         bool hasOrder = false;
         bool selected = false;
+        bool operator==(const Shows&) const = default;
     };
 
     explicit TableTile(Shows shows, QWidget* parent = nullptr);
@@ -35,6 +36,8 @@ public:
     static constexpr int kHeight = 132;
 
     const Shows& shows() const { return m_shows; }
+    // Shows other content; repaints only when it differs.
+    void setShows(Shows shows);
 
     QSize sizeHint() const override { return {kMaxWidth, kHeight}; }
     QSize minimumSizeHint() const override { return {96, kHeight}; }
@@ -43,6 +46,8 @@ protected:
     void paintContent(QPainter& p, const t1ui::T1PressState& state) override;
 
 private:
+    void apply();
+
     Shows m_shows;
 };
 

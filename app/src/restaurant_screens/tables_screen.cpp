@@ -38,6 +38,7 @@
 #include "t1_ui/states/t1_skeleton.h"
 #include "t1_ui/t1_context.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLayout>
@@ -274,16 +275,53 @@ QCoro::Task<RestOrder> newDineIn(QPointer<RestaurantController> rest, QString ta
 
 } // namespace
 
-// The frame of the body, rebuilt on demand when the width crosses the
-// side-by-side limit.
+// The frame of the body: the first build makes the content, every later
+// change (or a width across the side-by-side limit) updates it in place, so
+// a notification replaces only what changed and the plan keeps its scroll
+// position and focus.
 class TablesScreen::Body : public RestaurantBuilder {
 public:
-    Body(Builder builder, QWidget* parent)
+    Body(Builder builder, std::function<void()> update, QWidget* parent)
         : RestaurantBuilder(std::move(builder), parent)
+        , m_update(std::move(update))
     {
     }
     void refresh() { rebuild(); }
+
+protected:
+    void rebuild() override
+    {
+        if (m_update)
+            m_update();
+        else
+            RestaurantBuilder::rebuild();
+    }
+
+private:
+    std::function<void()> m_update;
 };
+
+namespace {
+
+// Puts next where slot stood in layout (or at index), and lets slot go.
+void replaceIn(QBoxLayout* layout, QWidget*& slot, QWidget* next, int index, int stretch)
+{
+    if (slot) {
+        if (next)
+            delete layout->replaceWidget(slot, next);
+        else
+            layout->removeWidget(slot);
+        slot->hide();
+        slot->deleteLater();
+    } else if (next) {
+        layout->insertWidget(index, next, stretch);
+    }
+    slot = next;
+    if (next && layout->parentWidget() && layout->parentWidget()->isVisible())
+        next->show();
+}
+
+} // namespace
 
 TablesScreen::TablesScreen(PrintService& print, bool waiterMode, QWidget* parent)
     : QWidget(parent)
@@ -302,7 +340,7 @@ TablesScreen::TablesScreen(PrintService& print, bool waiterMode, QWidget* parent
     m_page->addWidget(new ReadyNotices(this));
     m_body = new Body([this](QWidget* context, PosController& pos,
                              RestaurantController& rest) { return build(context, pos, rest); },
-                      this);
+                      [this] { fill(PosScope::of(this), RestaurantScope::of(this)); }, this);
     m_page->addWidget(m_body, 1);
     m_menu->raise();
 }
@@ -387,27 +425,80 @@ void TablesScreen::buildTopBar()
 
 QWidget* TablesScreen::build(QWidget* context, PosController& pos, RestaurantController& rest)
 {
-    auto* content = new QWidget(context);
-    const bool sideBySide = width() >= kSideBySideFrom;
-    m_sideBySide = sideBySide;
-    QBoxLayout* row = sideBySide ? static_cast<QBoxLayout*>(new QHBoxLayout(content))
-                                 : static_cast<QBoxLayout*>(new QVBoxLayout(content));
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addWidget(buildPlanArea(content, pos, rest), 1);
-    if (sideBySide || !m_tableId.isEmpty()) {
-        QWidget* panel = buildPanel(content, pos, rest, sideBySide);
-        if (sideBySide)
-            panel->setFixedWidth(kPanelWidth);
-        else
-            panel->setFixedHeight(kPanelHeight);
-        row->addWidget(panel);
-    }
-    return content;
+    m_content = new QWidget(context);
+    m_contentLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_content);
+    m_contentLayout->setContentsMargins(0, 0, 0, 0);
+    m_contentLayout->setSpacing(0);
+    fill(pos, rest);
+    return m_content;
 }
 
-QWidget* TablesScreen::buildPlanArea(QWidget* context, PosController& pos, RestaurantController& rest)
+QString TablesScreen::looks() const
 {
+    const t1ui::T1Format format = t1ui::t1Format(this);
+    return format.language() + (isRightToLeft() ? u'<' : u'>') + format.shape(QStringLiteral("0"));
+}
+
+void TablesScreen::fill(PosController& pos, RestaurantController& rest)
+{
+    const bool sideBySide = width() >= kSideBySideFrom;
+    m_sideBySide = sideBySide;
+    m_contentLayout->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    fillPlanArea(pos, rest);
+
+    // The panel is made again only when what it shows changed.
+    const bool wanted = sideBySide || !m_tableId.isEmpty();
+    QString shows;
+    if (wanted) {
+        const std::optional<DiningTable> table = m_tableId.isEmpty() ? std::nullopt : rest.table(m_tableId);
+        const std::optional<RestOrder> order = table ? rest.orderForTable(table->id) : std::nullopt;
+        shows = looks() + QStringLiteral("|%1|%2|%3|").arg(sideBySide).arg(pos.online()).arg(m_waiter)
+                + (table ? qstr(table->toJson().dump()) : QString()) + u'|'
+                + (order ? qstr(order->toJson().dump()) : QString()) + u'|'
+                + QString::number(pos.now().toMSecsSinceEpoch() / kMinuteMs);
+    }
+    if (wanted && m_panel && shows == m_panelShows)
+        return;
+    m_panelShows = shows;
+    QWidget* panel = wanted ? buildPanel(m_content, pos, rest, sideBySide) : nullptr;
+    if (panel && sideBySide)
+        panel->setFixedWidth(kPanelWidth);
+    else if (panel)
+        panel->setFixedHeight(kPanelHeight);
+    replaceIn(m_contentLayout, m_panel, panel, 1, 0);
+}
+
+void TablesScreen::fillPlanArea(PosController& pos, RestaurantController& rest)
+{
+    QWidget* context = m_content;
+    // What a state without the plan shows; it is made again only when that changes.
+    QString shows;
+    if (rest.setupLoading() && !rest.setupLoaded())
+        shows = QStringLiteral("loading");
+    else if (!rest.setupLoaded() && rest.setupError())
+        shows = QStringLiteral("error|") + posErrorText(context, *rest.setupError());
+    else if (rest.floors().empty())
+        shows = QStringLiteral("empty|%1").arg(pos.online());
+    if (shows.isEmpty()) {
+        m_planShows.clear();
+        fillFloorPlan(pos, rest);
+        return;
+    }
+    shows += u'|' + looks();
+    if (m_planArea && shows == m_planShows)
+        return;
+    m_planShows = shows;
+    // The floor plan, if it was there, goes with its tiles.
+    m_floorPlan = nullptr;
+    m_bar = nullptr;
+    m_barShows.clear();
+    m_tiles.clear();
+    replaceIn(m_contentLayout, m_planArea, planState(pos, rest), 0, 1);
+}
+
+QWidget* TablesScreen::planState(PosController& pos, RestaurantController& rest)
+{
+    QWidget* context = m_content;
     QPointer<RestaurantController> restPtr(&rest);
     const auto refresh = [restPtr] {
         if (restPtr)
@@ -461,11 +552,12 @@ QWidget* TablesScreen::buildPlanArea(QWidget* context, PosController& pos, Resta
         box->addWidget(state, 0, Qt::AlignCenter);
         return holder;
     }
-    return buildFloorPlan(context, pos, rest);
+    return nullptr;
 }
 
-QWidget* TablesScreen::buildFloorPlan(QWidget* context, PosController& pos, RestaurantController& rest)
+void TablesScreen::fillFloorPlan(PosController& pos, RestaurantController& rest)
 {
+    QWidget* context = m_content;
     const std::vector<Floor>& floors = rest.floors();
     const Floor* shown = &floors.front();
     for (const Floor& floor : floors) {
@@ -475,55 +567,79 @@ QWidget* TablesScreen::buildFloorPlan(QWidget* context, PosController& pos, Rest
         }
     }
 
-    auto* plan = new QWidget(context);
-    plan->setObjectName(tables_keys::plan);
-    auto* column = new QVBoxLayout(plan);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    // Floor chips, then the legend.
-    auto* bar = new QWidget(plan);
-    auto* barRow = new t1ui::T1WrapLayout(bar, 8);
-    barRow->setContentsMargins(kGridPad, 12, kGridPad, 0);
+    // The plan and its grid stay from one change to the next.
+    if (!m_floorPlan) {
+        auto* plan = new QWidget(m_content);
+        plan->setObjectName(tables_keys::plan);
+        auto* column = new QVBoxLayout(plan);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        m_gridScroll = new QScrollArea(plan);
+        m_gridScroll->setFrameShape(QFrame::NoFrame);
+        m_gridScroll->setWidgetResizable(true);
+        m_gridScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* grid = new QWidget;
+        new TileGridLayout(grid);
+        m_gridScroll->setWidget(grid);
+        column->addWidget(m_gridScroll, 1);
+        m_tiles.clear();
+        m_bar = nullptr;
+        m_barShows.clear();
+        replaceIn(m_contentLayout, m_planArea, plan, 0, 1);
+        m_floorPlan = plan;
+    }
+    auto* column = static_cast<QVBoxLayout*>(m_floorPlan->layout());
     QPointer<TablesScreen> self(this);
-    for (const Floor& floor : floors) {
-        const QString id = floor.id;
-        auto* chip = new t1ui::T1Button(
-            floorName(context, floor),
-            [self, id] {
-                if (self)
-                    self->selectFloor(id);
-            },
-            &floor == shown ? t1ui::T1ButtonVariant::primary : t1ui::T1ButtonVariant::secondary,
-            t1ui::T1ButtonSize::sm, bar);
-        chip->setObjectName(tables_keys::floor(id));
-        chip->setSelected(&floor == shown);
-        barRow->addWidget(chip);
-    }
-    auto* legend = new QWidget(bar);
-    legend->setObjectName(tables_keys::legend);
-    auto* legendRow = new QHBoxLayout(legend);
-    legendRow->setContentsMargins(12, 0, 0, 0);
-    legendRow->setSpacing(6);
-    for (const QString& state : {QStringLiteral("free"), QStringLiteral("occupied"), QStringLiteral("billed"),
-                                QStringLiteral("paid")}) {
-        legendRow->addWidget(new Swatch(state, legend));
-        auto* label = posText(tableStateLabel(context, state), &t1ui::T1Typography::caption,
-                              &t1ui::T1Palette::textSecondary, legend);
-        label->setObjectName(QStringLiteral("legend-") + state);
-        legendRow->addWidget(label);
-        legendRow->addSpacing(8);
-    }
-    barRow->addWidget(legend);
-    column->addWidget(bar);
 
-    // The grid of the shown floor's tables.
-    auto* scroll = new QScrollArea(plan);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* grid = new QWidget;
-    auto* tiles = new TileGridLayout(grid);
+    // Floor chips, then the legend: made again when a floor, a name, the
+    // shown floor or the language changed.
+    QString barShows = looks() + u'|' + shown->id;
+    for (const Floor& floor : floors)
+        barShows += u'|' + floor.id + u'=' + floorName(context, floor);
+    if (barShows != m_barShows) {
+        m_barShows = barShows;
+        auto* bar = new QWidget(m_floorPlan);
+        auto* barRow = new t1ui::T1WrapLayout(bar, 8);
+        barRow->setContentsMargins(kGridPad, 12, kGridPad, 0);
+        for (const Floor& floor : floors) {
+            const QString id = floor.id;
+            auto* chip = new t1ui::T1Button(
+                floorName(context, floor),
+                [self, id] {
+                    if (self)
+                        self->selectFloor(id);
+                },
+                &floor == shown ? t1ui::T1ButtonVariant::primary : t1ui::T1ButtonVariant::secondary,
+                t1ui::T1ButtonSize::sm, bar);
+            chip->setObjectName(tables_keys::floor(id));
+            chip->setSelected(&floor == shown);
+            barRow->addWidget(chip);
+        }
+        auto* legend = new QWidget(bar);
+        legend->setObjectName(tables_keys::legend);
+        auto* legendRow = new QHBoxLayout(legend);
+        legendRow->setContentsMargins(12, 0, 0, 0);
+        legendRow->setSpacing(6);
+        for (const QString& state : {QStringLiteral("free"), QStringLiteral("occupied"), QStringLiteral("billed"),
+                                     QStringLiteral("paid")}) {
+            legendRow->addWidget(new Swatch(state, legend));
+            auto* label = posText(tableStateLabel(context, state), &t1ui::T1Typography::caption,
+                                  &t1ui::T1Palette::textSecondary, legend);
+            label->setObjectName(QStringLiteral("legend-") + state);
+            legendRow->addWidget(label);
+            legendRow->addSpacing(8);
+        }
+        barRow->addWidget(legend);
+        replaceIn(column, m_bar, bar, 0, 0);
+    }
+
+    // The grid of the shown floor's tables: its tiles are updated in place,
+    // so a change repaints only the tiles it touched.
+    QWidget* grid = m_gridScroll->widget();
+    QLayout* tiles = grid->layout();
+    while (QLayoutItem* item = tiles->takeAt(0))
+        delete item;
+    QHash<QString, QPointer<TableTile>> kept;
     const QDateTime now = pos.now();
     for (const DiningTable& table : shown->tables) {
         const std::optional<RestOrder> order = rest.orderForTable(table.id);
@@ -551,22 +667,35 @@ QWidget* TablesScreen::buildFloorPlan(QWidget* context, PosController& pos, Rest
         } else {
             shows.info = seatsText(context, table.seats);
         }
-        auto* tile = new TableTile(std::move(shows), grid);
-        const QString id = table.id;
-        tile->setOnTap([self, id] {
-            if (self)
-                self->selectTable(id);
-        });
+        TableTile* tile = m_tiles.value(table.id);
+        if (tile && !kept.contains(table.id)) {
+            tile->setShows(std::move(shows));
+        } else {
+            tile = new TableTile(std::move(shows), grid);
+            const QString id = table.id;
+            tile->setOnTap([self, id] {
+                if (self)
+                    self->selectTable(id);
+            });
+        }
         const DiningTable copy = table;
         tile->setOnLongPress([self, copy] {
             if (self)
                 self->start(self->open(copy), QStringLiteral("open a table"));
         });
+        kept.insert(table.id, tile);
         tiles->addWidget(tile);
+        tile->show();
     }
-    scroll->setWidget(grid);
-    column->addWidget(scroll, 1);
-    return plan;
+    // Tiles of tables no longer shown (another floor, a changed setup) go.
+    for (auto it = m_tiles.cbegin(); it != m_tiles.cend(); ++it) {
+        if (it.value() && kept.value(it.key()) != it.value()) {
+            it.value()->hide();
+            it.value()->deleteLater();
+        }
+    }
+    m_tiles = std::move(kept);
+    tiles->invalidate();
 }
 
 QWidget* TablesScreen::buildPanel(QWidget* context, PosController& pos, RestaurantController& rest, bool sideBySide)

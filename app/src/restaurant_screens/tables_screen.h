@@ -3,6 +3,8 @@
 #include "restaurant/dining_table.h"
 #include "restaurant/rest_order.h"
 
+#include <QHash>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QWidget>
@@ -13,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+class QBoxLayout;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace pos {
@@ -22,6 +26,7 @@ class PosMenu;
 class PosTopBar;
 class PrintService;
 class RestaurantController;
+class TableTile;
 
 // The dining room ("/tables"): the branch's floors as grids of table tiles in
 // their states' colours, and a panel with the selected table's order and its
@@ -65,10 +70,17 @@ private:
     void buildTopBar();
     // The language and direction the top bar was built for.
     QString barLanguage() const;
+    // The first build: the content, filled.
     QWidget* build(QWidget* context, PosController& pos, RestaurantController& rest);
-    QWidget* buildPlanArea(QWidget* context, PosController& pos, RestaurantController& rest);
-    QWidget* buildFloorPlan(QWidget* context, PosController& pos, RestaurantController& rest);
+    // Brings the content up to date, replacing only the parts whose look changed.
+    void fill(PosController& pos, RestaurantController& rest);
+    void fillPlanArea(PosController& pos, RestaurantController& rest);
+    void fillFloorPlan(PosController& pos, RestaurantController& rest);
+    // The loading, error or empty state of the plan area; none with a plan.
+    QWidget* planState(PosController& pos, RestaurantController& rest);
     QWidget* buildPanel(QWidget* context, PosController& pos, RestaurantController& rest, bool sideBySide);
+    // The language, direction and digits the texts are made in.
+    QString looks() const;
     void selectFloor(const QString& floorId);
     void selectTable(const QString& tableId);
     void start(QCoro::Task<void> task, const QString& what);
@@ -94,6 +106,21 @@ private:
     PosTopBar* m_topBar = nullptr;
     QString m_barLanguage;
     Body* m_body = nullptr;
+    // The content: the plan area, then the panel (beside it, or under it
+    // while a table is selected). Each part is replaced only when what it
+    // shows changed, as its "shows" text tells.
+    QWidget* m_content = nullptr;
+    QBoxLayout* m_contentLayout = nullptr;
+    QWidget* m_planArea = nullptr;
+    QString m_planShows;
+    QWidget* m_panel = nullptr;
+    QString m_panelShows;
+    // The floor plan, its chips bar and grid, and the tiles by table id.
+    QWidget* m_floorPlan = nullptr;
+    QWidget* m_bar = nullptr;
+    QString m_barShows;
+    QScrollArea* m_gridScroll = nullptr;
+    QHash<QString, QPointer<TableTile>> m_tiles;
     bool m_sideBySide = false;
 };
 

@@ -511,6 +511,7 @@ TEST_F(TablesScreenTest, MergingTakesTheOtherTablesOrderInAndKeepsTheSelection)
     EXPECT_EQ(rest->byLocal(QStringLiteral("B"))->status, u"cancelled");
     EXPECT_EQ(rest->byLocal(QStringLiteral("A"))->live().size(), 4u);
     EXPECT_EQ(tables()->selectedTableId(), u"t2");
+    settle();
     EXPECT_EQ(find<TableTile>(keys::table(QStringLiteral("3")))->shows().state, u"free");
     EXPECT_EQ(office.state().restaurant.log.filter(QStringLiteral("merge")).size(), 1);
 }
