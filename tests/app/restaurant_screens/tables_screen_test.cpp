@@ -248,6 +248,29 @@ TEST_F(TablesScreenTest, TheFirstFloorShowsItsTilesInTheirStatesAndTheLegendLeav
     EXPECT_EQ(find<t1ui::T1Button>(keys::floor(QStringLiteral("f2")))->label(), u"السطح");
 }
 
+TEST_F(TablesScreenTest, ANotificationUpdatesTheTilesInPlaceAndKeepsTheFocus)
+{
+    placed(QStringLiteral("A"), QStringLiteral("t2"));
+    setLanguage(QStringLiteral("en"));
+    open();
+    auto* tile = find<TableTile>(keys::table(QStringLiteral("2")));
+    ASSERT_NE(tile, nullptr);
+    tile->setFocus();
+    ASSERT_TRUE(tile->hasFocus());
+    RestOrder billed = *rest->byLocal(QStringLiteral("A"));
+    billed.billPrinted = true;
+    rest->put(billed);
+    settle();
+    EXPECT_EQ(find<TableTile>(keys::table(QStringLiteral("2"))), tile);
+    EXPECT_EQ(tile->shows().state, u"billed");
+    EXPECT_EQ(tile->accessibleName(), u"Table 2 · Bill printed");
+    EXPECT_TRUE(tile->hasFocus());
+    // Another floor's tables take the grid's place.
+    ASSERT_TRUE(tap(keys::floor(QStringLiteral("f2"))));
+    settle();
+    EXPECT_EQ(tilesShown(), (QStringList{keys::table(QStringLiteral("7")), keys::table(QStringLiteral("8"))}));
+}
+
 TEST_F(TablesScreenTest, TheGuestButtonsFollowTheSeats)
 {
     open();
