@@ -6,6 +6,8 @@
 #include "restaurant_screens/tables_screen.h"
 
 #include "core/spawn.h"
+#include "core/tax_spec.h"
+#include "sell/catalog.h"
 #include "fake_back_office/fake_reply.h"
 #include "pos_controller/controller_print_host.h"
 #include "screen_walk.h"
@@ -625,6 +627,16 @@ TEST_F(TablesScreenTest, ThePreBillCarriesTheOrderAndItsTaxes)
     // Live lines 35, service charge 3.50; VAT is the standard share of each.
     EXPECT_EQ(bill.total().toFixed(2), u"38.50");
     EXPECT_EQ(round2(bill.vat()).toFixed(2), u"5.02");
+
+    // A zero-rated cola carries no VAT: only the burger's and the charge's.
+    CatalogParts parts;
+    Product cola;
+    cola.id = QStringLiteral("p-cola");
+    cola.tax = TaxSpec::forProduct(QStringLiteral("Z"), std::nullopt, QStringLiteral("VATEX-SA-32"));
+    parts.products.append(cola);
+    const PreBillOrder zero = preBillOf(o, Catalog(parts));
+    EXPECT_EQ(zero.items[1].vat, Dec::zero());
+    EXPECT_EQ(round2(zero.vat()).toFixed(2), u"3.72");
 }
 
 TEST_F(TablesScreenTest, SplitRunsOncePerPressUntilItsStepEnds)
