@@ -151,8 +151,7 @@ public:
     }
 
 private:
-    // Flutter-like "max cross-axis extent": the fewest columns that keep each
-    // tile within its maximum width.
+    // The fewest columns that keep each tile within its maximum width.
     static int columnsFor(int inner)
     {
         if (inner <= 0)

@@ -8,12 +8,12 @@ namespace pos {
 
 namespace {
 
-// The VAT inside a tax-inclusive amount at the spec's rate.
-Dec vatInside(const Dec& amount, const TaxSpec& spec)
+// The VAT inside a tax-inclusive amount at the tax's rate.
+Dec vatInside(const Dec& amount, const TaxSpec& tax)
 {
     // A rate that does not read counts as the standard one: the bill before
     // payment is no tax document, and it must still print.
-    const Dec rate = Dec::tryParse(spec.percent()).value_or(Dec::fromInt(15));
+    const Dec rate = Dec::tryParse(tax.percent()).value_or(Dec::fromInt(15));
     if (!rate.isPositive())
         return Dec::zero();
     const Dec factor = Dec::one() + rate / Dec::fromInt(100);
@@ -29,12 +29,12 @@ PreBillOrder preBillOf(const RestOrder& order, const Catalog& catalog)
     bill.guests = order.guests;
     for (const RestItem& item : order.items) {
         const Product* product = item.productId ? catalog.productById(*item.productId) : nullptr;
-        const TaxSpec spec = product ? product->tax : TaxSpec::standard();
+        const TaxSpec tax = product ? product->tax : TaxSpec::standard();
         PreBillItem line;
         line.nameAr = item.nameAr;
         line.quantity = item.qty;
         line.lineTotal = item.lineTotal;
-        line.vat = vatInside(item.lineTotal, spec);
+        line.vat = vatInside(item.lineTotal, tax);
         line.modifierNames = item.modifierNames(true);
         line.notes = item.notes;
         line.voided = item.isVoid();
