@@ -76,4 +76,7 @@ L10nRows onlineQueueRows();
 // The restaurant's order steps and the split-bill dialog.
 L10nRows orderStepRows();
 
+// The tables screen.
+L10nRows tableRows();
+
 } // namespace pos
