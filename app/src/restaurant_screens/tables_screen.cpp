@@ -320,13 +320,19 @@ void replaceIn(QBoxLayout* layout, QWidget*& slot, QWidget* next, int index, int
         next->show();
 }
 
+// The order steps' split dialog (of its overloads, the one without a hold).
+TablesScreen::SplitStep defaultSplitStep()
+{
+    return [](QWidget* context, RestOrder order) { return splitDialog(context, std::move(order)); };
+}
+
 } // namespace
 
 TablesScreen::TablesScreen(PrintService& print, bool waiterMode, QWidget* parent)
     : QWidget(parent)
     , m_print(print)
     , m_waiter(waiterMode)
-    , m_splitStep(splitDialog)
+    , m_splitStep(defaultSplitStep())
 {
     setObjectName(tables_keys::screen);
     m_sideBySide = width() >= kSideBySideFrom;
@@ -348,7 +354,7 @@ TablesScreen::~TablesScreen() = default;
 
 void TablesScreen::setSplitStep(SplitStep step)
 {
-    m_splitStep = step ? std::move(step) : SplitStep(splitDialog);
+    m_splitStep = step ? std::move(step) : defaultSplitStep();
 }
 
 void TablesScreen::rebuildNow()
