@@ -422,6 +422,9 @@ private:
     std::optional<PosError> m_ticketsError;
     bool m_boardLoading = false;
     std::optional<PosError> m_boardError;
+    // Whether a back-office board load has been taken since this controller
+    // was made: its first answer only fills the board, later ones sound.
+    bool m_boardLoaded = false;
     // Shared with the loads in flight, so a caller waiting on one is woken
     // even when the controller goes away meanwhile.
     std::shared_ptr<SingleFlight> m_ticketsFlight = std::make_shared<SingleFlight>();

@@ -338,9 +338,12 @@ QCoro::Task<void> RestaurantController::runRefreshBoard()
             return !a.readyAt && b.readyAt;
         return *a.readyAt < *b.readyAt;
     });
-    const bool becameReady = !noted.isEmpty() && std::any_of(ready.begin(), ready.end(), [&](const BoardEntry& entry) {
+    // Never on the first load; after it, any ready number the board did not
+    // hold sounds, also the first one after the ready list was empty.
+    const bool becameReady = m_boardLoaded && std::any_of(ready.begin(), ready.end(), [&](const BoardEntry& entry) {
         return !noted.contains(entry.key);
     });
+    m_boardLoaded = true;
     m_boardPreparing = std::move(preparing);
     m_boardReady = std::move(ready);
     m_boardError.reset();
