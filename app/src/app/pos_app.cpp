@@ -2,6 +2,7 @@
 
 #include "account/session.h"
 #include "bookings_screen/bookings_screen.h"
+#include "kitchen_screens/kitchen_screen.h"
 #include "l10n/pos_l10n.h"
 #include "pos_controller/controller_print_host.h"
 #include "pos_controller/pos_controller.h"
@@ -97,6 +98,7 @@ PosApp::PosApp(SessionController& session, AppSettings& settings, PosController&
         return new CustomerDisplayScreen(query.queryItemValue(QStringLiteral("preview")) == u"1", &app);
     });
     route(routes::bookings, [](PosApp& app, const QUrlQuery&) { return new BookingsScreen(*app.m_printService, &app); });
+    route(routes::kitchen, [](PosApp& app, const QUrlQuery&) { return new KitchenScreen(&app); });
     route(routes::refund, [](PosApp& app, const QUrlQuery&) { return new RefundScreen(*app.m_printService, &app); });
     route(routes::status, [](PosApp& app, const QUrlQuery&) {
         return new StatusScreen(*app.m_printService, app.m_printerLists, &app);

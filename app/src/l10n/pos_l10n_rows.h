@@ -65,5 +65,7 @@ L10nRows closeShiftRows();
 L10nRows refundRows();
 // The restaurant's order types and modifier rule captions.
 L10nRows restaurantRows();
+// The kitchen display.
+L10nRows kitchenRows();
 
 } // namespace pos

@@ -283,6 +283,9 @@ public:
     std::vector<std::pair<QString, Dec>> itemTotals() const;
     // The station's target minutes; 12 for an unknown station.
     int targetMinutes(const QString& stationId) const;
+    // The kitchen stations this device shows: those of the kitchen filter,
+    // else the device's own, else all.
+    std::vector<KitchenStation> myStations() const;
     // Saves the shown stations (empty: the device's own) and restarts the live link.
     void setKdsFilter(const QSet<QString>& stationIds);
     // Loads the shown stations' tickets from the back office. One load at a
@@ -335,9 +338,6 @@ private:
     void onLiveStatus(bool up);
     void onCloudEvent(const Json& message);
     QCoro::Task<void> reopenLive();
-    // The kitchen stations this device shows: those of the kitchen filter,
-    // else the device's own, else all.
-    std::vector<KitchenStation> myStations() const;
     // Delivery-app decisions (restaurant_delivery.cpp).
     // The request is called with the session's token; the caller keeps it
     // alive until the task ends.

@@ -1,0 +1,131 @@
+#include "kitchen_screens/ticket_row.h"
+
+#include <QScrollBar>
+
+namespace pos {
+
+namespace {
+
+constexpr int kPadding = 16;
+
+} // namespace
+
+TicketRow::TicketRow(int count, int cardWidth, int gap, Factory factory, QWidget* parent)
+    : QScrollArea(parent)
+    , m_count(count)
+    , m_cardWidth(cardWidth)
+    , m_gap(gap)
+    , m_factory(std::move(factory))
+    , m_content(new QWidget)
+{
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setWidgetResizable(false);
+    const int width = 2 * kPadding + m_count * m_cardWidth + std::max(0, m_count - 1) * m_gap;
+    m_content->setFixedWidth(width);
+    setWidget(m_content);
+    m_content->setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        fill();
+        emit offsetChanged(value);
+    });
+}
+
+void TicketRow::setInitialOffset(int offset)
+{
+    m_pendingOffset = offset;
+    if (horizontalScrollBar()->maximum() > 0) {
+        horizontalScrollBar()->setValue(offset);
+        m_pendingOffset = -1;
+    }
+}
+
+void TicketRow::reveal(int index)
+{
+    if (index < 0 || index >= m_count)
+        return;
+    if (viewport()->width() <= 0) {
+        m_pendingReveal = index;
+        return;
+    }
+    const QRect r = cardRect(index);
+    ensureVisible(r.center().x(), r.center().y(), m_cardWidth / 2 + kPadding, 0);
+    fill();
+}
+
+int TicketRow::offset() const
+{
+    return horizontalScrollBar()->value();
+}
+
+QList<int> TicketRow::built() const
+{
+    QList<int> out;
+    for (const auto& [index, card] : m_cards)
+        out.append(index);
+    return out;
+}
+
+void TicketRow::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    m_content->setFixedHeight(viewport()->height());
+    if (m_pendingOffset >= 0 && horizontalScrollBar()->maximum() > 0) {
+        horizontalScrollBar()->setValue(m_pendingOffset);
+        m_pendingOffset = -1;
+    }
+    if (m_pendingReveal >= 0) {
+        const int index = std::exchange(m_pendingReveal, -1);
+        reveal(index);
+    }
+    fill();
+}
+
+void TicketRow::showEvent(QShowEvent* event)
+{
+    QScrollArea::showEvent(event);
+    fill();
+}
+
+QRect TicketRow::cardRect(int index) const
+{
+    // Cards run from the reading start: the right edge in a right-to-left row.
+    const int fromStart = kPadding + index * (m_cardWidth + m_gap);
+    const int x = isRightToLeft() ? m_content->width() - fromStart - m_cardWidth : fromStart;
+    return QRect(x, 0, m_cardWidth, std::max(0, m_content->height() - kPadding / 2));
+}
+
+void TicketRow::fill()
+{
+    const QRect seen(-m_content->pos(), viewport()->size());
+    const QRect wide = seen.adjusted(-(m_cardWidth + m_gap), 0, m_cardWidth + m_gap, 0);
+    for (auto it = m_cards.begin(); it != m_cards.end();) {
+        if (!cardRect(it->first).intersects(wide)) {
+            it->second->hide();
+            it->second->deleteLater();
+            it = m_cards.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (int i = 0; i < m_count; ++i) {
+        const QRect r = cardRect(i);
+        if (!r.intersects(wide)) {
+            continue;
+        }
+        auto found = m_cards.find(i);
+        QWidget* card = found != m_cards.end() ? found->second : nullptr;
+        if (!card) {
+            card = m_factory(i, m_content);
+            if (!card)
+                continue;
+            m_cards.emplace(i, card);
+        }
+        card->setGeometry(r);
+        card->show();
+    }
+}
+
+} // namespace pos
