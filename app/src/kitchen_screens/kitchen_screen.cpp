@@ -27,6 +27,7 @@
 #include "t1_ui/t1_context.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -454,8 +455,20 @@ QWidget* KitchenScreen::buildTotals(RestaurantController& rest, QWidget* parent)
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(6);
+    // The count is kept per Arabic name; an English screen reads the
+    // English name the items give, when they give one.
+    QHash<QString, QString> english;
+    if (!t1ui::t1IsAr(this)) {
+        for (const KdsTicket& t : rest.activeTickets()) {
+            for (const KdsItem& item : t.items) {
+                if (item.nameEn && !item.nameEn->isEmpty() && !english.contains(item.nameAr))
+                    english.insert(item.nameAr, *item.nameEn);
+            }
+        }
+    }
     int index = 0;
-    for (const auto& [name, qty] : totals) {
+    for (const auto& [arabicName, qty] : totals) {
+        const QString name = english.value(arabicName, arabicName);
         auto* line = new QWidget(list);
         line->setObjectName(kitchen_keys::total(index++));
         auto* h = new QHBoxLayout(line);
@@ -583,10 +596,10 @@ QWidget* KitchenScreen::buildTicketArea(PosController& pos, RestaurantController
     };
     auto* row = new TicketRow(int(list.size()), TicketCard::kWidth, kCardGap, factory, parent);
     row->setObjectName(kitchen_keys::tickets);
+    connect(row, &TicketRow::offsetChanged, this, [this](int offset) { m_offset = offset; });
     row->setInitialOffset(m_offset);
     if (std::exchange(m_reveal, false))
         row->reveal(m_selected);
-    connect(row, &TicketRow::offsetChanged, this, [this](int offset) { m_offset = offset; });
     m_row = row;
     return row;
 }

@@ -371,9 +371,11 @@ QWidget* TicketCard::buildFoot()
     auto* sourceText = new t1ui::T1Text(source, styleOf(&t1ui::T1Typography::bodySm),
                                         [](const QWidget* w) { return t1ui::t1c(w).textSecondary; }, foot);
     sourceText->setMaxLines(2);
-    if (!source.isEmpty())
-        t1ui::T1A11y::set(sourceText, QAccessible::StaticText, source);
+    t1ui::T1A11y::set(sourceText, QAccessible::StaticText, source);
+    sourceText->setVisible(!source.isEmpty());
     row->addWidget(sourceText, 1);
+    if (source.isEmpty())
+        row->addStretch(1);
 
     const auto onAction = m_args.onAction;
     const auto act = [onAction](const QString& action) {

@@ -46,12 +46,19 @@ void TicketRow::reveal(int index)
 {
     if (index < 0 || index >= m_count)
         return;
-    if (viewport()->width() <= 0) {
+    // Before the row is shown its viewport has no real width yet.
+    if (!isVisible()) {
         m_pendingReveal = index;
         return;
     }
-    const QRect r = cardRect(index);
-    ensureVisible(r.center().x(), r.center().y(), m_cardWidth / 2 + kPadding, 0);
+    // The scroll value counts from the reading start in either direction.
+    const int fromStart = kPadding + index * (m_cardWidth + m_gap);
+    QScrollBar* bar = horizontalScrollBar();
+    const int seen = viewport()->width();
+    if (fromStart - kPadding < bar->value())
+        bar->setValue(fromStart - kPadding);
+    else if (fromStart + m_cardWidth + kPadding > bar->value() + seen)
+        bar->setValue(fromStart + m_cardWidth + kPadding - seen);
     fill();
 }
 
@@ -86,6 +93,8 @@ void TicketRow::resizeEvent(QResizeEvent* event)
 void TicketRow::showEvent(QShowEvent* event)
 {
     QScrollArea::showEvent(event);
+    if (m_pendingReveal >= 0)
+        reveal(std::exchange(m_pendingReveal, -1));
     fill();
 }
 

@@ -93,6 +93,9 @@ protected:
     {
         auto* made = show<KitchenScreen>();
         settle();
+        // The first frame may start a load of the tickets; let it end.
+        waitFor([this] { return !rest->ticketsLoading(); });
+        settle();
         return made;
     }
     KitchenScreen* kds() { return static_cast<KitchenScreen*>(screen); }

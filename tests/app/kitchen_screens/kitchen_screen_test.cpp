@@ -683,14 +683,15 @@ TEST_F(KitchenScreenTest, BothLanguagesReadWholeAndEveryControlIsNamed)
         picture(en ? QStringLiteral("kitchen-en") : QStringLiteral("kitchen-ar"));
         if (en) {
             // The Arabic names are the shop's own data.
-            EXPECT_EQ(arabicTextsShown({QStringLiteral("برجر"), QStringLiteral("الشواية"), QStringLiteral("المشروبات")}),
-                      QStringList());
+            const QStringList arabic =
+                arabicTextsShown({QStringLiteral("برجر"), QStringLiteral("الشواية"), QStringLiteral("المشروبات")});
+            EXPECT_TRUE(arabic.isEmpty()) << arabic.join(u'\n').toStdString();
         }
-        EXPECT_EQ(accessibilityFaultsShown(), QStringList());
+        EXPECT_TRUE(accessibilityFaultsShown().isEmpty()) << accessibilityFaultsShown().join(u'\n').toStdString();
         ASSERT_TRUE(tap(keys::menu));
         settle();
         picture(en ? QStringLiteral("kitchen-drawer-en") : QStringLiteral("kitchen-drawer-ar"));
-        EXPECT_EQ(accessibilityFaultsShown(), QStringList());
+        EXPECT_TRUE(accessibilityFaultsShown().isEmpty()) << accessibilityFaultsShown().join(u'\n').toStdString();
     }
 }
 
@@ -705,11 +706,12 @@ TEST_F(KitchenScreenTest, PicturesOfThePanels)
         await(rest->refreshTickets());
         open();
         picture(en ? QStringLiteral("kitchen-not-enabled-en") : QStringLiteral("kitchen-not-enabled-ar"));
-        EXPECT_EQ(accessibilityFaultsShown(), QStringList());
+        EXPECT_TRUE(accessibilityFaultsShown().isEmpty()) << accessibilityFaultsShown().join(u'\n').toStdString();
         load(Json::array());
         picture(en ? QStringLiteral("kitchen-empty-en") : QStringLiteral("kitchen-empty-ar"));
         if (en) {
-            EXPECT_EQ(arabicTextsShown({QStringLiteral("الشواية"), QStringLiteral("المشروبات")}), QStringList());
+            const QStringList arabic = arabicTextsShown({QStringLiteral("الشواية"), QStringLiteral("المشروبات")});
+            EXPECT_TRUE(arabic.isEmpty()) << arabic.join(u'\n').toStdString();
         }
     }
 }
