@@ -71,7 +71,7 @@ constexpr int kCardGap = 16;
 constexpr char16_t kMenuIcon = 0xE5D2; // menu
 constexpr char16_t kSoundOnIcon = 0xE050; // volume_up
 constexpr char16_t kSoundOffIcon = 0xE04F; // volume_off
-constexpr char16_t kQuietIcon = 0xE8F4; // visibility / nothing to do
+constexpr char16_t kQuietIcon = 0xE877; // done_all
 constexpr char16_t kStationIcon = 0xE56C; // restaurant
 constexpr char16_t kLockedIcon = 0xE14B; // block
 
@@ -620,7 +620,7 @@ QWidget* KitchenScreen::buildFooter(RestaurantController& rest, QWidget* parent)
                    QStringLiteral("Bump bar: 1–9 pick a ticket · ↵ done · R recall · S start · space ready · P priority"));
     auto* hintText = text(kitchen_keys::hint, hint, &t1ui::T1Typography::bodySm, &t1ui::T1Palette::textMuted, footer);
     hintText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(hintText, 1);
+    row->addWidget(hintText, 1, Qt::AlignVCenter);
     const bool on = rest.sound();
     QPointer<RestaurantController> side(&rest);
     auto* sound = new t1ui::T1Button(

@@ -373,7 +373,7 @@ QWidget* TicketCard::buildFoot()
     sourceText->setMaxLines(2);
     t1ui::T1A11y::set(sourceText, QAccessible::StaticText, source);
     sourceText->setVisible(!source.isEmpty());
-    row->addWidget(sourceText, 1);
+    row->addWidget(sourceText, 1, Qt::AlignVCenter);
     if (source.isEmpty())
         row->addStretch(1);
 

@@ -700,11 +700,13 @@ TEST_F(KitchenScreenTest, PicturesOfThePanels)
     for (const char* language : {"en", "ar"}) {
         const bool en = QLatin1String(language) == QLatin1String("en");
         setLanguage(QString::fromLatin1(language));
+        open();
         office.scriptOnce(kGrillFeed, FakeReply::error(403, QStringLiteral("apps.not_enabled"),
                                                        QStringLiteral("شاشة المطبخ غير مفعلة لهذا الجهاز"),
                                                        QStringLiteral("The kitchen screen is off for this device")));
         await(rest->refreshTickets());
-        open();
+        settle();
+        ASSERT_TRUE(shown(keys::notEnabled));
         picture(en ? QStringLiteral("kitchen-not-enabled-en") : QStringLiteral("kitchen-not-enabled-ar"));
         EXPECT_TRUE(accessibilityFaultsShown().isEmpty()) << accessibilityFaultsShown().join(u'\n').toStdString();
         load(Json::array());
