@@ -119,6 +119,44 @@ t1ui::T1Text* text(const QString& key, const QString& value, t1ui::T1TextStyle t
     return t;
 }
 
+// One row of the all-day count: the name from the start, the quantity at the
+// end; painted in one widget, as a busy kitchen has many rows.
+class TotalRow : public QWidget {
+public:
+    TotalRow(const QString& name, const QString& amount, QWidget* parent)
+        : QWidget(parent)
+        , m_name(name)
+        , m_amount(amount)
+    {
+        t1ui::T1A11y::set(this, QAccessible::StaticText, name + QStringLiteral(": ") + amount);
+        setToolTip(name);
+    }
+    QSize sizeHint() const override
+    {
+        return QSize(120, int(t1ui::t1Type(this).heading3.lineHeightPx()) + 4);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setLayoutDirection(layoutDirection());
+        const t1ui::T1Typography type = t1ui::t1Type(this);
+        const QColor ink = t1ui::t1c(this).text;
+        const QFont amountFont = t1ui::T1Paint::font(type.heading3);
+        const qreal amountWidth = t1ui::T1Paint::width(m_amount, amountFont) + 2;
+        const QRectF r(rect());
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const QRectF nameBox = rtl ? r.adjusted(amountWidth + 8, 0, 0, 0) : r.adjusted(0, 0, -amountWidth - 8, 0);
+        t1ui::T1Paint::line(p, nameBox, m_name, t1ui::T1Paint::font(type.body), ink, Qt::AlignLeft | Qt::AlignVCenter);
+        t1ui::T1Paint::line(p, r, m_amount, amountFont, ink, Qt::AlignRight | Qt::AlignVCenter);
+    }
+
+private:
+    QString m_name;
+    QString m_amount;
+};
+
 QWidget* centred(QWidget* inner, QWidget* parent)
 {
     auto* box = new QWidget(parent);
@@ -191,9 +229,14 @@ void KitchenScreen::refresh()
 std::vector<KdsTicket> KitchenScreen::viewList() const
 {
     const RestaurantController& rest = RestaurantScope::of(this);
+    return m_bumped ? rest.bumpedTickets() : viewList(rest.activeTickets());
+}
+
+std::vector<KdsTicket> KitchenScreen::viewList(const std::vector<KdsTicket>& active) const
+{
     if (m_bumped)
-        return rest.bumpedTickets();
-    std::vector<KdsTicket> list = rest.activeTickets();
+        return RestaurantScope::of(this).bumpedTickets();
+    std::vector<KdsTicket> list = active;
     if (m_expo)
         std::erase_if(list, [](const KdsTicket& t) { return t.status != QLatin1String("ready"); });
     return list;
@@ -269,7 +312,9 @@ QWidget* KitchenScreen::build(QWidget* context, PosController& pos, RestaurantCo
 {
     // One instant for the whole build: every clock, tone and the average agree.
     const QDateTime now = pos.now();
-    const std::vector<KdsTicket> list = viewList();
+    // The tickets are read once per build and shared by its parts.
+    const std::vector<KdsTicket> active = rest.activeTickets();
+    const std::vector<KdsTicket> list = viewList(active);
     if (m_selected >= int(list.size()))
         m_selected = list.empty() ? 0 : int(list.size()) - 1;
 
@@ -277,16 +322,17 @@ QWidget* KitchenScreen::build(QWidget* context, PosController& pos, RestaurantCo
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(buildHeader(rest, now, page));
+    column->addWidget(buildHeader(rest, active, now, page));
     column->addWidget(new RestaurantBanners(false, page));
-    column->addWidget(buildBody(pos, rest, list, now, page), 1);
+    column->addWidget(buildBody(pos, rest, active, list, now, page), 1);
     column->addWidget(buildFooter(rest, page));
     if (m_menu)
         m_menu->raise();
     return page;
 }
 
-QWidget* KitchenScreen::buildHeader(RestaurantController& rest, const QDateTime& now, QWidget* parent)
+QWidget* KitchenScreen::buildHeader(RestaurantController& rest, const std::vector<KdsTicket>& active,
+                                    const QDateTime& now, QWidget* parent)
 {
     auto* header = new QWidget(parent);
     header->setFixedHeight(kHeaderHeight);
@@ -372,7 +418,6 @@ QWidget* KitchenScreen::buildHeader(RestaurantController& rest, const QDateTime&
     chipScroll->viewport()->setAutoFillBackground(false);
     row->addWidget(chipScroll, 1);
 
-    const std::vector<KdsTicket> active = rest.activeTickets();
     const qint64 n = qint64(active.size());
     const QString count = t1ui::t1Format(this).shape(QString::number(n));
     QString summary;
@@ -407,8 +452,8 @@ QWidget* KitchenScreen::buildHeader(RestaurantController& rest, const QDateTime&
     return header;
 }
 
-QWidget* KitchenScreen::buildBody(PosController& pos, RestaurantController& rest, const std::vector<KdsTicket>& list,
-                                  const QDateTime& now, QWidget* parent)
+QWidget* KitchenScreen::buildBody(PosController& pos, RestaurantController& rest, const std::vector<KdsTicket>& active,
+                                  const std::vector<KdsTicket>& list, const QDateTime& now, QWidget* parent)
 {
     auto* body = new QWidget(parent);
     body->setAutoFillBackground(true);
@@ -419,16 +464,16 @@ QWidget* KitchenScreen::buildBody(PosController& pos, RestaurantController& rest
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     if (!m_bumped) {
-        if (QWidget* totals = buildTotals(rest, body))
+        if (QWidget* totals = buildTotals(active, body))
             row->addWidget(totals);
     }
     row->addWidget(buildTicketArea(pos, rest, list, now, body), 1);
     return body;
 }
 
-QWidget* KitchenScreen::buildTotals(RestaurantController& rest, QWidget* parent)
+QWidget* KitchenScreen::buildTotals(const std::vector<KdsTicket>& active, QWidget* parent)
 {
-    const std::vector<std::pair<QString, Dec>> totals = rest.itemTotals();
+    const std::vector<std::pair<QString, Dec>> totals = RestaurantController::itemTotals(active);
     if (totals.empty())
         return nullptr;
     auto* panel = new QWidget(parent);
@@ -459,7 +504,7 @@ QWidget* KitchenScreen::buildTotals(RestaurantController& rest, QWidget* parent)
     // English name the items give, when they give one.
     QHash<QString, QString> english;
     if (!t1ui::t1IsAr(this)) {
-        for (const KdsTicket& t : rest.activeTickets()) {
+        for (const KdsTicket& t : active) {
             for (const KdsItem& item : t.items) {
                 if (item.nameEn && !item.nameEn->isEmpty() && !english.contains(item.nameAr))
                     english.insert(item.nameAr, *item.nameEn);
@@ -469,20 +514,9 @@ QWidget* KitchenScreen::buildTotals(RestaurantController& rest, QWidget* parent)
     int index = 0;
     for (const auto& [arabicName, qty] : totals) {
         const QString name = english.value(arabicName, arabicName);
-        auto* line = new QWidget(list);
-        line->setObjectName(kitchen_keys::total(index++));
-        auto* h = new QHBoxLayout(line);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(8);
-        auto* nameText = posText(name, &t1ui::T1Typography::body, &t1ui::T1Palette::text, line, 3);
-        h->addWidget(nameText, 1);
         const QString amount = t1ui::t1Format(this).shape(qty.toString());
-        auto* qtyText = posText(amount, &t1ui::T1Typography::heading3, &t1ui::T1Palette::text, line);
-        h->addWidget(qtyText, 0, Qt::AlignTop);
-        t1ui::T1A11y::set(line, QAccessible::StaticText,
-                          name + QStringLiteral(": ") + amount);
-        t1ui::T1A11y::setDecorative(nameText);
-        t1ui::T1A11y::setDecorative(qtyText);
+        auto* line = new TotalRow(name, amount, list);
+        line->setObjectName(kitchen_keys::total(index++));
         rows->addWidget(line);
     }
     rows->addStretch(1);

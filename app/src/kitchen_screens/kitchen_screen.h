@@ -43,6 +43,8 @@ public:
     bool bumpedView() const { return m_bumped; }
     // The tickets the view shows now, in order.
     std::vector<KdsTicket> viewList() const;
+    // The same, from the active tickets already read.
+    std::vector<KdsTicket> viewList(const std::vector<KdsTicket>& active) const;
     QTimer* repaintTimer() const { return m_repaint; }
 
 protected:
@@ -51,12 +53,13 @@ protected:
 
 private:
     QWidget* build(QWidget* context, PosController& pos, RestaurantController& rest);
-    QWidget* buildHeader(RestaurantController& rest, const QDateTime& now, QWidget* parent);
-    QWidget* buildBody(PosController& pos, RestaurantController& rest, const std::vector<KdsTicket>& list,
-                       const QDateTime& now, QWidget* parent);
+    QWidget* buildHeader(RestaurantController& rest, const std::vector<KdsTicket>& active, const QDateTime& now,
+                         QWidget* parent);
+    QWidget* buildBody(PosController& pos, RestaurantController& rest, const std::vector<KdsTicket>& active,
+                       const std::vector<KdsTicket>& list, const QDateTime& now, QWidget* parent);
     QWidget* buildTicketArea(PosController& pos, RestaurantController& rest, const std::vector<KdsTicket>& list,
                              const QDateTime& now, QWidget* parent);
-    QWidget* buildTotals(RestaurantController& rest, QWidget* parent);
+    QWidget* buildTotals(const std::vector<KdsTicket>& active, QWidget* parent);
     QWidget* buildFooter(RestaurantController& rest, QWidget* parent);
     void act(const QString& key, const QString& action);
     void refresh();

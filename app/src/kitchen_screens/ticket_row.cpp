@@ -108,8 +108,7 @@ QRect TicketRow::cardRect(int index) const
 
 void TicketRow::fill()
 {
-    const QRect seen(-m_content->pos(), viewport()->size());
-    const QRect wide = seen.adjusted(-(m_cardWidth + m_gap), 0, m_cardWidth + m_gap, 0);
+    const QRect wide(-m_content->pos(), viewport()->size());
     for (auto it = m_cards.begin(); it != m_cards.end();) {
         if (!cardRect(it->first).intersects(wide)) {
             it->second->hide();

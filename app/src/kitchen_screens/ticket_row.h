@@ -8,8 +8,8 @@
 namespace pos {
 
 // A row of equally wide cards that scrolls sideways and makes only the
-// cards in view (and one beyond each edge): a kitchen with two hundred
-// tickets builds four or five of them per repaint. Cards are made by the
+// cards in view: a kitchen with two hundred tickets builds three or four of
+// them per repaint. Cards are made by the
 // factory when they come into view and dropped when they leave it.
 class TicketRow : public QScrollArea {
     Q_OBJECT

@@ -281,6 +281,8 @@ public:
     std::vector<KdsTicket> bumpedTickets() const;
     // Quantities still to make per Arabic item name, largest first.
     std::vector<std::pair<QString, Dec>> itemTotals() const;
+    // The same over active tickets already at hand (a screen that has just read them).
+    static std::vector<std::pair<QString, Dec>> itemTotals(const std::vector<KdsTicket>& active);
     // The station's target minutes; 12 for an unknown station.
     int targetMinutes(const QString& stationId) const;
     // The kitchen stations this device shows: those of the kitchen filter,

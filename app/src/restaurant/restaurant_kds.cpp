@@ -94,8 +94,13 @@ std::vector<KdsTicket> RestaurantController::bumpedTickets() const
 
 std::vector<std::pair<QString, Dec>> RestaurantController::itemTotals() const
 {
+    return itemTotals(activeTickets());
+}
+
+std::vector<std::pair<QString, Dec>> RestaurantController::itemTotals(const std::vector<KdsTicket>& active)
+{
     std::vector<std::pair<QString, Dec>> out;
-    for (const KdsTicket& ticket : activeTickets()) {
+    for (const KdsTicket& ticket : active) {
         if (ticket.status == kReady)
             continue;
         for (const KdsItem& item : ticket.items) {
