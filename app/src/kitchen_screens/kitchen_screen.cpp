@@ -10,6 +10,7 @@
 #include "pos_controller/pos_controller.h"
 #include "restaurant/restaurant_controller.h"
 #include "restaurant_screens/rest_common.h"
+#include "ui/common/app_scope.h"
 #include "ui/common/pos_scope.h"
 #include "ui/common/pos_text.h"
 #include "ui/top_bar/connection_pill.h"
@@ -175,6 +176,9 @@ KitchenScreen::KitchenScreen(QWidget* parent)
 {
     setObjectName(kitchen_keys::screen);
     setFocusPolicy(Qt::StrongFocus);
+    // Every build reads its texts afresh: a change of language rebuilds it in
+    // place and keeps the view state.
+    setProperty(kFollowsLanguage, true);
     RestaurantController& rest = RestaurantScope::of(this);
     // The alert handler outlives the screen by design: it holds no pointer to it.
     rest.onEvent = kitchenAlert(rest);

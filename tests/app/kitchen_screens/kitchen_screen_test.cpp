@@ -259,6 +259,22 @@ TEST_F(KitchenScreenTest, ChipsFollowTheStationsAndTheSwitches)
     EXPECT_TRUE(selected(keys::all));
 }
 
+TEST_F(KitchenScreenTest, AChangeOfLanguageRebuildsInPlaceAndKeepsTheView)
+{
+    threeAndTwoBumped();
+    setLanguage(QStringLiteral("en"));
+    open();
+    ASSERT_TRUE(press(Qt::Key_2, QStringLiteral("2")));
+    ASSERT_TRUE(tap(keys::expo));
+    settle();
+    EXPECT_EQ(textOf(keys::title), QStringLiteral("Expo"));
+    setLanguage(QStringLiteral("ar"));
+    settle();
+    EXPECT_EQ(textOf(keys::title), QStringLiteral("التجميع"));
+    EXPECT_TRUE(kds()->expo());
+    EXPECT_TRUE(kds()->property(kFollowsLanguage).toBool());
+}
+
 TEST_F(KitchenScreenTest, OneStationShowsNoStationChipsAndNoAll)
 {
     setup(kOneStation);
