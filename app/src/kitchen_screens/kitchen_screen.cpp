@@ -59,6 +59,21 @@ public:
         });
     }
 
+protected:
+    // The new body is shown and laid out at once, with painting held until
+    // then: a repaint every second never shows an empty frame, nor the
+    // scroll bars of a row not yet given its size.
+    void rebuild() override
+    {
+        setUpdatesEnabled(false);
+        RestaurantBuilder::rebuild();
+        if (isVisible() && body()) {
+            body()->show();
+            layout()->activate();
+        }
+        setUpdatesEnabled(true);
+    }
+
 private:
     bool m_pending = false;
 };
