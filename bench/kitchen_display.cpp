@@ -1,6 +1,7 @@
-// Repainting the kitchen display with 200 tickets on hand, as its one-second
-// timer does: the header with its summary, the all-day count, the cards in
-// view, the layout of the window and its painting, headless.
+// The kitchen display with 200 tickets on hand, headless: its one-second
+// repaint (clocks, tones and the average age) and its rebuild on a change
+// notice (the header, the all-day count, the cards in view, the layout and
+// the painting of the window).
 
 #include "kitchen_screens/kitchen_screen.h"
 #include "core/clock.h"
@@ -39,6 +40,20 @@ using pos::Json;
 
 using t1bench::runVoid;
 
+// The system's clock plus the seconds the benchmark moves it on, so each
+// repaint shows new clocks as a real second does.
+class SteppedClock final : public pos::Clock {
+public:
+    qint64 wallMs() const override { return m_system.wallMs() + m_extraMs; }
+    qint64 elapsedMs() const override { return m_system.elapsedMs() + m_extraMs; }
+    QString bootId() const override { return m_system.bootId(); }
+    void step() { m_extraMs += 1000; }
+
+private:
+    pos::SystemClock m_system;
+    qint64 m_extraMs = 0;
+};
+
 // A kitchen display paired with the fake back office, its two stations
 // holding 200 tickets of three items each.
 struct Kitchen {
@@ -48,7 +63,7 @@ struct Kitchen {
     pos::PosApi api{client};
     pos::InMemorySecretStore secrets;
     pos::KeyVault vault{secrets};
-    pos::SystemClock clock;
+    SteppedClock clock;
     std::unique_ptr<pos::SqlitePosStore> store;
     std::unique_ptr<pos::ZatcaDeviceSigner> signer;
     std::unique_ptr<pos::PosController> controller;
@@ -99,32 +114,62 @@ struct Kitchen {
     }
 };
 
+// The screen as the timer and a change notice find it: shown with 200
+// tickets, the repaint timer held so each iteration fires it by hand.
+struct Shown {
+    Kitchen k;
+    QWidget root;
+    pos::KitchenScreen* screen = nullptr;
+
+    explicit Shown(benchmark::State& state)
+    {
+        root.resize(1280, 820);
+        t1ui::T1Theme::installOn(&root, t1ui::T1Mode::light);
+        pos::PosScope::installOn(&root, *k.controller);
+        pos::RestaurantScope::installOn(&root, *k.rest);
+        screen = new pos::KitchenScreen(&root);
+        screen->setGeometry(root.rect());
+        root.show();
+        QCoreApplication::processEvents();
+        if (k.rest->activeTickets().size() != 200)
+            state.SkipWithError("the tickets were not loaded");
+        screen->repaintTimer()->stop();
+    }
+    // Lets what was asked run, and the window paint what changed.
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+};
+
+// The second's repaint: clocks, tones and the average age move on.
 void BM_KitchenDisplayRepaint200(benchmark::State& state)
 {
     t1ui::registerFonts();
     t1ui::T1Motion::setEnabled(false);
-    Kitchen k;
-    QWidget root;
-    root.resize(1280, 820);
-    t1ui::T1Theme::installOn(&root, t1ui::T1Mode::light);
-    pos::PosScope::installOn(&root, *k.controller);
-    pos::RestaurantScope::installOn(&root, *k.rest);
-    auto* screen = new pos::KitchenScreen(&root);
-    screen->setGeometry(root.rect());
-    root.show();
-    QCoreApplication::processEvents();
-    if (k.rest->activeTickets().size() != 200)
-        state.SkipWithError("the tickets were not loaded");
-    QTimer* timer = screen->repaintTimer();
-    timer->stop();
+    Shown shown(state);
     for (auto _ : state) {
-        QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        screen->layout()->activate();
-        root.repaint();
+        shown.k.clock.step();
+        QMetaObject::invokeMethod(shown.screen->repaintTimer(), "timeout", Qt::DirectConnection);
+        shown.settle();
     }
 }
 BENCHMARK(BM_KitchenDisplayRepaint200)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A change notice of the controller: the whole screen is built anew, laid out
+// and painted.
+void BM_KitchenDisplayRebuild200(benchmark::State& state)
+{
+    t1ui::registerFonts();
+    t1ui::T1Motion::setEnabled(false);
+    Shown shown(state);
+    for (auto _ : state) {
+        shown.k.rest->notify();
+        shown.settle();
+    }
+}
+BENCHMARK(BM_KitchenDisplayRebuild200)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace

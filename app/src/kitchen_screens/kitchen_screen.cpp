@@ -1,5 +1,6 @@
 #include "kitchen_screens/kitchen_screen.h"
 
+#include "kitchen_screens/kds_scroll_bar.h"
 #include "kitchen_screens/kitchen_alert.h"
 #include "kitchen_screens/kitchen_keys.h"
 #include "kitchen_screens/kitchen_menu.h"
@@ -65,13 +66,11 @@ protected:
     // scroll bars of a row not yet given its size.
     void rebuild() override
     {
-        setUpdatesEnabled(false);
         RestaurantBuilder::rebuild();
         if (isVisible() && body()) {
             body()->show();
             layout()->activate();
         }
-        setUpdatesEnabled(true);
     }
 
 private:
@@ -208,7 +207,7 @@ KitchenScreen::KitchenScreen(QWidget* parent)
 
     m_repaint = new QTimer(this);
     m_repaint->setInterval(1000);
-    connect(m_repaint, &QTimer::timeout, this, &KitchenScreen::refresh);
+    connect(m_repaint, &QTimer::timeout, this, &KitchenScreen::tick);
     m_repaint->start();
     qApp->installEventFilter(this);
 }
@@ -243,6 +242,42 @@ void KitchenScreen::showEvent(QShowEvent* event)
 void KitchenScreen::refresh()
 {
     m_frame->refresh();
+}
+
+void KitchenScreen::tick()
+{
+    // Only time moved: what a build computes from the clock is computed
+    // again in place. A tone that changes needs new colours: a full build.
+    const QDateTime now = PosScope::of(this).now();
+    *m_now = now;
+    if (m_summary) {
+        const QString text = summaryText(now);
+        m_summary->setText(text);
+        t1ui::T1A11y::set(m_summary, QAccessible::StaticText, text);
+    }
+    if (m_row) {
+        for (QWidget* card : m_row->cards()) {
+            if (auto* ticket = qobject_cast<TicketCard*>(card); ticket && !ticket->advance(now)) {
+                refresh();
+                return;
+            }
+        }
+    }
+}
+
+QString KitchenScreen::summaryText(const QDateTime& now) const
+{
+    const qint64 n = qint64(m_activeFired.size());
+    const QString count = t1ui::t1Format(this).shape(QString::number(n));
+    if (n == 0)
+        return t1ui::t1TrFill(this, QStringLiteral("{0} تذاكر"), QStringLiteral("{0} tickets"), {count},
+                              {QString::number(n)});
+    qint64 seconds = 0;
+    for (const QDateTime& fired : m_activeFired)
+        seconds += fired.msecsTo(now) / 1000;
+    const QString average = ticketClock(std::chrono::seconds(seconds / n));
+    return t1ui::t1TrFill(this, QStringLiteral("{0} تذاكر · متوسط {1}"), QStringLiteral("{0} tickets · avg {1}"),
+                          {count, average}, {QString::number(n), average});
 }
 
 std::vector<KdsTicket> KitchenScreen::viewList() const
@@ -331,8 +366,12 @@ QWidget* KitchenScreen::build(QWidget* context, PosController& pos, RestaurantCo
 {
     // One instant for the whole build: every clock, tone and the average agree.
     const QDateTime now = pos.now();
+    *m_now = now;
     // The tickets are read once per build and shared by its parts.
     const std::vector<KdsTicket> active = rest.activeTickets();
+    m_activeFired.clear();
+    for (const KdsTicket& t : active)
+        m_activeFired.push_back(t.firedAt);
     const std::vector<KdsTicket> list = viewList(active);
     if (m_selected >= int(list.size()))
         m_selected = list.empty() ? 0 : int(list.size()) - 1;
@@ -341,17 +380,16 @@ QWidget* KitchenScreen::build(QWidget* context, PosController& pos, RestaurantCo
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(buildHeader(rest, active, now, page));
+    column->addWidget(buildHeader(rest, now, page));
     column->addWidget(new RestaurantBanners(false, page));
-    column->addWidget(buildBody(pos, rest, active, list, now, page), 1);
+    column->addWidget(buildBody(pos, rest, active, list, page), 1);
     column->addWidget(buildFooter(rest, page));
     if (m_menu)
         m_menu->raise();
     return page;
 }
 
-QWidget* KitchenScreen::buildHeader(RestaurantController& rest, const std::vector<KdsTicket>& active,
-                                    const QDateTime& now, QWidget* parent)
+QWidget* KitchenScreen::buildHeader(RestaurantController& rest, const QDateTime& now, QWidget* parent)
 {
     auto* header = new QWidget(parent);
     header->setFixedHeight(kHeaderHeight);
@@ -429,6 +467,7 @@ QWidget* KitchenScreen::buildHeader(RestaurantController& rest, const std::vecto
     auto* chipScroll = new QScrollArea(header);
     chipScroll->setFrameShape(QFrame::NoFrame);
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setHorizontalScrollBar(new KdsScrollBar(Qt::Horizontal, chipScroll));
     chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     chipScroll->setWidgetResizable(true);
     chipScroll->setFixedHeight(kHeaderHeight - 16);
@@ -437,22 +476,10 @@ QWidget* KitchenScreen::buildHeader(RestaurantController& rest, const std::vecto
     chipScroll->viewport()->setAutoFillBackground(false);
     row->addWidget(chipScroll, 1);
 
-    const qint64 n = qint64(active.size());
-    const QString count = t1ui::t1Format(this).shape(QString::number(n));
-    QString summary;
-    if (n == 0) {
-        summary = t1ui::t1TrFill(this, QStringLiteral("{0} تذاكر"), QStringLiteral("{0} tickets"), {count},
-                                 {QString::number(n)});
-    } else {
-        qint64 seconds = 0;
-        for (const KdsTicket& t : active)
-            seconds += t.firedAt.msecsTo(now) / 1000;
-        const QString average = ticketClock(std::chrono::seconds(seconds / n));
-        summary = t1ui::t1TrFill(this, QStringLiteral("{0} تذاكر · متوسط {1}"), QStringLiteral("{0} tickets · avg {1}"),
-                                 {count, average}, {QString::number(n), average});
-    }
-    row->addWidget(text(kitchen_keys::summary, summary, &t1ui::T1Typography::label, &t1ui::T1Palette::textSecondary,
-                        header));
+    auto* summary = text(kitchen_keys::summary, summaryText(now), &t1ui::T1Typography::label,
+                         &t1ui::T1Palette::textSecondary, header);
+    m_summary = summary;
+    row->addWidget(summary);
     row->addWidget(new LiveClock(header));
     row->addWidget(new ConnectionPill(header));
 
@@ -472,7 +499,7 @@ QWidget* KitchenScreen::buildHeader(RestaurantController& rest, const std::vecto
 }
 
 QWidget* KitchenScreen::buildBody(PosController& pos, RestaurantController& rest, const std::vector<KdsTicket>& active,
-                                  const std::vector<KdsTicket>& list, const QDateTime& now, QWidget* parent)
+                                  const std::vector<KdsTicket>& list, QWidget* parent)
 {
     auto* body = new QWidget(parent);
     body->setAutoFillBackground(true);
@@ -486,7 +513,7 @@ QWidget* KitchenScreen::buildBody(PosController& pos, RestaurantController& rest
         if (QWidget* totals = buildTotals(active, body))
             row->addWidget(totals);
     }
-    row->addWidget(buildTicketArea(pos, rest, list, now, body), 1);
+    row->addWidget(buildTicketArea(pos, rest, list, body), 1);
     return body;
 }
 
@@ -514,6 +541,7 @@ QWidget* KitchenScreen::buildTotals(const std::vector<KdsTicket>& active, QWidge
     auto* scroll = new QScrollArea(panel);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBar(new KdsScrollBar(Qt::Vertical, scroll));
     scroll->setWidgetResizable(true);
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
@@ -547,7 +575,7 @@ QWidget* KitchenScreen::buildTotals(const std::vector<KdsTicket>& active, QWidge
 }
 
 QWidget* KitchenScreen::buildTicketArea(PosController& pos, RestaurantController& rest,
-                                        const std::vector<KdsTicket>& list, const QDateTime& now, QWidget* parent)
+                                        const std::vector<KdsTicket>& list, QWidget* parent)
 {
     QPointer<RestaurantController> side(&rest);
     const bool ar = t1ui::t1IsAr(this);
@@ -619,7 +647,8 @@ QWidget* KitchenScreen::buildTicketArea(PosController& pos, RestaurantController
     QPointer<KitchenScreen> self(this);
     const int selected = m_selected;
     const bool bumped = m_bumped;
-    auto factory = [self, side, shown, selected, bumped, now](int index, QWidget* parent) -> QWidget* {
+    const std::shared_ptr<QDateTime> clock = m_now;
+    auto factory = [self, side, shown, selected, bumped, clock](int index, QWidget* parent) -> QWidget* {
         if (!self || !side)
             return nullptr;
         const KdsTicket& t = (*shown)[std::size_t(index)];
@@ -627,7 +656,7 @@ QWidget* KitchenScreen::buildTicketArea(PosController& pos, RestaurantController
         args.ticket = t;
         args.position = index + 1;
         args.selected = index == selected;
-        args.now = now;
+        args.now = *clock;
         args.targetMinutes = side->targetMinutes(t.stationId);
         args.bumpedView = bumped;
         const QString key = t.key;

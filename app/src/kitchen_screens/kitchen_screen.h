@@ -5,10 +5,15 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 class QKeyEvent;
 class QTimer;
+
+namespace t1ui {
+class T1Text;
+}
 
 namespace pos {
 
@@ -53,21 +58,30 @@ protected:
 
 private:
     QWidget* build(QWidget* context, PosController& pos, RestaurantController& rest);
-    QWidget* buildHeader(RestaurantController& rest, const std::vector<KdsTicket>& active, const QDateTime& now,
-                         QWidget* parent);
+    QWidget* buildHeader(RestaurantController& rest, const QDateTime& now, QWidget* parent);
     QWidget* buildBody(PosController& pos, RestaurantController& rest, const std::vector<KdsTicket>& active,
-                       const std::vector<KdsTicket>& list, const QDateTime& now, QWidget* parent);
+                       const std::vector<KdsTicket>& list, QWidget* parent);
     QWidget* buildTicketArea(PosController& pos, RestaurantController& rest, const std::vector<KdsTicket>& list,
-                             const QDateTime& now, QWidget* parent);
+                             QWidget* parent);
     QWidget* buildTotals(const std::vector<KdsTicket>& active, QWidget* parent);
     QWidget* buildFooter(RestaurantController& rest, QWidget* parent);
     void act(const QString& key, const QString& action);
+    // A full rebuild, on the next turn of the loop.
     void refresh();
+    // The repaint timer's second: the clocks and the average age move on in
+    // place; a card whose tone changes brings a full rebuild.
+    void tick();
+    QString summaryText(const QDateTime& now) const;
 
     KitchenFrame* m_frame = nullptr;
     KitchenMenu* m_menu = nullptr;
     QTimer* m_repaint = nullptr;
     QPointer<TicketRow> m_row;
+    QPointer<t1ui::T1Text> m_summary;
+    // The fire times of the active tickets of the last build, for the average age.
+    std::vector<QDateTime> m_activeFired;
+    // The instant cards made later by scrolling show; the tick moves it on.
+    std::shared_ptr<QDateTime> m_now = std::make_shared<QDateTime>();
     int m_selected = 0;
     bool m_expo = false;
     bool m_bumped = false;

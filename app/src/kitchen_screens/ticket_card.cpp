@@ -1,5 +1,6 @@
 #include "kitchen_screens/ticket_card.h"
 
+#include "kitchen_screens/kds_scroll_bar.h"
 #include "kitchen_screens/kitchen_keys.h"
 
 #include "restaurant/order_type.h"
@@ -171,8 +172,7 @@ TicketCard::TicketCard(TicketCardArgs args, QWidget* parent)
     const std::chrono::milliseconds elapsed = ticketElapsed(t, m_args.now);
     m_tone = ticketTone(elapsed, t.status, m_args.targetMinutes);
     const QString clock = ticketClock(elapsed);
-    setLabel(t1ui::t1TrFill(this, QStringLiteral("تذكرة #{0} · {1}"), QStringLiteral("Ticket #{0} · {1}"),
-                            {t.number.value_or(QString()), clock}));
+    setLabel(labelFor(clock));
     setSelected(m_args.selected);
     setFixedWidth(kWidth);
     if (m_args.onSelect)
@@ -187,6 +187,7 @@ TicketCard::TicketCard(TicketCardArgs args, QWidget* parent)
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBar(new KdsScrollBar(Qt::Vertical, scroll));
     scroll->setWidgetResizable(true);
     auto* items = new QWidget;
     auto* list = new QVBoxLayout(items);
@@ -213,6 +214,27 @@ TicketCard::TicketCard(TicketCardArgs args, QWidget* parent)
     scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
     column->addWidget(buildFoot());
+}
+
+QString TicketCard::labelFor(const QString& clock) const
+{
+    return t1ui::t1TrFill(this, QStringLiteral("تذكرة #{0} · {1}"), QStringLiteral("Ticket #{0} · {1}"),
+                          {m_args.ticket.number.value_or(QString()), clock});
+}
+
+bool TicketCard::advance(const QDateTime& now)
+{
+    const std::chrono::milliseconds elapsed = ticketElapsed(m_args.ticket, now);
+    if (ticketTone(elapsed, m_args.ticket.status, m_args.targetMinutes) != m_tone)
+        return false;
+    m_args.now = now;
+    const QString clock = ticketClock(elapsed);
+    if (m_timer && m_timer->text() != clock) {
+        m_timer->setText(clock);
+        t1ui::T1A11y::set(m_timer, QAccessible::StaticText, clock);
+        setLabel(labelFor(clock));
+    }
+    return true;
 }
 
 QWidget* TicketCard::buildHead(const QString& clock)
@@ -272,6 +294,7 @@ QWidget* TicketCard::buildHead(const QString& clock)
     timer->setForceLeftToRight(true);
     timer->setAlignment(Qt::AlignTrailing | Qt::AlignTop);
     timer->setObjectName(kitchen_keys::timer(t.key));
+    m_timer = timer;
     t1ui::T1A11y::set(timer, QAccessible::StaticText, clock);
     end->addWidget(timer, 0, Qt::AlignTrailing);
     const QString position = t1ui::t1Format(this).shape(QString::number(m_args.position));

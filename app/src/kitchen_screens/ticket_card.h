@@ -5,10 +5,15 @@
 #include "t1_ui/pos/t1_pos_pressable.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QString>
 
 #include <chrono>
 #include <functional>
+
+namespace t1ui {
+class T1Text;
+}
 
 namespace pos {
 
@@ -48,6 +53,9 @@ public:
 
     const TicketCardArgs& args() const { return m_args; }
     TicketTone tone() const { return m_tone; }
+    // Moves the card's clock to a new instant; false when its tone changes
+    // with it, which only a new card shows.
+    bool advance(const QDateTime& now);
 
 protected:
     void paintContent(QPainter& p, const t1ui::T1PressState& state) override;
@@ -57,8 +65,11 @@ private:
     QWidget* buildItem(const KdsItem& item);
     QWidget* buildFoot();
 
+    QString labelFor(const QString& clock) const;
+
     TicketCardArgs m_args;
     TicketTone m_tone;
+    QPointer<t1ui::T1Text> m_timer;
 };
 
 } // namespace pos

@@ -1,5 +1,7 @@
 #include "kitchen_screens/ticket_row.h"
 
+#include "kitchen_screens/kds_scroll_bar.h"
+
 #include <QScrollBar>
 
 namespace pos {
@@ -19,6 +21,7 @@ TicketRow::TicketRow(int count, int cardWidth, int gap, Factory factory, QWidget
     , m_content(new QWidget)
 {
     setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBar(new KdsScrollBar(Qt::Horizontal, this));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(false);
@@ -72,6 +75,14 @@ QList<int> TicketRow::built() const
     QList<int> out;
     for (const auto& [index, card] : m_cards)
         out.append(index);
+    return out;
+}
+
+QList<QWidget*> TicketRow::cards() const
+{
+    QList<QWidget*> out;
+    for (const auto& [index, card] : m_cards)
+        out.append(card);
     return out;
 }
 

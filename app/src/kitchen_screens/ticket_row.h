@@ -25,6 +25,8 @@ public:
     int offset() const;
     // The indexes of the cards made now, lowest first.
     QList<int> built() const;
+    // The cards made now.
+    QList<QWidget*> cards() const;
 
 signals:
     void offsetChanged(int offset);

@@ -328,6 +328,35 @@ TEST_F(KitchenScreenTest, TheSummaryCountsActiveTicketsAndTheirAverageAge)
     EXPECT_EQ(textOf(keys::summary), QStringLiteral("2 tickets · avg 1:10"));
 }
 
+TEST_F(KitchenScreenTest, EachSecondMovesTheClocksInPlaceAndATurnOfToneMakesTheCardAnew)
+{
+    setLanguage(QStringLiteral("en"));
+    // Seven minutes into the grill's eight.
+    load(Json::array({kdsTicket("t1", "s-grill", 7 * 60)}));
+    open();
+    auto* card = find<TicketCard>(keys::ticket(QStringLiteral("t1")));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(textOf(keys::timer(QStringLiteral("t1"))), QStringLiteral("7:00"));
+    const auto second = [&] {
+        QMetaObject::invokeMethod(kds()->repaintTimer(), "timeout", Qt::DirectConnection);
+        settle();
+    };
+    clock.advance(30'000);
+    second();
+    EXPECT_EQ(find<TicketCard>(keys::ticket(QStringLiteral("t1"))), card);
+    EXPECT_EQ(textOf(keys::timer(QStringLiteral("t1"))), QStringLiteral("7:30"));
+    EXPECT_EQ(card->label(), QStringLiteral("Ticket #1 · 7:30"));
+    EXPECT_EQ(textOf(keys::summary), QStringLiteral("1 tickets · avg 7:30"));
+    // Past the target the card turns late: drawn anew in its new colours.
+    clock.advance(31'000);
+    second();
+    auto* late = find<TicketCard>(keys::ticket(QStringLiteral("t1")));
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->tone(), TicketTone::late);
+    EXPECT_NE(late->findChild<QWidget*>(keys::head(QStringLiteral("late"))), nullptr);
+    EXPECT_EQ(textOf(keys::timer(QStringLiteral("t1"))), QStringLiteral("8:01"));
+}
+
 // --- cards ----------------------------------------------------------------------------
 
 TEST_F(KitchenScreenTest, ACardShowsItsNumberTypeTableCourseClockAndTone)
