@@ -367,6 +367,7 @@ QWidget* KitchenScreen::build(QWidget* context, PosController& pos, RestaurantCo
     // One instant for the whole build: every clock, tone and the average agree.
     const QDateTime now = pos.now();
     *m_now = now;
+    m_row = nullptr;
     // The tickets are read once per build and shared by its parts.
     const std::vector<KdsTicket> active = rest.activeTickets();
     m_activeFired.clear();

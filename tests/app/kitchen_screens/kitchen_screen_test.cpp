@@ -726,6 +726,8 @@ TEST_F(KitchenScreenTest, BothLanguagesReadWholeAndEveryControlIsNamed)
         setLanguage(QString::fromLatin1(language));
         open();
         picture(en ? QStringLiteral("kitchen-en") : QStringLiteral("kitchen-ar"));
+        EXPECT_EQ(textOf(keys::sound),
+                  en ? QStringLiteral("Alert sound on") : QStringLiteral("صوت التنبيه مفعّل"));
         if (en) {
             // The Arabic names are the shop's own data.
             const QStringList arabic =
