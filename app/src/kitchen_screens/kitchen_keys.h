@@ -14,6 +14,7 @@ inline const QString bumped = QStringLiteral("kds-bumped");
 inline const QString summary = QStringLiteral("kds-summary");
 inline const QString menu = QStringLiteral("kds-menu");
 inline const QString totals = QStringLiteral("kds-totals");
+inline const QString totalsTitle = QStringLiteral("kds-totals-title");
 inline QString total(int index) { return QStringLiteral("kds-total-%1").arg(index); }
 inline const QString tickets = QStringLiteral("kds-tickets");
 inline const QString loading = QStringLiteral("kds-loading");

@@ -1,5 +1,6 @@
 #include "kitchen_screens/kitchen_screen.h"
 
+#include "kitchen_screens/all_day_count.h"
 #include "kitchen_screens/kds_scroll_bar.h"
 #include "kitchen_screens/kitchen_alert.h"
 #include "kitchen_screens/kitchen_keys.h"
@@ -81,7 +82,6 @@ namespace {
 
 constexpr int kHeaderHeight = 76;
 constexpr int kFooterHeight = 48;
-constexpr int kTotalsWidth = 260;
 constexpr int kCardGap = 16;
 constexpr char16_t kMenuIcon = 0xE5D2; // menu
 constexpr char16_t kSoundOnIcon = 0xE050; // volume_up
@@ -133,44 +133,6 @@ t1ui::T1Text* text(const QString& key, const QString& value, t1ui::T1TextStyle t
     t1ui::T1A11y::set(t, QAccessible::StaticText, value);
     return t;
 }
-
-// One row of the all-day count: the name from the start, the quantity at the
-// end; painted in one widget, as a busy kitchen has many rows.
-class TotalRow : public QWidget {
-public:
-    TotalRow(const QString& name, const QString& amount, QWidget* parent)
-        : QWidget(parent)
-        , m_name(name)
-        , m_amount(amount)
-    {
-        t1ui::T1A11y::set(this, QAccessible::StaticText, name + QStringLiteral(": ") + amount);
-        setToolTip(name);
-    }
-    QSize sizeHint() const override
-    {
-        return QSize(120, int(t1ui::t1Type(this).heading3.lineHeightPx()) + 4);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setLayoutDirection(layoutDirection());
-        const t1ui::T1Typography type = t1ui::t1Type(this);
-        const QColor ink = t1ui::t1c(this).text;
-        const QFont amountFont = t1ui::T1Paint::font(type.heading3);
-        const qreal amountWidth = t1ui::T1Paint::width(m_amount, amountFont) + 2;
-        const QRectF r(rect());
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        const QRectF nameBox = rtl ? r.adjusted(amountWidth + 8, 0, 0, 0) : r.adjusted(0, 0, -amountWidth - 8, 0);
-        t1ui::T1Paint::line(p, nameBox, m_name, t1ui::T1Paint::font(type.body), ink, Qt::AlignLeft | Qt::AlignVCenter);
-        t1ui::T1Paint::line(p, r, m_amount, amountFont, ink, Qt::AlignRight | Qt::AlignVCenter);
-    }
-
-private:
-    QString m_name;
-    QString m_amount;
-};
 
 QWidget* centred(QWidget* inner, QWidget* parent)
 {
@@ -520,59 +482,7 @@ QWidget* KitchenScreen::buildBody(PosController& pos, RestaurantController& rest
 
 QWidget* KitchenScreen::buildTotals(const std::vector<KdsTicket>& active, QWidget* parent)
 {
-    const std::vector<std::pair<QString, Dec>> totals = RestaurantController::itemTotals(active);
-    if (totals.empty())
-        return nullptr;
-    auto* panel = new QWidget(parent);
-    panel->setObjectName(kitchen_keys::totals);
-    panel->setFixedWidth(kTotalsWidth);
-    panel->setAutoFillBackground(true);
-    QPalette pal = panel->palette();
-    pal.setColor(QPalette::Window, t1ui::t1c(this).surface);
-    panel->setPalette(pal);
-    auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(8);
-    auto* title = text(QStringLiteral("kds-totals-title"),
-                       t1ui::t1Tr(this, QStringLiteral("المجموع الكلي"), QStringLiteral("All-day count")),
-                       &t1ui::T1Typography::heading3, &t1ui::T1Palette::text, panel);
-    title->setHeading(true);
-    column->addWidget(title);
-
-    auto* scroll = new QScrollArea(panel);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBar(new KdsScrollBar(Qt::Vertical, scroll));
-    scroll->setWidgetResizable(true);
-    auto* list = new QWidget;
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(6);
-    // The count is kept per Arabic name; an English screen reads the
-    // English name the items give, when they give one.
-    QHash<QString, QString> english;
-    if (!t1ui::t1IsAr(this)) {
-        for (const KdsTicket& t : active) {
-            for (const KdsItem& item : t.items) {
-                if (item.nameEn && !item.nameEn->isEmpty() && !english.contains(item.nameAr))
-                    english.insert(item.nameAr, *item.nameEn);
-            }
-        }
-    }
-    int index = 0;
-    for (const auto& [arabicName, qty] : totals) {
-        const QString name = english.value(arabicName, arabicName);
-        const QString amount = t1ui::t1Format(this).shape(qty.toString());
-        auto* line = new TotalRow(name, amount, list);
-        line->setObjectName(kitchen_keys::total(index++));
-        rows->addWidget(line);
-    }
-    rows->addStretch(1);
-    scroll->setWidget(list);
-    list->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
-    return panel;
+    return allDayCount(active, parent);
 }
 
 QWidget* KitchenScreen::buildTicketArea(PosController& pos, RestaurantController& rest,
