@@ -19,6 +19,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <utility>
+#include <vector>
+
 namespace pos {
 
 namespace {
@@ -99,15 +102,44 @@ private:
     bool m_topOnly;
 };
 
-// A text crossed out by a line through its first line (a void item).
-class StruckText : public t1ui::T1Text {
+// A wrapping text that remembers its heights for the widths asked: a card's
+// layouts ask the same few questions many times while it is placed.
+class WrapText : public t1ui::T1Text {
 public:
     using t1ui::T1Text::T1Text;
+
+    int heightForWidth(int width) const override
+    {
+        const t1ui::T1TextStyle now = style();
+        if (!(now == m_style)) {
+            m_style = now;
+            m_heights.clear();
+        }
+        for (const auto& [w, h] : m_heights) {
+            if (w == width)
+                return h;
+        }
+        const int height = t1ui::T1Text::heightForWidth(width);
+        if (m_heights.size() >= 8)
+            m_heights.erase(m_heights.begin());
+        m_heights.emplace_back(width, height);
+        return height;
+    }
+
+private:
+    mutable t1ui::T1TextStyle m_style;
+    mutable std::vector<std::pair<int, int>> m_heights;
+};
+
+// A text crossed out by a line through its first line (a void item).
+class StruckText : public WrapText {
+public:
+    using WrapText::WrapText;
 
 protected:
     void paintEvent(QPaintEvent* event) override
     {
-        t1ui::T1Text::paintEvent(event);
+        WrapText::paintEvent(event);
         QPainter p(this);
         const qreal lineY = style().lineHeightPx() / 2.0 + 1;
         const qreal width = qMin<qreal>(t1ui::T1Paint::width(text(), style().font()), this->width());
@@ -200,7 +232,7 @@ TicketCard::TicketCard(TicketCardArgs args, QWidget* parent)
         box->setObjectName(kitchen_keys::notes(t.key));
         auto* boxRow = new QVBoxLayout(box);
         boxRow->setContentsMargins(10, 6, 10, 6);
-        auto* note = new t1ui::T1Text(*t.notes, styleOf(&t1ui::T1Typography::bodySm, QFont::DemiBold),
+        auto* note = new WrapText(*t.notes, styleOf(&t1ui::T1Typography::bodySm, QFont::DemiBold),
                                       [](const QWidget* w) { return t1ui::t1Status(w).warn.ink; }, box);
         note->setMaxLines(4);
         boxRow->addWidget(note);
@@ -349,18 +381,18 @@ QWidget* TicketCard::buildItem(const KdsItem& item)
         return s;
     };
     t1ui::T1Text* name = isVoid ? new StruckText(text, style, colour, rowButton)
-                                : new t1ui::T1Text(text, style, colour, rowButton);
+                                : new WrapText(text, style, colour, rowButton);
     name->setMaxLines(3);
     texts->addWidget(name);
     if (!item.modifiers.isEmpty()) {
-        auto* mods = new t1ui::T1Text(item.modifiers.join(QStringLiteral(" · ")),
+        auto* mods = new WrapText(item.modifiers.join(QStringLiteral(" · ")),
                                       styleOf(&t1ui::T1Typography::bodySm, QFont::DemiBold),
                                       [](const QWidget* w) { return t1ui::t1Status(w).warn.ink; }, rowButton);
         mods->setMaxLines(3);
         texts->addWidget(mods);
     }
     if (item.notes && !item.notes->isEmpty()) {
-        auto* notes = new t1ui::T1Text(*item.notes, styleOf(&t1ui::T1Typography::bodySm),
+        auto* notes = new WrapText(*item.notes, styleOf(&t1ui::T1Typography::bodySm),
                                        [](const QWidget* w) { return t1ui::t1Status(w).warn.ink; }, rowButton);
         notes->setMaxLines(3);
         texts->addWidget(notes);
@@ -391,7 +423,7 @@ QWidget* TicketCard::buildFoot()
         source = t1ui::t1Tr(this, QStringLiteral("قيد التحضير"), QStringLiteral("Preparing"));
     else if (t.status == QLatin1String("ready"))
         source = t1ui::t1Tr(this, QStringLiteral("جاهز"), QStringLiteral("Ready"));
-    auto* sourceText = new t1ui::T1Text(source, styleOf(&t1ui::T1Typography::bodySm),
+    auto* sourceText = new WrapText(source, styleOf(&t1ui::T1Typography::bodySm),
                                         [](const QWidget* w) { return t1ui::t1c(w).textSecondary; }, foot);
     sourceText->setMaxLines(2);
     t1ui::T1A11y::set(sourceText, QAccessible::StaticText, source);

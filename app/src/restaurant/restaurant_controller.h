@@ -418,6 +418,8 @@ private:
     void onKitchenEvent(const QString& type, const Json& data);
     bool m_ticketsLoading = false;
     std::optional<PosError> m_ticketsError;
+    // Tickets as last read, with the stored text they were read from, by key.
+    mutable std::map<QString, std::pair<Json, KdsTicket>> m_ticketReads;
     bool m_boardLoading = false;
     std::optional<PosError> m_boardError;
     // Shared with the loads in flight, so a caller waiting on one is woken
