@@ -78,5 +78,7 @@ L10nRows orderStepRows();
 
 // The tables screen.
 L10nRows tableRows();
+// The kitchen display.
+L10nRows kitchenRows();
 
 } // namespace pos
