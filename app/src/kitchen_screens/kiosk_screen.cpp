@@ -145,6 +145,7 @@ public:
     {
         setLabel(m_name + QStringLiteral(" · ") + m_price);
         setMinimumHeight(200);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     }
 
 protected:
@@ -214,22 +215,22 @@ protected:
 private:
     void arrange(int width)
     {
-        const int inner = std::max(1, width);
+        const int inner = std::max(1, width - 2 * kTileGap);
         const int columns = std::max(1, (inner + kTileGap + kTileMaxWidth - 1) / (kTileMaxWidth + kTileGap));
         const int tileWidth = std::min(kTileMaxWidth, (inner - (columns - 1) * kTileGap) / columns);
         const int used = columns * tileWidth + (columns - 1) * kTileGap;
-        const int left = std::max(0, (inner - used) / 2);
+        const int left = kTileGap + std::max(0, (inner - used) / 2);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         for (int i = 0; i < m_tiles.size(); ++i) {
             const int row = i / columns;
             const int column = i % columns;
             int x = left + column * (tileWidth + kTileGap);
             if (rtl)
-                x = inner - x - tileWidth;
-            m_tiles[i]->setGeometry(x, row * (kTileHeight + kTileGap), tileWidth, kTileHeight);
+                x = width - x - tileWidth;
+            m_tiles[i]->setGeometry(x, kTileGap / 2 + row * (kTileHeight + kTileGap), tileWidth, kTileHeight);
         }
         const int rows = (static_cast<int>(m_tiles.size()) + columns - 1) / columns;
-        setMinimumHeight(rows == 0 ? 0 : rows * kTileHeight + (rows - 1) * kTileGap);
+        setMinimumHeight(rows == 0 ? 0 : rows * kTileHeight + rows * kTileGap);
     }
 
     QList<QWidget*> m_tiles;
@@ -638,11 +639,12 @@ QWidget* KioskScreen::browseView(QWidget* context, PosController& pos, Restauran
         strip->setWidgetResizable(true);
         auto* tiles = new QWidget(strip);
         auto* row = new QHBoxLayout(tiles);
-        row->setContentsMargins(24, 8, 24, 8);
+        // Room for the sideways bar when the tiles overflow.
+        row->setContentsMargins(24, 4, 24, 4);
         row->setSpacing(12);
         const std::optional<QString> highlighted = highlightedCategory();
         for (const Category& category : categories) {
-            auto* tile = new RestTile(kiosk_keys::category(category.id), categoryName(view, category), QString(), 72,
+            auto* tile = new RestTile(kiosk_keys::category(category.id), categoryName(view, category), QString(), 64,
                                       true, tiles);
             tile->setSelected(highlighted && *highlighted == category.id);
             tile->setMinimumWidth(160);
@@ -661,7 +663,6 @@ QWidget* KioskScreen::browseView(QWidget* context, PosController& pos, Restauran
     }
 
     auto* grid = productGrid(view, pos, rest);
-    grid->setContentsMargins(24, 0, 24, 0);
     column->addWidget(grid, 1);
 
     if (const std::optional<Product> offer = suggestion()) {
@@ -853,7 +854,7 @@ QCoro::Task<void> KioskScreen::cartSheet()
         column->setContentsMargins(24, 16, 24, 24);
         column->setSpacing(12);
         auto* title = text(holder, QString(), t1ui::t1Tr(raw, QStringLiteral("طلبك"), QStringLiteral("Your order")),
-                           [](const QWidget* w) { return t1ui::t1Type(w).heading2; });
+                           [](const QWidget* w) { return t1ui::t1Type(w).heading1; });
         title->setHeading(true);
         column->addWidget(title);
         const bool arabic = t1ui::t1IsAr(raw);
@@ -931,6 +932,7 @@ QCoro::Task<void> KioskScreen::cartSheet()
                                         t1ui::T1ButtonSize::pos, holder);
         card->setObjectName(kiosk_keys::card);
         card->setFixedHeight(80);
+        card->setExpand(true);
         card->setEnabled(live && till.shift().has_value());
         column->addWidget(card);
         auto* counter = new t1ui::T1Button(
@@ -938,6 +940,7 @@ QCoro::Task<void> KioskScreen::cartSheet()
             [raw] { raw->done(2); }, t1ui::T1ButtonVariant::outline, t1ui::T1ButtonSize::pos, holder);
         counter->setObjectName(kiosk_keys::counter);
         counter->setFixedHeight(72);
+        counter->setExpand(true);
         counter->setEnabled(live);
         column->addWidget(counter);
         raw->contentLayout()->addWidget(holder);
@@ -992,12 +995,15 @@ QCoro::Task<void> KioskScreen::payCard()
             setStage(Stage::browse);
             co_return;
         }
+        // A paid order may leave the device's list; its number as known
+        // before the sale stands in then.
+        const std::optional<RestOrder> before = rest->byLocal(localId);
         QCoro::Task<IssuedDoc> paying = rest->pay(localId, QList<Tender>{*tender});
         co_await std::move(paying);
         if (!self || !rest)
             co_return;
         const std::optional<RestOrder> paid = rest->byLocal(localId);
-        m_number = paid ? paid->number : std::nullopt;
+        m_number = paid && paid->number ? paid->number : before ? before->number : std::nullopt;
         m_paidByCard = true;
         m_order.reset();
         setStage(Stage::done);

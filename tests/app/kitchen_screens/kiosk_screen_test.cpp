@@ -283,6 +283,7 @@ TEST_F(KioskTest, NewOrderReturnsAtOnce)
 
 TEST_F(KioskTest, PayingAtTheCounterOfflineShowsADashAndALaterNumberDoesNotReplaceIt)
 {
+    office.state().restaurant.numberOnCreate = true;
     startEnglish();
     add("juice");
     offline();
@@ -295,15 +296,18 @@ TEST_F(KioskTest, PayingAtTheCounterOfflineShowsADashAndALaterNumberDoesNotRepla
     ASSERT_TRUE(waitFor([&] { return shown(kiosk_keys::done); }));
     EXPECT_EQ(textOf(kiosk_keys::number), QStringLiteral("—"));
     EXPECT_GT(rest->pendingOps(), 0) << "the order waits in the outbox";
+    const QString localId = rest->openOrders().front().localId;
     online();
     await(controller->tick());
     await(rest->flush());
+    ASSERT_TRUE(rest->byLocal(localId)->number) << "the back office numbered it once it arrived";
     settle();
     EXPECT_EQ(textOf(kiosk_keys::number), QStringLiteral("—"));
 }
 
 TEST_F(KioskTest, ACardPaymentChargesWithoutThePaymentDialogAndTheKioskNeverResetsMeanwhile)
 {
+    office.state().restaurant.numberOnCreate = true;
     openShift();
     controller->setTerminal(TerminalVendor::manual);
     startEnglish();
@@ -326,6 +330,8 @@ TEST_F(KioskTest, ACardPaymentChargesWithoutThePaymentDialogAndTheKioskNeverRese
     ASSERT_TRUE(waitFor([&] { return shown(kiosk_keys::done); }));
     EXPECT_EQ(textOf(kiosk_keys::doneText), QStringLiteral("Paid. Watch for your number on the ready board."));
     EXPECT_TRUE(rest->openOrders().empty()) << "the order is paid";
+    EXPECT_EQ(textOf(kiosk_keys::number), QStringLiteral("%1").arg(office.state().restaurant.nextNumber - 1))
+        << "the back office numbered the order when it was sent";
     EXPECT_TRUE(idleRunning(KioskScreen::kDoneMs));
     snap(QStringLiteral("kiosk-done-card-en"));
 }
@@ -414,7 +420,8 @@ TEST_F(KioskTest, Pictures)
     for (const char* language : {"ar", "en"}) {
         const QString lang = QString::fromLatin1(language);
         settings.setLocale(lang);
-        open();
+        // A kiosk's portrait screen.
+        open(1080, 1920);
         snap(QStringLiteral("kiosk-attract-") + lang);
         ASSERT_TRUE(tap(lang == u"ar" ? kiosk_keys::arabic : kiosk_keys::english));
         settle();
