@@ -142,8 +142,9 @@ protected:
     {
         settle();
         for (const Product& p : parts.products) {
-            if (p.id == QLatin1String(productId) && p.categoryId)
+            if (p.id == QLatin1String(productId) && p.categoryId) {
                 ASSERT_TRUE(press(kiosk_keys::category(*p.categoryId)));
+            }
         }
         settle();
         ASSERT_TRUE(press(kiosk_keys::item(QString::fromLatin1(productId))));
