@@ -837,6 +837,7 @@ QCoro::Task<void> KioskScreen::cartSheet()
     sheet->setObjectName(kiosk_keys::cartSheet);
     sheet->setLayoutDirection(layoutDirection());
     sheet->setLocale(locale());
+    t1ui::T1A11y::set(sheet, QAccessible::Dialog, t1ui::t1Tr(this, QStringLiteral("طلبك"), QStringLiteral("Your order")));
     QPointer<QWidget> body;
     RestaurantController& rest = RestaurantScope::of(this);
     PosController& pos = PosScope::of(this);

@@ -8,6 +8,7 @@
 #include "restaurant_screens/rest_tile.h"
 
 #include "fake_loop_timer.h"
+#include "screen_walk.h"
 
 #include "hardware/payment_terminal.h"
 #include "sell/catalog.h"
@@ -178,6 +179,12 @@ protected:
     {
         settle();
         picture(name);
+    }
+
+    QString kioskTitle()
+    {
+        settle();
+        return textOf(kiosk_keys::title);
     }
 
     CatalogParts parts;
@@ -414,6 +421,35 @@ TEST_F(KioskTest, StaffWhoMayNotCreateOrdersSeeOnlyTheGate)
     snap(QStringLiteral("kiosk-gate-ar"));
     ASSERT_TRUE(tap(kiosk_keys::switchUser));
     EXPECT_FALSE(controller->session());
+}
+
+// Every view in English: each control and figure has its role and name, and
+// no Arabic shows but the shop's own names and the language button.
+TEST_F(KioskTest, EveryViewReadsInEnglishAndOverTheAccessibilityBus)
+{
+    QStringList data{QStringLiteral("عربي")};
+    for (const Product& p : parts.products)
+        data << p.nameAr;
+    for (const Category& c : parts.categories)
+        data << c.nameAr;
+    const auto check = [&](const char* where) {
+        SCOPED_TRACE(where);
+        settle();
+        EXPECT_EQ(accessibilityFaultsShown().join(u'\n').toStdString(), "");
+        EXPECT_EQ(arabicTextsShown(data).join(u'\n').toStdString(), "");
+    };
+    settings.setLocale(QStringLiteral("en"));
+    open();
+    data << kioskTitle();
+    check("attract");
+    ASSERT_TRUE(tap(kiosk_keys::attract));
+    add("juice");
+    check("browse");
+    openCart();
+    check("cart");
+    ASSERT_TRUE(tap(kiosk_keys::counter));
+    ASSERT_TRUE(waitFor([&] { return shown(kiosk_keys::done); }));
+    check("done");
 }
 
 TEST_F(KioskTest, Pictures)
