@@ -31,6 +31,7 @@
 #include "t1_ui/t1_context.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -323,6 +324,12 @@ void KioskScreen::reset()
     if (m_stage == Stage::paying)
         return;
     m_idle->stop();
+    // A sheet the last guest left open (the cart, an item's options) goes
+    // with them; its step then ends without an answer.
+    for (QDialog* dialog : findChildren<QDialog*>()) {
+        if (dialog->isVisible())
+            dialog->reject();
+    }
     if (m_order)
         RestaurantScope::of(this).discard(*m_order);
     m_order.reset();

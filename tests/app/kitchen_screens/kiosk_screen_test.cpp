@@ -5,6 +5,7 @@
 
 #include "kitchen_screens/kiosk_keys.h"
 #include "kitchen_screens/kiosk_screen.h"
+#include "restaurant_screens/rest_keys.h"
 #include "restaurant_screens/rest_tile.h"
 
 #include "fake_loop_timer.h"
@@ -23,7 +24,7 @@ namespace {
 
 // The burger has a required size; the cola is sold out.
 const char* kSetup = R"({
-  "modifierGroups": [
+  "groups": [
     {"id": "size", "nameAr": "الحجم", "nameEn": "Size", "minSelect": 1, "maxSelect": 1, "modifiers": [
       {"id": "small", "groupId": "size", "nameAr": "صغير", "nameEn": "Small", "price": "0", "isDefault": true}]}],
   "productGroups": [{"groupId": "size", "productId": "burger", "sort": 1}],
@@ -51,7 +52,7 @@ CatalogParts menu()
                         {QStringLiteral("c-drinks"), QStringLiteral("مشروبات"), QStringLiteral("Drinks"), 2},
                         {QStringLiteral("c-sweets"), QStringLiteral("حلى"), QString(), 3}};
     parts.products = {
-        dish("burger", QStringLiteral("برجر لحم"), QStringLiteral("Beef burger"), "24", "c-burgers"),
+        dish("burger", QStringLiteral("برجر لحم"), QStringLiteral("Beef burger"), "20", "c-burgers"),
         dish("chicken", QStringLiteral("برجر دجاج"), QStringLiteral("Chicken burger"), "21.5", "c-burgers"),
         dish("cola", QStringLiteral("كولا"), QStringLiteral("Cola"), "6", "c-drinks"),
         dish("juice", QStringLiteral("عصير برتقال"), QStringLiteral("Orange juice"), "9", "c-drinks"),
@@ -246,6 +247,28 @@ TEST_F(KioskTest, TouchesOnTheCartSheetKeepTheOrderAlive)
     EXPECT_EQ(textOf(kiosk_keys::cartTotal), QStringLiteral("18.00"));
 }
 
+TEST_F(KioskTest, TouchesOnTheOptionsSheetRestartTheTimerAndAResetClosesASheetLeftOpen)
+{
+    startEnglish();
+    ASSERT_TRUE(press(kiosk_keys::category(QStringLiteral("c-burgers"))));
+    ASSERT_TRUE(press(kiosk_keys::item(QStringLiteral("burger"))));
+    ASSERT_TRUE(waitFor([&] { return dialogNamed(rest_keys::modifiersSheet) != nullptr; }));
+    QDialog* options = dialogNamed(rest_keys::modifiersSheet);
+    settle();
+    pictureOf(options, QStringLiteral("kiosk-options-en"));
+    const int starts = idle->starts();
+    QTest::mouseClick(options, Qt::LeftButton, {}, QPoint(options->width() / 2, options->height() - 4));
+    EXPECT_GT(idle->starts(), starts);
+    EXPECT_TRUE(idleRunning(KioskScreen::kIdleMs));
+
+    // The guest walks away with the sheet open.
+    idle->fire();
+    ASSERT_TRUE(waitFor([&] { return dialogNamed(rest_keys::modifiersSheet) == nullptr; }));
+    settle();
+    EXPECT_TRUE(shown(kiosk_keys::attract));
+    EXPECT_TRUE(rest->openOrders().empty());
+}
+
 // --- paying ---------------------------------------------------------------------
 
 TEST_F(KioskTest, PayingAtTheCounterSendsWithoutFiringAndTheDoneViewTimesOut)
@@ -375,7 +398,7 @@ TEST_F(KioskTest, ASoldOutProductDoesNotReactAndIsNeverSuggested)
     ASSERT_TRUE(tap(kiosk_keys::upsellAdd));
     ASSERT_TRUE(waitFor([&] { return current()->live().size() == 2; }));
     settle();
-    // Now sweets is the last category; the burger has options and the cola is sold out.
+    // Now sweets is the last category; the cheaper burger has options and the cola is sold out.
     EXPECT_EQ(textOf(kiosk_keys::upsell + QStringLiteral("-text")), QStringLiteral("Add Chicken burger to your order?"));
 }
 
