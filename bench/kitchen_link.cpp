@@ -199,6 +199,8 @@ struct Hub {
     bool seeding = false;
     std::vector<double> changeMs;
     std::vector<double> pruneMs;
+    std::vector<double> textMs; // the stored text made
+    std::vector<double> saveMs; // ... and written to the store
     qint64 heldMin = 1 << 30;
     qint64 heldMax = 0;
     qint64 savedBytes = 0;
@@ -244,9 +246,16 @@ struct Hub {
 
     void saveHub()
     {
+        QElapsedTimer timer;
+        timer.start();
         const QByteArray text = state->storedText();
         savedBytes = text.size();
+        const qint64 made = timer.nsecsElapsed();
         store->setKv(QStringLiteral("rest.hub"), QString::fromUtf8(text));
+        if (!seeding) {
+            textMs.push_back(double(made) / 1e6);
+            saveMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
     }
 
     Json welcome(const Json& hello) const
@@ -396,6 +405,7 @@ struct Devices {
     std::vector<std::unique_ptr<Process>> processes;
     std::vector<std::pair<qint64, double>> latencies; // (hub's stamp, ms)
     std::vector<qint64> ups;
+    std::vector<double> displaySaves; // ms
     qint64 acked = 0;
     int queued = 0;
     qint64 openedAt = 0;
@@ -437,7 +447,9 @@ struct Devices {
 
     void line(const QStringList& w)
     {
-        if (w.front() == u"lat" && w.size() >= 3)
+        if (w.front() == u"save" && w.size() >= 2)
+            displaySaves.push_back(w[1].toDouble() / 1000.0);
+        else if (w.front() == u"lat" && w.size() >= 3)
             latencies.emplace_back(w[2].toLongLong(), w[1].toDouble() / 1000.0);
         else if (w.front() == u"up" && w.size() >= 3)
             ups.push_back(w[2].toLongLong());
@@ -488,37 +500,51 @@ void reportChanges(benchmark::State& bench, const Hub& hub)
     bench.counters["change_p50_ms"] = percentile(hub.changeMs, 0.50);
     bench.counters["change_p99_ms"] = percentile(hub.changeMs, 0.99);
     bench.counters["change_max_ms"] = hub.changeMs.empty() ? 0 : *std::max_element(hub.changeMs.begin(), hub.changeMs.end());
+    bench.counters["save_p50_ms"] = percentile(hub.saveMs, 0.50);
+    bench.counters["save_text_p50_ms"] = percentile(hub.textMs, 0.50);
     bench.counters["held_min"] = double(hub.heldMin);
     bench.counters["held_max"] = double(hub.heldMax);
     bench.counters["saved_kib"] = double(hub.savedBytes) / 1024.0;
 }
 
-// A fire of the hub's own cashier until it is in the displays' tickets. One
-// display writes its tickets to its store after each frame, as the
-// controller does; twenty (one process each) keep them in memory only, so
-// that twenty devices' writes do not share this machine's disk and cores.
+// A fire of the hub's own cashier until it is in the displays' tickets
+// (one process each). A display that saves writes its tickets to its store
+// after each frame, as the controller does; twenty keep them in memory only,
+// so that twenty devices' writes do not share this machine's disk and cores.
+//
+// Arguments: displays, whether they write their tickets, whether the hub
+// holds a long day's 2,000 tickets (else it starts empty).
 void BM_FireToDisplay(benchmark::State& bench)
 {
     const int displays = int(bench.range(0));
+    const bool save = bench.range(1) != 0;
+    const bool seeded = bench.range(2) != 0;
     constexpr int kFires = 150;
     for (auto _ : bench) {
         Hub hub;
-        hub.seed();
+        if (seeded)
+            hub.seed();
+        else
+            hub.fires = kSeedFires;
         hub.listen(0);
         Devices devices;
-        devices.displays(hub.port, displays, 1, displays == 1);
+        devices.displays(hub.port, displays, 1, save);
         if (!waitUntil([&] { return int(devices.ups.size()) == displays; }, 30000)) {
             bench.SkipWithError("the displays were not all welcomed");
             return;
         }
         hub.serve(1000); // warm-up, not counted
         hub.changeMs.clear();
+        hub.saveMs.clear();
+        hub.textMs.clear();
         const qint64 from = nowNs();
         hub.serve(kFires * kFireEveryMs);
         waitUntil([&] { return int(devices.latenciesSince(from).size()) >= (hub.fires - kSeedFires - 10) * displays; },
                   5000);
         reportLatency(bench, devices.latenciesSince(from));
         reportChanges(bench, hub);
+        if (!devices.displaySaves.empty())
+            bench.counters["display_save_p50_ms"] = percentile(devices.displaySaves, 0.5);
     }
 }
 
@@ -650,6 +676,13 @@ void BM_IdleCrowd(benchmark::State& bench)
 
 } // namespace
 
-BENCHMARK(BM_FireToDisplay)->Arg(1)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FireToDisplay)
+    ->ArgNames({"displays", "save", "held2000"})
+    ->Args({1, 1, 1})
+    ->Args({1, 0, 1})
+    ->Args({1, 0, 0})
+    ->Args({20, 0, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Soak)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleCrowd)->Iterations(1)->Unit(benchmark::kMillisecond);

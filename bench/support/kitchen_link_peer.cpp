@@ -19,6 +19,7 @@
 //   lat <us> <t0 ns>            a fire's tickets reached a display's tickets,
 //                               measured from the hub's stamp in the fire
 //   queued <n>                  the waiter's outbox holds n fires
+//   save <us>                   a display wrote its tickets to its store
 //   acked <ns>                  the waiter's outbox emptied
 //   opened <n> <upgraded> <ns>  the idle sockets are all connected or closed
 //   closed <n> <max ms> <ns>    the idle sockets were all closed by the hub
@@ -93,10 +94,12 @@ struct Display {
     {
         if (!save)
             return;
+        const qint64 start = nowNs();
         Json list = Json::array();
         for (const auto& [key, ticket] : tickets)
             list.push_back(ticket);
         store->setKv(QStringLiteral("rest.tickets"), pos::qstr(list.dump()));
+        say(QStringLiteral("save %1").arg((nowNs() - start) / 1000));
     }
 
     void onFrame(const Json& frame)
