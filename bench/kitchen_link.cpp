@@ -197,6 +197,8 @@ struct Hub {
     std::deque<std::pair<QDateTime, std::vector<QString>>> unbumped;
     std::vector<QString> lastFireKeys;
     bool seeding = false;
+    // Off only to show what the link costs without the save of each change.
+    bool saveEachChange = true;
     std::vector<double> changeMs;
     std::vector<double> pruneMs;
     std::vector<double> textMs; // the stored text made
@@ -217,6 +219,12 @@ struct Hub {
         options.port = wanted;
         options.code = kCode;
         options.report = [](std::exception_ptr, const QString&) {};
+        // Every device here comes from 127.0.0.1 (a LanSocket cannot pick its
+        // source address); in a branch each has its own. Four at a time from
+        // one address would make twenty devices' relinks queue up behind the
+        // cap, which the branch never sees. The silent crowd comes from its
+        // own addresses, four each, so the cap in total still binds it.
+        options.maxPendingPerPeer = 32;
         server = std::make_unique<pos::LanServer>(
             [this](const Json& hello) -> std::optional<Json> { return welcome(hello); },
             [this](const Json& hello, const Json& frame, const pos::LanServer::Reply& reply) {
@@ -304,7 +312,8 @@ struct Hub {
     {
         if (seeding)
             return;
-        saveHub();
+        if (saveEachChange)
+            saveHub();
         if (!change.tickets.empty() && server) {
             Json tickets = Json::array();
             QSet<QString> changed;
@@ -407,6 +416,7 @@ struct Devices {
     std::vector<qint64> ups;
     std::vector<double> displaySaves; // ms
     qint64 acked = 0;
+    double ackSavesMs = 0;
     int queued = 0;
     qint64 openedAt = 0;
     int opened = 0;
@@ -453,8 +463,10 @@ struct Devices {
             latencies.emplace_back(w[2].toLongLong(), w[1].toDouble() / 1000.0);
         else if (w.front() == u"up" && w.size() >= 3)
             ups.push_back(w[2].toLongLong());
-        else if (w.front() == u"acked" && w.size() >= 2)
+        else if (w.front() == u"acked" && w.size() >= 3) {
             acked = w[1].toLongLong();
+            ackSavesMs = w[2].toDouble() / 1000.0;
+        }
         else if (w.front() == u"queued" && w.size() >= 2)
             queued = w[1].toInt();
         else if (w.front() == u"opened" && w.size() >= 4) {
@@ -599,15 +611,18 @@ void BM_Soak(benchmark::State& bench)
 
 // Twenty displays and a waiter; the displays' p99 without and with 500
 // silent sockets; then the hub away for 3 s while the waiter queues 500
-// fires, and back.
+// fires, and back. Argument 0 leaves out the hub's save of each change, to
+// show what the link itself costs.
 void BM_IdleCrowd(benchmark::State& bench)
 {
+    const bool save = bench.range(0) != 0;
     constexpr int kDisplays = 20;
     constexpr int kIdle = 500;
     constexpr int kWaiting = 500;
     constexpr int kWindowMs = 9000; // inside the hub's 10 s hello time-out
     for (auto _ : bench) {
         Hub hub;
+        hub.saveEachChange = save;
         hub.seed();
         hub.listen(0);
         Devices devices;
@@ -667,8 +682,16 @@ void BM_IdleCrowd(benchmark::State& bench)
             if (t >= back)
                 lastUp = std::max(lastUp, t);
         }
+        std::vector<double> relinks;
+        for (qint64 t : devices.ups) {
+            if (t >= back)
+                relinks.push_back(double(t - back) / 1e9);
+        }
+        bench.counters["relinked"] = double(relinks.size());
+        bench.counters["relink_p50_s"] = percentile(relinks, 0.5);
         bench.counters["relink_all_s"] = relinked ? double(lastUp - back) / 1e9 : -1;
         bench.counters["waiting_acked_s"] = acked ? double(devices.acked - back) / 1e9 : -1;
+        bench.counters["waiter_outbox_saves_s"] = devices.ackSavesMs / 1000.0;
         bench.counters["return_change_p99_ms"] = percentile(hub.changeMs, 0.99);
         bench.counters["held_after"] = double(hub.state->ticketCount());
     }
@@ -685,4 +708,4 @@ BENCHMARK(BM_FireToDisplay)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Soak)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IdleCrowd)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleCrowd)->ArgName("save")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -20,7 +20,8 @@
 //                               measured from the hub's stamp in the fire
 //   queued <n>                  the waiter's outbox holds n fires
 //   save <us>                   a display wrote its tickets to its store
-//   acked <ns>                  the waiter's outbox emptied
+//   acked <ns> <us>             the waiter's outbox emptied; the time it
+//                               spent writing its outbox after the acks
 //   opened <n> <upgraded> <ns>  the idle sockets are all connected or closed
 //   closed <n> <max ms> <ns>    the idle sockets were all closed by the hub
 // "quit" on stdin ends the process.
@@ -139,6 +140,7 @@ struct Waiter {
     std::unique_ptr<pos::LanSocket> socket;
     std::vector<Json> outbox;
     int made = 0;
+    qint64 ackSavesNs = 0; // writing the outbox after acks
 
     void saveOutbox()
     {
@@ -192,9 +194,11 @@ struct Waiter {
         std::erase_if(outbox, [&](const Json& f) { return pos::rows::textAt(pos::rows::field(f, "fire"), "fireId") == fireId; });
         if (outbox.size() == before)
             return;
+        const qint64 start = nowNs();
         saveOutbox();
+        ackSavesNs += nowNs() - start;
         if (outbox.empty())
-            say(QStringLiteral("acked %1").arg(nowNs()));
+            say(QStringLiteral("acked %1 %2").arg(nowNs()).arg(ackSavesNs / 1000));
     }
 };
 
