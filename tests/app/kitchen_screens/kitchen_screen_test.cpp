@@ -438,10 +438,12 @@ TEST_F(KitchenScreenTest, TheButtonsFollowTheStatus)
     EXPECT_TRUE(waitFor([&] { return log().size() == 3; }));
     EXPECT_EQ(log(), (QStringList{"ticket t1 start", "ticket t2 priority", "ticket t3 bump"}));
 
-    // The bumped view has only "Recall".
+    // The bumped view has only "Recall". The back office's answers to the
+    // actions reload the tickets, so wait for the header and the card they
+    // rebuild rather than for a fixed number of turns of the loop.
+    ASSERT_TRUE(waitFor([&] { return shown(keys::bumped); }));
     ASSERT_TRUE(tap(keys::bumped));
-    settle();
-    EXPECT_TRUE(shown(keys::recall(QStringLiteral("t3"))));
+    ASSERT_TRUE(waitFor([&] { return shown(keys::recall(QStringLiteral("t3"))); }));
     EXPECT_FALSE(find(keys::bump(QStringLiteral("t3"))));
     EXPECT_FALSE(find(keys::priority(QStringLiteral("t3"))));
     ASSERT_TRUE(tap(keys::recall(QStringLiteral("t3"))));
