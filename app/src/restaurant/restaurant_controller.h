@@ -227,6 +227,9 @@ public:
     bool pendingLoading() const { return m_pendingLoading; }
     const std::optional<PosError>& pendingError() const { return m_pendingError; }
     bool pendingFlash() const;
+    // A new delivery-app order's flash is set and the queue not opened since
+    // (true also once the flash time is over).
+    bool pendingFlashSet() const { return m_pendingFlashUntil.has_value(); }
     void seenPending();
     QCoro::Task<void> refreshPending(bool silent = false);
     QCoro::Task<void> acceptPending(QString pendingId, int prepMinutes);
