@@ -78,6 +78,7 @@ public:
         , m_on(phaseOn)
     {
         setObjectName(cashier_keys::online);
+        setProperty("flashOn", phaseOn);
         setFocusable(true);
         setMinimumSize(kTabMinWidth, kTabHeight);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -310,9 +311,8 @@ void CashierScreen::showEvent(QShowEvent* event)
 void CashierScreen::resizeEvent(QResizeEvent* event)
 {
     RestaurantView::resizeEvent(event);
-    const bool wasNarrow = event->oldSize().width() >= 0 && event->oldSize().width() < kNarrowBelow;
     placeLayout();
-    if (wasNarrow != narrow())
+    if (m_builtNarrow != narrow())
         rebuild();
 }
 
@@ -406,7 +406,8 @@ void CashierScreen::rebuild()
     setTitle(title, false);
 
     refreshTypeBar(order);
-    if (!narrow())
+    m_builtNarrow = narrow();
+    if (!m_builtNarrow)
         m_sidePanel->refresh(pos, rest, order);
     if (m_sheetPanel)
         m_sheetPanel->refresh(pos, rest, order);

@@ -103,6 +103,8 @@ private:
     OrderType m_type = OrderType::takeaway;
     QTimer* m_flashTimer;
     bool m_started = false;
+    // The layout the last rebuild filled in.
+    bool m_builtNarrow = true;
     // Orders whose send, payment or split runs now.
     QSet<QString> m_sending;
     QSet<QString> m_paying;
