@@ -67,5 +67,7 @@ L10nRows refundRows();
 L10nRows restaurantRows();
 // The branch network screen.
 L10nRows lanRows();
+// The restaurant cashier screen.
+L10nRows cashierRows();
 
 } // namespace pos

@@ -160,9 +160,6 @@ CashierPanel::CashierPanel(CashierPanelActions actions, QWidget* parent)
 void CashierPanel::refresh(PosController& pos, RestaurantController& rest, const std::optional<RestOrder>& order)
 {
     const bool ar = t1ui::t1IsAr(this);
-    const auto tr = [this](const char16_t* arabic, const char16_t* english) {
-        return t1ui::t1Tr(this, QString::fromUtf16(arabic), QString::fromUtf16(english));
-    };
 
     t1ui::T1OrderPanelArgs args;
     if (order) {
@@ -173,9 +170,9 @@ void CashierPanel::refresh(PosController& pos, RestaurantController& rest, const
             line.lineTotal = item.lineTotal.toFixed(2);
             line.details = item.modifierNames(ar);
             if (item.seat)
-                line.details << tr(u"مقعد ", u"Seat ") + QString::number(*item.seat);
+                line.details << t1ui::t1TrFill(this, QStringLiteral("مقعد {0}"), QStringLiteral("Seat {0}"), {QString::number(*item.seat)});
             if (item.course >= 2)
-                line.details << tr(u"كورس ", u"Course ") + QString::number(item.course);
+                line.details << t1ui::t1TrFill(this, QStringLiteral("كورس {0}"), QStringLiteral("Course {0}"), {QString::number(item.course)});
             if (!item.isNew())
                 line.details << itemStatusLabel(this, item.status);
             line.note = item.notes.value_or(QString());
@@ -202,12 +199,12 @@ void CashierPanel::refresh(PosController& pos, RestaurantController& rest, const
         args.orderNumber = order->number.value_or(QStringLiteral("—"));
         args.subtitle = orderSubtitle(this, rest, *order);
         if (const std::optional<QString> table = rest.tableName(order->tableId)) {
-            args.tableLabel = tr(u"طاولة ", u"Table ") + *table;
+            args.tableLabel = t1ui::t1TrFill(this, QStringLiteral("طاولة {0}"), QStringLiteral("Table {0}"), {*table});
             args.onTable = m_actions.tables;
         }
         if (order->customerId) {
             const std::optional<Customer>& customer = pos.cart().customer();
-            args.customerName = customer ? customer->name(ar) : tr(u"عميل", u"Customer");
+            args.customerName = customer ? customer->name(ar) : t1ui::t1Tr(this, QStringLiteral("عميل"), QStringLiteral("Customer"));
         }
         args.onCustomer = m_actions.customer;
     } else {
@@ -218,7 +215,7 @@ void CashierPanel::refresh(PosController& pos, RestaurantController& rest, const
     }
     args.totals.vatRate = QStringLiteral("15");
     args.totals.vatInclusive = true;
-    args.payLabel = tr(u"الدفع", u"Pay");
+    args.payLabel = t1ui::t1Tr(this, QStringLiteral("الدفع"), QStringLiteral("Pay"));
     const bool hasLive = order && !order->live().empty();
     const bool shiftOpen = pos.shift() && pos.shift()->status == u"open";
     if (hasLive && shiftOpen)
@@ -238,10 +235,10 @@ void CashierPanel::refresh(PosController& pos, RestaurantController& rest, const
 
     const bool hasNew = order && hasStatus(*order, QStringLiteral("new"));
     const bool hasHeld = order && hasStatus(*order, QStringLiteral("held"));
-    m_hold->setText(tr(u"تعليق", u"Hold"));
-    m_split->setText(tr(u"تقسيم", u"Split"));
-    m_new->setText(tr(u"طلب جديد", u"New"));
-    m_cancel->setText(tr(u"إلغاء", u"Cancel"));
+    m_hold->setText(t1ui::t1Tr(this, QStringLiteral("تعليق"), QStringLiteral("Hold")));
+    m_split->setText(t1ui::t1Tr(this, QStringLiteral("تقسيم"), QStringLiteral("Split")));
+    m_new->setText(t1ui::t1Tr(this, QStringLiteral("طلب جديد"), QStringLiteral("New")));
+    m_cancel->setText(t1ui::t1Tr(this, QStringLiteral("إلغاء"), QStringLiteral("Cancel")));
     m_hold->setOnTap(hasNew && m_actions.send ? std::function<void()>([send = m_actions.send] { send(false); })
                                               : std::function<void()>());
     m_split->setOnTap(hasLive ? m_actions.split : std::function<void()>());
@@ -249,8 +246,8 @@ void CashierPanel::refresh(PosController& pos, RestaurantController& rest, const
     m_cancel->setOnTap(order ? m_actions.cancel : std::function<void()>());
 
     const bool fireHeld = !hasNew && hasHeld;
-    m_fire->setLabel(fireHeld ? tr(u"أطلق الكورس المعلّق", u"Fire the held course")
-                              : tr(u"أرسل للمطبخ", u"Send to kitchen"));
+    m_fire->setLabel(fireHeld ? t1ui::t1Tr(this, QStringLiteral("أطلق الكورس المعلّق"), QStringLiteral("Fire the held course"))
+                              : t1ui::t1Tr(this, QStringLiteral("أرسل للمطبخ"), QStringLiteral("Send to kitchen")));
     if (hasNew && m_actions.send)
         m_fire->setOnPressed([send = m_actions.send] { send(true); });
     else if (fireHeld)
@@ -258,7 +255,7 @@ void CashierPanel::refresh(PosController& pos, RestaurantController& rest, const
     else
         m_fire->setOnPressed({});
 
-    m_shiftNote->setText(tr(u"افتح الوردية لاستلام الدفع.", u"Open the shift to take payments."));
+    m_shiftNote->setText(t1ui::t1Tr(this, QStringLiteral("افتح الوردية لاستلام الدفع."), QStringLiteral("Open the shift to take payments.")));
     m_shiftNote->setVisible(!shiftOpen);
 }
 

@@ -59,11 +59,6 @@ constexpr int kTabHeight = 56;
 
 const OrderType kTypes[] = {OrderType::dineIn, OrderType::takeaway, OrderType::delivery, OrderType::driveThru};
 
-QString say(const QWidget* w, const char16_t* arabic, const char16_t* english)
-{
-    return t1ui::t1Tr(w, QString::fromUtf16(arabic), QString::fromUtf16(english));
-}
-
 bool can(const PosController& pos, const char* permission)
 {
     return pos.session() && pos.session()->can(QString::fromLatin1(permission));
@@ -353,7 +348,7 @@ void CashierScreen::setTitle(const QString& title, bool denied)
 
 void CashierScreen::showDenied()
 {
-    setTitle(say(this, u"الطلب", u"Order"), true);
+    setTitle(t1ui::t1Tr(this, QStringLiteral("الطلب"), QStringLiteral("Order")), true);
     m_work->hide();
     if (m_denied) {
         m_page->removeWidget(m_denied);
@@ -362,10 +357,9 @@ void CashierScreen::showDenied()
     }
     t1ui::T1EmptyStateArgs args;
     args.icon = kLockIcon;
-    args.title = say(this, u"ما عندك صلاحية أخذ الطلبات", u"You cannot take orders");
-    args.description = say(this, u"اطلب من المدير إضافة صلاحية «إنشاء الطلبات» لدورك، أو ادخل باسم آخر.",
-                          u"Ask a manager to add the \"create orders\" permission to your role, or sign in as someone else.");
-    args.actionLabel = say(this, u"تبديل الكاشير", u"Switch cashier");
+    args.title = t1ui::t1Tr(this, QStringLiteral("ما عندك صلاحية أخذ الطلبات"), QStringLiteral("You cannot take orders"));
+    args.description = t1ui::t1Tr(this, QStringLiteral("اطلب من المدير إضافة صلاحية «إنشاء الطلبات» لدورك، أو ادخل باسم آخر."), QStringLiteral("Ask a manager to add the \"create orders\" permission to your role, or sign in as someone else."));
+    args.actionLabel = t1ui::t1Tr(this, QStringLiteral("تبديل الكاشير"), QStringLiteral("Switch cashier"));
     PosController* pos = &PosScope::of(this);
     args.onAction = [pos] { pos->lock(); };
     auto* empty = new t1ui::T1EmptyState(args, this);
@@ -394,7 +388,7 @@ void CashierScreen::rebuild()
     m_work->show();
 
     const std::optional<RestOrder> order = current();
-    QString title = say(this, u"طلب جديد", u"New order");
+    QString title = t1ui::t1Tr(this, QStringLiteral("طلب جديد"), QStringLiteral("New order"));
     if (order) {
         const QString number = order->number.value_or(QStringLiteral("—"));
         if (const std::optional<QString> table = rest.tableName(order->tableId))
@@ -451,11 +445,11 @@ void CashierScreen::refreshTypeBar(const std::optional<RestOrder>& order)
         const bool required = rest.needsPriceList(live, m_type);
         QString label;
         if (required) {
-            label = say(this, u"اختر قائمة الأسعار", u"Choose a price list");
+            label = t1ui::t1Tr(this, QStringLiteral("اختر قائمة الأسعار"), QStringLiteral("Choose a price list"));
         } else if (const PriceList* list = rest.priceList(inForce)) {
             label = list->name;
         } else {
-            label = say(this, u"أسعار المنيو", u"Menu prices");
+            label = t1ui::t1Tr(this, QStringLiteral("أسعار المنيو"), QStringLiteral("Menu prices"));
         }
         bool locked = false;
         if (order) {
@@ -488,9 +482,9 @@ void CashierScreen::refreshPhoneBar(const std::optional<RestOrder>& order)
     m_phoneCount->setText(t1ui::t1TrFill(this, QStringLiteral("الطلب · {0} أصناف"), QStringLiteral("Order · {0} items"), {n}));
     const QString total = order ? order->total().toFixed(2) : QStringLiteral("0.00");
     m_phoneTotal->setAmount(total);
-    t1ui::T1A11y::set(m_phoneTotal, QAccessible::StaticText, say(this, u"الإجمالي ", u"Total ") + total);
+    t1ui::T1A11y::set(m_phoneTotal, QAccessible::StaticText, t1ui::t1TrFill(this, QStringLiteral("الإجمالي {0}"), QStringLiteral("Total {0}"), {total}));
     if (auto* open = m_phoneBar->findChild<t1ui::T1Button*>(cashier_keys::openOrder))
-        open->setLabel(say(this, u"عرض الطلب", u"Open order"));
+        open->setLabel(t1ui::t1Tr(this, QStringLiteral("عرض الطلب"), QStringLiteral("Open order")));
 }
 
 // --- actions -------------------------------------------------------------------
@@ -647,8 +641,7 @@ QCoro::Task<void> CashierScreen::send(bool fire)
         if (!dineIn && m_orderId == localId)
             newOrder();
     } else {
-        showPosInfo(this, say(this, u"تعلّق الطلب — ينرسل للمطبخ لما تطلقه",
-                             u"Order held — it goes to the kitchen when you fire it"));
+        showPosInfo(this, t1ui::t1Tr(this, QStringLiteral("تعلّق الطلب — ينرسل للمطبخ لما تطلقه"), QStringLiteral("Order held — it goes to the kitchen when you fire it")));
     }
 }
 
@@ -788,12 +781,11 @@ QCoro::Task<void> CashierScreen::toggleSoldOut(Product product)
     dialog->setLocale(locale());
     dialog->setDialogSize(t1ui::T1DialogSize::sm);
     dialog->setShowClose(true);
-    dialog->setDescription(say(this, u"يتغير في كل قنوات هذا الفرع (الكاشير، الكشك، الأونلاين).",
-                              u"Changes on every channel of this branch (cashier, kiosk, online)."));
+    dialog->setDescription(t1ui::t1Tr(this, QStringLiteral("يتغير في كل قنوات هذا الفرع (الكاشير، الكشك، الأونلاين)."), QStringLiteral("Changes on every channel of this branch (cashier, kiosk, online).")));
     t1ui::T1Dialog* raw = dialog.data();
-    auto* back = new t1ui::T1Button(say(this, u"رجوع", u"Back"), [raw] { raw->reject(); }, t1ui::T1ButtonVariant::outline);
+    auto* back = new t1ui::T1Button(t1ui::t1Tr(this, QStringLiteral("رجوع"), QStringLiteral("Back")), [raw] { raw->reject(); }, t1ui::T1ButtonVariant::outline);
     back->setObjectName(cashier_keys::soldOutBack);
-    auto* ok = new t1ui::T1Button(sold ? say(this, u"متوفر", u"Available") : say(this, u"نفد", u"Sold out"),
+    auto* ok = new t1ui::T1Button(sold ? t1ui::t1Tr(this, QStringLiteral("متوفر"), QStringLiteral("Available")) : t1ui::t1Tr(this, QStringLiteral("نفد"), QStringLiteral("Sold out")),
                                   [raw] { raw->accept(); }, t1ui::T1ButtonVariant::primary);
     ok->setObjectName(cashier_keys::soldOutOk);
     dialog->setActions({back, ok});
