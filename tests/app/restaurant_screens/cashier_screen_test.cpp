@@ -107,7 +107,8 @@ protected:
     QStringList statuses(const QString& localId)
     {
         QStringList out;
-        for (const RestItem& i : rest->byLocal(localId)->items)
+        const RestOrder order = *rest->byLocal(localId);
+        for (const RestItem& i : order.items)
             out << i.status;
         return out;
     }
