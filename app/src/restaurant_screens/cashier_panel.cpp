@@ -23,6 +23,8 @@
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHash>
+#include <QPointer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -163,6 +165,11 @@ void CashierPanel::refresh(PosController& pos, RestaurantController& rest, const
 
     t1ui::T1OrderPanelArgs args;
     if (order) {
+        // Lines are kept by item key and refilled only when what they show
+        // changed; their actions read the item as it is at the tap.
+        QHash<QString, QPointer<t1ui::T1OrderLine>> kept;
+        RestaurantController* r = &rest;
+        const QString localId = order->localId;
         for (const RestItem& item : order->items) {
             t1ui::T1OrderLineArgs line;
             line.name = itemName(this, item);
@@ -176,21 +183,50 @@ void CashierPanel::refresh(PosController& pos, RestaurantController& rest, const
             if (!item.isNew())
                 line.details << itemStatusLabel(this, item.status);
             line.note = item.notes.value_or(QString());
+            const QString key = item.key;
+            const auto now = [r, localId, key]() -> std::optional<RestItem> {
+                const std::optional<RestOrder> o = r->byLocal(localId);
+                if (!o)
+                    return std::nullopt;
+                for (const RestItem& i : o->items) {
+                    if (i.key == key)
+                        return i;
+                }
+                return std::nullopt;
+            };
             if (item.isNew()) {
-                const QString localId = order->localId;
-                const QString key = item.key;
-                const Dec qty = item.qty;
-                RestaurantController* r = &rest;
-                line.onIncrease = [r, localId, key, qty] { r->setNewQty(localId, key, qty + Dec::one()); };
-                line.onDecrease = [r, localId, key, qty] { r->setNewQty(localId, key, qty - Dec::one()); };
+                line.onIncrease = [r, localId, key, now] {
+                    if (const std::optional<RestItem> i = now())
+                        r->setNewQty(localId, key, i->qty + Dec::one());
+                };
+                line.onDecrease = [r, localId, key, now] {
+                    if (const std::optional<RestItem> i = now())
+                        r->setNewQty(localId, key, i->qty - Dec::one());
+                };
                 line.onRemove = [r, localId, key] { r->setNewQty(localId, key, Dec::zero()); };
             }
-            if (m_actions.line)
-                line.onEdit = [onLine = m_actions.line, item] { onLine(item); };
-            auto* widget = new t1ui::T1OrderLine(line);
-            widget->setObjectName(cashier_keys::line(item.key));
+            if (m_actions.line) {
+                line.onEdit = [onLine = m_actions.line, now] {
+                    if (const std::optional<RestItem> i = now())
+                        onLine(*i);
+                };
+            }
+            const QString shown = QStringList{localId, line.name, QString::number(line.quantity), line.lineTotal,
+                                              line.details.join(QChar(0x1F)), line.note, item.isNew() ? QStringLiteral("n") : QString(),
+                                              t1ui::t1Format(this).language()}
+                                      .join(QChar(0x1E));
+            t1ui::T1OrderLine* widget = m_lines.value(key);
+            if (!widget) {
+                widget = new t1ui::T1OrderLine(line);
+                widget->setObjectName(cashier_keys::line(key));
+            } else if (m_lineTexts.value(key) != shown) {
+                widget->setArgs(line);
+            }
+            m_lineTexts.insert(key, shown);
+            kept.insert(key, widget);
             args.lines.append(widget);
         }
+        m_lines = kept;
         const Dec total = order->total();
         args.totals.subtotal = order->subtotal().toFixed(2);
         args.totals.total = total.toFixed(2);
@@ -208,6 +244,7 @@ void CashierPanel::refresh(PosController& pos, RestaurantController& rest, const
         }
         args.onCustomer = m_actions.customer;
     } else {
+        m_lines.clear();
         args.totals.subtotal = QStringLiteral("0.00");
         args.totals.vat = QStringLiteral("0.00");
         args.totals.total = QStringLiteral("0.00");

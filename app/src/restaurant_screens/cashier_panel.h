@@ -3,8 +3,11 @@
 #include "restaurant/rest_item.h"
 #include "restaurant/rest_order.h"
 
+#include "t1_ui/pos/t1_order_line.h"
 #include "t1_ui/pos/t1_pos_pressable.h"
 
+#include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -16,6 +19,7 @@ class QHBoxLayout;
 namespace t1ui {
 class T1Amount;
 class T1Button;
+class T1OrderLine;
 class T1OrderPanel;
 class T1Text;
 }
@@ -87,6 +91,9 @@ private:
     CashierAct* m_cancel;
     t1ui::T1Button* m_fire;
     t1ui::T1Text* m_shiftNote;
+    // The panel's lines by item key, and what each shows.
+    QHash<QString, QPointer<t1ui::T1OrderLine>> m_lines;
+    QHash<QString, QString> m_lineTexts;
 };
 
 } // namespace pos
