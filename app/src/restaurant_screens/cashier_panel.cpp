@@ -131,7 +131,9 @@ CashierPanel::CashierPanel(CashierPanelActions actions, QWidget* parent)
     auto* service = new QHBoxLayout(m_serviceRow);
     service->setContentsMargins(8, 0, 8, 0);
     m_serviceLabel = posText(QString(), &t1ui::T1Typography::label, &t1ui::T1Palette::textSecondary, m_serviceRow);
+    m_serviceLabel->setObjectName(cashier_keys::service + QStringLiteral("-text"));
     m_serviceAmount = new t1ui::T1Amount(QStringLiteral("0.00"), std::nullopt, 2, m_serviceRow);
+    m_serviceAmount->setObjectName(cashier_keys::service + QStringLiteral("-amount"));
     service->addWidget(m_serviceLabel, 1);
     service->addWidget(m_serviceAmount);
     column->addWidget(m_serviceRow);

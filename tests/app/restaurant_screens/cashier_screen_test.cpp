@@ -12,6 +12,7 @@
 #include "pos_controller/controller_print_host.h"
 
 #include "t1_ui/foundation/t1_accessible.h"
+#include "t1_ui/foundation/t1_amount.h"
 #include "t1_ui/pos/t1_order_line.h"
 #include "t1_ui/pos/t1_order_panel.h"
 #include "t1_ui/pos/t1_pos_pressable.h"
@@ -476,6 +477,59 @@ TEST_F(CashierScreenTest, ANewDeliveryAppOrderFlashesTheOnlineTabUntilTheQueueIs
     cashier()->flashTick();
     settle();
     EXPECT_FALSE(tab.isNull());
+}
+
+TEST_F(CashierScreenTest, ALongPressMarksAProductSoldOutForTheBranchAndBackAgain)
+{
+    open();
+    struct Case {
+        const char* language;
+        QString title;
+        QString ok;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"en", QStringLiteral("Mark \"Water\" sold out?"), QStringLiteral("Sold out"), "available water false"},
+        {"ar", QStringLiteral("«ماء» متوفر من جديد؟"), QStringLiteral("متوفر"), "available water true"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        setLanguage(QString::fromLatin1(c.language));
+        auto task = cashier()->toggleSoldOut(water);
+        ASSERT_TRUE(waitFor([&] { return dialogNamed<t1ui::T1Dialog>(keys::soldOutDialog) != nullptr; }));
+        settle();
+        EXPECT_EQ(dialogNamed<t1ui::T1Dialog>(keys::soldOutDialog)->title(), c.title);
+        EXPECT_EQ(textOf(keys::soldOutOk), c.ok);
+        pictureOf(dialogNamed<t1ui::T1Dialog>(keys::soldOutDialog), QStringLiteral("cashier-sold-out-") + QString::fromLatin1(c.language));
+        ASSERT_TRUE(tap(keys::soldOutOk));
+        await(std::move(task));
+        EXPECT_EQ(office.state().restaurant.log.last(), QString::fromLatin1(c.logged));
+    }
+    EXPECT_FALSE(rest->soldOut().contains(QStringLiteral("water")));
+
+    // Back asks nothing of the back office.
+    const qsizetype logged = office.state().restaurant.log.size();
+    auto task = cashier()->toggleSoldOut(water);
+    ASSERT_TRUE(waitFor([&] { return dialogNamed(keys::soldOutDialog) != nullptr; }));
+    ASSERT_TRUE(tap(keys::soldOutBack));
+    await(std::move(task));
+    EXPECT_EQ(office.state().restaurant.log.size(), logged);
+}
+
+// Dine-in orders carry the branch's service charge; others none.
+TEST_F(CashierScreenTest, AServiceChargeShowsItsRowUnderThePanel)
+{
+    setup(R"({"device": {"serviceChargePct": "10"}})");
+    const RestOrder hall = order(OrderType::dineIn, {1, 1});
+    open(hall.localId);
+    ASSERT_TRUE(find(keys::service)->isVisible());
+    EXPECT_EQ(find<t1ui::T1Text>(keys::service + QStringLiteral("-text"))->text(), QStringLiteral("Service 10%"));
+    EXPECT_EQ(find<t1ui::T1Amount>(keys::service + QStringLiteral("-amount"))->amount(), QStringLiteral("0.40"));
+    EXPECT_EQ(panel()->args().totals.total, QStringLiteral("4.40"));
+
+    const RestOrder counter = order(OrderType::takeaway);
+    open(counter.localId);
+    EXPECT_FALSE(find(keys::service)->isVisible());
 }
 
 TEST_F(CashierScreenTest, TheAlertHandlerIsSafeAfterTheScreenHasGone)
