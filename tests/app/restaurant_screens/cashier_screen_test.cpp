@@ -532,6 +532,27 @@ TEST_F(CashierScreenTest, AServiceChargeShowsItsRowUnderThePanel)
     EXPECT_FALSE(find(keys::service)->isVisible());
 }
 
+TEST_F(CashierScreenTest, ACustomerPickedForAnEmptyScreenStartsAnOrderThatCarriesThem)
+{
+    office.state().sync.putRow(QStringLiteral("customers"),
+                               Json{{"id", "c1"}, {"code", "C-0001"}, {"kind", "individual"},
+                                    {"name_ar", "خالد العمري"}, {"name_en", "Khalid Al-Omari"}});
+    await(controller->pullCatalog());
+    open();
+    EXPECT_EQ(panel()->args().customerName, std::nullopt);
+    QTest::mouseClick(panel()->customerChip(), Qt::LeftButton, {}, panel()->customerChip()->rect().center());
+    ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("customer-c1")) != nullptr; }));
+    settle();
+    ASSERT_TRUE(tap(QStringLiteral("customer-c1")));
+    ASSERT_TRUE(waitFor([&] { return cashier()->orderId().has_value(); }));
+    settle();
+    const RestOrder made = *rest->byLocal(*cashier()->orderId());
+    EXPECT_EQ(made.customerId, QStringLiteral("c1"));
+    EXPECT_EQ(made.type, OrderType::takeaway);
+    ASSERT_TRUE(controller->cart().customer());
+    EXPECT_EQ(panel()->args().customerName, controller->cart().customer()->name(false));
+}
+
 TEST_F(CashierScreenTest, TheAlertHandlerIsSafeAfterTheScreenHasGone)
 {
     open();
