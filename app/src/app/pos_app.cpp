@@ -3,11 +3,14 @@
 #include "account/session.h"
 #include "bookings_screen/bookings_screen.h"
 #include "kitchen_screens/lan_screen.h"
+#include "kitchen_screens/ready_board_screen.h"
+#include "kitchen_screens/kitchen_screen.h"
 #include "l10n/pos_l10n.h"
 #include "pos_controller/controller_print_host.h"
 #include "pos_controller/pos_controller.h"
 #include "restaurant/restaurant_controller.h"
 #include "restaurant_screens/cashier_screen.h"
+#include "restaurant_screens/tables_screen.h"
 #include "sale/refund_screen.h"
 #include "sale/sell_screen.h"
 #include "screens/account_pair_screen.h"
@@ -101,6 +104,8 @@ PosApp::PosApp(SessionController& session, AppSettings& settings, PosController&
         return new CustomerDisplayScreen(query.queryItemValue(QStringLiteral("preview")) == u"1", &app);
     });
     route(routes::bookings, [](PosApp& app, const QUrlQuery&) { return new BookingsScreen(*app.m_printService, &app); });
+    route(routes::board, [](PosApp& app, const QUrlQuery&) { return new ReadyBoardScreen(&app); });
+    route(routes::kitchen, [](PosApp& app, const QUrlQuery&) { return new KitchenScreen(&app); });
     route(routes::refund, [](PosApp& app, const QUrlQuery&) { return new RefundScreen(*app.m_printService, &app); });
     route(routes::lan, [](PosApp& app, const QUrlQuery&) { return new LanScreen(&app); });
     route(routes::restaurant, [](PosApp& app, const QUrlQuery& query) {
@@ -109,6 +114,8 @@ PosApp::PosApp(SessionController& session, AppSettings& settings, PosController&
             order = query.queryItemValue(QStringLiteral("order"));
         return new CashierScreen(*app.m_printService, order, &app);
     });
+    route(routes::tables,
+          [](PosApp& app, const QUrlQuery&) { return new TablesScreen(*app.m_printService, /*waiterMode=*/false, &app); });
     route(routes::status, [](PosApp& app, const QUrlQuery&) {
         return new StatusScreen(*app.m_printService, app.m_printerLists, &app);
     });

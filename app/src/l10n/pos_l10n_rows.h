@@ -67,6 +67,19 @@ L10nRows refundRows();
 L10nRows restaurantRows();
 // The branch network screen.
 L10nRows lanRows();
+// The restaurant's menu picker.
+L10nRows menuPickerRows();
+// The ready board.
+L10nRows boardRows();
+// The queue of waiting delivery-app orders and the online tab.
+L10nRows onlineQueueRows();
+// The restaurant's order steps and the split-bill dialog.
+L10nRows orderStepRows();
+
+// The tables screen.
+L10nRows tableRows();
+// The kitchen display.
+L10nRows kitchenRows();
 // The restaurant cashier screen.
 L10nRows cashierRows();
 

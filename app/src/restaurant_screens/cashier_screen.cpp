@@ -2,6 +2,8 @@
 
 #include "restaurant_screens/cashier_keys.h"
 #include "restaurant_screens/cashier_panel.h"
+#include "restaurant_screens/menu_picker.h"
+#include "restaurant_screens/online_tab.h"
 #include "restaurant_screens/order_actions.h"
 #include "restaurant_screens/price_list_picker.h"
 #include "restaurant_screens/rest_tile.h"
@@ -9,6 +11,7 @@
 #include "core/cashier_session.h"
 #include "core/pos_error.h"
 #include "core/spawn.h"
+#include "pos_controller/loop_timer.h"
 #include "pos_controller/pos_controller.h"
 #include "restaurant/restaurant_controller.h"
 #include "router/pos_router.h"
@@ -64,75 +67,18 @@ bool can(const PosController& pos, const char* permission)
     return pos.session() && pos.session()->can(QString::fromLatin1(permission));
 }
 
-// The online tab: warn toned while orders wait, filled on the flash's on beats.
-class OnlineTab : public t1ui::T1PosPressable {
-public:
-    OnlineTab(int waiting, bool phaseOn, QWidget* parent)
-        : T1PosPressable(parent)
-        , m_waiting(waiting)
-        , m_on(phaseOn)
-    {
-        setObjectName(cashier_keys::online);
-        setProperty("flashOn", phaseOn);
-        setFocusable(true);
-        setMinimumSize(kTabMinWidth, kTabHeight);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        const QString n = t1ui::t1Format(this).shape(QString::number(waiting));
-        setLabel(t1ui::t1TrFill(this, QStringLiteral("طلبات أونلاين بانتظار القبول: {0}"),
-                                QStringLiteral("Online orders waiting: {0}"), {n}));
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(14, 0, 14, 0);
-        m_text = new t1ui::T1Text(
-            t1ui::t1TrFill(this, QStringLiteral("أونلاين · {0}"), QStringLiteral("Online · {0}"), {n}),
-            [](const QWidget* w) { return t1ui::t1Type(w).label.withWeight(QFont::DemiBold); },
-            [this](const QWidget* w) { return ink(w); }, this);
-        m_text->setObjectName(cashier_keys::onlineCount);
-        t1ui::T1A11y::setDecorative(m_text);
-        row->addWidget(m_text, 0, Qt::AlignCenter);
-    }
+// The menu's add road and sold-out toggle, on the screen while it lasts.
+QCoro::Task<void> pickOn(QPointer<CashierScreen> screen, Product product)
+{
+    if (screen)
+        co_await screen->pick(std::move(product));
+}
 
-    bool phaseOn() const { return m_on; }
-
-    QSize sizeHint() const override
-    {
-        return {std::max(kTabMinWidth, m_text->sizeHint().width() + 28), kTabHeight};
-    }
-
-protected:
-    void paintContent(QPainter& p, const t1ui::T1PressState& state) override
-    {
-        p.setRenderHint(QPainter::Antialiasing);
-        const t1ui::T1Palette pal = t1ui::t1c(this);
-        QColor bg = pal.surface;
-        QColor border = pal.border;
-        if (m_waiting > 0) {
-            bg = m_on ? pal.warnInk : pal.warnSoft;
-            border = pal.warnInk;
-        } else if (state.pressed) {
-            bg = pal.surfaceSunken;
-        } else if (state.hovered) {
-            bg = pal.surfaceHover;
-        }
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-        p.fillPath(path, bg);
-        p.setPen(QPen(border, 1));
-        p.drawPath(path);
-    }
-
-private:
-    QColor ink(const QWidget* w) const
-    {
-        const t1ui::T1Palette pal = t1ui::t1c(w);
-        if (m_waiting == 0)
-            return pal.text;
-        return m_on ? pal.surface : pal.warnInk;
-    }
-
-    int m_waiting;
-    bool m_on;
-    t1ui::T1Text* m_text = nullptr;
-};
+QCoro::Task<void> soldOutOn(QPointer<CashierScreen> screen, Product product)
+{
+    if (screen)
+        co_await screen->toggleSoldOut(std::move(product));
+}
 
 void clearLayout(QLayout* layout)
 {
@@ -147,7 +93,8 @@ void clearLayout(QLayout* layout)
 
 } // namespace
 
-CashierScreen::CashierScreen(PrintService& printer, std::optional<QString> orderId, QWidget* parent)
+CashierScreen::CashierScreen(PrintService& printer, std::optional<QString> orderId, QWidget* parent,
+                             std::unique_ptr<LoopTimer> flashTimer)
     : RestaurantView(parent)
     , m_printer(printer)
     , m_orderId(std::move(orderId))
@@ -167,10 +114,9 @@ CashierScreen::CashierScreen(PrintService& printer, std::optional<QString> order
             QApplication::beep();
     };
 
-    m_flashTimer = new QTimer(this);
-    m_flashTimer->setInterval(kFlashMs);
-    connect(m_flashTimer, &QTimer::timeout, this, &CashierScreen::flashTick);
-    m_flashTimer->start();
+    // Repaints the online tab while a new delivery-app order's flash is
+    // unseen; after the first frame it asks for the waiting orders quietly.
+    new OnlineFlash(this, [this] { rebuild(); }, std::move(flashTimer));
 
     m_page = new QVBoxLayout(this);
     m_page->setContentsMargins(0, 0, 0, 0);
@@ -289,20 +235,6 @@ bool CashierScreen::allowed() const
     return can(PosScope::of(this), "orders.create");
 }
 
-void CashierScreen::showEvent(QShowEvent* event)
-{
-    RestaurantView::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
-    // After the first frame: the waiting delivery-app orders, quietly.
-    QPointer<CashierScreen> self(this);
-    QMetaObject::invokeMethod(this, [self] {
-        if (self)
-            spawn(RestaurantScope::of(self).refreshPending(true), QStringLiteral("pending orders"));
-    }, Qt::QueuedConnection);
-}
-
 void CashierScreen::resizeEvent(QResizeEvent* event)
 {
     RestaurantView::resizeEvent(event);
@@ -317,12 +249,6 @@ void CashierScreen::placeLayout()
     m_side->setVisible(!isNarrow);
     m_side->setFixedWidth(panelWidth(width()));
     m_phoneBar->setVisible(isNarrow);
-}
-
-void CashierScreen::flashTick()
-{
-    if (isVisible() && RestaurantScope::of(this).pendingFlashSet())
-        rebuild();
 }
 
 void CashierScreen::setTitle(const QString& title, bool denied)
@@ -401,6 +327,7 @@ void CashierScreen::rebuild()
 
     refreshTypeBar(order);
     m_builtNarrow = narrow();
+    refreshMenu(order);
     if (!m_builtNarrow)
         m_sidePanel->refresh(pos, rest, order);
     if (m_sheetPanel)
@@ -427,13 +354,8 @@ void CashierScreen::refreshTypeBar(const std::optional<RestOrder>& order)
         m_typeLayout->addWidget(tab);
     }
 
-    if (rest.cashierRestaurant() && can(pos, "orders.view")) {
-        const int waiting = int(rest.pending().size());
-        const bool phaseOn = rest.pendingFlash() && (pos.now().toMSecsSinceEpoch() / kFlashMs) % 2 == 0;
-        auto* tab = new OnlineTab(waiting, phaseOn, m_typeRow);
-        tab->setOnTap([this] { openQueue(); });
+    if (OnlineTab* tab = OnlineTab::forScreen(this, pos, rest, m_typeRow))
         m_typeLayout->addWidget(tab);
-    }
 
     if (!rest.priceLists().empty()) {
         const RestOrder* live = order && order->isActive() ? &*order : nullptr;
@@ -473,6 +395,51 @@ void CashierScreen::refreshTypeBar(const std::optional<RestOrder>& order)
         if (QWidget* w = m_typeLayout->itemAt(i)->widget())
             w->show();
     }
+}
+
+void CashierScreen::refreshMenu(const std::optional<RestOrder>& order)
+{
+    const bool side = !narrow();
+    if (!m_picker || m_pickerSide != side) {
+        if (m_picker) {
+            m_picker->hide();
+            m_picker->deleteLater();
+        }
+        QPointer<CashierScreen> self(this);
+        MenuPickerArgs args;
+        args.onPick = [self](Product product) { return pickOn(self, std::move(product)); };
+        args.priceText = [self](const Product& product) -> std::optional<QString> {
+            return self ? self->priceOf(product) : std::nullopt;
+        };
+        args.onLongPress = [self](Product product) { return soldOutOn(self, std::move(product)); };
+        args.sideCategories = side;
+        args.asList = false;
+        m_picker = new MenuPicker(std::move(args), m_menuSlot);
+        m_menuSlot->layout()->addWidget(m_picker);
+        m_picker->show();
+        m_pickerSide = side;
+        m_pricedFor.clear();
+        m_counted.clear();
+    }
+    const bool live = order && order->isActive();
+    const QString pricedFor = (live ? order->localId + u'|' + order->priceListId.value_or(QString()) : QString())
+                              + u'|' + orderTypeWire(m_type);
+    QHash<QString, int> counts = live ? menuCounts(*order) : QHash<QString, int>{};
+    if (counts != m_counted) {
+        m_counted = counts;
+        m_picker->setInCart(std::move(counts));
+    }
+    if (pricedFor != m_pricedFor) {
+        m_pricedFor = pricedFor;
+        m_picker->refresh();
+    }
+}
+
+std::optional<QString> CashierScreen::priceOf(const Product& product) const
+{
+    const std::optional<RestOrder> order = current();
+    const std::optional<QString> localId = order && order->isActive() ? std::optional<QString>(order->localId) : std::nullopt;
+    return RestaurantScope::of(this).menuPrice(product, localId, m_type);
 }
 
 void CashierScreen::refreshPhoneBar(const std::optional<RestOrder>& order)
@@ -556,12 +523,6 @@ void CashierScreen::openOrderSheet()
           QStringLiteral("order sheet"));
 }
 
-void CashierScreen::openQueue()
-{
-    // The delivery-app queue opens here; opening it ends the tab's flash.
-    RestaurantScope::of(this).seenPending();
-}
-
 QCoro::Task<void> CashierScreen::openOrder(QString localId)
 {
     QPointer<CashierScreen> self(this);
@@ -620,18 +581,18 @@ QCoro::Task<void> CashierScreen::send(bool fire)
     const std::optional<RestOrder> order = current();
     // Read at the press, not from what the panel showed: a second press
     // after the items went finds nothing new and sends nothing.
-    if (!order || !order->hasNew() || m_sending.contains(order->localId))
+    if (!order || !order->hasNew())
         co_return;
     const QString localId = order->localId;
+    std::optional<OrderStepHold> hold = OrderStepHold::take(this, localId);
+    if (!hold)
+        co_return;
     const bool dineIn = order->type == OrderType::dineIn;
     QPointer<CashierScreen> self(this);
     RestaurantController* rest = &RestaurantScope::of(this);
-    m_sending.insert(localId);
     const bool sent = co_await guard(this, rest->send(localId, std::nullopt, fire));
-    if (!self)
-        co_return;
-    m_sending.remove(localId);
-    if (!sent)
+    hold.reset();
+    if (!self || !sent)
         co_return;
     if (fire) {
         const std::optional<RestOrder> after = rest->byLocal(localId);
@@ -648,7 +609,7 @@ QCoro::Task<void> CashierScreen::send(bool fire)
 QCoro::Task<void> CashierScreen::fireHeld()
 {
     const std::optional<RestOrder> order = current();
-    if (!order || order->hasNew() || m_sending.contains(order->localId))
+    if (!order || order->hasNew())
         co_return;
     const auto held = std::find_if(order->items.begin(), order->items.end(),
                                    [](const RestItem& i) { return i.status == u"held"; });
@@ -656,26 +617,24 @@ QCoro::Task<void> CashierScreen::fireHeld()
         co_return;
     const QString localId = order->localId;
     const int course = held->course;
-    QPointer<CashierScreen> self(this);
+    std::optional<OrderStepHold> hold = OrderStepHold::take(this, localId);
+    if (!hold)
+        co_return;
     RestaurantController* rest = &RestaurantScope::of(this);
-    m_sending.insert(localId);
     co_await guard(this, rest->fireCourse(localId, course));
-    if (self)
-        m_sending.remove(localId);
 }
 
 QCoro::Task<void> CashierScreen::pay()
 {
     const std::optional<RestOrder> order = current();
-    if (!order || order->live().empty() || m_paying.contains(order->localId))
+    if (!order || order->live().empty())
         co_return;
     const QString localId = order->localId;
     QPointer<CashierScreen> self(this);
-    m_paying.insert(localId);
+    // The payment holds the order itself: a second press opens nothing.
     const std::optional<IssuedDoc> doc = co_await payOrder(this, localId, m_printer);
     if (!self)
         co_return;
-    m_paying.remove(localId);
     if (doc && m_orderId == localId)
         newOrder();
 }
@@ -683,15 +642,13 @@ QCoro::Task<void> CashierScreen::pay()
 QCoro::Task<void> CashierScreen::split()
 {
     const std::optional<RestOrder> order = current();
-    if (!order || order->live().empty() || m_splitting.contains(order->localId))
+    if (!order || order->live().empty())
         co_return;
-    const QString localId = order->localId;
     QPointer<CashierScreen> self(this);
-    m_splitting.insert(localId);
+    // The split holds the order itself: a second press opens nothing.
     const std::optional<std::vector<RestOrder>> parts = co_await splitDialog(this, *order);
     if (!self)
         co_return;
-    m_splitting.remove(localId);
     if (!parts || parts->empty())
         co_return;
     m_orderId = parts->front().localId;

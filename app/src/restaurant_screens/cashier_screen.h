@@ -7,15 +7,15 @@
 #include "sell/product.h"
 
 #include <QPointer>
-#include <QSet>
+#include <QHash>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 class QHBoxLayout;
-class QTimer;
 class QVBoxLayout;
 
 namespace t1ui {
@@ -27,6 +27,8 @@ namespace pos {
 
 class BottomSheet;
 class CashierPanel;
+class LoopTimer;
+class MenuPicker;
 class PosMenu;
 class PosTopBar;
 class PrintService;
@@ -36,20 +38,23 @@ class PrintService;
 // screen with its lines, totals and actions (hold, send to the kitchen or
 // fire the held course, split, new, cancel, pay). Beside the menu on a
 // screen 900 wide and more, else in a sheet opened from the phone bar.
+// The online tab opens the delivery-app queue.
 //
 // The screen keeps only view state (the order on screen, the type for the
 // next order, the flash timer); every change of an order goes through the
 // restaurant controller. Sending, paying and splitting run once per order
-// from the press until their step ends: a second press meanwhile does
-// nothing. An order that never left the device and holds only new items is
+// from the press until their step ends (OrderStepHold): a second press
+// meanwhile does nothing. An order that never left the device and holds only new items is
 // discarded without asking for a reason.
 class CashierScreen : public RestaurantView {
     Q_OBJECT
 public:
     static constexpr int kNarrowBelow = 900;
-    static constexpr int kFlashMs = 800;
 
-    CashierScreen(PrintService& printer, std::optional<QString> orderId, QWidget* parent);
+    // flashTimer beats the online tab's repaints (tests give their own; a Qt
+    // timer otherwise).
+    CashierScreen(PrintService& printer, std::optional<QString> orderId, QWidget* parent,
+                  std::unique_ptr<LoopTimer> flashTimer = nullptr);
     ~CashierScreen() override;
 
     const std::optional<QString>& orderId() const { return m_orderId; }
@@ -63,14 +68,9 @@ public:
     QCoro::Task<void> pick(Product product);
     QCoro::Task<void> toggleSoldOut(Product product);
 
-    // One beat of the flash timer: repaints while a delivery-app order's
-    // flash is pending, until the queue is opened.
-    void flashTick();
-
 protected:
     void rebuild() override;
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     std::optional<RestOrder> current() const;
@@ -80,13 +80,16 @@ private:
     void refreshTypeBar(const std::optional<RestOrder>& order);
     void refreshPhoneBar(const std::optional<RestOrder>& order);
     void placeLayout();
+    // The menu for the layout now: its categories stand beside it only on a
+    // wide screen, so a change of the breakpoint makes it anew.
+    void refreshMenu(const std::optional<RestOrder>& order);
+    std::optional<QString> priceOf(const Product& product) const;
 
     void setType(OrderType type);
     void newOrder();
     // The local id of the live order on screen, creating one; throws PosError.
     QString ensureOrder();
     void openOrderSheet();
-    void openQueue();
 
     QCoro::Task<void> send(bool fire);
     QCoro::Task<void> fireHeld();
@@ -101,14 +104,8 @@ private:
     PrintService& m_printer;
     std::optional<QString> m_orderId;
     OrderType m_type = OrderType::takeaway;
-    QTimer* m_flashTimer;
-    bool m_started = false;
     // The layout the last rebuild filled in.
     bool m_builtNarrow = true;
-    // Orders whose send, payment or split runs now.
-    QSet<QString> m_sending;
-    QSet<QString> m_paying;
-    QSet<QString> m_splitting;
 
     QVBoxLayout* m_page;
     PosMenu* m_menu;
@@ -121,6 +118,11 @@ private:
     QWidget* m_typeRow;
     QHBoxLayout* m_typeLayout;
     QWidget* m_menuSlot;
+    QPointer<MenuPicker> m_picker;
+    bool m_pickerSide = false;
+    // What the menu's prices and counts were last given for.
+    QString m_pricedFor;
+    QHash<QString, int> m_counted;
     QWidget* m_phoneBar;
     t1ui::T1Text* m_phoneCount;
     t1ui::T1Amount* m_phoneTotal;

@@ -49,18 +49,22 @@ protected:
     }
 
     // Pairs as a device of the mode and starts its restaurant side.
+    static QString codeFor(const QString& mode)
+    {
+        if (mode == u"kitchen")
+            return QStringLiteral("KDS-0001");
+        if (mode == u"ready_board")
+            return QStringLiteral("BRD-0001");
+        if (mode == u"kiosk")
+            return QStringLiteral("KSK-0001");
+        if (mode == u"waiter")
+            return QStringLiteral("DEMO-5678");
+        return QStringLiteral("DEMO-1234");
+    }
+
     void pairAs(const QString& mode)
     {
-        QString code = QStringLiteral("DEMO-1234");
-        if (mode == u"kitchen")
-            code = QStringLiteral("KDS-0001");
-        else if (mode == u"ready_board")
-            code = QStringLiteral("BRD-0001");
-        else if (mode == u"kiosk")
-            code = QStringLiteral("KSK-0001");
-        else if (mode == u"waiter")
-            code = QStringLiteral("DEMO-5678");
-        await(controller->pair(code));
+        await(controller->pair(codeFor(mode)));
         await(controller->settle());
         ASSERT_TRUE(controller->device());
         ASSERT_EQ(controller->device()->mode, mode);

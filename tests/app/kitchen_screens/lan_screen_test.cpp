@@ -426,14 +426,20 @@ class LanScreenRouteTest : public LanScreenModeTest {};
 TEST_P(LanScreenRouteTest, BackClosesThePageWhenThereIsOneUnderIt)
 {
     const QString mode = QString::fromLatin1(GetParam());
-    pairAs(mode);
+    // The root view and its restaurant side stand before the device is
+    // paired, as in the program, so the device's own screen finds them.
+    rest = std::make_unique<RestaurantController>(*controller);
+    rest->lanPort = 0;
     PosApp app(session, settings, *controller);
     this->app = &app;
     RestaurantScope::installOn(&app, *rest);
     app.resize(1280, 820);
     app.show();
+    await(controller->pair(codeFor(mode)));
+    await(controller->settle());
+    await(rest->start());
     const QString home = mode == u"kitchen" ? QStringLiteral("/kitchen") : QStringLiteral("/board");
-    ASSERT_EQ(app.currentPath(), home);
+    ASSERT_TRUE(waitFor([&] { return app.currentPath() == home; }));
     AppScope& scope = AppScope::of(app.currentScreen());
     scope.push(QStringLiteral("/lan"));
     ASSERT_EQ(app.currentPath(), "/lan");

@@ -339,12 +339,15 @@ TEST_F(CatalogReloadTest, ASlowBuildOvertakenByANewerOneIsDropped)
 {
     await(controller->init());
     pairDemo();
-    Gate firstBuild;
-    int calls = 0;
-    catalogSource = [&firstBuild, &calls](std::optional<QString> branchId) -> QCoro::Task<Catalog> {
-        const int call = ++calls;
+    // The source outlives this body (the fixture keeps it for tear-down), so
+    // what it counts lives with it, not on this stack.
+    auto firstBuildGate = std::make_shared<Gate>();
+    auto calls = std::make_shared<int>(0);
+    Gate& firstBuild = *firstBuildGate;
+    catalogSource = [firstBuildGate, calls](std::optional<QString> branchId) -> QCoro::Task<Catalog> {
+        const int call = ++*calls;
         if (call == 1)
-            co_await firstBuild.wait();
+            co_await firstBuildGate->wait();
         CatalogRows rows;
         rows.products = {Json{{"id", call == 1 ? "old" : "new"}, {"name_ar", "منتج"}, {"sale_price", "1"}}};
         rows.branchId = branchId;

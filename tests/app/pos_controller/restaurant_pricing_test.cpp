@@ -216,13 +216,18 @@ TEST_F(RestaurantPricingTest, TheListIsFixedOnceTheOrderIsSent)
 
 TEST_F(RestaurantPricingTest, SoldOutGoesThroughTheBackOffice)
 {
-    const int before = restNotifications;
-    await(rest->setSoldOut(QStringLiteral("p-juice"), true));
-    await(rest->setSoldOut(QStringLiteral("p-water"), true));
+    // Each change tells the listeners (the till's background work may tell
+    // them more besides, so each call is counted on its own).
+    const auto notifies = [&](QCoro::Task<void> change) {
+        const int before = restNotifications;
+        await(std::move(change));
+        return restNotifications > before;
+    };
+    EXPECT_TRUE(notifies(rest->setSoldOut(QStringLiteral("p-juice"), true)));
+    EXPECT_TRUE(notifies(rest->setSoldOut(QStringLiteral("p-water"), true)));
     EXPECT_EQ(rest->soldOut(), (QSet<QString>{QStringLiteral("p-juice"), QStringLiteral("p-water")}));
-    await(rest->setSoldOut(QStringLiteral("p-water"), false));
+    EXPECT_TRUE(notifies(rest->setSoldOut(QStringLiteral("p-water"), false)));
     EXPECT_EQ(rest->soldOut(), QSet<QString>{QStringLiteral("p-juice")});
-    EXPECT_EQ(restNotifications, before + 3);
     EXPECT_EQ(office.state().restaurant.log.filter(QStringLiteral("available")),
               (QStringList{QStringLiteral("available p-juice false"), QStringLiteral("available p-water false"),
                            QStringLiteral("available p-water true")}));

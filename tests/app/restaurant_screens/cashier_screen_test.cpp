@@ -4,12 +4,14 @@
 #include "restaurant_screens/cashier_keys.h"
 #include "restaurant_screens/cashier_panel.h"
 #include "restaurant_screens/cashier_screen.h"
+#include "restaurant_screens/online_tab.h"
 #include "restaurant_screens/price_list_picker.h"
 #include "restaurant_screens/rest_keys.h"
 #include "restaurant_screens/rest_tile.h"
 #include "ui/common/bottom_sheet.h"
 #include "ui/printing/print_service.h"
 #include "pos_controller/controller_print_host.h"
+#include "fake_loop_timer.h"
 
 #include "t1_ui/foundation/t1_accessible.h"
 #include "t1_ui/foundation/t1_amount.h"
@@ -65,11 +67,12 @@ protected:
         RestaurantScreenFixture::TearDown();
     }
 
-    CashierScreen* open(std::optional<QString> orderId = std::nullopt, int width = 1280, int height = 820)
+    CashierScreen* open(std::optional<QString> orderId = std::nullopt, int width = 1280, int height = 820,
+                        std::unique_ptr<LoopTimer> flashTimer = nullptr)
     {
         delete screen;
         root->resize(width, height);
-        auto* made = new CashierScreen(*printService, std::move(orderId), root.get());
+        auto* made = new CashierScreen(*printService, std::move(orderId), root.get(), std::move(flashTimer));
         made->setGeometry(0, 0, width, height);
         screen = made;
         made->show();
@@ -451,30 +454,32 @@ TEST_F(CashierScreenTest, ANewDeliveryAppOrderFlashesTheOnlineTabUntilTheQueueIs
     rest->setCashierMode(QStringLiteral("on"));
     office.state().restaurant.pending = Json::parse(R"([{"id": "ag-1", "provider": "hungerstation", "number": "77"}])");
     clock.setWallMs(clock.wallMs() / 1600 * 1600);
-    open();
+    auto timer = std::make_unique<FakeLoopTimer>();
+    FakeLoopTimer* ticks = timer.get();
+    open(std::nullopt, 1280, 820, std::move(timer));
     // The first frame asks for the waiting orders quietly.
     ASSERT_TRUE(waitFor([&] { return rest->pending().size() == 1; }));
     settle();
     EXPECT_EQ(textOf(keys::onlineCount), QStringLiteral("Online · 1"));
     EXPECT_EQ(find(keys::online)->accessibleName(), QStringLiteral("Online orders waiting: 1"));
-    EXPECT_TRUE(find(keys::online)->property("flashOn").toBool());
-    clock.advance(CashierScreen::kFlashMs);
-    cashier()->flashTick();
+    EXPECT_TRUE(find<OnlineTab>(keys::online)->flashOn());
+    clock.advance(OnlineFlash::kIntervalMs);
+    ticks->fire();
     settle();
-    EXPECT_FALSE(find(keys::online)->property("flashOn").toBool());
+    EXPECT_FALSE(find<OnlineTab>(keys::online)->flashOn());
     picture(QStringLiteral("cashier-online-en"));
     // Past the flash time the tab keeps repainting until the queue is opened.
     clock.advance(60'000);
     QPointer<QWidget> tab = find(keys::online);
-    cashier()->flashTick();
+    ticks->fire();
     settle();
     EXPECT_TRUE(tab.isNull());
 
     ASSERT_TRUE(tap(keys::online));
     settle();
-    EXPECT_FALSE(rest->pendingFlashSet());
+    EXPECT_FALSE(rest->pendingFlashUntil().has_value());
     tab = find(keys::online);
-    cashier()->flashTick();
+    ticks->fire();
     settle();
     EXPECT_FALSE(tab.isNull());
 }

@@ -87,6 +87,22 @@ struct FakeDevice {
     bool active = true;
 };
 
+// A pairing code of the demo restaurant and what the device pairs as.
+struct FakeDemoCode {
+    const char* code;
+    const char* mode;
+    const char* deviceCode;
+    const char* deviceName;
+    const char* what; // for the start-up listing
+};
+inline constexpr FakeDemoCode kDemoRestaurantCodes[] = {
+    {"424242", "cashier", "R01", "Restaurant till", "restaurant cashier"},
+    {"515151", "waiter", "RW1", "Waiter handheld", "waiter handheld"},
+    {"626262", "kitchen", "KD1", "Kitchen display", "kitchen display"},
+    {"737373", "ready_board", "RB1", "Ready board", "ready board"},
+    {"848484", "kiosk", "KS1", "Kiosk", "kiosk"},
+};
+
 // The back office's data, open for tests to arrange and inspect.
 struct FakeBackOfficeState {
     QList<FakeTenant> tenants;
@@ -144,6 +160,13 @@ struct FakeBackOfficeState {
     // and by weight) and, when given, the receipt printer at host:port that
     // the till's device settings name.
     void seedDemoCatalog(const QString& receiptPrinter = QString());
+    // The demo restaurant, a second branch of the demo tenant, after
+    // seedDemo: its staff, six-digit pairing codes for its devices, its menu
+    // (catalog rows sold in that branch only, so the demo shop's till sees
+    // its catalog unchanged), its setup (two floors, kitchen stations, menu
+    // options, a dine-in price list, a sold-out item) and a delivery-app
+    // order waiting to be accepted. The codes are in kDemoRestaurantCodes.
+    void seedDemoRestaurant();
 };
 
 } // namespace pos::test

@@ -83,6 +83,9 @@ void installRestaurantRoutes(FakeBackOffice& office)
         created["id"] = id.toStdString();
         created["status"] = "open";
         created["items"] = itemsWithIds(r, body.value("items", Json::array()));
+        // Numbered on create, unless the order comes with a number.
+        if (r.numberOnCreate && textOf(body.value("number", Json())).isEmpty())
+            created["number"] = std::to_string(r.nextNumber++);
         // Created with fire: its items go to the kitchen at once.
         if (body.value("fire", false) == true) {
             created["status"] = "fired";
@@ -243,8 +246,11 @@ void installRestaurantRoutes(FakeBackOffice& office)
         return FakeReply::json(Json{{"productId", product.toStdString()}, {"available", available}});
     }));
 
-    office.route("GET", QStringLiteral("/v1/pos/restaurant"), deviceOnly(state, [&r](FakeRequest&) {
-        return FakeReply::json(r.setup);
+    office.route("GET", QStringLiteral("/v1/pos/restaurant"), deviceOnly(state, [&state, &r](FakeRequest& request) {
+        const FakeDevice* device =
+            state.deviceByToken(QString::fromUtf8(request.header("x-t1-device").value_or(QByteArray())));
+        const auto own = r.setups.constFind(device->branchId);
+        return FakeReply::json(own != r.setups.constEnd() ? *own : r.setup);
     }));
 
     office.route("GET", QStringLiteral("/v1/pos/restaurant/pending"), staff(state, [&r](FakeRequest&) {

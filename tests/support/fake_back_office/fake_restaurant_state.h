@@ -18,9 +18,16 @@ struct FakeRestaurantState {
     QStringList orderIds;
     int nextOrder = 1;
     int nextItem = 1;
+    // Whether an order created without a number gets one (the demo
+    // restaurant's back office numbers its orders; without it they are
+    // numbered by the kitchen hub only), and the next such number.
+    bool numberOnCreate = false;
+    int nextNumber = 101;
 
-    // GET /v1/pos/restaurant.
+    // GET /v1/pos/restaurant: the setup of the calling device's branch when
+    // setups holds one, else setup.
     nlohmann::ordered_json setup = nlohmann::ordered_json::object();
+    QMap<QString, nlohmann::ordered_json> setups;
     // GET /v1/pos/restaurant/pending; accept and reject take an entry out.
     nlohmann::ordered_json pending = nlohmann::ordered_json::array();
     // GET /v1/pos/restaurant/ready-board.

@@ -50,7 +50,24 @@ FakeReply page(const QList<Json>& listing, int offset, int limit, bool full, con
     return FakeReply::json(body);
 }
 
-FakeReply pull(FakeSyncState& sync, const FakeRequest& request)
+// Whether a row is for the branch: a row naming "available_branches" is
+// for those branches only.
+bool forBranch(const Json& row, const QString& branchId)
+{
+    const auto branches = row.find("available_branches");
+    if (branches == row.end() || !branches->is_array() || branches->empty())
+        return true;
+    for (const Json& id : *branches) {
+        if (id.is_string() && QString::fromStdString(id.get<std::string>()) == branchId)
+            return true;
+    }
+    return false;
+}
+
+// A full listing holds the rows for the device's branch only; a listing of
+// changes holds every changed row (the till leaves out what its branch does
+// not sell).
+FakeReply pull(FakeSyncState& sync, const FakeRequest& request, const QString& branchId)
 {
     ++sync.pullRequests;
     const QString scope = request.queryValue(QStringLiteral("scope")).value_or(QString());
@@ -87,8 +104,10 @@ FakeReply pull(FakeSyncState& sync, const FakeRequest& request)
 
     QList<Json> listing;
     if (since < 0) {
-        for (const FakeSyncState::Row& row : rows)
-            listing.append(row.json);
+        for (const FakeSyncState::Row& row : rows) {
+            if (forBranch(row.json, branchId))
+                listing.append(row.json);
+        }
         return page(listing, offset, limit, true, QStringLiteral("f:"), sync.revision);
     }
     QList<FakeSyncState::Row> changed;
@@ -257,7 +276,9 @@ void installSyncRoutes(FakeBackOffice& office)
     office.route("GET", QStringLiteral("/v1/sync/pull"), [&state](FakeRequest& request) {
         if (!deviceKnown(state, request))
             return deviceInvalid();
-        return pull(state.sync, request);
+        const FakeDevice* device =
+            state.deviceByToken(QString::fromUtf8(request.header("x-t1-device").value_or(QByteArray())));
+        return pull(state.sync, request, device->branchId);
     });
     office.route("POST", QStringLiteral("/v1/sync/push"),
                  [&state](FakeRequest& request) { return push(state, request); });

@@ -77,6 +77,7 @@ int main(int argc, char** argv)
     if (seed == QLatin1String("demo")) {
         office.state().seedDemo();
         office.state().seedDemoCatalog(parser.value(printerOption));
+        office.state().seedDemoRestaurant();
     }
 
     // What the back office took in (pushed outbox items and documents posted
@@ -157,7 +158,11 @@ int main(int argc, char** argv)
             << "    135790 (customer display)\n"
             << "  staff PINs: 1234 owner, 1111 cashier, 2222 supervisor, 4444 cashier without the drawer permission\n"
             << "  accounts: owner@demo.test, mfa@demo.test (code 123456), password demo-password\n"
-            << "  e-invoicing one-time code (OTP) for onboarding: " << office.state().einvoice.otp << Qt::endl;
+            << "  e-invoicing one-time code (OTP) for onboarding: " << office.state().einvoice.otp << '\n'
+            << "  restaurant branch pairing codes (typed on the pairing screen):\n";
+        for (const pos::test::FakeDemoCode& code : pos::test::kDemoRestaurantCodes)
+            out << "    " << code.code << " (" << code.what << ", mode " << code.mode << ")\n";
+        out << "  restaurant staff PINs: 1234 owner, 5555 cashier, 3333 waiter" << Qt::endl;
     }
     return app.exec();
 }
