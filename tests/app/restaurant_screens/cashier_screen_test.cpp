@@ -4,6 +4,7 @@
 #include "restaurant_screens/cashier_keys.h"
 #include "restaurant_screens/cashier_panel.h"
 #include "restaurant_screens/cashier_screen.h"
+#include "restaurant_screens/menu_picker.h"
 #include "restaurant_screens/online_tab.h"
 #include "restaurant_screens/price_list_picker.h"
 #include "restaurant_screens/rest_keys.h"
@@ -100,6 +101,18 @@ protected:
         for (const int course : courses)
             rest->addItem(o.localId, water, course, std::nullopt);
         return *rest->byLocal(o.localId);
+    }
+
+    // Two products in the till's catalog: the menu's cards.
+    void menu()
+    {
+        office.state().sync.putRow(QStringLiteral("products"),
+                                   Json{{"id", "p-water"}, {"name_ar", "مياه"}, {"name_en", "Water"}, {"sale_price", "1.50"},
+                                        {"type", "stocked"}, {"active", true}});
+        office.state().sync.putRow(QStringLiteral("products"),
+                                   Json{{"id", "p-juice"}, {"name_ar", "عصير"}, {"name_en", "Juice"}, {"sale_price", "7.25"},
+                                        {"type", "stocked"}, {"active", true}});
+        await(controller->pullCatalog());
     }
 
     void waitSent()
@@ -476,6 +489,11 @@ TEST_F(CashierScreenTest, ANewDeliveryAppOrderFlashesTheOnlineTabUntilTheQueueIs
     EXPECT_TRUE(tab.isNull());
 
     ASSERT_TRUE(tap(keys::online));
+    ASSERT_TRUE(waitFor([&] { return dialogNamed(QStringLiteral("online-queue")) != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return !rest->pendingLoading(); }));
+    settle();
+    pictureOf(dialogNamed(QStringLiteral("online-queue")), QStringLiteral("cashier-queue-en"));
+    ASSERT_TRUE(tap(QStringLiteral("online-close")));
     settle();
     EXPECT_FALSE(rest->pendingFlashUntil().has_value());
     tab = find(keys::online);
@@ -556,6 +574,109 @@ TEST_F(CashierScreenTest, ACustomerPickedForAnEmptyScreenStartsAnOrderThatCarrie
     EXPECT_EQ(made.type, OrderType::takeaway);
     ASSERT_TRUE(controller->cart().customer());
     EXPECT_EQ(panel()->args().customerName, controller->cart().customer()->name(false));
+}
+
+TEST_F(CashierScreenTest, ATapOnAPlainMenuCardBecomesALineAndCountsInTheCard)
+{
+    menu();
+    open();
+    ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("menu-p-water")) != nullptr; }));
+    ASSERT_TRUE(tap(QStringLiteral("menu-p-water")));
+    ASSERT_TRUE(waitFor([&] { return cashier()->orderId() && !rest->byLocal(*cashier()->orderId())->items.empty(); }));
+    settle();
+    EXPECT_EQ(dialogNamed(rest_keys::modifiersSheet), nullptr);
+    const RestOrder made = *rest->byLocal(*cashier()->orderId());
+    EXPECT_EQ(made.type, OrderType::takeaway);
+    ASSERT_EQ(made.items.size(), 1u);
+    EXPECT_EQ(made.items.front().qty, Dec::one());
+    EXPECT_EQ(panel()->args().lines.size(), 1);
+    EXPECT_EQ(root->findChild<MenuPicker*>()->results().isEmpty(), false);
+    picture(QStringLiteral("cashier-menu-en"));
+}
+
+TEST_F(CashierScreenTest, ADineInProductWithOptionsAsksSeatAndCourseUpToTheTablesSeats)
+{
+    setup(R"({
+      "floors": [{"id": "f1", "name": "Hall", "tables": [{"id": "t1", "name": "2", "seats": 4}]}],
+      "groups": [{"id": "size", "nameAr": "الحجم", "nameEn": "Size", "minSelect": 1, "maxSelect": 1, "modifiers": [
+        {"id": "small", "groupId": "size", "nameAr": "صغير", "nameEn": "Small", "price": "0", "isDefault": true}]}],
+      "productGroups": [{"groupId": "size", "productId": "p-juice", "sort": 1}]
+    })");
+    menu();
+    const RestOrder o = rest->newOrder(OrderType::dineIn, QStringLiteral("t1"), 2);
+    open(o.localId);
+    // Without options the line goes straight in.
+    ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("menu-p-water")) != nullptr; }));
+    ASSERT_TRUE(tap(QStringLiteral("menu-p-water")));
+    ASSERT_TRUE(waitFor([&] { return rest->byLocal(o.localId)->items.size() == 1; }));
+    EXPECT_EQ(dialogNamed(rest_keys::modifiersSheet), nullptr);
+
+    ASSERT_TRUE(tap(QStringLiteral("menu-p-juice")));
+    ASSERT_TRUE(waitFor([&] { return dialogNamed(rest_keys::modifiersSheet) != nullptr; }));
+    settle();
+    EXPECT_NE(find(rest_keys::seat(4)), nullptr);
+    EXPECT_EQ(find(rest_keys::seat(5)), nullptr);
+    EXPECT_NE(find(rest_keys::course(2)), nullptr);
+    dialogNamed(rest_keys::modifiersSheet)->reject();
+    settle();
+    EXPECT_EQ(rest->byLocal(o.localId)->items.size(), 1u);
+}
+
+TEST_F(CashierScreenTest, ADoubleTapOnPayOpensOnePaymentDialog)
+{
+    openShift();
+    const RestOrder o = order(OrderType::takeaway);
+    open(o.localId);
+    QAbstractButton* pay = panel()->payButton();
+    ASSERT_TRUE(pay->isEnabled());
+    QTest::mouseClick(pay, Qt::LeftButton, {}, pay->rect().center());
+    QTest::mouseClick(pay, Qt::LeftButton, {}, pay->rect().center());
+    ASSERT_TRUE(waitFor([&] { return dialogNamed(QStringLiteral("payment-dialog")) != nullptr; }));
+    settle();
+    // A press while the dialog is up still opens nothing.
+    QMetaObject::invokeMethod(pay, [pay] { pay->click(); });
+    settle();
+    int open = 0;
+    for (QDialog* d : root->findChildren<QDialog*>())
+        open += d->objectName() == u"payment-dialog" && d->isVisible() ? 1 : 0;
+    EXPECT_EQ(open, 1);
+    // The unsent item went to the kitchen before the dialog opened.
+    EXPECT_EQ(statuses(o.localId), QStringList{QStringLiteral("fired")});
+    dialogNamed(QStringLiteral("payment-dialog"))->reject();
+    settle();
+}
+
+TEST_F(CashierScreenTest, ADoubleTapOnSplitOpensOneSplitDialog)
+{
+    const RestOrder o = order(OrderType::dineIn, {1, 1});
+    open(o.localId);
+    ASSERT_TRUE(tap(keys::split));
+    ASSERT_TRUE(tap(keys::split));
+    ASSERT_TRUE(waitFor([&] { return dialogNamed(rest_keys::splitDialog) != nullptr; }));
+    settle();
+    int open = 0;
+    for (QDialog* d : root->findChildren<QDialog*>())
+        open += d->objectName() == rest_keys::splitDialog && d->isVisible() ? 1 : 0;
+    EXPECT_EQ(open, 1);
+    dialogNamed(rest_keys::splitDialog)->reject();
+    settle();
+    EXPECT_EQ(cashier()->orderId(), o.localId);
+}
+
+TEST_F(CashierScreenTest, ATapOnANewLineOpensItsMenuWhoseCourseMovesIt)
+{
+    const RestOrder o = order(OrderType::dineIn);
+    open(o.localId);
+    auto* line = find<t1ui::T1OrderLine>(keys::line(o.items.front().key));
+    ASSERT_NE(line, nullptr);
+    QTest::mouseClick(line->body(), Qt::LeftButton, {}, line->body()->rect().center());
+    ASSERT_TRUE(waitFor([&] { return dialogNamed(rest_keys::lineSheet) != nullptr; }));
+    settle();
+    ASSERT_TRUE(tap(rest_keys::lineCourse(3)));
+    ASSERT_TRUE(waitFor([&] { return rest->byLocal(o.localId)->items.front().course == 3; }));
+    settle();
+    EXPECT_EQ(find<t1ui::T1OrderLine>(keys::line(o.items.front().key))->args().details,
+              QStringList{QStringLiteral("Course 3")});
 }
 
 TEST_F(CashierScreenTest, TheAlertHandlerIsSafeAfterTheScreenHasGone)
