@@ -693,6 +693,7 @@ TEST_F(CashierScreenTest, TheAlertHandlerIsSafeAfterTheScreenHasGone)
 TEST_F(CashierScreenTest, PicturesInBothLanguages)
 {
     setup(kSetup);
+    menu();
     openShift();
     RestOrder o = rest->newOrder(OrderType::dineIn, QStringLiteral("t1"), 3);
     rest->addItem(o.localId, water, 1, 1);
