@@ -679,6 +679,24 @@ TEST_F(CashierScreenTest, ATapOnANewLineOpensItsMenuWhoseCourseMovesIt)
               QStringList{QStringLiteral("Course 3")});
 }
 
+TEST_F(CashierScreenTest, AnOrderPickedFromTheOpenOrdersOfTheSideMenuComesOnScreen)
+{
+    ASSERT_NE(restaurant, nullptr);
+    restaurant->restaurantScreens = true;
+    const RestOrder other = order(OrderType::delivery);
+    open();
+    ASSERT_TRUE(tap(QStringLiteral("open-menu")));
+    settle();
+    ASSERT_TRUE(tap(QStringLiteral("menu-open-orders")));
+    ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("open-order-") + other.localId) != nullptr; }));
+    settle();
+    ASSERT_TRUE(tap(QStringLiteral("open-order-") + other.localId));
+    ASSERT_TRUE(waitFor([&] { return cashier()->orderId() == other.localId; }));
+    settle();
+    EXPECT_TRUE(selected(keys::type(QStringLiteral("delivery"))));
+    EXPECT_EQ(panel()->args().lines.size(), 1);
+}
+
 TEST_F(CashierScreenTest, TheAlertHandlerIsSafeAfterTheScreenHasGone)
 {
     open();
