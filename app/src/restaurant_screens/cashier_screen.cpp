@@ -494,6 +494,7 @@ void CashierScreen::openOrderSheet()
         return;
     auto* sheet = new BottomSheet(this, 0.85, this);
     sheet->setObjectName(cashier_keys::orderSheet);
+    t1ui::T1A11y::set(sheet, QAccessible::Dialog, t1ui::t1Tr(this, QStringLiteral("الطلب"), QStringLiteral("Order")));
     sheet->setLayoutDirection(layoutDirection());
     sheet->setLocale(locale());
     CashierPanelActions panel;

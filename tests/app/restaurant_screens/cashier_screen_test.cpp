@@ -1,4 +1,5 @@
 #include "restaurant_screen_fixture.h"
+#include "screen_walk.h"
 
 #include "restaurant/order_type.h"
 #include "restaurant_screens/cashier_keys.h"
@@ -728,6 +729,12 @@ TEST_F(CashierScreenTest, PicturesInBothLanguages)
     setLanguage(QStringLiteral("en"));
     open(o.localId);
     EXPECT_EQ(arabicTexts(root.get(), {QStringLiteral("cashier-"), QStringLiteral("top-subtitle")}), QStringList{});
+    EXPECT_EQ(accessibilityFaults(root.get()), QStringList{});
+    open(o.localId, 700, 900);
+    ASSERT_TRUE(tap(keys::openOrder));
+    ASSERT_TRUE(waitFor([&] { return dialogNamed(keys::orderSheet) != nullptr; }));
+    settle();
+    EXPECT_EQ(accessibilityFaults(dialogNamed(keys::orderSheet)).join(u'\n').toStdString(), "");
 }
 
 } // namespace
