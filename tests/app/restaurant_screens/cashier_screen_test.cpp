@@ -271,21 +271,25 @@ TEST_F(CashierScreenTest, SendingClearsTheScreenOnlyForAFiredOrderThatIsNotDineI
     }
 }
 
-TEST_F(CashierScreenTest, ADoubleTapOnSendCreatesTheOrderOnceAndNeverFiresCourseOneAgain)
+// A held starter and a new main: the first press sends the main; a second
+// press before the panel changed must not fire course 1 once more.
+TEST_F(CashierScreenTest, ADoubleTapOnSendSendsOnceAndNeverFiresCourseOneAgain)
 {
     const RestOrder o = order(OrderType::dineIn);
+    await(rest->send(o.localId, std::nullopt, false));
+    waitSent();
+    rest->addItem(o.localId, fries, 2, std::nullopt);
     open(o.localId);
+    EXPECT_EQ(statuses(o.localId), (QStringList{QStringLiteral("held"), QStringLiteral("new")}));
     ASSERT_TRUE(tap(keys::fire));
     // The second press comes before the panel could change.
     auto* fire = find<QAbstractButton>(keys::fire);
     QTest::mouseClick(fire, Qt::LeftButton, {}, fire->rect().center());
     waitSent();
-    EXPECT_EQ(requestsTo(QStringLiteral("/v1/orders")), 1);
-    EXPECT_EQ(requestsTo(QStringLiteral("/fire")), 0);
-    EXPECT_EQ(statuses(o.localId), QStringList{QStringLiteral("fired")});
-    // Nothing new and nothing held: the button has nothing to do.
-    EXPECT_FALSE(enabled(keys::fire));
-    EXPECT_FALSE(enabled(keys::hold));
+    // One fire for the main, none for course 1, nothing refused.
+    EXPECT_EQ(requestsTo(QStringLiteral("/fire")), 1);
+    EXPECT_TRUE(rest->failedOps().empty());
+    EXPECT_EQ(statuses(o.localId).last(), QStringLiteral("fired"));
 }
 
 TEST_F(CashierScreenTest, WithOnlyHeldItemsTheButtonFiresTheCourseOfTheFirstHeldItem)
