@@ -9,6 +9,8 @@
 #include "l10n/pos_l10n.h"
 #include "pos_controller/controller_print_host.h"
 #include "pos_controller/pos_controller.h"
+#include "restaurant/restaurant_controller.h"
+#include "restaurant_screens/cashier_screen.h"
 #include "restaurant_screens/tables_screen.h"
 #include "sale/refund_screen.h"
 #include "sale/sell_screen.h"
@@ -30,6 +32,7 @@
 #include "ui/common/notice_host.h"
 #include "ui/common/pos_notices.h"
 #include "ui/common/pos_scope.h"
+#include "ui/top_bar/restaurant_mode.h"
 #include "ui/printing/print_service.h"
 #include "update/update_banner.h"
 #include "update/update_controller.h"
@@ -107,6 +110,12 @@ PosApp::PosApp(SessionController& session, AppSettings& settings, PosController&
     route(routes::kiosk, [](PosApp& app, const QUrlQuery&) { return new KioskScreen(&app, KioskScreen::kIdleMs); });
     route(routes::refund, [](PosApp& app, const QUrlQuery&) { return new RefundScreen(*app.m_printService, &app); });
     route(routes::lan, [](PosApp& app, const QUrlQuery&) { return new LanScreen(&app); });
+    route(routes::restaurant, [](PosApp& app, const QUrlQuery& query) {
+        std::optional<QString> order;
+        if (query.hasQueryItem(QStringLiteral("order")))
+            order = query.queryItemValue(QStringLiteral("order"));
+        return new CashierScreen(*app.m_printService, order, &app);
+    });
     route(routes::tables,
           [](PosApp& app, const QUrlQuery&) { return new TablesScreen(*app.m_printService, /*waiterMode=*/false, &app); });
     route(routes::status, [](PosApp& app, const QUrlQuery&) {
@@ -167,7 +176,10 @@ RouteState PosApp::routeState() const
         state.deviceMode = m_controller.device()->mode;
     state.shiftOpen = m_controller.shift() && m_controller.shift()->status == u"open";
     state.session = m_session.status();
-    state.cashierRestaurant = false;
+    // Asked only of a paired cashier: by then the restaurant side is made.
+    const bool paired = state.phase == PosPhase::locked || state.phase == PosPhase::selling;
+    const bool cashier = !state.deviceMode || state.deviceMode->isEmpty() || *state.deviceMode == u"cashier";
+    state.cashierRestaurant = paired && cashier && cashierRestaurant(m_controller);
     return state;
 }
 
@@ -299,8 +311,27 @@ void PosApp::applyDashboard()
     m_settings.applyDashboard(deviceSettings);
 }
 
+void PosApp::followRestaurant()
+{
+    // The cashier's screen choice lives on the restaurant side, which tells
+    // only its own listeners: a change of it redirects like the till's.
+    auto* rest = dynamic_cast<RestaurantController*>(m_controller.restaurant());
+    if (!rest || m_followedRestaurant == rest)
+        return;
+    m_followedRestaurant = rest;
+    m_restaurantShown = rest->cashierRestaurant();
+    connect(rest, &RestaurantController::changed, this, [this, rest] {
+        if (m_followedRestaurant != rest || rest->cashierRestaurant() == m_restaurantShown)
+            return;
+        m_restaurantShown = rest->cashierRestaurant();
+        refresh();
+    });
+}
+
 void PosApp::refresh()
 {
+    if (m_controller.phase() == PosPhase::locked || m_controller.phase() == PosPhase::selling)
+        followRestaurant();
     applyDashboard();
     if (m_controller.displayCodeReplacements() > m_displayCodeReplacementsShown) {
         m_displayCodeReplacementsShown = m_controller.displayCodeReplacements();

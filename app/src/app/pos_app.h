@@ -24,6 +24,7 @@ class AppSettings;
 class ControllerPrintHost;
 class PosController;
 class PrintService;
+class RestaurantController;
 class SessionController;
 
 // The root of the UI: shows the screen of the current route and moves to
@@ -118,6 +119,10 @@ private:
     QList<Page> m_pages;
     QPointer<QWidget> m_shown;
     bool m_refreshing = false;
+    // The restaurant side whose screen choice the routes follow.
+    void followRestaurant();
+    QPointer<RestaurantController> m_followedRestaurant;
+    bool m_restaurantShown = false;
     // Replacements of the display code the cashier was already told about.
     int m_displayCodeReplacementsShown = 0;
     // The device settings last handed to the UI settings: the dashboard's

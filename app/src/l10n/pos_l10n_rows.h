@@ -82,5 +82,7 @@ L10nRows orderStepRows();
 L10nRows tableRows();
 // The kitchen display.
 L10nRows kitchenRows();
+// The restaurant cashier screen.
+L10nRows cashierRows();
 
 } // namespace pos

@@ -89,6 +89,24 @@ protected:
     }
 };
 
+// The restaurant side's screen choice decides a cashier's main screen.
+TEST_F(PosAppSellingTest, ACashierWithTheRestaurantScreensSwitchedOnIsSentToTheRestaurantScreen)
+{
+    struct Case {
+        bool restaurantScreens;
+        const char* path;
+    };
+    for (const Case c : {Case{true, "/restaurant"}, Case{false, "/sell"}}) {
+        SCOPED_TRACE(c.path);
+        ASSERT_NE(restaurant, nullptr);
+        restaurant->restaurantScreens = c.restaurantScreens;
+        PosApp app(session, settings, *controller);
+        app.setScreen(QStringLiteral("/restaurant"), [](PosApp& root, const QUrlQuery&) { return new QWidget(&root); });
+        app.navigate(QStringLiteral("/pin"));
+        EXPECT_EQ(app.currentPath(), QString::fromLatin1(c.path));
+    }
+}
+
 TEST_F(PosAppSellingTest, PushedRoutesStackAndPopBackToTheSameScreen)
 {
     const std::unique_ptr<PosApp> mounted = mount();

@@ -1,0 +1,745 @@
+#include "restaurant_screen_fixture.h"
+#include "screen_walk.h"
+
+#include "restaurant/order_type.h"
+#include "restaurant_screens/cashier_keys.h"
+#include "restaurant_screens/cashier_panel.h"
+#include "restaurant_screens/cashier_screen.h"
+#include "restaurant_screens/menu_picker.h"
+#include "restaurant_screens/online_tab.h"
+#include "restaurant_screens/price_list_picker.h"
+#include "restaurant_screens/rest_keys.h"
+#include "restaurant_screens/rest_tile.h"
+#include "ui/common/bottom_sheet.h"
+#include "ui/printing/print_service.h"
+#include "pos_controller/controller_print_host.h"
+#include "fake_loop_timer.h"
+
+#include "t1_ui/foundation/t1_accessible.h"
+#include "t1_ui/foundation/t1_amount.h"
+#include "t1_ui/pos/t1_order_line.h"
+#include "t1_ui/pos/t1_order_panel.h"
+#include "t1_ui/pos/t1_pos_pressable.h"
+#include "t1_ui/t1_keys.h"
+#include "t1_ui/overlay/t1_dialog.h"
+#include "ui/top_bar/pos_top_bar.h"
+
+#include <gtest/gtest.h>
+
+namespace pos::test {
+namespace {
+
+namespace keys = cashier_keys;
+
+// One floor with table t1 ("2", 4 seats) and a burger with a required size.
+const char* kSetup = R"({
+  "floors": [{"id": "f1", "name": "Hall", "tables": [{"id": "t1", "name": "2", "seats": 4}]}],
+  "groups": [
+    {"id": "size", "nameAr": "الحجم", "nameEn": "Size", "minSelect": 1, "maxSelect": 1, "modifiers": [
+      {"id": "small", "groupId": "size", "nameAr": "صغير", "nameEn": "Small", "price": "0", "isDefault": true}]}],
+  "productGroups": [{"groupId": "size", "productId": "burger", "sort": 1}]
+})";
+
+Product product(const char* id, const QString& ar, const QString& en, const char* price)
+{
+    Product p;
+    p.id = QString::fromLatin1(id);
+    p.nameAr = ar;
+    p.nameEn = en;
+    p.salePrice = QString::fromLatin1(price);
+    return p;
+}
+
+class CashierScreenTest : public RestaurantScreenFixture {
+protected:
+    void SetUp() override
+    {
+        RestaurantScreenFixture::SetUp();
+        printHost = std::make_unique<ControllerPrintHost>(*controller);
+        printService = std::make_unique<PrintService>(*printHost);
+        water = product("water", QStringLiteral("ماء"), QStringLiteral("Water"), "2");
+        fries = product("fries", QStringLiteral("بطاطس"), QStringLiteral("Fries"), "7");
+        setLanguage(QStringLiteral("en"));
+    }
+
+    void TearDown() override
+    {
+        delete screen;
+        screen = nullptr;
+        RestaurantScreenFixture::TearDown();
+    }
+
+    CashierScreen* open(std::optional<QString> orderId = std::nullopt, int width = 1280, int height = 820,
+                        std::unique_ptr<LoopTimer> flashTimer = nullptr)
+    {
+        delete screen;
+        root->resize(width, height);
+        auto* made = new CashierScreen(*printService, std::move(orderId), root.get(), std::move(flashTimer));
+        made->setGeometry(0, 0, width, height);
+        screen = made;
+        made->show();
+        settle();
+        return made;
+    }
+
+    CashierScreen* cashier() { return static_cast<CashierScreen*>(screen); }
+
+    void openShift()
+    {
+        LocalShift shift;
+        shift.localId = QStringLiteral("shift-1");
+        shift.userId = QStringLiteral("u-cashier");
+        shift.openedAt = QStringLiteral("2026-01-01T08:00:00.000+03:00");
+        store->putShift(shift);
+        await(controller->init());
+        await(controller->pinLogin(member(QStringLiteral("u-cashier")), QStringLiteral("1111")));
+    }
+
+    // An order on the device with one water per course given.
+    RestOrder order(OrderType type, std::vector<int> courses = {1})
+    {
+        RestOrder o = rest->newOrder(type);
+        for (const int course : courses)
+            rest->addItem(o.localId, water, course, std::nullopt);
+        return *rest->byLocal(o.localId);
+    }
+
+    // Two products in the till's catalog: the menu's cards.
+    void menu()
+    {
+        office.state().sync.putRow(QStringLiteral("products"),
+                                   Json{{"id", "p-water"}, {"name_ar", "مياه"}, {"name_en", "Water"}, {"sale_price", "1.50"},
+                                        {"type", "stocked"}, {"active", true}});
+        office.state().sync.putRow(QStringLiteral("products"),
+                                   Json{{"id", "p-juice"}, {"name_ar", "عصير"}, {"name_en", "Juice"}, {"sale_price", "7.25"},
+                                        {"type", "stocked"}, {"active", true}});
+        await(controller->pullCatalog());
+    }
+
+    void waitSent()
+    {
+        EXPECT_TRUE(waitFor([&] { return rest->queue().empty() && !rest->flushing(); }));
+        settle();
+    }
+
+    QStringList statuses(const QString& localId)
+    {
+        QStringList out;
+        const RestOrder order = *rest->byLocal(localId);
+        for (const RestItem& i : order.items)
+            out << i.status;
+        return out;
+    }
+
+    int requestsTo(const QString& suffix)
+    {
+        int n = 0;
+        for (const auto& r : office.requests())
+            n += r.path.endsWith(suffix) ? 1 : 0;
+        return n;
+    }
+
+    t1ui::T1OrderPanel* panel() { return root->findChild<QWidget*>(keys::sidePanel)->findChild<CashierPanel*>()->orderPanel(); }
+    bool selected(const QString& key) { return find<t1ui::T1PosPressable>(key)->isSelected(); }
+
+    std::unique_ptr<ControllerPrintHost> printHost;
+    std::unique_ptr<PrintService> printService;
+    Product water;
+    Product fries;
+};
+
+TEST_F(CashierScreenTest, NarrowBelow900WithThePhoneBarWideWithASidePanelHeldBetween340And420)
+{
+    struct Case {
+        int width;
+        bool narrow;
+    };
+    for (const Case c : {Case{899, true}, Case{900, false}, Case{1280, false}}) {
+        SCOPED_TRACE(c.width);
+        open(std::nullopt, c.width);
+        EXPECT_EQ(cashier()->narrow(), c.narrow);
+        EXPECT_EQ(find(keys::phoneBar)->isVisible(), c.narrow);
+        EXPECT_EQ(find(keys::sidePanel)->isVisible(), !c.narrow);
+    }
+    EXPECT_EQ(CashierScreen::panelWidth(1000), 340);
+    EXPECT_EQ(CashierScreen::panelWidth(1400), 392);
+    EXPECT_EQ(CashierScreen::panelWidth(2000), 420);
+    open(std::nullopt, 1400);
+    EXPECT_EQ(find(keys::sidePanel)->width(), 392);
+}
+
+TEST_F(CashierScreenTest, TheNarrowSheetFollowsTheOrderOnScreen)
+{
+    const RestOrder o = order(OrderType::takeaway);
+    open(o.localId, 600, 900);
+    EXPECT_EQ(textOf(keys::phoneCount), QStringLiteral("Order · 1 items"));
+    ASSERT_TRUE(tap(keys::openOrder));
+    ASSERT_TRUE(waitFor([&] { return dialogNamed<BottomSheet>(keys::orderSheet) != nullptr; }));
+    settle();
+    auto* sheetPanel = find<CashierPanel>(keys::sheetPanel);
+    ASSERT_NE(sheetPanel, nullptr);
+    EXPECT_EQ(sheetPanel->orderPanel()->args().lines.size(), 1);
+    rest->addItem(o.localId, fries, 1, std::nullopt);
+    settle();
+    EXPECT_EQ(sheetPanel->orderPanel()->args().lines.size(), 2);
+    EXPECT_EQ(textOf(keys::phoneCount), QStringLiteral("Order · 2 items"));
+    pictureOf(dialogNamed<BottomSheet>(keys::orderSheet), QStringLiteral("cashier-sheet-en"));
+}
+
+TEST_F(CashierScreenTest, StaffWhoCannotTakeOrdersSeeOnlyTheRefusalAndSwitchCashier)
+{
+    controller->lock();
+    await(controller->pinLogin(member(QStringLiteral("u-cashier-nd")), QStringLiteral("4444")));
+    open();
+    EXPECT_TRUE(find(keys::denied)->isVisible());
+    EXPECT_FALSE(find(keys::typeBar)->isVisibleTo(root.get()));
+    picture(QStringLiteral("cashier-denied-en"));
+    ASSERT_TRUE(tap(keys::deniedSwitch));
+    EXPECT_EQ(controller->phase(), PosPhase::locked);
+}
+
+TEST_F(CashierScreenTest, TheFirstProductOnAnEmptyTakeawayScreenCreatesATakeawayOrder)
+{
+    open();
+    EXPECT_EQ(panel()->title(), QStringLiteral("New order"));
+    EXPECT_TRUE(selected(keys::type(QStringLiteral("takeaway"))));
+    await(cashier()->pick(water));
+    ASSERT_TRUE(cashier()->orderId());
+    const std::optional<RestOrder> made = rest->byLocal(*cashier()->orderId());
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->type, OrderType::takeaway);
+    EXPECT_FALSE(made->tableId);
+}
+
+TEST_F(CashierScreenTest, DineInWithoutATableOpensTheTablesAndKeepsDineInForTheNextOrder)
+{
+    open();
+    ASSERT_TRUE(tap(keys::type(QStringLiteral("dine_in"))));
+    EXPECT_EQ(navigations, QStringList{QStringLiteral("push /tables")});
+    settle();
+    EXPECT_TRUE(selected(keys::type(QStringLiteral("dine_in"))));
+    EXPECT_FALSE(cashier()->orderId());
+    await(cashier()->pick(water));
+    ASSERT_TRUE(cashier()->orderId());
+    const RestOrder made = *rest->byLocal(*cashier()->orderId());
+    EXPECT_EQ(made.type, OrderType::dineIn);
+    EXPECT_FALSE(made.tableId);
+}
+
+TEST_F(CashierScreenTest, AnotherTypeChangesAnUnsentOrderButNoTabTakesATapOnceTheOrderIsOnTheServer)
+{
+    const RestOrder o = order(OrderType::takeaway);
+    open(o.localId);
+    ASSERT_TRUE(tap(keys::type(QStringLiteral("delivery"))));
+    settle();
+    EXPECT_EQ(rest->byLocal(o.localId)->type, OrderType::delivery);
+    EXPECT_TRUE(selected(keys::type(QStringLiteral("delivery"))));
+
+    ASSERT_TRUE(tap(keys::hold));
+    waitSent();
+    ASSERT_TRUE(rest->byLocal(o.localId)->id);
+    for (const char* wire : {"dine_in", "takeaway", "delivery", "drive_thru"})
+        EXPECT_FALSE(enabled(keys::type(QString::fromLatin1(wire)))) << wire;
+}
+
+// Fired takeaway and delivery orders leave the screen for the next
+// customer; a dine-in order stays, and a held one always does.
+TEST_F(CashierScreenTest, SendingClearsTheScreenOnlyForAFiredOrderThatIsNotDineIn)
+{
+    struct Case {
+        const char* name;
+        OrderType type;
+        const QString& key;
+        bool cleared;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"takeaway fired", OrderType::takeaway, keys::fire, true, "fired"},
+        {"dine-in fired", OrderType::dineIn, keys::fire, false, "fired"},
+        {"takeaway held", OrderType::takeaway, keys::hold, false, "held"},
+        {"dine-in held", OrderType::dineIn, keys::hold, false, "held"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RestOrder o = order(c.type);
+        open(o.localId);
+        EXPECT_EQ(textOf(keys::fire), QStringLiteral("Send to kitchen"));
+        ASSERT_TRUE(tap(c.key));
+        waitSent();
+        EXPECT_EQ(statuses(o.localId), QStringList{QString::fromLatin1(c.status)});
+        EXPECT_EQ(cashier()->orderId().has_value(), !c.cleared);
+    }
+}
+
+// A held starter and a new main: the first press sends the main; a second
+// press before the panel changed must not fire course 1 once more.
+TEST_F(CashierScreenTest, ADoubleTapOnSendSendsOnceAndNeverFiresCourseOneAgain)
+{
+    const RestOrder o = order(OrderType::dineIn);
+    await(rest->send(o.localId, std::nullopt, false));
+    waitSent();
+    rest->addItem(o.localId, fries, 2, std::nullopt);
+    open(o.localId);
+    EXPECT_EQ(statuses(o.localId), (QStringList{QStringLiteral("held"), QStringLiteral("new")}));
+    ASSERT_TRUE(tap(keys::fire));
+    // The second press comes before the panel could change.
+    auto* fire = find<QAbstractButton>(keys::fire);
+    QTest::mouseClick(fire, Qt::LeftButton, {}, fire->rect().center());
+    waitSent();
+    // One fire for the main, none for course 1, nothing refused.
+    EXPECT_EQ(requestsTo(QStringLiteral("/fire")), 1);
+    EXPECT_TRUE(rest->failedOps().empty());
+    EXPECT_EQ(statuses(o.localId).last(), QStringLiteral("fired"));
+}
+
+TEST_F(CashierScreenTest, WithOnlyHeldItemsTheButtonFiresTheCourseOfTheFirstHeldItem)
+{
+    const RestOrder o = order(OrderType::dineIn, {2, 1});
+    await(rest->send(o.localId, std::nullopt, false));
+    waitSent();
+    open(o.localId);
+    EXPECT_EQ(textOf(keys::fire), QStringLiteral("Fire the held course"));
+    EXPECT_FALSE(enabled(keys::hold));
+    ASSERT_TRUE(tap(keys::fire));
+    waitSent();
+    EXPECT_EQ(statuses(o.localId), (QStringList{QStringLiteral("fired"), QStringLiteral("held")}));
+}
+
+TEST_F(CashierScreenTest, AnOrderThatNeverLeftTheDeviceIsDiscardedWithoutAReason)
+{
+    const RestOrder o = order(OrderType::takeaway, {1, 1});
+    open(o.localId);
+    ASSERT_TRUE(tap(keys::cancel));
+    settle();
+    EXPECT_EQ(dialogNamed(rest_keys::reasonDialog), nullptr);
+    EXPECT_FALSE(rest->byLocal(o.localId));
+    EXPECT_FALSE(cashier()->orderId());
+    EXPECT_FALSE(enabled(keys::cancel));
+    EXPECT_FALSE(enabled(keys::newOrder));
+}
+
+TEST_F(CashierScreenTest, CancellingASentOrderAsksForAReasonAndBackKeepsIt)
+{
+    const RestOrder o = order(OrderType::dineIn);
+    open(o.localId);
+    ASSERT_TRUE(tap(keys::hold));
+    waitSent();
+    const QString number = rest->byLocal(o.localId)->number.value_or(QString());
+    ASSERT_TRUE(tap(keys::cancel));
+    ASSERT_TRUE(waitFor([&] { return dialogNamed<t1ui::T1Dialog>(rest_keys::reasonDialog) != nullptr; }));
+    auto* dialog = dialogNamed<t1ui::T1Dialog>(rest_keys::reasonDialog);
+    EXPECT_EQ(dialog->title(), QStringLiteral("Cancel order #") + number);
+    enter(rest_keys::reasonField, QStringLiteral(" ab "));
+    EXPECT_FALSE(enabled(rest_keys::reasonOk));
+    ASSERT_TRUE(tap(rest_keys::reasonBack));
+    settle();
+    EXPECT_TRUE(rest->byLocal(o.localId)->isActive());
+    EXPECT_EQ(cashier()->orderId(), o.localId);
+
+    ASSERT_TRUE(tap(keys::cancel));
+    ASSERT_TRUE(waitFor([&] { return dialogNamed(rest_keys::reasonDialog) != nullptr; }));
+    enter(rest_keys::reasonField, QStringLiteral("guest left"));
+    ASSERT_TRUE(tap(rest_keys::reasonOk));
+    ASSERT_TRUE(waitFor([&] { return !cashier()->orderId(); }));
+    EXPECT_FALSE(rest->byLocal(o.localId)->isActive());
+}
+
+TEST_F(CashierScreenTest, PayWaitsForAnOpenShift)
+{
+    const RestOrder o = order(OrderType::takeaway);
+    open(o.localId);
+    EXPECT_FALSE(panel()->payButton()->isEnabled());
+    EXPECT_TRUE(find(keys::shiftNote)->isVisible());
+    EXPECT_EQ(textOf(keys::shiftNote), QStringLiteral("Open the shift to take payments."));
+
+    openShift();
+    settle();
+    EXPECT_TRUE(panel()->payButton()->isEnabled());
+    EXPECT_FALSE(find(keys::shiftNote)->isVisible());
+}
+
+TEST_F(CashierScreenTest, LinesShowTheirDetailsAndVoidLinesStayWithoutCountingOrActions)
+{
+    setup(kSetup);
+    RestOrder o = rest->newOrder(OrderType::dineIn);
+    const RestItem kept = rest->addItem(o.localId, water, 2, 3);
+    const RestItem gone = rest->addItem(o.localId, fries, 1, std::nullopt);
+    o = *rest->byLocal(o.localId);
+    for (RestItem& i : o.items) {
+        if (i.key == gone.key)
+            i = i.copyWith({.status = QStringLiteral("void")});
+    }
+    rest->put(o);
+    open(o.localId);
+
+    auto* keptLine = find<t1ui::T1OrderLine>(keys::line(kept.key));
+    auto* voidLine = find<t1ui::T1OrderLine>(keys::line(gone.key));
+    ASSERT_NE(keptLine, nullptr);
+    ASSERT_NE(voidLine, nullptr);
+    EXPECT_EQ(keptLine->args().details, (QStringList{QStringLiteral("Seat 3"), QStringLiteral("Course 2")}));
+    EXPECT_TRUE(static_cast<bool>(keptLine->args().onIncrease));
+    EXPECT_EQ(voidLine->args().details, QStringList{QStringLiteral("Void")});
+    EXPECT_FALSE(voidLine->args().onIncrease || voidLine->args().onDecrease || voidLine->args().onRemove);
+    EXPECT_EQ(panel()->args().totals.itemCount, 1);
+    EXPECT_EQ(panel()->args().totals.total, QStringLiteral("2.00"));
+    EXPECT_EQ(panel()->args().totals.vat, QStringLiteral("0.26"));
+    EXPECT_EQ(textOf(keys::phoneCount), QStringLiteral("Order · 1 items"));
+
+    QTest::mouseClick(keptLine->plusKey(), Qt::LeftButton, {}, keptLine->plusKey()->rect().center());
+    settle();
+    EXPECT_EQ(rest->byLocal(o.localId)->items.front().qty, Dec::parse("2"));
+    picture(QStringLiteral("cashier-lines-en"));
+    setLanguage(QStringLiteral("ar"));
+    settle();
+    picture(QStringLiteral("cashier-lines-ar"));
+}
+
+TEST_F(CashierScreenTest, ATableUnknownToTheSetupShowsNoTablePartAndAKnownOneDoes)
+{
+    setup(kSetup);
+    for (const char* table : {"t-gone", "t1"}) {
+        SCOPED_TRACE(table);
+        const RestOrder o = rest->newOrder(OrderType::dineIn, QString::fromLatin1(table), 2);
+        open(o.localId);
+        const bool known = QLatin1String(table) == QLatin1String("t1");
+        EXPECT_EQ(panel()->args().tableLabel.has_value(), known);
+        EXPECT_EQ(panel()->args().subtitle.contains(QStringLiteral("Table")), known);
+        QStringList titles;
+        for (auto* t : root->findChild<PosTopBar*>()->findChildren<t1ui::T1Text*>())
+            titles << t->text();
+        EXPECT_EQ(titles.contains(QStringLiteral("Order #— · Table 2")), known) << titles.join(u'|').toStdString();
+    }
+}
+
+const char* kLists = R"({
+  "device": {"requirePriceList": true},
+  "priceLists": [{"id": "A", "name": "Hall", "items": []}]
+})";
+
+TEST_F(CashierScreenTest, ARequiredPriceListIsChosenBeforeTheFirstItemAndDismissingAddsNothing)
+{
+    setup(kLists);
+    open();
+    EXPECT_EQ(find<PriceListChip>(rest_keys::priceListChip)->text(), QStringLiteral("Choose a price list"));
+    auto task = cashier()->pick(water);
+    ASSERT_TRUE(waitFor([&] { return dialogNamed(rest_keys::priceListSheet) != nullptr; }));
+    dialogNamed(rest_keys::priceListSheet)->reject();
+    await(std::move(task));
+    EXPECT_FALSE(cashier()->orderId());
+    EXPECT_TRUE(rest->orderIds().isEmpty());
+
+    auto again = cashier()->pick(water);
+    ASSERT_TRUE(waitFor([&] { return dialogNamed(rest_keys::priceListSheet) != nullptr; }));
+    settle();
+    ASSERT_TRUE(tap(rest_keys::priceList(QStringLiteral("A"))));
+    await(std::move(again));
+    ASSERT_TRUE(cashier()->orderId());
+    EXPECT_EQ(rest->byLocal(*cashier()->orderId())->priceListId, QStringLiteral("A"));
+    settle();
+    EXPECT_EQ(find<PriceListChip>(rest_keys::priceListChip)->text(), QStringLiteral("Hall"));
+}
+
+TEST_F(CashierScreenTest, ThePriceListChipLocksOnceTheOrderIsSentOrItsCreateIsQueued)
+{
+    setup(R"({"priceLists": [{"id": "A", "name": "Hall", "items": []}]})");
+    const RestOrder o = order(OrderType::takeaway);
+    open(o.localId);
+    EXPECT_TRUE(find<PriceListChip>(rest_keys::priceListChip)->hasTap());
+    EXPECT_EQ(find<PriceListChip>(rest_keys::priceListChip)->text(), QStringLiteral("Menu prices"));
+
+    // A create still queued locks the list as a sent order does.
+    rest->op(QStringLiteral("create"), o.localId, Json{{"keys", Json::array()}, {"fire", false}});
+    rest->notify();
+    settle();
+    EXPECT_FALSE(find<PriceListChip>(rest_keys::priceListChip)->hasTap());
+
+    const RestOrder sent = order(OrderType::takeaway);
+    open(sent.localId);
+    ASSERT_TRUE(tap(keys::hold));
+    waitSent();
+    ASSERT_TRUE(rest->byLocal(sent.localId)->id);
+    EXPECT_FALSE(find<PriceListChip>(rest_keys::priceListChip)->hasTap());
+}
+
+TEST_F(CashierScreenTest, ANewDeliveryAppOrderFlashesTheOnlineTabUntilTheQueueIsOpened)
+{
+    for (FakeStaff& s : office.state().staff) {
+        if (s.userId == u"u-cashier")
+            s.permissions.append(QStringLiteral("orders.view"));
+    }
+    controller->lock();
+    await(controller->pinLogin(member(QStringLiteral("u-cashier")), QStringLiteral("1111")));
+    rest->setCashierMode(QStringLiteral("on"));
+    office.state().restaurant.pending = Json::parse(R"([{"id": "ag-1", "provider": "hungerstation", "number": "77"}])");
+    clock.setWallMs(clock.wallMs() / 1600 * 1600);
+    auto timer = std::make_unique<FakeLoopTimer>();
+    FakeLoopTimer* ticks = timer.get();
+    open(std::nullopt, 1280, 820, std::move(timer));
+    // The first frame asks for the waiting orders quietly.
+    ASSERT_TRUE(waitFor([&] { return rest->pending().size() == 1; }));
+    settle();
+    EXPECT_EQ(textOf(keys::onlineCount), QStringLiteral("Online · 1"));
+    EXPECT_EQ(find(keys::online)->accessibleName(), QStringLiteral("Online orders waiting: 1"));
+    EXPECT_TRUE(find<OnlineTab>(keys::online)->flashOn());
+    clock.advance(OnlineFlash::kIntervalMs);
+    ticks->fire();
+    settle();
+    EXPECT_FALSE(find<OnlineTab>(keys::online)->flashOn());
+    picture(QStringLiteral("cashier-online-en"));
+    // Past the flash time the tab keeps repainting until the queue is opened.
+    clock.advance(60'000);
+    QPointer<QWidget> tab = find(keys::online);
+    ticks->fire();
+    settle();
+    EXPECT_TRUE(tab.isNull());
+
+    ASSERT_TRUE(tap(keys::online));
+    ASSERT_TRUE(waitFor([&] { return dialogNamed(QStringLiteral("online-queue")) != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return !rest->pendingLoading(); }));
+    settle();
+    pictureOf(dialogNamed(QStringLiteral("online-queue")), QStringLiteral("cashier-queue-en"));
+    ASSERT_TRUE(tap(QStringLiteral("online-close")));
+    settle();
+    EXPECT_FALSE(rest->pendingFlashUntil().has_value());
+    tab = find(keys::online);
+    ticks->fire();
+    settle();
+    EXPECT_FALSE(tab.isNull());
+}
+
+TEST_F(CashierScreenTest, ALongPressMarksAProductSoldOutForTheBranchAndBackAgain)
+{
+    open();
+    struct Case {
+        const char* language;
+        QString title;
+        QString ok;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"en", QStringLiteral("Mark \"Water\" sold out?"), QStringLiteral("Sold out"), "available water false"},
+        {"ar", QStringLiteral("«ماء» متوفر من جديد؟"), QStringLiteral("متوفر"), "available water true"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        setLanguage(QString::fromLatin1(c.language));
+        auto task = cashier()->toggleSoldOut(water);
+        ASSERT_TRUE(waitFor([&] { return dialogNamed<t1ui::T1Dialog>(keys::soldOutDialog) != nullptr; }));
+        settle();
+        EXPECT_EQ(dialogNamed<t1ui::T1Dialog>(keys::soldOutDialog)->title(), c.title);
+        EXPECT_EQ(textOf(keys::soldOutOk), c.ok);
+        pictureOf(dialogNamed<t1ui::T1Dialog>(keys::soldOutDialog), QStringLiteral("cashier-sold-out-") + QString::fromLatin1(c.language));
+        ASSERT_TRUE(tap(keys::soldOutOk));
+        await(std::move(task));
+        EXPECT_EQ(office.state().restaurant.log.last(), QString::fromLatin1(c.logged));
+    }
+    EXPECT_FALSE(rest->soldOut().contains(QStringLiteral("water")));
+
+    // Back asks nothing of the back office.
+    const qsizetype logged = office.state().restaurant.log.size();
+    auto task = cashier()->toggleSoldOut(water);
+    ASSERT_TRUE(waitFor([&] { return dialogNamed(keys::soldOutDialog) != nullptr; }));
+    ASSERT_TRUE(tap(keys::soldOutBack));
+    await(std::move(task));
+    EXPECT_EQ(office.state().restaurant.log.size(), logged);
+}
+
+// Dine-in orders carry the branch's service charge; others none.
+TEST_F(CashierScreenTest, AServiceChargeShowsItsRowUnderThePanel)
+{
+    setup(R"({"device": {"serviceChargePct": "10"}})");
+    const RestOrder hall = order(OrderType::dineIn, {1, 1});
+    open(hall.localId);
+    ASSERT_TRUE(find(keys::service)->isVisible());
+    EXPECT_EQ(find<t1ui::T1Text>(keys::service + QStringLiteral("-text"))->text(), QStringLiteral("Service 10%"));
+    EXPECT_EQ(find<t1ui::T1Amount>(keys::service + QStringLiteral("-amount"))->amount(), QStringLiteral("0.40"));
+    EXPECT_EQ(panel()->args().totals.total, QStringLiteral("4.40"));
+
+    const RestOrder counter = order(OrderType::takeaway);
+    open(counter.localId);
+    EXPECT_FALSE(find(keys::service)->isVisible());
+}
+
+TEST_F(CashierScreenTest, ACustomerPickedForAnEmptyScreenStartsAnOrderThatCarriesThem)
+{
+    office.state().sync.putRow(QStringLiteral("customers"),
+                               Json{{"id", "c1"}, {"code", "C-0001"}, {"kind", "individual"},
+                                    {"name_ar", "خالد العمري"}, {"name_en", "Khalid Al-Omari"}});
+    await(controller->pullCatalog());
+    open();
+    EXPECT_EQ(panel()->args().customerName, std::nullopt);
+    QTest::mouseClick(panel()->customerChip(), Qt::LeftButton, {}, panel()->customerChip()->rect().center());
+    ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("customer-c1")) != nullptr; }));
+    settle();
+    ASSERT_TRUE(tap(QStringLiteral("customer-c1")));
+    ASSERT_TRUE(waitFor([&] { return cashier()->orderId().has_value(); }));
+    settle();
+    const RestOrder made = *rest->byLocal(*cashier()->orderId());
+    EXPECT_EQ(made.customerId, QStringLiteral("c1"));
+    EXPECT_EQ(made.type, OrderType::takeaway);
+    ASSERT_TRUE(controller->cart().customer());
+    EXPECT_EQ(panel()->args().customerName, controller->cart().customer()->name(false));
+}
+
+TEST_F(CashierScreenTest, ATapOnAPlainMenuCardBecomesALineAndCountsInTheCard)
+{
+    menu();
+    open();
+    ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("menu-p-water")) != nullptr; }));
+    ASSERT_TRUE(tap(QStringLiteral("menu-p-water")));
+    ASSERT_TRUE(waitFor([&] { return cashier()->orderId() && !rest->byLocal(*cashier()->orderId())->items.empty(); }));
+    settle();
+    EXPECT_EQ(dialogNamed(rest_keys::modifiersSheet), nullptr);
+    const RestOrder made = *rest->byLocal(*cashier()->orderId());
+    EXPECT_EQ(made.type, OrderType::takeaway);
+    ASSERT_EQ(made.items.size(), 1u);
+    EXPECT_EQ(made.items.front().qty, Dec::one());
+    EXPECT_EQ(panel()->args().lines.size(), 1);
+    EXPECT_EQ(root->findChild<MenuPicker*>()->results().isEmpty(), false);
+    picture(QStringLiteral("cashier-menu-en"));
+}
+
+TEST_F(CashierScreenTest, ADineInProductWithOptionsAsksSeatAndCourseUpToTheTablesSeats)
+{
+    setup(R"({
+      "floors": [{"id": "f1", "name": "Hall", "tables": [{"id": "t1", "name": "2", "seats": 4}]}],
+      "groups": [{"id": "size", "nameAr": "الحجم", "nameEn": "Size", "minSelect": 1, "maxSelect": 1, "modifiers": [
+        {"id": "small", "groupId": "size", "nameAr": "صغير", "nameEn": "Small", "price": "0", "isDefault": true}]}],
+      "productGroups": [{"groupId": "size", "productId": "p-juice", "sort": 1}]
+    })");
+    menu();
+    const RestOrder o = rest->newOrder(OrderType::dineIn, QStringLiteral("t1"), 2);
+    open(o.localId);
+    // Without options the line goes straight in.
+    ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("menu-p-water")) != nullptr; }));
+    ASSERT_TRUE(tap(QStringLiteral("menu-p-water")));
+    ASSERT_TRUE(waitFor([&] { return rest->byLocal(o.localId)->items.size() == 1; }));
+    EXPECT_EQ(dialogNamed(rest_keys::modifiersSheet), nullptr);
+
+    ASSERT_TRUE(tap(QStringLiteral("menu-p-juice")));
+    ASSERT_TRUE(waitFor([&] { return dialogNamed(rest_keys::modifiersSheet) != nullptr; }));
+    settle();
+    EXPECT_NE(find(rest_keys::seat(4)), nullptr);
+    EXPECT_EQ(find(rest_keys::seat(5)), nullptr);
+    EXPECT_NE(find(rest_keys::course(2)), nullptr);
+    dialogNamed(rest_keys::modifiersSheet)->reject();
+    settle();
+    EXPECT_EQ(rest->byLocal(o.localId)->items.size(), 1u);
+}
+
+TEST_F(CashierScreenTest, ADoubleTapOnPayOpensOnePaymentDialog)
+{
+    openShift();
+    const RestOrder o = order(OrderType::takeaway);
+    open(o.localId);
+    QAbstractButton* pay = panel()->payButton();
+    ASSERT_TRUE(pay->isEnabled());
+    QTest::mouseClick(pay, Qt::LeftButton, {}, pay->rect().center());
+    QTest::mouseClick(pay, Qt::LeftButton, {}, pay->rect().center());
+    ASSERT_TRUE(waitFor([&] { return dialogNamed(QStringLiteral("payment-dialog")) != nullptr; }));
+    settle();
+    // A press while the dialog is up still opens nothing.
+    QMetaObject::invokeMethod(pay, [pay] { pay->click(); });
+    settle();
+    int open = 0;
+    for (QDialog* d : root->findChildren<QDialog*>())
+        open += d->objectName() == u"payment-dialog" && d->isVisible() ? 1 : 0;
+    EXPECT_EQ(open, 1);
+    // The unsent item went to the kitchen before the dialog opened.
+    EXPECT_EQ(statuses(o.localId), QStringList{QStringLiteral("fired")});
+    dialogNamed(QStringLiteral("payment-dialog"))->reject();
+    settle();
+}
+
+TEST_F(CashierScreenTest, ADoubleTapOnSplitOpensOneSplitDialog)
+{
+    const RestOrder o = order(OrderType::dineIn, {1, 1});
+    open(o.localId);
+    ASSERT_TRUE(tap(keys::split));
+    ASSERT_TRUE(tap(keys::split));
+    ASSERT_TRUE(waitFor([&] { return dialogNamed(rest_keys::splitDialog) != nullptr; }));
+    settle();
+    int open = 0;
+    for (QDialog* d : root->findChildren<QDialog*>())
+        open += d->objectName() == rest_keys::splitDialog && d->isVisible() ? 1 : 0;
+    EXPECT_EQ(open, 1);
+    dialogNamed(rest_keys::splitDialog)->reject();
+    settle();
+    EXPECT_EQ(cashier()->orderId(), o.localId);
+}
+
+TEST_F(CashierScreenTest, ATapOnANewLineOpensItsMenuWhoseCourseMovesIt)
+{
+    const RestOrder o = order(OrderType::dineIn);
+    open(o.localId);
+    auto* line = find<t1ui::T1OrderLine>(keys::line(o.items.front().key));
+    ASSERT_NE(line, nullptr);
+    QTest::mouseClick(line->body(), Qt::LeftButton, {}, line->body()->rect().center());
+    ASSERT_TRUE(waitFor([&] { return dialogNamed(rest_keys::lineSheet) != nullptr; }));
+    settle();
+    ASSERT_TRUE(tap(rest_keys::lineCourse(3)));
+    ASSERT_TRUE(waitFor([&] { return rest->byLocal(o.localId)->items.front().course == 3; }));
+    settle();
+    EXPECT_EQ(find<t1ui::T1OrderLine>(keys::line(o.items.front().key))->args().details,
+              QStringList{QStringLiteral("Course 3")});
+}
+
+TEST_F(CashierScreenTest, AnOrderPickedFromTheOpenOrdersOfTheSideMenuComesOnScreen)
+{
+    ASSERT_NE(restaurant, nullptr);
+    restaurant->restaurantScreens = true;
+    const RestOrder other = order(OrderType::delivery);
+    open();
+    ASSERT_TRUE(tap(QStringLiteral("open-menu")));
+    settle();
+    ASSERT_TRUE(tap(QStringLiteral("menu-open-orders")));
+    ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("open-order-") + other.localId) != nullptr; }));
+    settle();
+    ASSERT_TRUE(tap(QStringLiteral("open-order-") + other.localId));
+    ASSERT_TRUE(waitFor([&] { return cashier()->orderId() == other.localId; }));
+    settle();
+    EXPECT_TRUE(selected(keys::type(QStringLiteral("delivery"))));
+    EXPECT_EQ(panel()->args().lines.size(), 1);
+}
+
+TEST_F(CashierScreenTest, TheAlertHandlerIsSafeAfterTheScreenHasGone)
+{
+    open();
+    ASSERT_TRUE(static_cast<bool>(rest->onEvent));
+    delete screen;
+    screen = nullptr;
+    rest->onEvent(QStringLiteral("online"));
+    rest->onEvent(QStringLiteral("ready"));
+    rest->onEvent(QStringLiteral("ticket"));
+}
+
+TEST_F(CashierScreenTest, PicturesInBothLanguages)
+{
+    setup(kSetup);
+    menu();
+    openShift();
+    RestOrder o = rest->newOrder(OrderType::dineIn, QStringLiteral("t1"), 3);
+    rest->addItem(o.localId, water, 1, 1);
+    rest->addItem(o.localId, fries, 2, 2, {}, {}, Dec::parse("2"), QStringLiteral("no onion"));
+    for (const char* language : {"en", "ar"}) {
+        setLanguage(QString::fromLatin1(language));
+        open();
+        picture(QStringLiteral("cashier-empty-") + QString::fromLatin1(language));
+        open(o.localId);
+        picture(QStringLiteral("cashier-order-") + QString::fromLatin1(language));
+        open(o.localId, 700, 900);
+        picture(QStringLiteral("cashier-narrow-") + QString::fromLatin1(language));
+    }
+    setLanguage(QStringLiteral("en"));
+    open(o.localId);
+    EXPECT_EQ(arabicTexts(root.get(), {QStringLiteral("cashier-"), QStringLiteral("top-subtitle")}), QStringList{});
+    EXPECT_EQ(accessibilityFaults(root.get()), QStringList{});
+    open(o.localId, 700, 900);
+    ASSERT_TRUE(tap(keys::openOrder));
+    ASSERT_TRUE(waitFor([&] { return dialogNamed(keys::orderSheet) != nullptr; }));
+    settle();
+    EXPECT_EQ(accessibilityFaults(dialogNamed(keys::orderSheet)).join(u'\n').toStdString(), "");
+}
+
+} // namespace
+} // namespace pos::test
