@@ -7,6 +7,7 @@
 #include "l10n/pos_l10n.h"
 #include "pos_controller/controller_print_host.h"
 #include "pos_controller/pos_controller.h"
+#include "restaurant_screens/waiter_screen.h"
 #include "sale/refund_screen.h"
 #include "sale/sell_screen.h"
 #include "screens/account_pair_screen.h"
@@ -102,6 +103,10 @@ PosApp::PosApp(SessionController& session, AppSettings& settings, PosController&
     route(routes::board, [](PosApp& app, const QUrlQuery&) { return new ReadyBoardScreen(&app); });
     route(routes::refund, [](PosApp& app, const QUrlQuery&) { return new RefundScreen(*app.m_printService, &app); });
     route(routes::lan, [](PosApp& app, const QUrlQuery&) { return new LanScreen(&app); });
+    route(routes::waiter, [](PosApp& app, const QUrlQuery& query) {
+        const QString order = query.queryItemValue(QStringLiteral("order"));
+        return new WaiterScreen(*app.m_printService, order.isEmpty() ? std::nullopt : std::optional<QString>(order), &app);
+    });
     route(routes::status, [](PosApp& app, const QUrlQuery&) {
         return new StatusScreen(*app.m_printService, app.m_printerLists, &app);
     });
