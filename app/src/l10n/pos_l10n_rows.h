@@ -73,5 +73,7 @@ L10nRows menuPickerRows();
 L10nRows boardRows();
 // The queue of waiting delivery-app orders and the online tab.
 L10nRows onlineQueueRows();
+// The waiter's handheld screen.
+L10nRows waiterRows();
 
 } // namespace pos

@@ -58,7 +58,7 @@ constexpr char16_t kPayIcon = 0xE8A1;   // payments
 constexpr char16_t kFireIcon = 0xE80E;  // whatshot
 constexpr char16_t kBillIcon = 0xE8AD;  // print
 constexpr char16_t kSplitIcon = 0xE0B6; // call_split
-constexpr char16_t kTableIcon = 0xEA4A; // table_restaurant
+constexpr char16_t kTableIcon = 0xE5C3; // apps
 constexpr char16_t kEmptyIcon = 0xE56C; // restaurant_menu
 constexpr int kAppBarHeight = 76;
 constexpr int kBarHeight = 64;
@@ -398,8 +398,9 @@ QWidget* WaiterOrder::makeOrderPage()
     m_fire->setObjectName(waiter_keys::fire);
     m_fire->setIcon(kSendIcon);
     m_fire->setExpand(true);
-    sendRow->addWidget(m_hold, 1);
-    sendRow->addWidget(m_fire, 1);
+    // The longer label takes the wider share of a handheld's width.
+    sendRow->addWidget(m_hold, 2);
+    sendRow->addWidget(m_fire, 3);
     panelColumn->addLayout(sendRow);
     m_pay = new t1ui::T1Button(say(this, u"الدفع", u"Pay"), [this] { spawn(pay(), QStringLiteral("pay order")); },
                                t1ui::T1ButtonVariant::secondary, t1ui::T1ButtonSize::pos, panel);
@@ -608,7 +609,7 @@ QWidget* WaiterOrder::makeAddPage()
     column->setSpacing(0);
     auto* bar = new AppBar(page);
     auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(16, 0, 8, 0);
+    barRow->setContentsMargins(16, 0, 16, 0);
     m_addTitle = posText(addTitle(), &t1ui::T1Typography::heading3, &t1ui::T1Palette::text, bar);
     m_addTitle->setObjectName(waiter_keys::addTitle);
     m_addTitle->setHeading(true);
@@ -831,6 +832,11 @@ QCoro::Task<void> WaiterOrder::menu()
     auto chosen = std::make_shared<std::function<void()>>();
     BottomSheet* raw = sheet.data();
     QWidget* box = sheet->content();
+    const auto dim = [](SaleSheetRow* row, bool enabled) {
+        row->setEnabled(enabled);
+        if (!enabled)
+            row->title()->setColorFn([](const QWidget* w) { return t1ui::t1c(w).textDisabled; });
+    };
     const auto entry = [&](const QString& key, char16_t icon, const QString& title, std::function<void()> action) {
         auto* row = new SaleSheetRow(key, title, box);
         row->setLeadingGlyph(icon);
@@ -871,13 +877,13 @@ QCoro::Task<void> WaiterOrder::menu()
         splitRow->addSubtitle(why);
         splitRow->setLabel(say(this, u"تقسيم الحساب", u"Split the bill") + QStringLiteral(", ") + why);
     }
-    splitRow->setEnabled(canSplit);
+    dim(splitRow, canSplit);
     SaleSheetRow* payRow = entry(waiter_keys::payMenu, kPayIcon, say(this, u"الدفع على هذا الجهاز", u"Take the payment here"),
                                  [self] {
                                      if (self)
                                          spawn(self->pay(), QStringLiteral("pay order"));
                                  });
-    payRow->setEnabled(!live.empty());
+    dim(payRow, !live.empty());
     SaleSheetRow* tables = entry(waiter_keys::toTables, kTableIcon, say(this, u"الطاولات", u"Tables"), [self] {
         if (self)
             self->goTables();
