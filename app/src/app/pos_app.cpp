@@ -4,9 +4,11 @@
 #include "bookings_screen/bookings_screen.h"
 #include "kitchen_screens/lan_screen.h"
 #include "kitchen_screens/ready_board_screen.h"
+#include "kitchen_screens/kitchen_screen.h"
 #include "l10n/pos_l10n.h"
 #include "pos_controller/controller_print_host.h"
 #include "pos_controller/pos_controller.h"
+#include "restaurant_screens/tables_screen.h"
 #include "restaurant_screens/waiter_screen.h"
 #include "sale/refund_screen.h"
 #include "sale/sell_screen.h"
@@ -101,8 +103,11 @@ PosApp::PosApp(SessionController& session, AppSettings& settings, PosController&
     });
     route(routes::bookings, [](PosApp& app, const QUrlQuery&) { return new BookingsScreen(*app.m_printService, &app); });
     route(routes::board, [](PosApp& app, const QUrlQuery&) { return new ReadyBoardScreen(&app); });
+    route(routes::kitchen, [](PosApp& app, const QUrlQuery&) { return new KitchenScreen(&app); });
     route(routes::refund, [](PosApp& app, const QUrlQuery&) { return new RefundScreen(*app.m_printService, &app); });
     route(routes::lan, [](PosApp& app, const QUrlQuery&) { return new LanScreen(&app); });
+    route(routes::tables,
+          [](PosApp& app, const QUrlQuery&) { return new TablesScreen(*app.m_printService, /*waiterMode=*/false, &app); });
     route(routes::waiter, [](PosApp& app, const QUrlQuery& query) {
         const QString order = query.queryItemValue(QStringLiteral("order"));
         return new WaiterScreen(*app.m_printService, order.isEmpty() ? std::nullopt : std::optional<QString>(order), &app);

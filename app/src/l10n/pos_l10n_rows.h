@@ -73,6 +73,13 @@ L10nRows menuPickerRows();
 L10nRows boardRows();
 // The queue of waiting delivery-app orders and the online tab.
 L10nRows onlineQueueRows();
+// The restaurant's order steps and the split-bill dialog.
+L10nRows orderStepRows();
+
+// The tables screen.
+L10nRows tableRows();
+// The kitchen display.
+L10nRows kitchenRows();
 // The waiter's handheld screen.
 L10nRows waiterRows();
 

@@ -285,8 +285,13 @@ public:
     std::vector<KdsTicket> bumpedTickets() const;
     // Quantities still to make per Arabic item name, largest first.
     std::vector<std::pair<QString, Dec>> itemTotals() const;
+    // The same over active tickets already at hand (a screen that has just read them).
+    static std::vector<std::pair<QString, Dec>> itemTotals(const std::vector<KdsTicket>& active);
     // The station's target minutes; 12 for an unknown station.
     int targetMinutes(const QString& stationId) const;
+    // The kitchen stations this device shows: those of the kitchen filter,
+    // else the device's own, else all.
+    std::vector<KitchenStation> myStations() const;
     // Saves the shown stations (empty: the device's own) and restarts the live link.
     void setKdsFilter(const QSet<QString>& stationIds);
     // Loads the shown stations' tickets from the back office. One load at a
@@ -339,9 +344,6 @@ private:
     void onLiveStatus(bool up);
     void onCloudEvent(const Json& message);
     QCoro::Task<void> reopenLive();
-    // The kitchen stations this device shows: those of the kitchen filter,
-    // else the device's own, else all.
-    std::vector<KitchenStation> myStations() const;
     // Delivery-app decisions (restaurant_delivery.cpp).
     // The request is called with the session's token; the caller keeps it
     // alive until the task ends.
@@ -420,8 +422,13 @@ private:
     void onKitchenEvent(const QString& type, const Json& data);
     bool m_ticketsLoading = false;
     std::optional<PosError> m_ticketsError;
+    // Tickets as last read, with the stored text they were read from, by key.
+    mutable std::map<QString, std::pair<Json, KdsTicket>> m_ticketReads;
     bool m_boardLoading = false;
     std::optional<PosError> m_boardError;
+    // Whether a back-office board load has been taken since this controller
+    // was made: its first answer only fills the board, later ones sound.
+    bool m_boardLoaded = false;
     // Shared with the loads in flight, so a caller waiting on one is woken
     // even when the controller goes away meanwhile.
     std::shared_ptr<SingleFlight> m_ticketsFlight = std::make_shared<SingleFlight>();

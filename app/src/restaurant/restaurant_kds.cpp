@@ -46,8 +46,21 @@ std::optional<KdsTicket> RestaurantController::ticketAt(const QString& key) cons
     const auto it = m_tickets.find(key);
     if (it == m_tickets.end())
         return std::nullopt;
+    // The screens read every ticket on each build: a ticket whose text is
+    // unchanged since it was last read is not read again. One without its own
+    // fire time takes now, so it is read each time.
+    if (const auto cached = m_ticketReads.find(key);
+        cached != m_ticketReads.end() && cached->second.first == it->second)
+        return cached->second.second;
     try {
-        return KdsTicket::fromJson(it->second, m_pos.now());
+        const QDateTime now = m_pos.now();
+        KdsTicket ticket = KdsTicket::fromJson(it->second, now);
+        if (ticket.firedAt != now) {
+            if (m_ticketReads.size() > 2 * m_tickets.size() + 64)
+                m_ticketReads.clear();
+            m_ticketReads.insert_or_assign(key, std::make_pair(it->second, ticket));
+        }
+        return ticket;
     } catch (const T1Error&) {
         m_pos.report(std::current_exception(), QStringLiteral("restaurant: a kept kitchen ticket cannot be read"));
         return std::nullopt;
@@ -94,8 +107,13 @@ std::vector<KdsTicket> RestaurantController::bumpedTickets() const
 
 std::vector<std::pair<QString, Dec>> RestaurantController::itemTotals() const
 {
+    return itemTotals(activeTickets());
+}
+
+std::vector<std::pair<QString, Dec>> RestaurantController::itemTotals(const std::vector<KdsTicket>& active)
+{
     std::vector<std::pair<QString, Dec>> out;
-    for (const KdsTicket& ticket : activeTickets()) {
+    for (const KdsTicket& ticket : active) {
         if (ticket.status == kReady)
             continue;
         for (const KdsItem& item : ticket.items) {
@@ -338,9 +356,12 @@ QCoro::Task<void> RestaurantController::runRefreshBoard()
             return !a.readyAt && b.readyAt;
         return *a.readyAt < *b.readyAt;
     });
-    const bool becameReady = !noted.isEmpty() && std::any_of(ready.begin(), ready.end(), [&](const BoardEntry& entry) {
+    // Never on the first load; after it, any ready number the board did not
+    // hold sounds, also the first one after the ready list was empty.
+    const bool becameReady = m_boardLoaded && std::any_of(ready.begin(), ready.end(), [&](const BoardEntry& entry) {
         return !noted.contains(entry.key);
     });
+    m_boardLoaded = true;
     m_boardPreparing = std::move(preparing);
     m_boardReady = std::move(ready);
     m_boardError.reset();

@@ -6,6 +6,7 @@
 #include "restaurant/rest_order.h"
 #include "sell/product.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -32,6 +33,34 @@ struct PickOptions {
     int seats = 0;
 };
 
+// Holds an order for one step ("Send", "Pay", "Split") from the press
+// until the step ends. While a hold lives, no second one is given for the
+// same order, so a double tap neither opens a second payment dialog or
+// split nor fires again. payOrder and splitDialog take their own hold, or
+// are handed the caller's when its step begins earlier (the waiter's shift
+// and tip questions before paying); a screen takes one around its own
+// "Send". Holds are kept per restaurant controller.
+class OrderStepHold {
+public:
+    // None when a step already holds the order.
+    static std::optional<OrderStepHold> take(const QWidget* context, const QString& orderLocalId);
+    // Whether a step holds the order now (a screen may show its press as busy).
+    static bool held(const QWidget* context, const QString& orderLocalId);
+
+    const QString& orderLocalId() const { return m_orderLocalId; }
+
+    OrderStepHold(OrderStepHold&& other) noexcept;
+    OrderStepHold& operator=(OrderStepHold&&) = delete;
+    OrderStepHold(const OrderStepHold&) = delete;
+    OrderStepHold& operator=(const OrderStepHold&) = delete;
+    ~OrderStepHold();
+
+private:
+    OrderStepHold(QObject* steps, QString orderLocalId);
+    QPointer<QObject> m_steps;
+    QString m_orderLocalId;
+};
+
 // A bottom sheet of the device's open orders; onPick gets the chosen one.
 QCoro::Task<void> openOrdersSheet(QWidget* context, std::function<void(const RestOrder&)> onPick);
 
@@ -42,9 +71,14 @@ QCoro::Task<std::optional<RestItem>> pickProduct(QWidget* context, QString order
                                                  PickOptions options = {});
 
 // Takes payment for the order through the till's payment dialog, with an
-// optional tip. The issued sale, or none.
+// optional tip. The issued sale, or none (also when a step already holds
+// the order).
 QCoro::Task<std::optional<IssuedDoc>> payOrder(QWidget* context, QString orderLocalId, PrintService& print,
                                                std::optional<Dec> tip = std::nullopt);
+// The same under the caller's hold of this order, kept until the payment
+// ends (none, at once, for a hold of another order).
+QCoro::Task<std::optional<IssuedDoc>> payOrder(QWidget* context, QString orderLocalId, PrintService& print,
+                                               std::optional<Dec> tip, OrderStepHold hold);
 
 // Asks whether a tip is added and how much: the tip (0 for none), or none
 // when backed out.
@@ -61,7 +95,10 @@ QCoro::Task<void> lineMenu(QWidget* context, RestOrder order, RestItem item);
 // The one-line summary of an order on table tiles and waiter lists.
 QString tableLine(const QWidget* context, const RestOrder& order, qint64 nowMs);
 
-// Splits the bill into separate orders: the new orders, or none.
+// Splits the bill into separate orders: the new orders, or none (also
+// when a step already holds the order).
 QCoro::Task<std::optional<std::vector<RestOrder>>> splitDialog(QWidget* context, RestOrder order);
+// The same under the caller's hold of this order.
+QCoro::Task<std::optional<std::vector<RestOrder>>> splitDialog(QWidget* context, RestOrder order, OrderStepHold hold);
 
 } // namespace pos

@@ -60,5 +60,45 @@ inline const QString menuRefresh = QStringLiteral("menu-refresh");
 inline const QString menuNoItems = QStringLiteral("menu-no-items");
 inline QString menuItem(const QString& productId) { return QStringLiteral("menu-") + productId; }
 inline QString menuNutri(const QString& productId) { return QStringLiteral("menu-nutri-") + productId; }
+// The split-bill dialog.
+inline const QString splitDialog = QStringLiteral("split-dialog");
+inline QString splitMode(const QString& mode) { return QStringLiteral("split-mode-") + mode; }
+inline QString splitAmount(int index) { return QStringLiteral("split-amount-%1").arg(index); }
+inline QString splitAmountRemove(int index) { return QStringLiteral("split-amount-%1-remove").arg(index); }
+inline const QString splitAddAmount = QStringLiteral("split-add-amount");
+inline const QString splitMinus = QStringLiteral("split-minus");
+inline const QString splitParts = QStringLiteral("split-parts");
+inline const QString splitPlus = QStringLiteral("split-plus");
+inline QString splitItem(const QString& itemKey, int group)
+{
+    return QStringLiteral("split-item-") + itemKey + QStringLiteral("-%1").arg(group);
+}
+inline QString splitPart(int index) { return QStringLiteral("split-part-%1").arg(index); }
+inline const QString splitNote = QStringLiteral("split-note");
+inline const QString splitOffline = QStringLiteral("split-offline");
+inline const QString splitError = QStringLiteral("split-error");
+inline const QString splitBack = QStringLiteral("split-back");
+inline const QString splitConfirm = QStringLiteral("split-confirm");
+
+// The order steps' dialogs and sheets.
+inline const QString openOrdersSheet = QStringLiteral("open-orders-sheet");
+inline QString openOrder(const QString& localId) { return QStringLiteral("open-order-") + localId; }
+inline const QString openOrdersLoading = QStringLiteral("open-orders-loading");
+inline const QString openOrdersError = QStringLiteral("open-orders-error");
+inline const QString openOrdersEmpty = QStringLiteral("open-orders-empty");
+inline const QString tipDialog = QStringLiteral("tip-dialog");
+inline QString tip(int percent) { return QStringLiteral("tip-%1").arg(percent); }
+inline const QString tipOther = QStringLiteral("tip-other");
+inline const QString tipBill = QStringLiteral("tip-bill");
+inline const QString tipAmount = QStringLiteral("tip-amount");
+inline const QString tipTotal = QStringLiteral("tip-total");
+inline const QString tipBack = QStringLiteral("tip-back");
+inline const QString tipOk = QStringLiteral("tip-ok");
+inline const QString waiterShift = QStringLiteral("waiter-shift");
+inline const QString waiterShiftBack = QStringLiteral("waiter-shift-back");
+inline const QString waiterShiftOpen = QStringLiteral("waiter-shift-open");
+inline const QString lineSheet = QStringLiteral("line-sheet");
+inline QString lineCourse(int course) { return QStringLiteral("line-course-%1").arg(course); }
+inline const QString lineRemove = QStringLiteral("line-remove");
 
 } // namespace pos::rest_keys

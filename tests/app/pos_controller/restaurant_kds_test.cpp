@@ -212,7 +212,8 @@ TEST_F(RestaurantKdsTest, BoardOrderEventsReloadTheBoard)
     office.live().push(QStringLiteral("order.ready"), {{"id", "o1"}});
     ASSERT_TRUE(waitUntil([&] { return rest->boardReady().size() == 1; }));
     EXPECT_TRUE(rest->boardPreparing().empty());
-    EXPECT_EQ(events, QStringList{});
+    // The first ready number after a board with none ready sounds too.
+    EXPECT_EQ(events, QStringList{"ready"});
 }
 
 // --- reading ---------------------------------------------------------------------
@@ -426,6 +427,9 @@ TEST_F(RestaurantKdsTest, TheBoardAnnouncesOnlyOrdersThatBecameReady)
          Json::array({boardEntry("o1", "ready", "2026-12-18T10:06:00Z"), boardEntry("o2", "ready", "2026-12-18T10:05:00Z")}),
          {}, {"o2", "o1"}, true},
         {"one left", Json::array({boardEntry("o1", "ready", "2026-12-18T10:06:00Z")}), {}, {"o1"}, false},
+        {"all collected", Json::array({boardEntry("o5", "fired")}), {"o5"}, {}, false},
+        {"the first ready after an empty list",
+         Json::array({boardEntry("o5", "ready", "2026-12-18T10:09:00Z")}), {}, {"o5"}, true},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -442,7 +446,7 @@ TEST_F(RestaurantKdsTest, TheBoardAnnouncesOnlyOrdersThatBecameReady)
     office.scriptOnce(kBoard, FakeReply::error(503, QStringLiteral("server.unavailable")));
     await(rest->refreshBoard());
     ASSERT_TRUE(rest->boardError());
-    EXPECT_EQ(keysOf(rest->boardReady()), QStringList{"o1"});
+    EXPECT_EQ(keysOf(rest->boardReady()), QStringList{"o5"});
     await(rest->refreshBoard());
     EXPECT_FALSE(rest->boardError());
 }

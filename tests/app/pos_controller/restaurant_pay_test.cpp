@@ -403,7 +403,8 @@ TEST_F(RestaurantPayTest, AnAddressFoundWithinTheWaitGoesOnTheSale)
 TEST_F(RestaurantPayTest, ALookupThatGetsNoAnswerInItsTimeOutGivesNone)
 {
     const RestOrder a = sent(QStringLiteral("A"), {item(QStringLiteral("k1"), QStringLiteral("p1"))});
-    office.script(trackPath(a), FakeReply::hanging());
+    // The address comes, but only after the till stopped waiting for it.
+    office.script(trackPath(a), FakeReply::json({{"trackUrl", "https://call.example/t/late"}}).withDelay(200));
     await(rest->preparePay(QStringLiteral("A")));
     QCoro::Task<IssuedDoc> paying = rest->pay(QStringLiteral("A"), {Tender{QStringLiteral("cash"), Dec::parse("100")}});
     ASSERT_TRUE(spinUntil([&] { return office.requestsTo(trackPath(a)).size() == 1; }));
@@ -412,6 +413,10 @@ TEST_F(RestaurantPayTest, ALookupThatGetsNoAnswerInItsTimeOutGivesNone)
     const IssuedDoc issued = await(std::move(paying));
     EXPECT_FALSE(issued.doc.json.contains("callTrackUrl"));
     EXPECT_EQ(timers.running(700), nullptr);
+    // The late answer lands and is dropped; the request ends before the
+    // till goes, so nothing of it outlives the test.
+    spinUntil([] { return false; }, std::chrono::milliseconds(1000));
+    EXPECT_EQ(office.requestsTo(trackPath(a)).size(), 1);
 }
 
 TEST_F(RestaurantPayTest, AFailingSaleLeavesTheOrderActiveAndQueuesNothing)

@@ -120,6 +120,22 @@ TEST(ErrorState, ButtonsOrderAndVariants)
     }
 }
 
+TEST(ErrorState, RetryGivenAKeyOfTheScreensOwnStaysRetryInEveryLanguage)
+{
+    Host host;
+    T1ErrorStateArgs a;
+    a.onRetry = [] {};
+    auto* e = new T1ErrorState(a, host.window());
+    host.place(e);
+    e->buttons()[0]->setObjectName(QStringLiteral("screen-retry"));
+    host.window()->setLocale(QLocale(QLocale::English));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(e->buttons()[0]->label(), QStringLiteral("Try again"));
+    host.window()->setLocale(QLocale(QLocale::Arabic));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(e->buttons()[0]->label(), QStringLiteral("أعد المحاولة"));
+}
+
 TEST(OperationsCount, ArabicAndEnglishForms)
 {
     struct Case {

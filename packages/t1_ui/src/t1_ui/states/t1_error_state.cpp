@@ -123,6 +123,7 @@ T1ErrorState::T1ErrorState(const T1ErrorStateArgs& args, QWidget* parent)
                              variant, T1ButtonSize::sm, this);
             b->setIcon(0xE5D5);
             b->setObjectName(QLatin1String(keys::ErrorRetry));
+            m_retry = b;
         } else if (a == Act::back && args.onBack) {
             b = new T1Button(t1Tr(this, QStringLiteral("رجوع"), QStringLiteral("Go back")), args.onBack, variant,
                              T1ButtonSize::sm, this);
@@ -212,7 +213,7 @@ void T1ErrorState::retranslate()
     m_title->setText(titleText());
     m_description->setText(descriptionText());
     for (T1Button* b : std::as_const(m_buttons)) {
-        if (b->objectName() == QLatin1String(keys::ErrorRetry))
+        if (b == m_retry)
             b->setLabel(t1Tr(this, QStringLiteral("أعد المحاولة"), QStringLiteral("Try again")));
         else {
             b->setLabel(t1Tr(this, QStringLiteral("رجوع"), QStringLiteral("Go back")));

@@ -50,6 +50,8 @@ private:
 
     T1ErrorStateArgs m_args;
     QList<T1Button*> m_buttons;
+    // Known by itself, not by its key: a screen may give its buttons keys of its own.
+    T1Button* m_retry = nullptr;
     class T1Text* m_title = nullptr;
     class T1Text* m_description = nullptr;
 };

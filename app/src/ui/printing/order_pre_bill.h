@@ -1,0 +1,17 @@
+#pragma once
+
+#include "print/pre_bill.h"
+
+namespace pos {
+
+class Catalog;
+struct RestOrder;
+
+// What the pre-bill prints of a restaurant order: every line (void ones
+// marked), each with the VAT inside its total at its product's rate from the
+// catalog (standard when the product is unknown, none for zero-rated and
+// exempt products), and the service charge and delivery fee with the
+// standard VAT inside them, as the sale will charge them.
+PreBillOrder preBillOf(const RestOrder& order, const Catalog& catalog);
+
+} // namespace pos
