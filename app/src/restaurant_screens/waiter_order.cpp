@@ -4,7 +4,6 @@
 #include "restaurant_screens/modifiers_sheet.h"
 #include "restaurant_screens/order_actions.h"
 #include "restaurant_screens/rest_glyph.h"
-#include "restaurant_screens/waiter_bill.h"
 #include "restaurant_screens/waiter_keys.h"
 
 #include "core/cashier_session.h"
@@ -22,6 +21,7 @@
 #include "ui/common/pos_scope.h"
 #include "ui/common/pos_text.h"
 #include "ui/common/sale_sheet_row.h"
+#include "ui/printing/order_pre_bill.h"
 #include "ui/printing/print_service.h"
 
 #include "t1_ui/components/t1_button.h"
@@ -575,19 +575,6 @@ void WaiterOrder::goTables()
         app->go(QString::fromUtf16(routes::waiter));
 }
 
-bool WaiterOrder::beginStep()
-{
-    if (m_stepRunning)
-        return false;
-    m_stepRunning = true;
-    return true;
-}
-
-void WaiterOrder::endStep()
-{
-    m_stepRunning = false;
-}
-
 // --- the add page -----------------------------------------------------------------
 
 QString WaiterOrder::addTitle() const
@@ -681,16 +668,17 @@ QCoro::Task<void> WaiterOrder::send(bool fire)
 {
     RestaurantController* rest = &RestaurantScope::of(this);
     const std::optional<RestOrder> order = rest->byLocal(m_orderId);
-    // Read at the press: a second press after the items went finds nothing new.
-    if (!order || !order->hasNew() || !beginStep())
+    // Read at the press: a second press after the items went finds nothing
+    // new, and one while they go finds the order held.
+    if (!order || !order->hasNew())
+        co_return;
+    const std::optional<OrderStepHold> hold = OrderStepHold::take(this, m_orderId);
+    if (!hold)
         co_return;
     QPointer<WaiterOrder> self(this);
     QCoro::Task<void> sending = rest->send(m_orderId, std::nullopt, fire);
     const bool sent = co_await guard(this, std::move(sending));
-    if (!self)
-        co_return;
-    endStep();
-    if (!sent)
+    if (!self || !sent)
         co_return;
     showPosInfo(this, fire ? say(this, u"انرسل للمطبخ", u"Sent to the kitchen")
                            : say(this, u"تعلّق — أطلقه لما يجهز الضيف", u"Held — fire it when the guests are ready"));
@@ -698,14 +686,12 @@ QCoro::Task<void> WaiterOrder::send(bool fire)
 
 QCoro::Task<void> WaiterOrder::fireCourse(int course)
 {
-    if (!beginStep())
+    const std::optional<OrderStepHold> hold = OrderStepHold::take(this, m_orderId);
+    if (!hold)
         co_return;
-    QPointer<WaiterOrder> self(this);
     RestaurantController* rest = &RestaurantScope::of(this);
     QCoro::Task<void> firing = rest->fireCourse(m_orderId, course);
     co_await guard(this, std::move(firing));
-    if (self)
-        endStep();
 }
 
 QCoro::Task<void> WaiterOrder::printBill()
@@ -718,7 +704,7 @@ QCoro::Task<void> WaiterOrder::printBill()
     if (pos.printer().kind != PrinterKind::none) {
         const std::optional<RestOrder> order = rest.byLocal(m_orderId);
         if (order) {
-            QCoro::Task<void> printing = m_print.printPreBill(waiterPreBill(*order, pos.catalog()),
+            QCoro::Task<void> printing = m_print.printPreBill(preBillOf(*order, pos.catalog()),
                                                               rest.tableName(order->tableId));
             // A refusal shows first; the bill still counts as requested. A
             // printer failure is no refusal and ends the step here.
@@ -734,15 +720,12 @@ QCoro::Task<void> WaiterOrder::printBill()
 QCoro::Task<void> WaiterOrder::split()
 {
     const std::optional<RestOrder> order = RestaurantScope::of(this).byLocal(m_orderId);
-    if (!order || order->live().empty() || order->hasNew() || !beginStep())
+    if (!order || order->live().empty() || order->hasNew())
         co_return;
     QPointer<WaiterOrder> self(this);
     QCoro::Task<std::optional<std::vector<RestOrder>>> splitting = splitDialog(this, *order);
     const std::optional<std::vector<RestOrder>> parts = co_await std::move(splitting);
-    if (!self)
-        co_return;
-    endStep();
-    if (!parts || parts->empty())
+    if (!self || !parts || parts->empty())
         co_return;
     const QString n = QString::number(parts->size());
     showPosInfo(this, t1ui::t1TrFill(this, QStringLiteral("انقسم الحساب إلى {0} فواتير — ادفع كل جزء من هنا."),
@@ -761,18 +744,13 @@ QCoro::Task<void> WaiterOrder::pay()
     }
     RestaurantController* rest = &RestaurantScope::of(this);
     const std::optional<RestOrder> order = rest->byLocal(m_orderId);
-    if (!order || !beginStep())
+    if (!order)
         co_return;
-    // The step holds the order from here, through the shift and tip
+    // The step holds the order from the press, through the shift and tip
     // questions, until the payment ends.
-    struct StepEnd {
-        QPointer<WaiterOrder> view;
-        ~StepEnd()
-        {
-            if (view)
-                view->endStep();
-        }
-    } stepEnd{this};
+    std::optional<OrderStepHold> hold = OrderStepHold::take(this, m_orderId);
+    if (!hold)
+        co_return;
     QPointer<WaiterOrder> self(this);
     const std::optional<QString> parent = order->parentOrderId;
 
@@ -789,7 +767,7 @@ QCoro::Task<void> WaiterOrder::pay()
         if (answer->isPositive())
             tip = *answer;
     }
-    QCoro::Task<std::optional<IssuedDoc>> paying = payOrder(this, m_orderId, m_print, tip);
+    QCoro::Task<std::optional<IssuedDoc>> paying = payOrder(this, m_orderId, m_print, tip, std::move(*hold));
     const std::optional<IssuedDoc> doc = co_await std::move(paying);
     if (!doc || !self)
         co_return;

@@ -35,8 +35,8 @@ class PrintService;
 // seats) and the current course (1 at start). Every change of the order
 // goes through the restaurant controller or the order steps.
 //
-// Send, Pay, Split and firing a course run once per order from the press
-// until their step ends: a second press meanwhile does nothing.
+// Send, Pay, Split and firing a course hold the order (OrderStepHold) from
+// the press until their step ends: a second press meanwhile does nothing.
 class WaiterOrder : public RestaurantView {
     Q_OBJECT
 public:
@@ -72,10 +72,6 @@ private:
     void closeAddPage();
     void goTables();
 
-    // One step per order at a time; false when one already runs.
-    bool beginStep();
-    void endStep();
-
     QCoro::Task<void> add(Product product);
     QCoro::Task<void> send(bool fire);
     QCoro::Task<void> menu();
@@ -90,7 +86,6 @@ private:
     std::optional<int> m_seat;
     int m_course = 1;
     bool m_started = false;
-    bool m_stepRunning = false;
 
     QStackedLayout* m_pages = nullptr;
     QWidget* m_loading = nullptr;

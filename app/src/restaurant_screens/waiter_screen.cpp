@@ -1,5 +1,6 @@
 #include "restaurant_screens/waiter_screen.h"
 
+#include "restaurant_screens/tables_screen.h"
 #include "restaurant_screens/waiter_keys.h"
 #include "restaurant_screens/waiter_order.h"
 
@@ -65,8 +66,7 @@ void WaiterScreen::place(Shows what)
         break;
     case Shows::tables:
     case Shows::nothing:
-        next = new QWidget(this);
-        next->setObjectName(waiter_keys::tables);
+        next = new TablesScreen(m_print, /*waiterMode=*/true, this);
         break;
     }
     if (m_body) {

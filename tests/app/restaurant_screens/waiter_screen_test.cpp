@@ -1,11 +1,14 @@
 #include "restaurant_screen_fixture.h"
 
 #include "restaurant_screens/modifiers_sheet.h"
+#include "restaurant_screens/order_actions.h"
 #include "restaurant_screens/rest_keys.h"
+#include "restaurant_screens/tables_screen.h"
 #include "restaurant_screens/waiter_keys.h"
 #include "restaurant_screens/waiter_order.h"
 #include "restaurant_screens/waiter_screen.h"
 
+#include "core/cash_count.h"
 #include "core/spawn.h"
 #include "pos_controller/controller_print_host.h"
 #include "screen_walk.h"
@@ -418,6 +421,10 @@ TEST_F(WaiterScreenTest, TheScreenShowsTheTablesWithoutAKnownOrderAndWhenItGoes)
 {
     open(std::nullopt);
     EXPECT_EQ(waiter()->shows(), WaiterScreen::Shows::tables);
+    // The tables in waiter mode: no back button, opening leads here.
+    ASSERT_NE(root->findChild<TablesScreen*>(), nullptr);
+    EXPECT_TRUE(root->findChild<TablesScreen*>()->waiterMode());
+    picture(QStringLiteral("waiter-tables-en"));
     open(QStringLiteral("nobody"));
     EXPECT_EQ(waiter()->shows(), WaiterScreen::Shows::tables);
     placed(QStringLiteral("A"), QStringLiteral("t2"), 2, {item(QStringLiteral("a"), "Soup", 1, 1)});
@@ -498,6 +505,145 @@ TEST_F(WaiterScreenTest, PicturesAtAHandheldSizeInBothLanguages)
     setLanguage(QStringLiteral("ar"));
     open(QStringLiteral("A"));
     picture(QStringLiteral("waiter-denied-ar"));
+}
+
+// --- with the order steps ------------------------------------------------------------
+
+TEST_F(WaiterScreenTest, AProductWithoutOptionsGoesToTheSeatAndCourseAtOnceAndThePageStaysOpen)
+{
+    placed(QStringLiteral("A"), QStringLiteral("t2"), 3, {});
+    open(QStringLiteral("A"));
+    ASSERT_TRUE(tap(keys::seat(2)));
+    settle();
+    ASSERT_TRUE(tap(keys::course(2)));
+    settle();
+    ASSERT_TRUE(tap(keys::add));
+    settle();
+    ASSERT_TRUE(tap(rest_keys::menuItem(QStringLiteral("soup"))));
+    ASSERT_TRUE(waitFor([&] { return !rest->byLocal(QStringLiteral("A"))->items.empty(); }));
+    const RestItem added = rest->byLocal(QStringLiteral("A"))->items.front();
+    EXPECT_EQ(added.productId, QStringLiteral("soup"));
+    EXPECT_EQ(added.seat, 2);
+    EXPECT_EQ(added.course, 2);
+    EXPECT_EQ(added.qty, Dec::one());
+    EXPECT_EQ(dialogNamed(rest_keys::modifiersSheet), nullptr);
+    EXPECT_TRUE(view()->addPageShown());
+    ASSERT_TRUE(waitFor([&] { return !notice().isEmpty(); }));
+    EXPECT_EQ(notice(), QStringLiteral("Added \"Lentil soup\""));
+
+    // A product with options opens the sheet, which asks for seat and course too.
+    ASSERT_TRUE(tap(rest_keys::menuItem(QStringLiteral("burger"))));
+    ASSERT_TRUE(waitFor([&] { return dialogNamed(rest_keys::modifiersSheet) != nullptr; }));
+    settle();
+    EXPECT_NE(find(rest_keys::seat(2)), nullptr);
+    EXPECT_NE(find(rest_keys::course(2)), nullptr);
+    pictureOf(dialogNamed(rest_keys::modifiersSheet), QStringLiteral("waiter-modifiers-en"));
+    dialogNamed(rest_keys::modifiersSheet)->reject();
+    settle();
+    EXPECT_EQ(rest->byLocal(QStringLiteral("A"))->items.size(), 1u);
+    EXPECT_TRUE(view()->addPageShown());
+}
+
+TEST_F(WaiterScreenTest, AfterPayingAPartTheHandheldGoesToTheNextPartAndOtherwiseToTheTables)
+{
+    const auto part = [&](const char* id, std::optional<QString> parent) {
+        RestOrder o = placed(QString::fromLatin1(id), QStringLiteral("t2"), 2,
+                             {item(QString::fromLatin1(id) + QStringLiteral("-1"), "Lentil soup", 1, 1, "fired", 1, 14)});
+        o.items.front().productId = QStringLiteral("soup");
+        o.status = QStringLiteral("fired");
+        o.parentOrderId = std::move(parent);
+        rest->put(o);
+    };
+    part("P1", QStringLiteral("srv-1"));
+    part("P2", QStringLiteral("srv-1"));
+    part("Q", std::nullopt);
+    part("R", std::nullopt);
+    struct Case {
+        const char* name;
+        QString pay;
+        QString next;
+    };
+    const Case cases[] = {
+        {"a part with another part open", QStringLiteral("P1"), QStringLiteral("go /waiter?order=P2")},
+        {"the last part", QStringLiteral("P2"), QStringLiteral("go /waiter")},
+        {"an order split from nothing, with others open", QStringLiteral("Q"), QStringLiteral("go /waiter")},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        navigations.clear();
+        open(c.pay);
+        ASSERT_TRUE(tap(keys::pay));
+        if (first) {
+            // No shift yet: the waiter opens one in their own name.
+            ASSERT_TRUE(waitFor([&] { return dialogNamed(rest_keys::waiterShift) != nullptr; }));
+            settle();
+            ASSERT_TRUE(tap(rest_keys::waiterShiftOpen));
+            first = false;
+        }
+        ASSERT_TRUE(waitFor([&] { return dialogNamed(rest_keys::tipDialog) != nullptr; }));
+        settle();
+        ASSERT_TRUE(tap(rest_keys::tip(10)));
+        settle();
+        EXPECT_EQ(find<t1ui::T1Amount>(rest_keys::tipAmount)->amount(), u"1.40");
+        ASSERT_TRUE(tap(rest_keys::tipOk));
+        ASSERT_TRUE(waitFor([&] { return dialogNamed(QStringLiteral("payment-dialog")) != nullptr; }));
+        settle();
+        ASSERT_TRUE(tap(QStringLiteral("pay-add")));
+        ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("done-new")) != nullptr; }));
+        settle();
+        ASSERT_TRUE(tap(QStringLiteral("done-new")));
+        ASSERT_TRUE(waitFor([&] { return !navigations.isEmpty(); }));
+        EXPECT_EQ(navigations, QStringList{c.next});
+        EXPECT_EQ(rest->byLocal(c.pay)->status, u"paid");
+    }
+    ASSERT_TRUE(controller->shift());
+}
+
+TEST_F(WaiterScreenTest, ADoubleTapOnPayOrSplitOpensOneDialogUntilItsStepEnds)
+{
+    const CashCount none;
+    await(controller->openShift(none));
+    placed(QStringLiteral("A"), QStringLiteral("t2"), 2, {item(QStringLiteral("a"), "Soup", 1, 1, "fired")});
+    open(QStringLiteral("A"));
+    const auto visible = [&](const QString& key) {
+        settle();
+        int n = 0;
+        for (QDialog* d : root->findChildren<QDialog*>())
+            n += d->objectName() == key && d->isVisible() ? 1 : 0;
+        return n;
+    };
+    auto* pay = find<QAbstractButton>(keys::pay);
+    ASSERT_NE(pay, nullptr);
+    QTest::mouseClick(pay, Qt::LeftButton, {}, pay->rect().center());
+    QTest::mouseClick(pay, Qt::LeftButton, {}, pay->rect().center());
+    ASSERT_TRUE(waitFor([&] { return visible(rest_keys::tipDialog) > 0; }));
+    EXPECT_EQ(visible(rest_keys::tipDialog), 1);
+    EXPECT_TRUE(OrderStepHold::held(screen, QStringLiteral("A")));
+    // While the tip is asked, neither paying here nor splitting starts.
+    dialogNamed(rest_keys::tipDialog)->reject();
+    ASSERT_TRUE(waitFor([&] { return !OrderStepHold::held(screen, QStringLiteral("A")); }));
+    EXPECT_EQ(visible(QStringLiteral("payment-dialog")), 0);
+
+    // While another step holds the order, Split, Pay and Send start nothing.
+    {
+        std::optional<OrderStepHold> other = OrderStepHold::take(screen, QStringLiteral("A"));
+        ASSERT_TRUE(other);
+        ASSERT_NE(openMore(), nullptr);
+        ASSERT_TRUE(tap(keys::split));
+        settle();
+        EXPECT_EQ(visible(rest_keys::splitDialog), 0);
+        ASSERT_NE(openMore(), nullptr);
+        ASSERT_TRUE(tap(keys::payMenu));
+        settle();
+        EXPECT_EQ(visible(rest_keys::tipDialog), 0);
+    }
+    ASSERT_NE(openMore(), nullptr);
+    ASSERT_TRUE(tap(keys::split));
+    ASSERT_TRUE(waitFor([&] { return visible(rest_keys::splitDialog) > 0; }));
+    EXPECT_TRUE(OrderStepHold::held(screen, QStringLiteral("A")));
+    dialogNamed(rest_keys::splitDialog)->reject();
+    ASSERT_TRUE(waitFor([&] { return !OrderStepHold::held(screen, QStringLiteral("A")); }));
 }
 
 } // namespace
