@@ -340,10 +340,12 @@ TEST_F(WaiterScreenTest, HoldAndSendTellWhatHappened)
     }
 }
 
-TEST_F(WaiterScreenTest, ADoubleTapOnSendSendsOnceAndNeverFiresAgain)
+TEST_F(WaiterScreenTest, ADoubleTapOnSendSendsOnceAndNeverFiresAHeldCourse)
 {
     offline();
-    placed(QStringLiteral("A"), QStringLiteral("t2"), 2, {item(QStringLiteral("a"), "Soup", 1, 1)});
+    // The starters wait for the guests; the mains are new.
+    placed(QStringLiteral("A"), QStringLiteral("t2"), 2,
+           {item(QStringLiteral("a"), "Soup", 1, 1, "held"), item(QStringLiteral("b"), "Steak", 2, 1)});
     open(QStringLiteral("A"));
     auto* send = find<QAbstractButton>(keys::fire);
     ASSERT_NE(send, nullptr);
@@ -351,6 +353,9 @@ TEST_F(WaiterScreenTest, ADoubleTapOnSendSendsOnceAndNeverFiresAgain)
     QTest::mouseClick(send, Qt::LeftButton, {}, send->rect().center());
     QTest::mouseClick(send, Qt::LeftButton, {}, send->rect().center());
     settle();
+    const RestOrder after = *rest->byLocal(QStringLiteral("A"));
+    EXPECT_EQ(after.items[0].status, u"held") << "a second send fired course 1";
+    EXPECT_EQ(after.items[1].status, u"fired");
     QStringList kinds;
     for (const OrderOp& op : rest->queue())
         kinds << op.kind;
@@ -598,6 +603,33 @@ TEST_F(WaiterScreenTest, AfterPayingAPartTheHandheldGoesToTheNextPartAndOtherwis
         EXPECT_EQ(rest->byLocal(c.pay)->status, u"paid");
     }
     ASSERT_TRUE(controller->shift());
+}
+
+TEST_F(WaiterScreenTest, PayingHereWithNewItemsSendsThemFirstAndLeavingThePaymentStaysOnTheOrder)
+{
+    const CashCount none;
+    await(controller->openShift(none));
+    RestOrder o = placed(QStringLiteral("A"), QStringLiteral("t2"), 2,
+                         {item(QStringLiteral("a"), "Lentil soup", 1, 1, "new", 1, 14)});
+    o.items.front().productId = QStringLiteral("soup");
+    rest->put(o);
+    open(QStringLiteral("A"));
+    ASSERT_NE(openMore(), nullptr);
+    ASSERT_TRUE(tap(keys::payMenu));
+    // A shift is open: the tip comes first, and without a choice it is none.
+    ASSERT_TRUE(waitFor([&] { return dialogNamed(rest_keys::tipDialog) != nullptr; }));
+    settle();
+    EXPECT_EQ(dialogNamed(rest_keys::waiterShift), nullptr);
+    ASSERT_TRUE(tap(rest_keys::tipOk));
+    ASSERT_TRUE(waitFor([&] { return dialogNamed(QStringLiteral("payment-dialog")) != nullptr; }));
+    EXPECT_FALSE(rest->byLocal(QStringLiteral("A"))->hasNew()) << "sent before the payment dialog opened";
+    settle();
+    ASSERT_TRUE(tap(QStringLiteral("pay-back")));
+    ASSERT_TRUE(waitFor([&] { return !OrderStepHold::held(screen, QStringLiteral("A")); }));
+    settle();
+    EXPECT_TRUE(navigations.isEmpty());
+    EXPECT_TRUE(rest->byLocal(QStringLiteral("A"))->isActive());
+    EXPECT_EQ(waiter()->shows(), WaiterScreen::Shows::order);
 }
 
 TEST_F(WaiterScreenTest, ADoubleTapOnPayOrSplitOpensOneDialogUntilItsStepEnds)
