@@ -3,6 +3,7 @@
 #include "account/session.h"
 #include "bookings_screen/bookings_screen.h"
 #include "kitchen_screens/lan_screen.h"
+#include "kitchen_screens/kiosk_screen.h"
 #include "kitchen_screens/ready_board_screen.h"
 #include "kitchen_screens/kitchen_screen.h"
 #include "l10n/pos_l10n.h"
@@ -104,6 +105,7 @@ PosApp::PosApp(SessionController& session, AppSettings& settings, PosController&
     route(routes::bookings, [](PosApp& app, const QUrlQuery&) { return new BookingsScreen(*app.m_printService, &app); });
     route(routes::board, [](PosApp& app, const QUrlQuery&) { return new ReadyBoardScreen(&app); });
     route(routes::kitchen, [](PosApp& app, const QUrlQuery&) { return new KitchenScreen(&app); });
+    route(routes::kiosk, [](PosApp& app, const QUrlQuery&) { return new KioskScreen(&app, KioskScreen::kIdleMs); });
     route(routes::refund, [](PosApp& app, const QUrlQuery&) { return new RefundScreen(*app.m_printService, &app); });
     route(routes::lan, [](PosApp& app, const QUrlQuery&) { return new LanScreen(&app); });
     route(routes::tables,

@@ -71,6 +71,8 @@ L10nRows lanRows();
 L10nRows menuPickerRows();
 // The ready board.
 L10nRows boardRows();
+// The kiosk.
+L10nRows kioskRows();
 // The queue of waiting delivery-app orders and the online tab.
 L10nRows onlineQueueRows();
 // The restaurant's order steps and the split-bill dialog.

@@ -1,0 +1,502 @@
+// The kiosk over a real till and restaurant side against the fake back
+// office: ordering by category, the idle timer (fired by hand), the cart
+// sheet, paying at the counter and by card on the manual terminal.
+#include "../restaurant_screens/restaurant_screen_fixture.h"
+
+#include "kitchen_screens/kiosk_keys.h"
+#include "kitchen_screens/kiosk_screen.h"
+#include "restaurant_screens/rest_keys.h"
+#include "restaurant_screens/rest_tile.h"
+
+#include "fake_loop_timer.h"
+#include "screen_walk.h"
+
+#include "hardware/payment_terminal.h"
+#include "sell/catalog.h"
+#include "t1_ui/components/t1_button.h"
+
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace pos::test {
+namespace {
+
+// The burger has a required size; the cola is sold out.
+const char* kSetup = R"({
+  "groups": [
+    {"id": "size", "nameAr": "الحجم", "nameEn": "Size", "minSelect": 1, "maxSelect": 1, "modifiers": [
+      {"id": "small", "groupId": "size", "nameAr": "صغير", "nameEn": "Small", "price": "0", "isDefault": true}]}],
+  "productGroups": [{"groupId": "size", "productId": "burger", "sort": 1}],
+  "soldOut": ["cola"]
+})";
+
+Product dish(const char* id, const QString& ar, const QString& en, const char* price, const char* category)
+{
+    Product p;
+    p.id = QString::fromLatin1(id);
+    p.sku = QString::fromLatin1(id).toUpper();
+    p.nameAr = ar;
+    if (!en.isEmpty())
+        p.nameEn = en;
+    p.salePrice = QString::fromLatin1(price);
+    if (category)
+        p.categoryId = QString::fromLatin1(category);
+    return p;
+}
+
+CatalogParts menu()
+{
+    CatalogParts parts;
+    parts.categories = {{QStringLiteral("c-burgers"), QStringLiteral("برجر"), QStringLiteral("Burgers"), 1},
+                        {QStringLiteral("c-drinks"), QStringLiteral("مشروبات"), QStringLiteral("Drinks"), 2},
+                        {QStringLiteral("c-sweets"), QStringLiteral("حلى"), QString(), 3}};
+    parts.products = {
+        dish("burger", QStringLiteral("برجر لحم"), QStringLiteral("Beef burger"), "20", "c-burgers"),
+        dish("chicken", QStringLiteral("برجر دجاج"), QStringLiteral("Chicken burger"), "21.5", "c-burgers"),
+        dish("cola", QStringLiteral("كولا"), QStringLiteral("Cola"), "6", "c-drinks"),
+        dish("juice", QStringLiteral("عصير برتقال"), QStringLiteral("Orange juice"), "9", "c-drinks"),
+        dish("kunafa", QStringLiteral("كنافة"), QString(), "18", "c-sweets"),
+    };
+    parts.products.last().calories = 420;
+    return parts;
+}
+
+class KioskTest : public RestaurantScreenFixture {
+protected:
+    KioskTest()
+    {
+        parts = menu();
+        catalogSource = [this](std::optional<QString>) -> QCoro::Task<Catalog> { co_return Catalog(parts); };
+    }
+
+    void SetUp() override
+    {
+        RestaurantScreenFixture::SetUp();
+        for (FakeStaff& s : office.state().staff) {
+            if (s.userId == u"u-cashier" && !s.permissions.contains(QStringLiteral("pos.sell")))
+                s.permissions.append(QStringLiteral("pos.sell"));
+        }
+        await(controller->pinLogin(member(QStringLiteral("u-cashier")), QStringLiteral("1111")));
+        await(controller->pullCatalog());
+        setup(kSetup);
+        // The app applies the language setting to the whole window.
+        QObject::connect(&settings, &AppSettings::changed, root.get(),
+                         [this] { setLanguage(settings.locale().isEmpty() ? QStringLiteral("ar") : settings.locale()); });
+        settings.setLocale(QStringLiteral("ar"));
+        setLanguage(QStringLiteral("ar"));
+    }
+
+    void TearDown() override
+    {
+        idle = nullptr;
+        RestaurantScreenFixture::TearDown();
+    }
+
+    KioskScreen* open(int width = 540, int height = 960)
+    {
+        delete screen;
+        auto timer = std::make_unique<FakeLoopTimer>();
+        idle = timer.get();
+        root->resize(width, height);
+        auto* kiosk = new KioskScreen(root.get(), KioskScreen::kIdleMs, std::move(timer));
+        kiosk->setGeometry(0, 0, width, height);
+        kiosk->show();
+        screen = kiosk;
+        settle();
+        return kiosk;
+    }
+
+    void openShift()
+    {
+        const CashCount none;
+        await(controller->openShift(none));
+        ASSERT_TRUE(controller->shift());
+    }
+
+    bool shown(const QString& key)
+    {
+        settle();
+        QWidget* w = find(key);
+        return w && w->isVisibleTo(root.get());
+    }
+
+    // Starts ordering in English.
+    void startEnglish()
+    {
+        open();
+        ASSERT_TRUE(tap(kiosk_keys::english));
+        ASSERT_TRUE(waitFor([&] { return shown(kiosk_keys::browse); }));
+    }
+
+    // Taps a control once the rebuilds under way have shown it.
+    ::testing::AssertionResult press(const QString& key)
+    {
+        waitFor([&] {
+            settle();
+            return enabled(key);
+        });
+        return tap(key);
+    }
+
+    // Adds a product from its category.
+    void add(const char* productId)
+    {
+        settle();
+        for (const Product& p : parts.products) {
+            if (p.id == QLatin1String(productId) && p.categoryId) {
+                ASSERT_TRUE(press(kiosk_keys::category(*p.categoryId)));
+            }
+        }
+        settle();
+        ASSERT_TRUE(press(kiosk_keys::item(QString::fromLatin1(productId))));
+        ASSERT_TRUE(waitFor([&] {
+            settle();
+            return current() && !current()->live().empty();
+        }));
+        settle();
+    }
+
+    std::optional<RestOrder> current()
+    {
+        const std::vector<RestOrder> open = rest->openOrders();
+        if (open.empty())
+            return std::nullopt;
+        return open.back();
+    }
+
+    QDialog* sheet() { return dialogNamed(kiosk_keys::cartSheet); }
+
+    void openCart()
+    {
+        ASSERT_TRUE(press(kiosk_keys::pay));
+        ASSERT_TRUE(waitFor([&] { return sheet() != nullptr; }));
+        settle();
+    }
+
+    bool idleRunning(int ms) const { return idle && idle->isActive() && idle->intervalMs() == ms; }
+
+    void snap(const QString& name)
+    {
+        settle();
+        picture(name);
+    }
+
+    QString kioskTitle()
+    {
+        settle();
+        return textOf(kiosk_keys::title);
+    }
+
+    CatalogParts parts;
+    FakeLoopTimer* idle = nullptr;
+};
+
+// --- the idle timer ----------------------------------------------------------------
+
+TEST_F(KioskTest, AGuestWhoWalksAwayLeavesNoOrderAndTheNextKeepsLanguageAndCategory)
+{
+    startEnglish();
+    EXPECT_TRUE(idleRunning(KioskScreen::kIdleMs));
+    ASSERT_TRUE(tap(kiosk_keys::category(QStringLiteral("c-drinks"))));
+    settle();
+    EXPECT_TRUE(find<RestTile>(kiosk_keys::category(QStringLiteral("c-drinks")))->isSelected());
+    add("juice");
+    EXPECT_EQ(textOf(kiosk_keys::cart), QStringLiteral("Cart · 1 items 9.00"));
+    EXPECT_TRUE(idleRunning(KioskScreen::kIdleMs));
+
+    idle->fire();
+    settle();
+    EXPECT_TRUE(shown(kiosk_keys::attract));
+    EXPECT_TRUE(rest->openOrders().empty()) << "the order that was never sent is discarded";
+    EXPECT_FALSE(idle->isActive());
+
+    // A touch on the attract view starts in the language left behind.
+    ASSERT_TRUE(tap(kiosk_keys::attract));
+    settle();
+    EXPECT_EQ(settings.locale(), QStringLiteral("en"));
+    EXPECT_TRUE(find<RestTile>(kiosk_keys::category(QStringLiteral("c-drinks")))->isSelected());
+    EXPECT_TRUE(find<RestTile>(kiosk_keys::language(QStringLiteral("en")))->isSelected());
+}
+
+TEST_F(KioskTest, ATouchOnTheAttractViewLeavesNoTimerRunning)
+{
+    open();
+    QTest::mouseClick(find(kiosk_keys::attract + QStringLiteral("-text")), Qt::LeftButton);
+    // The tap started ordering; a press while attracting starts no timer itself.
+    settle();
+    EXPECT_TRUE(shown(kiosk_keys::browse));
+    EXPECT_TRUE(idleRunning(KioskScreen::kIdleMs));
+    idle->fire();
+    settle();
+    ASSERT_TRUE(shown(kiosk_keys::attract));
+    EXPECT_FALSE(idle->isActive());
+}
+
+TEST_F(KioskTest, TouchesOnTheCartSheetKeepTheOrderAlive)
+{
+    startEnglish();
+    add("juice");
+    openCart();
+    const int starts = idle->starts();
+    const QString key = current()->live().front().key;
+    ASSERT_TRUE(tap(kiosk_keys::plus(key)));
+    settle();
+    EXPECT_GT(idle->starts(), starts) << "a press on the sheet restarts the idle time";
+    EXPECT_EQ(current()->live().front().qty, Dec::of(2));
+    EXPECT_EQ(textOf(kiosk_keys::cartTotal), QStringLiteral("18.00"));
+}
+
+TEST_F(KioskTest, TouchesOnTheOptionsSheetRestartTheTimerAndAResetClosesASheetLeftOpen)
+{
+    startEnglish();
+    ASSERT_TRUE(press(kiosk_keys::category(QStringLiteral("c-burgers"))));
+    ASSERT_TRUE(press(kiosk_keys::item(QStringLiteral("burger"))));
+    ASSERT_TRUE(waitFor([&] { return dialogNamed(rest_keys::modifiersSheet) != nullptr; }));
+    QDialog* options = dialogNamed(rest_keys::modifiersSheet);
+    settle();
+    pictureOf(options, QStringLiteral("kiosk-options-en"));
+    const int starts = idle->starts();
+    QTest::mouseClick(options, Qt::LeftButton, {}, QPoint(options->width() / 2, options->height() - 4));
+    EXPECT_GT(idle->starts(), starts);
+    EXPECT_TRUE(idleRunning(KioskScreen::kIdleMs));
+
+    // The guest walks away with the sheet open.
+    idle->fire();
+    ASSERT_TRUE(waitFor([&] { return dialogNamed(rest_keys::modifiersSheet) == nullptr; }));
+    settle();
+    EXPECT_TRUE(shown(kiosk_keys::attract));
+    EXPECT_TRUE(rest->openOrders().empty());
+}
+
+// --- paying ---------------------------------------------------------------------
+
+TEST_F(KioskTest, PayingAtTheCounterSendsWithoutFiringAndTheDoneViewTimesOut)
+{
+    startEnglish();
+    add("juice");
+    openCart();
+    EXPECT_FALSE(enabled(kiosk_keys::card)) << "no open shift: no card payment";
+    snap(QStringLiteral("kiosk-cart-no-shift-en"));
+    ASSERT_TRUE(tap(kiosk_keys::counter));
+    ASSERT_TRUE(waitFor([&] { return shown(kiosk_keys::done); }));
+    const std::vector<RestOrder> open = rest->openOrders();
+    ASSERT_EQ(open.size(), 1u) << "the order stays open for the counter";
+    for (const RestItem& item : open.front().live())
+        EXPECT_EQ(item.status, QStringLiteral("held"));
+    EXPECT_EQ(textOf(kiosk_keys::doneText),
+              QStringLiteral("Pay at the counter with this number, then your order is prepared."));
+    snap(QStringLiteral("kiosk-done-counter-en"));
+    EXPECT_TRUE(idleRunning(KioskScreen::kDoneMs));
+
+    const int starts = idle->starts();
+    QTest::mouseClick(find(kiosk_keys::number), Qt::LeftButton);
+    EXPECT_GT(idle->starts(), starts);
+    EXPECT_TRUE(idleRunning(KioskScreen::kDoneMs));
+    idle->fire();
+    settle();
+    EXPECT_TRUE(shown(kiosk_keys::attract));
+    EXPECT_EQ(rest->openOrders().size(), 1u) << "a sent order is never discarded";
+}
+
+TEST_F(KioskTest, NewOrderReturnsAtOnce)
+{
+    startEnglish();
+    add("juice");
+    openCart();
+    ASSERT_TRUE(tap(kiosk_keys::counter));
+    ASSERT_TRUE(waitFor([&] { return shown(kiosk_keys::done); }));
+    ASSERT_TRUE(tap(kiosk_keys::newOrder));
+    settle();
+    EXPECT_TRUE(shown(kiosk_keys::attract));
+    EXPECT_FALSE(idle->isActive());
+}
+
+TEST_F(KioskTest, PayingAtTheCounterOfflineShowsADashAndALaterNumberDoesNotReplaceIt)
+{
+    office.state().restaurant.numberOnCreate = true;
+    startEnglish();
+    add("juice");
+    offline();
+    await(controller->tick());
+    ASSERT_FALSE(controller->online());
+    settle();
+    EXPECT_TRUE(shown(kiosk_keys::offline));
+    openCart();
+    ASSERT_TRUE(tap(kiosk_keys::counter));
+    ASSERT_TRUE(waitFor([&] { return shown(kiosk_keys::done); }));
+    EXPECT_EQ(textOf(kiosk_keys::number), QStringLiteral("—"));
+    EXPECT_GT(rest->pendingOps(), 0) << "the order waits in the outbox";
+    const QString localId = rest->openOrders().front().localId;
+    online();
+    await(controller->tick());
+    await(rest->flush());
+    ASSERT_TRUE(rest->byLocal(localId)->number) << "the back office numbered it once it arrived";
+    settle();
+    EXPECT_EQ(textOf(kiosk_keys::number), QStringLiteral("—"));
+}
+
+TEST_F(KioskTest, ACardPaymentChargesWithoutThePaymentDialogAndTheKioskNeverResetsMeanwhile)
+{
+    office.state().restaurant.numberOnCreate = true;
+    openShift();
+    controller->setTerminal(TerminalVendor::manual);
+    startEnglish();
+    add("juice");
+    openCart();
+    ASSERT_TRUE(enabled(kiosk_keys::card));
+    ASSERT_TRUE(tap(kiosk_keys::card));
+    ASSERT_TRUE(waitFor([&] { return dialogNamed(QStringLiteral("approval-code-dialog")) != nullptr; }));
+    settle();
+    EXPECT_EQ(dialogNamed(QStringLiteral("payment-dialog")), nullptr);
+    EXPECT_EQ(textOf(kiosk_keys::pay), QStringLiteral("Paying…"));
+    EXPECT_FALSE(idle->isActive()) << "entering payment stops the idle timer";
+    snap(QStringLiteral("kiosk-paying-en"));
+
+    auto* input = root->findChild<QLineEdit*>(QStringLiteral("approval-code"));
+    ASSERT_NE(input, nullptr);
+    QTest::keyClicks(input, QStringLiteral("123456"));
+    EXPECT_FALSE(idle->isActive()) << "typing on the terminal's dialog starts no timer while paying";
+    ASSERT_TRUE(tap(QStringLiteral("approval-ok")));
+    ASSERT_TRUE(waitFor([&] { return shown(kiosk_keys::done); }));
+    EXPECT_EQ(textOf(kiosk_keys::doneText), QStringLiteral("Paid. Watch for your number on the ready board."));
+    EXPECT_TRUE(rest->openOrders().empty()) << "the order is paid";
+    EXPECT_EQ(textOf(kiosk_keys::number), QStringLiteral("%1").arg(office.state().restaurant.nextNumber - 1))
+        << "the back office numbered the order when it was sent";
+    EXPECT_TRUE(idleRunning(KioskScreen::kDoneMs));
+    snap(QStringLiteral("kiosk-done-card-en"));
+}
+
+TEST_F(KioskTest, ACancelledCardReturnsToBrowsingWithoutATimer)
+{
+    openShift();
+    controller->setTerminal(TerminalVendor::manual);
+    startEnglish();
+    add("juice");
+    openCart();
+    ASSERT_TRUE(tap(kiosk_keys::card));
+    ASSERT_TRUE(waitFor([&] { return dialogNamed(QStringLiteral("approval-code-dialog")) != nullptr; }));
+    ASSERT_TRUE(tap(QStringLiteral("approval-cancel")));
+    ASSERT_TRUE(waitFor([&] { return shown(kiosk_keys::browse) && enabled(kiosk_keys::pay); }));
+    EXPECT_FALSE(idle->isActive());
+    ASSERT_EQ(rest->openOrders().size(), 1u) << "the fired order stays the guest's";
+}
+
+// --- the menu --------------------------------------------------------------------
+
+TEST_F(KioskTest, ASoldOutProductDoesNotReactAndIsNeverSuggested)
+{
+    startEnglish();
+    ASSERT_TRUE(tap(kiosk_keys::category(QStringLiteral("c-drinks"))));
+    settle();
+    EXPECT_FALSE(enabled(kiosk_keys::item(QStringLiteral("cola"))));
+    EXPECT_TRUE(find<t1ui::T1PosPressable>(kiosk_keys::item(QStringLiteral("cola")))->label().endsWith(u"Sold out"));
+    add("juice");
+    // Kunafa (18, sweets) is the cheapest of another category without options.
+    EXPECT_EQ(textOf(kiosk_keys::upsell + QStringLiteral("-text")), QStringLiteral("Add كنافة to your order?"));
+    snap(QStringLiteral("kiosk-browse-en"));
+    ASSERT_TRUE(tap(kiosk_keys::upsellAdd));
+    ASSERT_TRUE(waitFor([&] { return current()->live().size() == 2; }));
+    settle();
+    // Now sweets is the last category; the cheaper burger has options and the cola is sold out.
+    EXPECT_EQ(textOf(kiosk_keys::upsell + QStringLiteral("-text")), QStringLiteral("Add Chicken burger to your order?"));
+}
+
+TEST_F(KioskTest, ACatalogWithoutCategoriesShowsEveryProduct)
+{
+    for (Product& p : parts.products)
+        p.categoryId.reset();
+    parts.categories.clear();
+    await(controller->pullCatalog());
+    startEnglish();
+    EXPECT_TRUE(keysUnder(screen, {QStringLiteral("kiosk-cat-")}).isEmpty());
+    EXPECT_EQ(keysUnder(screen, {QStringLiteral("kiosk-item-")}).size(), 5);
+}
+
+TEST_F(KioskTest, RemovingTheLastItemEmptiesTheCart)
+{
+    startEnglish();
+    add("juice");
+    openCart();
+    ASSERT_TRUE(tap(kiosk_keys::minus(current()->live().front().key)));
+    settle();
+    EXPECT_FALSE(enabled(kiosk_keys::counter));
+    sheet()->reject();
+    settle();
+    EXPECT_FALSE(enabled(kiosk_keys::pay));
+    EXPECT_FALSE(enabled(kiosk_keys::cart));
+    idle->fire();
+    settle();
+    EXPECT_TRUE(rest->openOrders().empty());
+}
+
+TEST_F(KioskTest, StaffWhoMayNotCreateOrdersSeeOnlyTheGate)
+{
+    for (FakeStaff& s : office.state().staff) {
+        if (s.userId == u"u-cashier")
+            s.permissions.removeAll(QStringLiteral("orders.create"));
+    }
+    controller->lock();
+    await(controller->pinLogin(member(QStringLiteral("u-cashier")), QStringLiteral("1111")));
+    open();
+    EXPECT_TRUE(shown(kiosk_keys::gate));
+    EXPECT_FALSE(shown(kiosk_keys::attract));
+    snap(QStringLiteral("kiosk-gate-ar"));
+    ASSERT_TRUE(tap(kiosk_keys::switchUser));
+    EXPECT_FALSE(controller->session());
+}
+
+// Every view in English: each control and figure has its role and name, and
+// no Arabic shows but the shop's own names and the language button.
+TEST_F(KioskTest, EveryViewReadsInEnglishAndOverTheAccessibilityBus)
+{
+    QStringList data{QStringLiteral("عربي")};
+    for (const Product& p : parts.products)
+        data << p.nameAr;
+    for (const Category& c : parts.categories)
+        data << c.nameAr;
+    const auto check = [&](const char* where) {
+        SCOPED_TRACE(where);
+        settle();
+        EXPECT_EQ(accessibilityFaultsShown().join(u'\n').toStdString(), "");
+        EXPECT_EQ(arabicTextsShown(data).join(u'\n').toStdString(), "");
+    };
+    settings.setLocale(QStringLiteral("en"));
+    open();
+    data << kioskTitle();
+    check("attract");
+    ASSERT_TRUE(tap(kiosk_keys::attract));
+    add("juice");
+    check("browse");
+    openCart();
+    check("cart");
+    ASSERT_TRUE(tap(kiosk_keys::counter));
+    ASSERT_TRUE(waitFor([&] { return shown(kiosk_keys::done); }));
+    check("done");
+}
+
+TEST_F(KioskTest, Pictures)
+{
+    for (const char* language : {"ar", "en"}) {
+        const QString lang = QString::fromLatin1(language);
+        settings.setLocale(lang);
+        // A kiosk's portrait screen.
+        open(1080, 1920);
+        snap(QStringLiteral("kiosk-attract-") + lang);
+        ASSERT_TRUE(tap(lang == u"ar" ? kiosk_keys::arabic : kiosk_keys::english));
+        settle();
+        add("juice");
+        snap(QStringLiteral("kiosk-browse-") + lang);
+        openCart();
+        pictureOf(sheet(), QStringLiteral("kiosk-cart-") + lang);
+        snap(QStringLiteral("kiosk-cart-screen-") + lang);
+        ASSERT_TRUE(tap(kiosk_keys::counter));
+        ASSERT_TRUE(waitFor([&] { return shown(kiosk_keys::done); }));
+        snap(QStringLiteral("kiosk-done-") + lang);
+        ASSERT_TRUE(tap(kiosk_keys::newOrder));
+        settle();
+    }
+}
+
+} // namespace
+} // namespace pos::test
