@@ -12,6 +12,7 @@
 #include "restaurant/restaurant_controller.h"
 #include "restaurant_screens/cashier_screen.h"
 #include "restaurant_screens/tables_screen.h"
+#include "restaurant_screens/waiter_screen.h"
 #include "sale/refund_screen.h"
 #include "sale/sell_screen.h"
 #include "screens/account_pair_screen.h"
@@ -118,6 +119,10 @@ PosApp::PosApp(SessionController& session, AppSettings& settings, PosController&
     });
     route(routes::tables,
           [](PosApp& app, const QUrlQuery&) { return new TablesScreen(*app.m_printService, /*waiterMode=*/false, &app); });
+    route(routes::waiter, [](PosApp& app, const QUrlQuery& query) {
+        const QString order = query.queryItemValue(QStringLiteral("order"));
+        return new WaiterScreen(*app.m_printService, order.isEmpty() ? std::nullopt : std::optional<QString>(order), &app);
+    });
     route(routes::status, [](PosApp& app, const QUrlQuery&) {
         return new StatusScreen(*app.m_printService, app.m_printerLists, &app);
     });

@@ -785,7 +785,7 @@ t1ui::T1Translations::Table posTranslationTable(const QString& language)
     }
     for (const L10nRows set : {saleScreenRows(), saleLayoutRows(), paymentRows(), promptRows(), sheetRows(),
                                retailRows(), pendingRows(), bannerRows(), cardRows(), componentRows(), statusRows(),
-                               closeShiftRows(), cashRows(), dialogRows(), displayRows(), bookingRows(), settingsRows(), refundRows(), restaurantRows(), lanRows(), menuPickerRows(), boardRows(), onlineQueueRows(), orderStepRows(), tableRows(), kitchenRows(), kioskRows(), cashierRows()}) {
+                               closeShiftRows(), cashRows(), dialogRows(), displayRows(), bookingRows(), settingsRows(), refundRows(), restaurantRows(), lanRows(), menuPickerRows(), boardRows(), onlineQueueRows(), orderStepRows(), tableRows(), kitchenRows(), kioskRows(), cashierRows(), waiterRows()}) {
         for (std::size_t i = 0; i < set.count; ++i) {
             const L10nRow& row = set.rows[i];
             if (row.english[0] == 0)

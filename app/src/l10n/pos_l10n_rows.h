@@ -84,5 +84,7 @@ L10nRows tableRows();
 L10nRows kitchenRows();
 // The restaurant cashier screen.
 L10nRows cashierRows();
+// The waiter's handheld screen.
+L10nRows waiterRows();
 
 } // namespace pos
