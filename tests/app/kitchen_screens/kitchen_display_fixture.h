@@ -10,6 +10,7 @@
 #include "fake_back_office/fake_live_link.h"
 #include "fake_back_office/fake_reply.h"
 
+#include <QElapsedTimer>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QWindow>
@@ -80,6 +81,13 @@ protected:
 
     void TearDown() override
     {
+        // A ticket action a test pressed last may still wait for the back
+        // office's answer; let it come (the fake answers at once) so the
+        // request ends before the till goes, rather than outliving it.
+        QElapsedTimer drain;
+        drain.start();
+        while (drain.elapsed() < 400)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         for (QDialog* d : root->findChildren<QDialog*>())
             delete d;
         delete screen;
