@@ -188,6 +188,12 @@ RestOrder RestOrder::fromServer(const Json& json, const RestOrder* prior)
             Json form = item.toJson();
             form["key"] = utf8(match->key);
             form["categoryId"] = rj::textOrNull(match->categoryId);
+            // An answer may carry a line without its names (a create answered
+            // with ids only): the names this till already shows stay.
+            if (item.nameAr.isEmpty() && !item.nameEn) {
+                form["nameAr"] = utf8(match->nameAr);
+                form["nameEn"] = rj::textOrNull(match->nameEn);
+            }
             item = RestItem::fromJson(form);
         }
     }

@@ -265,6 +265,18 @@ TEST(RestOrderRecord, FromServerMergesOverThePrior)
     EXPECT_EQ(merged.items[1].nameAr, QStringLiteral("قديم"));
     EXPECT_EQ(merged.items[1].lineTotal, d("5.01"));
 
+    // A line answered without names keeps the ones the till had; a line
+    // with a name of its own takes it.
+    const RestOrder named = RestOrder::fromJson(js(R"({"localId":"L2","items":[
+        {"key":"k1","id":"i1","nameAr":"برجر","nameEn":"Burger"},
+        {"key":"k2","id":"i2","nameAr":"شاي","nameEn":"Tea"}]})"));
+    const RestOrder bare = RestOrder::fromServer(js(R"({"id":"o-2","items":[{"id":"i1"},{"id":"i2","nameAr":"قهوة"}]})"), &named);
+    ASSERT_EQ(bare.items.size(), 2u);
+    EXPECT_EQ(bare.items[0].nameAr, QStringLiteral("برجر"));
+    EXPECT_EQ(bare.items[0].nameEn, QStringLiteral("Burger"));
+    EXPECT_EQ(bare.items[1].nameAr, QStringLiteral("قهوة"));
+    EXPECT_FALSE(bare.items[1].nameEn);
+
     const RestOrder fresh = RestOrder::fromServer(server);
     EXPECT_EQ(fresh.localId, QStringLiteral("o-1"));
     EXPECT_EQ(fresh.number, QStringLiteral("SRV-77"));
