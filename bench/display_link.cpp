@@ -7,27 +7,20 @@
 // (what no link can avoid), and a frame of the same size through the same
 // hub and client without the controller.
 
-#include "core/clock.h"
-#include "core/in_memory_secret_store.h"
-#include "core/spawn.h"
-#include "device/pos_api.h"
-#include "fake_back_office/fake_back_office.h"
+#include "core/json.h"
 #include "hardware/display_client.h"
 #include "hardware/display_hub_server.h"
-#include "invoicing/einvoice_signer.h"
 #include "pos_controller/pos_controller.h"
 #include "sell/cart.h"
 #include "sell/catalog.h"
-#include "store/sqlite_pos_store.h"
-#include "support/big_catalog.h"
-#include "t1_api/t1_api_client.h"
 
+#include "support/bench_till.h"
+#include "support/big_catalog.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -43,56 +36,28 @@ constexpr int kLines = 100;
 using t1bench::run;
 using t1bench::runVoid;
 
-// Never signs: the benchmark sells nothing.
-class NoSigner : public pos::EInvoiceSigner {
-public:
-    pos::EgsState state() override { return pos::EgsState::notOnboarded; }
-    QCoro::Task<std::optional<pos::SignedEInvoice>> sign(pos::EInvoiceDraft, qint64, QString, QString, QString) override
-    {
-        co_return std::nullopt;
-    }
-    QCoro::Task<pos::EgsCredentials> onboard(pos::PosApi&, pos::OnboardRequest) override
-    {
-        throw std::logic_error("the benchmark does not onboard");
-        co_return pos::EgsCredentials{};
-    }
-};
+// The till's display hub on loopback, on a port of its own choosing.
+std::unique_ptr<pos::DisplayHubServer> loopbackHub()
+{
+    pos::DisplayHubServer::Options options;
+    options.bindAddress = QHostAddress::LocalHost;
+    options.port = 0;
+    options.pairingCode = pos::DisplayHubServer::newPairingCode();
+    return std::make_unique<pos::DisplayHubServer>(options);
+}
 
 // A paired till with a 100-line cart, its hub on loopback, and a display
 // client paired with it.
-struct Link {
-    QTemporaryDir dir;
-    pos::test::FakeBackOffice office;
-    t1api::T1ApiClient client{office.baseUrl(), QStringLiteral("ar"), std::chrono::seconds(20), false};
-    pos::PosApi api{client};
-    pos::InMemorySecretStore secrets;
-    NoSigner signer;
-    pos::SystemClock clock;
-    std::unique_ptr<pos::SqlitePosStore> store;
-    std::unique_ptr<pos::PosController> controller;
-    pos::DisplayHubServer* hub = nullptr;
-    pos::Catalog catalog = pos::bench::bigCatalog(kLines + 10);
+struct Link : t1bench::BenchTill {
+    pos::DisplayHubServer* hub = dynamic_cast<pos::DisplayHubServer*>(controller->hub());
     std::unique_ptr<pos::DisplayClient> display;
     int states = 0;
 
     Link()
+        : BenchTill({.signIn = false,
+                     .catalog = pos::bench::bigCatalog(kLines + 10),
+                     .withDeps = [](pos::PosControllerDeps& deps) { deps.hub = loopbackHub(); }})
     {
-        office.state().seedDemo();
-        store = pos::SqlitePosStore::open(dir.filePath(QStringLiteral("tavlo_one_pos.db")));
-        pos::DisplayHubServer::Options options;
-        options.bindAddress = QHostAddress::LocalHost;
-        options.port = 0;
-        options.pairingCode = pos::DisplayHubServer::newPairingCode();
-        auto server = std::make_unique<pos::DisplayHubServer>(options);
-        hub = server.get();
-        pos::PosControllerDeps deps{.api = api, .store = *store, .secrets = secrets, .signer = signer, .clock = clock};
-        deps.hub = std::move(server);
-        deps.reportError = [](std::exception_ptr, const QString&) {};
-        deps.catalogSource = [this](std::optional<QString>) -> QCoro::Task<pos::Catalog> { co_return catalog; };
-        controller = std::make_unique<pos::PosController>(std::move(deps));
-        runVoid(controller->init());
-        runVoid(controller->pair(QStringLiteral("DEMO-1234")));
-        runVoid(controller->settle());
         runVoid(controller->setDisplayHub(true));
         for (int i = 0; i < kLines; ++i)
             controller->cart().add(controller->catalog().products().at(i));

@@ -6,11 +6,6 @@
 // beside them is the restaurant side's own work for the same tap
 // (addItem alone). Target: a frame (16 ms) at most.
 
-#include "core/clock.h"
-#include "core/in_memory_secret_store.h"
-#include "device/pos_api.h"
-#include "fake_back_office/fake_back_office.h"
-#include "invoicing/einvoice_signer.h"
 #include "pos_controller/controller_print_host.h"
 #include "pos_controller/pos_controller.h"
 #include "restaurant/restaurant_controller.h"
@@ -18,28 +13,22 @@
 #include "restaurant_screens/cashier_screen.h"
 #include "restaurant_screens/rest_common.h"
 #include "sell/catalog.h"
-#include "store/sqlite_pos_store.h"
-#include "support/big_catalog.h"
-#include "t1_api/t1_api_client.h"
 #include "t1_ui/foundation/t1_fonts.h"
-#include "t1_ui/foundation/t1_theme.h"
 #include "t1_ui/pos/t1_order_panel.h"
-#include "t1_ui/t1_scope.h"
 #include "ui/common/app_scope.h"
 #include "ui/common/notice_host.h"
-#include "ui/common/pos_scope.h"
 #include "ui/printing/print_service.h"
 
+#include "support/bench_till.h"
+#include "support/big_catalog.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <optional>
-#include <stdexcept>
 
 namespace {
 
@@ -49,58 +38,20 @@ constexpr int kLines = 50;
 using t1bench::run;
 using t1bench::runVoid;
 
-// Never signs: the benchmark sells nothing.
-class NoSigner : public pos::EInvoiceSigner {
-public:
-    pos::EgsState state() override { return pos::EgsState::notOnboarded; }
-    QCoro::Task<std::optional<pos::SignedEInvoice>> sign(pos::EInvoiceDraft, qint64, QString, QString, QString) override
-    {
-        co_return std::nullopt;
-    }
-    QCoro::Task<pos::EgsCredentials> onboard(pos::PosApi&, pos::OnboardRequest) override
-    {
-        throw std::logic_error("the benchmark does not onboard");
-        co_return pos::EgsCredentials{};
-    }
-};
-
 // A paired till with the owner signed in, its restaurant side, the big menu
 // and the cashier screen on a 50-line order, in a screen-sized window.
-struct Till {
-    QTemporaryDir dir;
-    pos::test::FakeBackOffice office;
-    t1api::T1ApiClient client{office.baseUrl(), QStringLiteral("ar"), std::chrono::seconds(20), false};
-    pos::PosApi api{client};
-    pos::InMemorySecretStore secrets;
-    NoSigner signer;
-    pos::SystemClock clock;
-    std::unique_ptr<pos::SqlitePosStore> store;
-    std::unique_ptr<pos::PosController> controller;
+struct Till : t1bench::BenchTill {
     std::unique_ptr<pos::RestaurantController> rest;
-    pos::Catalog catalog = pos::bench::bigCatalog(kProducts);
     std::unique_ptr<pos::ControllerPrintHost> printHost;
     std::unique_ptr<pos::PrintService> printService;
-    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    std::unique_ptr<QWidget> window;
     pos::CashierScreen* screen = nullptr;
     QString orderId;
 
     Till()
+        : BenchTill({.catalog = pos::bench::bigCatalog(kProducts)})
     {
         t1ui::registerFonts();
-        office.state().seedDemo();
-        store = pos::SqlitePosStore::open(dir.filePath(QStringLiteral("tavlo_one_pos.db")));
-        pos::PosControllerDeps deps{.api = api, .store = *store, .secrets = secrets, .signer = signer, .clock = clock};
-        deps.reportError = [](std::exception_ptr, const QString&) {};
-        deps.catalogSource = [this](std::optional<QString>) -> QCoro::Task<pos::Catalog> { co_return catalog; };
-        controller = std::make_unique<pos::PosController>(std::move(deps));
-        runVoid(controller->init());
-        runVoid(controller->pair(QStringLiteral("DEMO-1234")));
-        runVoid(controller->settle());
-        pos::StaffMember owner;
-        owner.id = QStringLiteral("u-owner");
-        owner.name = QStringLiteral("نورة");
-        run(controller->pinLogin(owner, QStringLiteral("1234")));
-        runVoid(controller->settle());
         rest = std::make_unique<pos::RestaurantController>(*controller);
         runVoid(rest->start());
         // The lines stay on this device: nothing is sent while measuring.
@@ -111,28 +62,17 @@ struct Till {
 
         printHost = std::make_unique<pos::ControllerPrintHost>(*controller);
         printService = std::make_unique<pos::PrintService>(*printHost);
-        window->resize(1280, 800);
-        window->setLocale(QLocale(QStringLiteral("ar")));
-        window->setLayoutDirection(Qt::RightToLeft);
-        t1ui::T1Theme::installOn(window.get(), t1ui::T1Mode::light);
-        t1ui::T1Scope::installOn(window.get(), t1ui::T1Digits::latin);
-        pos::PosScope::installOn(window.get(), *controller);
+        window = t1bench::tillWindow(*controller);
         pos::NoticeHost::installOn(window.get());
         pos::RestaurantScope::installOn(window.get(), *rest);
         screen = new pos::CashierScreen(*printService, orderId, window.get());
         screen->setGeometry(window->rect());
         window->show();
-        settle();
+        t1bench::settle();
     }
 
     // The till's loaded copy: the source's own copy is handed over at the load.
     const pos::Product& product(int i) const { return controller->catalog().products().at(i); }
-
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
 
     int lines() const
     {

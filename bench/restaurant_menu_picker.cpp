@@ -7,32 +7,21 @@
 // are sold out. The yardstick beside them is the catalog search alone, the
 // part no picker can avoid. Target: a frame (16 ms) at most.
 
-#include "core/clock.h"
-#include "core/in_memory_secret_store.h"
-#include "device/pos_api.h"
-#include "fake_back_office/fake_back_office.h"
-#include "invoicing/einvoice_signer.h"
 #include "pos_controller/pos_controller.h"
 #include "restaurant/restaurant_controller.h"
 #include "restaurant_screens/menu_picker.h"
 #include "restaurant_screens/rest_common.h"
 #include "restaurant_screens/rest_keys.h"
 #include "sell/catalog.h"
-#include "store/sqlite_pos_store.h"
-#include "support/big_catalog.h"
-#include "t1_api/t1_api_client.h"
-#include "ui/common/pos_scope.h"
-
 #include "t1_ui/foundation/t1_fonts.h"
-#include "t1_ui/foundation/t1_theme.h"
-#include "t1_ui/t1_scope.h"
 
+#include "support/bench_till.h"
+#include "support/big_catalog.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -44,21 +33,6 @@ namespace {
 constexpr int kProducts = 10'000;
 
 using t1bench::runVoid;
-
-// Never signs: the benchmark sells nothing.
-class NoSigner : public pos::EInvoiceSigner {
-public:
-    pos::EgsState state() override { return pos::EgsState::notOnboarded; }
-    QCoro::Task<std::optional<pos::SignedEInvoice>> sign(pos::EInvoiceDraft, qint64, QString, QString, QString) override
-    {
-        co_return std::nullopt;
-    }
-    QCoro::Task<pos::EgsCredentials> onboard(pos::PosApi&, pos::OnboardRequest) override
-    {
-        throw std::logic_error("the benchmark does not onboard");
-        co_return pos::EgsCredentials{};
-    }
-};
 
 // The big catalog with nutrition data on every third product.
 pos::Catalog menu()
@@ -99,42 +73,19 @@ pos::Json restaurantSetup()
 
 // A paired till whose catalog is the big menu, its restaurant side, and a
 // screen-sized window with the scopes the picker finds.
-struct Till {
-    QTemporaryDir dir;
-    pos::test::FakeBackOffice office;
-    t1api::T1ApiClient client{office.baseUrl(), QStringLiteral("ar"), std::chrono::seconds(20), false};
-    pos::PosApi api{client};
-    pos::InMemorySecretStore secrets;
-    NoSigner signer;
-    pos::SystemClock clock;
-    std::unique_ptr<pos::SqlitePosStore> store;
-    std::unique_ptr<pos::PosController> controller;
+struct Till : t1bench::BenchTill {
     std::unique_ptr<pos::RestaurantController> rest;
-    pos::Catalog catalog = menu();
-    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    std::unique_ptr<QWidget> window;
 
     Till()
+        : BenchTill({.signIn = false, .catalog = menu()})
     {
         t1ui::registerFonts();
-        office.state().seedDemo();
-        store = pos::SqlitePosStore::open(dir.filePath(QStringLiteral("tavlo_one_pos.db")));
-        pos::PosControllerDeps deps{.api = api, .store = *store, .secrets = secrets, .signer = signer, .clock = clock};
-        deps.reportError = [](std::exception_ptr, const QString&) {};
-        deps.catalogSource = [this](std::optional<QString>) -> QCoro::Task<pos::Catalog> { co_return catalog; };
-        controller = std::make_unique<pos::PosController>(std::move(deps));
-        runVoid(controller->init());
-        runVoid(controller->pair(QStringLiteral("DEMO-1234")));
-        runVoid(controller->settle());
         office.state().restaurant.setup = restaurantSetup();
         rest = std::make_unique<pos::RestaurantController>(*controller);
         runVoid(rest->start());
         runVoid(rest->refreshSetup());
-        window->resize(1280, 800);
-        window->setLocale(QLocale(QStringLiteral("ar")));
-        window->setLayoutDirection(Qt::RightToLeft);
-        t1ui::T1Theme::installOn(window.get(), t1ui::T1Mode::light);
-        t1ui::T1Scope::installOn(window.get(), t1ui::T1Digits::latin);
-        pos::PosScope::installOn(window.get(), *controller);
+        window = t1bench::tillWindow(*controller);
         pos::RestaurantScope::installOn(window.get(), *rest);
         window->show();
     }

@@ -12,24 +12,16 @@
 //   till holds; timed from the push to the controller's changed() signal
 //   with the order ready (p50_ms, p99_ms).
 
-#include "core/clock.h"
-#include "core/in_memory_secret_store.h"
-#include "device/pos_api.h"
-#include "fake_back_office/fake_back_office.h"
 #include "fake_back_office/fake_live_link.h"
-#include "invoicing/key_vault.h"
-#include "invoicing/zatca_device.h"
 #include "pos_controller/pos_controller.h"
 #include "restaurant/restaurant_api.h"
 #include "restaurant/restaurant_controller.h"
-#include "store/sqlite_pos_store.h"
-#include "t1_api/t1_api_client.h"
 
+#include "support/bench_till.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <benchmark/benchmark.h>
@@ -55,37 +47,12 @@ constexpr int kItems = 10;
 
 // A paired cashier till with the restaurant screens, a signed-in owner, and
 // kOrders open orders both at the back office and in the till.
-struct Till {
-    QTemporaryDir dir;
-    pos::test::FakeBackOffice office;
-    t1api::T1ApiClient client{office.baseUrl(), QStringLiteral("ar"), std::chrono::seconds(20), false};
-    pos::PosApi api{client};
-    pos::InMemorySecretStore secrets;
-    pos::KeyVault vault{secrets};
-    pos::SystemClock clock;
-    std::unique_ptr<pos::SqlitePosStore> store;
-    std::unique_ptr<pos::ZatcaDeviceSigner> signer;
-    std::unique_ptr<pos::PosController> controller;
+struct Till : t1bench::BenchTill {
     std::unique_ptr<pos::RestaurantController> rest;
     std::vector<RestOrder> orders;
 
     Till()
     {
-        office.state().seedDemo();
-        store = pos::SqlitePosStore::open(dir.filePath(QStringLiteral("tavlo_one_pos.db")));
-        signer = std::make_unique<pos::ZatcaDeviceSigner>(*store, vault, clock);
-        pos::PosControllerDeps deps{.api = api, .store = *store, .secrets = secrets, .signer = *signer, .clock = clock};
-        deps.reportError = [](std::exception_ptr, const QString&) {};
-        controller = std::make_unique<pos::PosController>(std::move(deps));
-        runVoid(controller->init());
-        runVoid(controller->pair(QStringLiteral("DEMO-1234")));
-        runVoid(controller->settle());
-        pos::StaffMember owner;
-        owner.id = QStringLiteral("u-owner");
-        owner.name = QStringLiteral("نورة");
-        run(controller->pinLogin(owner, QStringLiteral("1234")));
-        runVoid(controller->settle());
-
         // The back office lists the orders; the till kept the same ones.
         auto& server = office.state().restaurant;
         Json kept = Json::array();
@@ -111,8 +78,6 @@ struct Till {
         if (rest)
             runVoid(rest->stop());
     }
-
-    QString token() const { return controller->session()->token; }
 
     // Runs the event loop until done() holds; false after 10 s without.
     static bool waitUntil(const std::function<bool()>& done)

@@ -6,30 +6,20 @@
 // them is the controller work alone: the state and order of every tile of
 // the floor. Target: a frame (16 ms) at most.
 
-#include "core/clock.h"
-#include "core/in_memory_secret_store.h"
-#include "device/pos_api.h"
-#include "fake_back_office/fake_back_office.h"
-#include "invoicing/einvoice_signer.h"
 #include "pos_controller/controller_print_host.h"
 #include "pos_controller/pos_controller.h"
 #include "restaurant/restaurant_controller.h"
 #include "restaurant_screens/rest_common.h"
 #include "restaurant_screens/tables_screen.h"
-#include "store/sqlite_pos_store.h"
-#include "t1_api/t1_api_client.h"
-#include "ui/common/pos_scope.h"
 #include "ui/printing/print_service.h"
 
 #include "t1_ui/foundation/t1_fonts.h"
-#include "t1_ui/foundation/t1_theme.h"
-#include "t1_ui/t1_scope.h"
 
+#include "support/bench_till.h"
 #include "support/run_task.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -42,21 +32,6 @@ constexpr int kFloors = 5;
 constexpr int kTablesPerFloor = 40;
 
 using t1bench::runVoid;
-
-// Never signs: the benchmark sells nothing.
-class NoSigner : public pos::EInvoiceSigner {
-public:
-    pos::EgsState state() override { return pos::EgsState::notOnboarded; }
-    QCoro::Task<std::optional<pos::SignedEInvoice>> sign(pos::EInvoiceDraft, qint64, QString, QString, QString) override
-    {
-        co_return std::nullopt;
-    }
-    QCoro::Task<pos::EgsCredentials> onboard(pos::PosApi&, pos::OnboardRequest) override
-    {
-        throw std::logic_error("the benchmark does not onboard");
-        co_return pos::EgsCredentials{};
-    }
-};
 
 pos::Json floorPlan()
 {
@@ -79,34 +54,18 @@ pos::Json floorPlan()
 // A paired till with the big dining room, an open order on every table and
 // the tables screen in a screen-sized window, a table of the first floor
 // selected.
-struct Room {
-    QTemporaryDir dir;
-    pos::test::FakeBackOffice office;
-    t1api::T1ApiClient client{office.baseUrl(), QStringLiteral("ar"), std::chrono::seconds(20), false};
-    pos::PosApi api{client};
-    pos::InMemorySecretStore secrets;
-    NoSigner signer;
-    pos::SystemClock clock;
-    std::unique_ptr<pos::SqlitePosStore> store;
-    std::unique_ptr<pos::PosController> controller;
+struct Room : t1bench::BenchTill {
     std::unique_ptr<pos::RestaurantController> rest;
     std::unique_ptr<pos::ControllerPrintHost> host;
     std::unique_ptr<pos::PrintService> print;
-    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    std::unique_ptr<QWidget> window;
     pos::TablesScreen* screen = nullptr;
 
     Room()
+        : BenchTill({.signIn = false,
+                     .seed = [](pos::test::FakeBackOffice& office) { office.state().restaurant.setup = floorPlan(); }})
     {
         t1ui::registerFonts();
-        office.state().seedDemo();
-        office.state().restaurant.setup = floorPlan();
-        store = pos::SqlitePosStore::open(dir.filePath(QStringLiteral("tavlo_one_pos.db")));
-        pos::PosControllerDeps deps{.api = api, .store = *store, .secrets = secrets, .signer = signer, .clock = clock};
-        deps.reportError = [](std::exception_ptr, const QString&) {};
-        controller = std::make_unique<pos::PosController>(std::move(deps));
-        runVoid(controller->init());
-        runVoid(controller->pair(QStringLiteral("DEMO-1234")));
-        runVoid(controller->settle());
         rest = std::make_unique<pos::RestaurantController>(*controller);
         runVoid(rest->refreshSetup());
         int n = 0;
@@ -134,12 +93,7 @@ struct Room {
         }
         host = std::make_unique<pos::ControllerPrintHost>(*controller);
         print = std::make_unique<pos::PrintService>(*host);
-        window->resize(1280, 800);
-        window->setLocale(QLocale(QStringLiteral("ar")));
-        window->setLayoutDirection(Qt::RightToLeft);
-        t1ui::T1Theme::installOn(window.get(), t1ui::T1Mode::light);
-        t1ui::T1Scope::installOn(window.get(), t1ui::T1Digits::latin);
-        pos::PosScope::installOn(window.get(), *controller);
+        window = t1bench::tillWindow(*controller);
         pos::RestaurantScope::installOn(window.get(), *rest);
         screen = new pos::TablesScreen(*print, false, window.get());
         screen->setGeometry(window->rect());

@@ -5,31 +5,20 @@
 // results (at most 60). The yardstick beside them is the catalog search
 // alone, the part no layout can avoid. Target: a frame (16 ms) at most.
 
-#include "core/clock.h"
-#include "core/in_memory_secret_store.h"
-#include "core/spawn.h"
-#include "device/pos_api.h"
-#include "fake_back_office/fake_back_office.h"
-#include "invoicing/einvoice_signer.h"
 #include "pos_controller/pos_controller.h"
 #include "sale/sell_view.h"
 #include "sell/cart.h"
 #include "sell/catalog.h"
-#include "store/sqlite_pos_store.h"
-#include "support/big_catalog.h"
-#include "t1_api/t1_api_client.h"
-
 #include "t1_ui/foundation/t1_fonts.h"
-#include "t1_ui/foundation/t1_theme.h"
-#include "t1_ui/t1_scope.h"
 
+#include "support/bench_till.h"
+#include "support/big_catalog.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
@@ -43,21 +32,6 @@ constexpr int kProducts = 100'000;
 
 using t1bench::run;
 using t1bench::runVoid;
-
-// Never signs: the benchmark sells nothing.
-class NoSigner : public pos::EInvoiceSigner {
-public:
-    pos::EgsState state() override { return pos::EgsState::notOnboarded; }
-    QCoro::Task<std::optional<pos::SignedEInvoice>> sign(pos::EInvoiceDraft, qint64, QString, QString, QString) override
-    {
-        co_return std::nullopt;
-    }
-    QCoro::Task<pos::EgsCredentials> onboard(pos::PosApi&, pos::OnboardRequest) override
-    {
-        throw std::logic_error("the benchmark does not onboard");
-        co_return pos::EgsCredentials{};
-    }
-};
 
 // The sale screen as the layouts see it, without the screen's own work.
 class View : public pos::SellView {
@@ -110,37 +84,15 @@ private:
 };
 
 // A paired till whose catalog holds the big one, and a screen-sized window.
-struct Till {
-    QTemporaryDir dir;
-    pos::test::FakeBackOffice office;
-    t1api::T1ApiClient client{office.baseUrl(), QStringLiteral("ar"), std::chrono::seconds(20), false};
-    pos::PosApi api{client};
-    pos::InMemorySecretStore secrets;
-    NoSigner signer;
-    pos::SystemClock clock;
-    std::unique_ptr<pos::SqlitePosStore> store;
-    std::unique_ptr<pos::PosController> controller;
-    pos::Catalog catalog = pos::bench::bigCatalog(kProducts);
-    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+struct Till : t1bench::BenchTill {
+    std::unique_ptr<QWidget> window;
     std::unique_ptr<View> view;
 
     Till()
+        : BenchTill({.signIn = false, .catalog = pos::bench::bigCatalog(kProducts)})
     {
         t1ui::registerFonts();
-        office.state().seedDemo();
-        store = pos::SqlitePosStore::open(dir.filePath(QStringLiteral("tavlo_one_pos.db")));
-        pos::PosControllerDeps deps{.api = api, .store = *store, .secrets = secrets, .signer = signer, .clock = clock};
-        deps.reportError = [](std::exception_ptr, const QString&) {};
-        deps.catalogSource = [this](std::optional<QString>) -> QCoro::Task<pos::Catalog> { co_return catalog; };
-        controller = std::make_unique<pos::PosController>(std::move(deps));
-        runVoid(controller->init());
-        runVoid(controller->pair(QStringLiteral("DEMO-1234")));
-        runVoid(controller->settle());
-        window->resize(1280, 800);
-        window->setLocale(QLocale(QStringLiteral("ar")));
-        window->setLayoutDirection(Qt::RightToLeft);
-        t1ui::T1Theme::installOn(window.get(), t1ui::T1Mode::light);
-        t1ui::T1Scope::installOn(window.get(), t1ui::T1Digits::latin);
+        window = t1bench::tillWindow(*controller);
         new QVBoxLayout(window.get());
         view = std::make_unique<View>(window.get(), *controller);
         window->show();

@@ -7,24 +7,12 @@
 // documents from the store alone, and reckoning the figures alone
 // (localFigures, which reads the documents again).
 
-#include "core/clock.h"
 #include "core/ids.h"
-#include "core/in_memory_secret_store.h"
 #include "core/riyadh_time.h"
-#include "core/spawn.h"
-#include "device/pos_api.h"
-#include "fake_back_office/fake_back_office.h"
-#include "invoicing/key_vault.h"
-#include "invoicing/zatca_device.h"
 #include "pos_controller/pos_controller.h"
-#include "store/sqlite_pos_store.h"
-#include "t1_api/t1_api_client.h"
 
+#include "support/bench_till.h"
 #include "support/run_task.h"
-
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -41,34 +29,9 @@ using t1bench::run;
 using t1bench::runVoid;
 
 // A paired till with the owner signed in, offline.
-struct Till {
-    QTemporaryDir dir;
-    pos::test::FakeBackOffice office;
-    t1api::T1ApiClient client{office.baseUrl(), QStringLiteral("ar"), std::chrono::seconds(20), false};
-    pos::PosApi api{client};
-    pos::InMemorySecretStore secrets;
-    pos::KeyVault vault{secrets};
-    pos::SystemClock clock;
-    std::unique_ptr<pos::SqlitePosStore> store;
-    std::unique_ptr<pos::ZatcaDeviceSigner> signer;
-    std::unique_ptr<pos::PosController> controller;
-
+struct Till : t1bench::BenchTill {
     Till()
     {
-        office.state().seedDemo();
-        store = pos::SqlitePosStore::open(dir.filePath(QStringLiteral("tavlo_one_pos.db")));
-        signer = std::make_unique<pos::ZatcaDeviceSigner>(*store, vault, clock);
-        pos::PosControllerDeps deps{.api = api, .store = *store, .secrets = secrets, .signer = *signer, .clock = clock};
-        deps.reportError = [](std::exception_ptr, const QString&) {};
-        controller = std::make_unique<pos::PosController>(std::move(deps));
-        runVoid(controller->init());
-        runVoid(controller->pair(QStringLiteral("DEMO-1234")));
-        runVoid(controller->settle());
-        pos::StaffMember owner;
-        owner.id = QStringLiteral("u-owner");
-        owner.name = QStringLiteral("نورة");
-        run(controller->pinLogin(owner, QStringLiteral("1234")));
-        runVoid(controller->settle());
         controller->networkDown();
         for (const char* path : {"/v1/time", "/v1/sync/push", "/v1/pos/settings", "/v1/pos/staff", "/v1/pos/clock"})
             office.script(QString::fromLatin1(path), pos::test::FakeReply::dropped());
