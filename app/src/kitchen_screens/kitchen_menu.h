@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/top_bar/side_drawer.h"
 
 class QVBoxLayout;
 
@@ -10,25 +10,15 @@ namespace pos {
 // side: the device's and branch's names, "Refresh tickets" (only while
 // online), the branch network screen and the device status. A tap outside
 // the panel closes it; a tap on a row closes it, then runs the row.
-class KitchenMenu : public QWidget {
+class KitchenMenu : public SideDrawer {
     Q_OBJECT
 public:
     explicit KitchenMenu(QWidget* screen);
 
-    void open();
-    void close();
-    bool isOpen() const { return isVisible(); }
-
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void rebuild() override;
 
 private:
-    void rebuild();
-    void place();
-
-    QWidget* m_panel;
     QVBoxLayout* m_list;
 };
 

@@ -7,37 +7,22 @@
 #include "ui/common/pos_text.h"
 #include "ui/top_bar/restaurant_mode.h"
 
-#include "t1_ui/foundation/t1_paint.h"
-#include "t1_ui/pos/t1_pos_pressable.h"
 #include "t1_ui/t1_context.h"
 
-#include <QEvent>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace pos {
 
-namespace {
-
-constexpr int kPanelWidth = 340;
-
-} // namespace
-
 PosMenu::PosMenu(PosMenuActions actions, QWidget* screen)
-    : QWidget(screen)
+    : SideDrawer(screen)
     , m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("pos-menu"));
-    hide();
-    m_panel = new QWidget(this);
-    m_panel->setObjectName(QStringLiteral("pos-menu-panel"));
-    m_panel->setAutoFillBackground(true);
-    auto* panelLayout = new QVBoxLayout(m_panel);
+    panel()->setObjectName(QStringLiteral("pos-menu-panel"));
+    auto* panelLayout = new QVBoxLayout(panel());
     panelLayout->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(m_panel);
+    auto* scroll = new QScrollArea(panel());
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto* content = new QWidget;
@@ -46,11 +31,6 @@ PosMenu::PosMenu(PosMenuActions actions, QWidget* screen)
     m_list->setSpacing(2);
     scroll->setWidget(content);
     panelLayout->addWidget(scroll);
-    screen->installEventFilter(this);
-    connect(&PosScope::of(this), &PosController::changed, this, [this] {
-        if (isVisible())
-            rebuild();
-    });
 }
 
 QList<PosMenuItem> PosMenu::items() const
@@ -139,11 +119,7 @@ QList<PosMenuItem> PosMenu::items() const
 
 void PosMenu::rebuild()
 {
-    while (QLayoutItem* item = m_list->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
+    clearList(m_list);
     const std::optional<CashierSession>& session = PosScope::read(this).session();
     auto* head = posText(session ? session->name : QString(), &t1ui::T1Typography::heading3, &t1ui::T1Palette::text);
     head->setObjectName(QStringLiteral("menu-cashier"));
@@ -162,94 +138,10 @@ void PosMenu::rebuild()
             m_list->addSpacing(6);
             continue;
         }
-        auto* tile = new t1ui::T1PosPressable;
-        tile->setObjectName(QStringLiteral("menu-") + item.id);
-        tile->setFocusable(true);
-        tile->setLabel(item.title);
-        tile->setFixedHeight(item.hint.isEmpty() ? 48 : 60);
-        const PosMenuItem shown = item;
-        tile->setPainter([shown](QPainter& p, const t1ui::T1PosPressable& w, const t1ui::T1PressState& state) {
-            const t1ui::T1Palette c = t1ui::t1c(&w);
-            if (state.hovered || state.pressed)
-                t1ui::T1Paint::box(p, QRectF(w.rect()), 10, c.surfaceHover);
-            const QColor ink = state.enabled ? c.text : c.textDisabled;
-            const bool rtl = w.layoutDirection() == Qt::RightToLeft;
-            const QRectF r(w.rect());
-            const QRectF icon = rtl ? QRectF(r.right() - 44, r.top(), 40, r.height()) : QRectF(r.left() + 4, r.top(), 40, r.height());
-            t1ui::T1Paint::icon(p, icon, shown.icon, 22, ink);
-            p.setLayoutDirection(w.layoutDirection());
-            const QRectF text = rtl ? r.adjusted(8, 0, -52, 0) : r.adjusted(52, 0, -8, 0);
-            const t1ui::T1Typography type = t1ui::t1Type(&w);
-            if (shown.hint.isEmpty()) {
-                t1ui::T1Paint::line(p, text, shown.title, t1ui::T1Paint::font(type.body), ink,
-                                    Qt::AlignLeft | Qt::AlignVCenter);
-            } else {
-                t1ui::T1Paint::line(p, text.adjusted(0, 8, 0, -r.height() / 2), shown.title,
-                                    t1ui::T1Paint::font(type.body), ink, Qt::AlignLeft | Qt::AlignVCenter);
-                t1ui::T1Paint::line(p, text.adjusted(0, r.height() / 2, 0, -6), shown.hint,
-                                    t1ui::T1Paint::font(type.bodySm), c.textMuted, Qt::AlignLeft | Qt::AlignVCenter);
-            }
-        });
-        if (item.action) {
-            const std::function<void()> action = item.action;
-            tile->setOnTap([this, action] {
-                close();
-                // After the tap's own handling: the action may replace the
-                // screen that holds this menu. The screen is the timer's
-                // context, so a screen deleted meanwhile runs nothing of its
-                // own (its actions reach into it).
-                QTimer::singleShot(0, parentWidget(), [action] { action(); });
-            });
-        }
-        m_list->addWidget(tile);
+        m_list->addWidget(row(QStringLiteral("menu-") + item.id, item.title, item.hint, item.icon,
+                              item.hint.isEmpty() ? 48 : 60, item.action));
     }
     m_list->addStretch();
-}
-
-void PosMenu::open()
-{
-    rebuild();
-    place();
-    show();
-    raise();
-}
-
-void PosMenu::close()
-{
-    hide();
-}
-
-void PosMenu::place()
-{
-    QWidget* screen = parentWidget();
-    setGeometry(screen->rect());
-    const int w = qMin(kPanelWidth, width());
-    // The end side: right in a left-to-right screen, left in Arabic.
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    m_panel->setGeometry(rtl ? 0 : width() - w, 0, w, height());
-    QPalette pal = m_panel->palette();
-    pal.setColor(QPalette::Window, t1ui::t1c(this).surfaceRaised);
-    m_panel->setPalette(pal);
-}
-
-void PosMenu::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.fillRect(rect(), t1ui::t1c(this).scrim);
-}
-
-void PosMenu::mousePressEvent(QMouseEvent* event)
-{
-    // A tap on the scrim beside the panel closes the menu.
-    if (!m_panel->geometry().contains(event->position().toPoint()))
-        close();
-}
-
-bool PosMenu::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
-        place();
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace pos

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "ui/top_bar/side_drawer.h"
+
 #include <QList>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 
@@ -42,28 +43,19 @@ struct PosMenuItem {
 // availability (no shift, offline, no permission) and the reason. A tap on
 // an enabled item closes the menu, then runs the item. Rebuilt from the
 // controller on every change while open.
-class PosMenu : public QWidget {
+class PosMenu : public SideDrawer {
     Q_OBJECT
 public:
     PosMenu(PosMenuActions actions, QWidget* screen);
 
-    void open();
-    void close();
-    bool isOpen() const { return isVisible(); }
     // The items for the controller's state now (also while closed).
     QList<PosMenuItem> items() const;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void rebuild() override;
 
 private:
-    void rebuild();
-    void place();
-
     PosMenuActions m_actions;
-    QWidget* m_panel;
     QVBoxLayout* m_list;
 };
 
