@@ -31,7 +31,6 @@ namespace pos {
 
 namespace {
 
-constexpr int kMargin = 16;
 constexpr int kNarrowSummaryHeight = 260;
 
 QScrollArea* scrollOf(QWidget* content, QWidget* parent)
@@ -63,7 +62,7 @@ PaymentSteps PaymentSteps::standard()
 }
 
 PaymentDialog::PaymentDialog(QWidget* context, PrintService& printer, IssueSale issue, std::optional<Dec> tip)
-    : QDialog(context)
+    : FramedDialog(context, QStringLiteral("payment-dialog"), QSize(kMaxWidth, kMaxHeight))
     , m_controller(PosScope::of(context))
     , m_hold(std::make_unique<PaymentHold>(m_controller))
     , m_printer(printer)
@@ -74,13 +73,6 @@ PaymentDialog::PaymentDialog(QWidget* context, PrintService& printer, IssueSale 
     // A tip of nothing (or below) is no tip: it neither shows nor lowers the amount due.
     if (m_tip && *m_tip <= Dec::zero())
         m_tip.reset();
-    setObjectName(QStringLiteral("payment-dialog"));
-    // A window of its own: it takes the screen's language and direction.
-    setLayoutDirection(context->layoutDirection());
-    setLocale(context->locale());
-    setWindowFlag(Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setModal(true);
     setWindowTitle(t1ui::t1Tr(this, QStringLiteral("الدفع"), QStringLiteral("Payment")));
     build();
     auto follow = [this] {
@@ -116,16 +108,6 @@ PaymentAmounts PaymentDialog::amounts() const
 
 void PaymentDialog::build()
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
-    m_frame = new QWidget(this);
-    m_frame->setMaximumSize(kMaxWidth, kMaxHeight);
-    m_frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    outer->addWidget(m_frame);
-    m_frameLayout = new QVBoxLayout(m_frame);
-    m_frameLayout->setContentsMargins(1, 1, 1, 1);
-    m_frameLayout->setSpacing(0);
-
     m_form = new QWidget(m_frame);
     auto* form = new QVBoxLayout(m_form);
     form->setContentsMargins(20, 16, 20, 20);
@@ -203,33 +185,6 @@ QWidget* PaymentDialog::buildEntry()
     layout->addWidget(m_pad);
     layout->addStretch(1);
     return entry;
-}
-
-void PaymentDialog::showEvent(QShowEvent* event)
-{
-    place();
-    QDialog::showEvent(event);
-}
-
-void PaymentDialog::place()
-{
-    // As large as the content may be, centred in the window it opens over.
-    const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
-    if (!over)
-        return;
-    const QSize room = over->size();
-    const QSize most = m_frame->maximumSize();
-    resize(std::min(room.width(), most.width() + 2 * kMargin), std::min(room.height(), most.height() + 2 * kMargin));
-    move(over->mapToGlobal(QPoint((room.width() - width()) / 2, (room.height() - height()) / 2)));
-}
-
-void PaymentDialog::paintEvent(QPaintEvent*)
-{
-    const t1ui::T1Palette c = t1ui::t1c(this);
-    QPainter p(this);
-    const QRectF r = m_frame->geometry();
-    t1ui::T1Paint::shadows(p, r, 14, t1ui::t1(this).shadow());
-    t1ui::T1Paint::box(p, r, 14, c.surfaceRaised, c.border, 1);
 }
 
 void PaymentDialog::sync()

@@ -4,6 +4,7 @@
 #include "core/tender.h"
 #include "pos_controller/issued_doc.h"
 #include "sale/payment_amounts.h"
+#include "sale/framed_dialog.h"
 #include "sale/payment_dialog.h"
 
 #include "t1_ui/pos/t1_payment_method.h"
@@ -62,7 +63,7 @@ struct PaymentSteps {
 // each with the cashier's confirmation. When one is not confirmed the
 // dialog stays open with it, so a charged card is never dropped unnoticed.
 // After the sale only "New sale" closes it.
-class PaymentDialog : public QDialog {
+class PaymentDialog : public FramedDialog {
     Q_OBJECT
 public:
     static constexpr int kSideBySideFromWidth = 900;
@@ -85,13 +86,8 @@ public:
     // Back, Escape and the window's close: see the class comment.
     void reject() override;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
 private:
     void build();
-    void place();
     QWidget* buildSummary();
     QWidget* buildEntry();
     void sync();
@@ -134,8 +130,6 @@ private:
     // The tenders were handed to the issue, which owns them until it fails.
     bool m_issuing = false;
 
-    QWidget* m_frame = nullptr;
-    QVBoxLayout* m_frameLayout = nullptr;
     QWidget* m_form = nullptr;
     QWidget* m_summary = nullptr;
     QVBoxLayout* m_summaryLayout = nullptr;

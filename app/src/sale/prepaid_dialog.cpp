@@ -37,7 +37,6 @@ namespace pos {
 
 namespace {
 
-constexpr int kMargin = 16;
 constexpr int kMaxWidth = 560;
 constexpr int kMaxHeight = 820;
 constexpr int kDoneMaxWidth = 820;
@@ -64,20 +63,13 @@ GlyphIcon* glyph(char16_t icon, QWidget* parent)
 } // namespace
 
 PrepaidDialog::PrepaidDialog(QWidget* context, PrepaidKind kind, PrintService& printer)
-    : QDialog(context)
+    : FramedDialog(context, QStringLiteral("prepaid-dialog"), QSize(kMaxWidth, kMaxHeight))
     , m_controller(PosScope::of(context))
     , m_kind(kind)
     , m_printer(printer)
     , m_steps(PaymentSteps::standard())
     , m_key(uuidV4())
 {
-    setObjectName(QStringLiteral("prepaid-dialog"));
-    // A window of its own: it takes the screen's language and direction.
-    setLayoutDirection(context->layoutDirection());
-    setLocale(context->locale());
-    setWindowFlag(Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setModal(true);
     setWindowTitle(title());
     t1ui::T1A11y::set(this, QAccessible::Dialog, title());
     build();
@@ -113,16 +105,6 @@ QString PrepaidDialog::offlineText() const
 
 void PrepaidDialog::build()
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
-    m_frame = new QWidget(this);
-    m_frame->setMaximumSize(kMaxWidth, kMaxHeight);
-    m_frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    outer->addWidget(m_frame);
-    m_frameLayout = new QVBoxLayout(m_frame);
-    m_frameLayout->setContentsMargins(1, 1, 1, 1);
-    m_frameLayout->setSpacing(0);
-
     m_form = new QWidget(m_frame);
     auto* form = new QVBoxLayout(m_form);
     form->setContentsMargins(20, 16, 20, 16);
@@ -505,33 +487,6 @@ QCoro::Task<void> PrepaidDialog::runLeave(QPointer<PrepaidDialog> self)
     }
     self->m_kept.reset();
     self->QDialog::done(QDialog::Rejected);
-}
-
-void PrepaidDialog::showEvent(QShowEvent* event)
-{
-    place();
-    QDialog::showEvent(event);
-}
-
-void PrepaidDialog::place()
-{
-    // As large as the content may be, centred in the window it opens over.
-    const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
-    if (!over)
-        return;
-    const QSize room = over->size();
-    const QSize most = m_frame->maximumSize();
-    resize(std::min(room.width(), most.width() + 2 * kMargin), std::min(room.height(), most.height() + 2 * kMargin));
-    move(over->mapToGlobal(QPoint((room.width() - width()) / 2, (room.height() - height()) / 2)));
-}
-
-void PrepaidDialog::paintEvent(QPaintEvent*)
-{
-    const t1ui::T1Palette c = t1ui::t1c(this);
-    QPainter p(this);
-    const QRectF r = m_frame->geometry();
-    t1ui::T1Paint::shadows(p, r, 14, t1ui::t1(this).shadow());
-    t1ui::T1Paint::box(p, r, 14, c.surfaceRaised, c.border, 1);
 }
 
 QCoro::Task<std::optional<PrepaidResult>> prepaidDialog(QWidget* context, PrepaidKind kind, PrintService& printer)

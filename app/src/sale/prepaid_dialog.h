@@ -3,6 +3,7 @@
 #include "core/dec.h"
 #include "core/tender.h"
 #include "pos_controller/till_records.h"
+#include "sale/framed_dialog.h"
 #include "sale/payment_window.h"
 
 #include "t1_ui/pos/t1_payment_method.h"
@@ -44,7 +45,7 @@ enum class PrepaidKind { giftCard, walletTopup };
 // kept card joins the till's late card approvals. While the card charge or
 // the sale runs, nothing starts a second one. After the sale the dialog
 // shows PrepaidDone and closes with the result from "Done".
-class PrepaidDialog : public QDialog {
+class PrepaidDialog : public FramedDialog {
     Q_OBJECT
 public:
     PrepaidDialog(QWidget* context, PrepaidKind kind, PrintService& printer);
@@ -66,10 +67,6 @@ public:
 
     void reject() override;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
 private:
     bool gift() const { return m_kind == PrepaidKind::giftCard; }
     QString title() const;
@@ -80,7 +77,6 @@ private:
     bool locked() const;
     void submit();
     void showDone();
-    void place();
     QString offlineText() const;
     static QCoro::Task<void> runSubmit(QPointer<PrepaidDialog> self);
     static QCoro::Task<void> runLeave(QPointer<PrepaidDialog> self);
@@ -101,8 +97,6 @@ private:
     std::optional<PrepaidResult> m_result;
     std::optional<PrepaidResult> m_answer;
 
-    QWidget* m_frame = nullptr;
-    QVBoxLayout* m_frameLayout = nullptr;
     QWidget* m_form = nullptr;
     t1ui::T1Button* m_back = nullptr;
     t1ui::T1InlineAlert* m_offline = nullptr;
