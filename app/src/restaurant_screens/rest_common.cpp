@@ -235,8 +235,13 @@ void RestaurantBuilder::rebuild()
     clear(m_layout);
     QWidget* body = m_builder(this, PosScope::of(this), RestaurantScope::of(this));
     m_body = body;
-    if (body)
-        m_layout->addWidget(body);
+    if (!body)
+        return;
+    m_layout->addWidget(body);
+    // A layout shows a new child only on the next loop turn; the old body is
+    // gone already, so it shows now (unless its builder hid it).
+    if (!(body->isHidden() && body->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+        body->show();
 }
 
 // --- banners --------------------------------------------------------------

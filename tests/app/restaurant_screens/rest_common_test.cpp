@@ -396,5 +396,36 @@ TEST_F(RestaurantBuilderTest, RebuildsOnceAfterChangesOfEitherController)
     EXPECT_EQ(builds, 3);
 }
 
+// The new body shows in the same loop turn as the rebuild: no frame in
+// which the old one is gone and the new one not there yet.
+TEST_F(RestaurantBuilderTest, NewBodyIsVisibleAsSoonAsItIsBuilt)
+{
+    bool hiddenOne = false;
+    auto* frame = new RestaurantBuilder(
+        [&](QWidget* context, PosController&, RestaurantController&) {
+            auto* body = new QWidget(context);
+            if (hiddenOne)
+                body->hide();
+            return body;
+        },
+        root.get());
+    screen = frame;
+    root->show();
+    frame->show();
+    settle();
+    rest->notify();
+    // Only the rebuild runs: what the layout would post to show the body waits.
+    QCoreApplication::sendPostedEvents(frame, QEvent::MetaCall);
+    ASSERT_NE(frame->body(), nullptr);
+    EXPECT_TRUE(frame->body()->isVisible());
+
+    // A body its builder hid stays hidden.
+    hiddenOne = true;
+    rest->notify();
+    QCoreApplication::sendPostedEvents(frame, QEvent::MetaCall);
+    settle();
+    EXPECT_FALSE(frame->body()->isVisible());
+}
+
 } // namespace
 } // namespace pos::test
