@@ -51,8 +51,12 @@ class Restaurant:
         self.own = setup.index  # 0 Arabic, 1 English
 
     def o(self, pair):
-        """A text in the pass's language."""
-        return pair[self.own] if isinstance(pair, tuple) else pair
+        """A text in the pass's language: in Arabic with its digits in
+        either shape (the screens may show them as Arabic-Indic digits)."""
+        text = pair[self.own] if isinstance(pair, tuple) else pair
+        if self.own == 0 and any(c.isdigit() for c in text):
+            return (text, text.translate(ARABIC_DIGITS))
+        return text
 
     # -- what the back office holds ----------------------------------------------
 
@@ -98,10 +102,132 @@ class Restaurant:
         self.shot('rest-cashier-screen')
         self.till.wait_for_record('shift_open', 'the back office to record the opened shift')
 
+    # -- 2. a table's order to the kitchen -------------------------------------------
+
+    def table_order(self):
+        """Table 2 for 3 guests; the burger made on the modifiers sheet (a
+        size, two extras of which the cheaper is free, seat 1, the mains) and
+        a cola; sent to the kitchen."""
+        self.ui.press_named(self.o(DINE_IN))
+        self.ui.wait('label', self.o(TABLES), timeout=30, what='the tables screen')
+        tile = self.ui.wait('push button', contains=self.o(TABLE_TILE), what='the tile of table 2')
+        self.ui.press(tile, 'the tile of table 2')
+        self.shot('rest-tables')
+        self.ui.press_named(self.o(NEW_ORDER))
+        dialog = self.ui.wait('dialog', contains=self.o(GUESTS_TITLE), what='the guests dialog')
+        self.ui.press(self.ui.wait('push button', self.o(GUESTS), root=dialog, what='3 guests'), '3 guests')
+        self.ui.wait(contains=self.o(ORDER_TITLE), timeout=30, what='the order of table 2')
+        self.ui.press(self.ui.wait('push button', contains=self.o(BURGER), what='the burger tile'), 'the burger tile')
+        sheet = self.ui.wait('dialog', contains=self.o(BURGER), what='the modifiers sheet')
+        for choice in (DOUBLE, CHEESE, JALAPENOS, SEAT_1, MAINS):
+            node = self.ui.wait('push button', contains=self.o(choice), root=sheet, what=f'the choice {choice[1]}')
+            self.ui.press(node, f'the choice {choice[1]}')
+            self.ui.wait_until(lambda: self.ui.selected(node), f'{choice[1]} to be chosen')
+        # 25.00 + 8.00 for the double + 3.00 for the cheese; the cheaper
+        # extra is the free one.
+        add = self.ui.wait('push button', contains=self.o(ADD_TO_ORDER), root=sheet, what='the add button')
+        self.ui.wait_until(lambda: BURGER_LINE in (add.name or ''), f'the add button to read {BURGER_LINE}')
+        self.shot('rest-modifiers')
+        self.ui.press(add, 'the add button')
+        self.ui.wait_gone('dialog', contains=self.o(BURGER), what='the modifiers sheet to close')
+        self.ui.press(self.ui.wait('push button', contains=self.o(COLA), what='the cola tile'), 'the cola tile')
+        self.ui.wait('push button', contains=self.o(PAY), what='the pay button')
+        self.ui.wait(contains=TABLE_TOTAL, what=f'the order total {TABLE_TOTAL}')
+        self.shot('rest-table-order')
+        self.ui.press_named(self.o(SEND))
+        order = self.ui.wait_until(self._fired_table_order, 'the back office to hold the order of table 2 fired',
+                                   timeout=30)
+        self.table_order_id = order['id']
+        self.log(f'the back office holds {order["id"]}: {json.dumps(order, ensure_ascii=False)}')
+        self.shot('rest-sent-to-kitchen')
+
+    # -- 3. the bill, from the tables screen --------------------------------------------
+
+    def open_tables(self):
+        self.ui.press_named(self.o(MENU))
+        self.ui.press(self.ui.wait('push button', contains=self.o(TABLES), what='the menu item of the tables'),
+                      'the menu item of the tables')
+        self.ui.wait('label', self.o(TABLES), timeout=30, what='the tables screen')
+
+    def select_table_2(self):
+        tile = self.ui.wait('push button', contains=self.o(TABLE_TILE), what='the tile of table 2')
+        self.ui.press(tile, 'the tile of table 2')
+        self.ui.wait_until(lambda: self.ui.selected(tile), 'the tile of table 2 to be selected')
+        return tile
+
+    def print_bill(self):
+        """The bill of table 2 printed from the tables screen on the fake
+        printer; the table shows its bill printed."""
+        self.open_tables()
+        self.select_table_2()
+        self.ui.wait(contains=TABLE_TOTAL, what=f'the panel to show the total {TABLE_TOTAL}')
+        self.shot('rest-tables-occupied')
+        before = set(self.till._receipts())
+        self.ui.press_named(self.o(PRINT_BILL))
+        self.ui.wait(contains=self.o(BILL_PRINTED), timeout=30, what='the notice that the bill was printed')
+        printed = self.ui.wait_until(lambda: [p for p in self.till._receipts() if p not in before] or None,
+                                     'the bill to be printed', timeout=30)
+        self.ui.wait_until(lambda: all(p.stat().st_size > 1000 for p in printed),
+                           f'the printed picture {printed[0].name} to hold the bill', timeout=10)
+        shutil.copy(printed[-1], self.till.office_log.parent / 'bill-printed.png')
+        self.ui.wait('push button', contains=self.o(TABLE_BILLED), what='table 2 to show its bill printed')
+        self.log(f'printed the bill: {", ".join(p.name for p in printed)}')
+        self.shot('rest-bill-printed')
+
+    # -- 4. split in two, paid by cash and by card ------------------------------------------
+
+    def split_and_pay(self):
+        self.ui.press_named(self.o(SPLIT))
+        dialog = self.ui.wait('dialog', contains=self.o(SPLIT_TITLE), what='the split dialog')
+        for part in (self.o(GUEST_1), self.o(GUEST_2)):
+            self.ui.wait(contains=part, root=dialog, what=f'the part {part}')
+        self.shot('rest-split-preview')
+        self.ui.press(self.ui.wait('push button', self.o(SPLIT_CONFIRM), root=dialog, what='the split button'),
+                      'the split button')
+        self.ui.wait(contains=self.o(SPLIT_DONE), timeout=30, what='the notice of the split')
+        self.shot('rest-split-done')
+
+    def _fired_table_order(self):
+        for order in self.orders().values():
+            items = order.get('items', [])
+            if order.get('tableId') == 't-2' and len(items) == 2 and all(i.get('status') == 'fired' for i in items):
+                return order
+        return None
+
 
 NEW_ORDER = ('طلب جديد', 'New order')
+DINE_IN = ('محلي', 'Dine-in')
+TABLES = ('الطاولات', 'Tables')
+TABLE_TILE = ('طاولة 2 ·', 'Table 2 ·')
+GUESTS_TITLE = ('كم ضيف', 'how many guests')
+GUESTS = ('3', '3')
+ORDER_TITLE = ('طاولة 2', 'Table 2')
+BURGER = ('برجر كلاسيك', 'Classic burger')
+DOUBLE = ('دبل', 'Double')
+CHEESE = ('جبنة شيدر', 'Cheddar cheese')
+JALAPENOS = ('هالبينو', 'Jalapeños')
+SEAT_1 = ('مقعد 1', 'Seat 1')
+MAINS = ('الرئيسي', 'Mains')
+ADD_TO_ORDER = ('أضف للطلب', 'Add to order')
+BURGER_LINE = '36.00'
+COLA = ('كولا', 'Cola')
+PAY = ('الدفع', 'Pay')
+TABLE_TOTAL = '42.00'
+SEND = ('أرسل للمطبخ', 'Send to kitchen')
+MENU = ('القائمة', 'Menu')
+PRINT_BILL = ('طباعة الحساب', 'Print bill')
+BILL_PRINTED = ('طُبعت الفاتورة الأولية للطاولة', 'Bill printed for the table')
+TABLE_BILLED = ('طاولة 2 · طُبعت الفاتورة', 'Table 2 · Bill printed')
+SPLIT = ('تقسيم', 'Split')
+SPLIT_TITLE = ('تقسيم الحساب', 'Split the bill')
+GUEST_1 = ('الضيف 1', 'Guest 1')
+GUEST_2 = ('الضيف 2', 'Guest 2')
+SPLIT_CONFIRM = ('قسّم', 'Split')
+SPLIT_DONE = ('انقسم الحساب إلى', 'Split into')
+PART = '21.00'
+ARABIC_DIGITS = str.maketrans('0123456789', '٠١٢٣٤٥٦٧٨٩')
 
-STEPS = ('pair_cashier', 'sign_in_cashier', 'open_shift')
+STEPS = ('pair_cashier', 'sign_in_cashier', 'open_shift', 'table_order', 'print_bill', 'split_and_pay')
 
 
 class Device:
