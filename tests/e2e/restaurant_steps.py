@@ -185,7 +185,193 @@ class Restaurant:
         self.ui.press(self.ui.wait('push button', self.o(SPLIT_CONFIRM), root=dialog, what='the split button'),
                       'the split button')
         self.ui.wait(contains=self.o(SPLIT_DONE), timeout=30, what='the notice of the split')
+        self.ui.wait(contains=PART, what=f'the first part of {PART} on table 2')
         self.shot('rest-split-done')
+        sales_before = len(self.till.office_records('sale'))
+        self._pay_part(cash=True)
+        self.open_tables()
+        self.select_table_2()
+        self._pay_part(cash=False)
+        sales = self.ui.wait_until(lambda: (lambda r: r if len(r) >= sales_before + 2 else None)(
+            self.till.office_records('sale')), 'the back office to record the sales of both parts', timeout=60)
+        sales = [payload for _, _, payload in sales[sales_before:]]
+        payments = sorted((p.get('method'), p.get('amount'), p.get('terminalRef'))
+                          for sale in sales for p in sale.get('payments', []))
+        if payments != [('cash', PART, None), ('mada', PART, APPROVAL_CODE)]:
+            raise StepFailed(f'the parts were paid with {payments}, not {PART} in cash and {PART} by mada with the '
+                             f'approval code {APPROVAL_CODE}')
+        parts = [oid for oid, order in self.orders().items() if order.get('parentOrderId') == self.table_order_id]
+        settles = self.ui.wait_until(lambda: (lambda r: r if len(r) >= 2 else None)(self.restaurant_log('settle')),
+                                     'the back office to settle both parts', timeout=60)
+        settled = sorted((oid, number) for _, oid, number in settles)
+        numbers = sorted(sale.get('localNumber') for sale in sales)
+        if [oid for oid, _ in settled] != sorted(parts) or [n for _, n in settled] != numbers:
+            raise StepFailed(f'the back office settled {settled}; the parts are {parts}, the sales {numbers}')
+        paid = sum(Decimal(sale.get('expectedPayable', '0')) for sale in sales)
+        ordered = sum(Decimal(i.get('lineTotal', '0')) for i in self.orders()[self.table_order_id].get('items', []))
+        if paid != Decimal(TABLE_TOTAL) or ordered != paid:
+            raise StepFailed(f'the parts add up to {paid}; the order of table 2 came to {ordered}')
+        self.log(f'two sales ({", ".join(numbers)}) settled the parts {", ".join(sorted(parts))}; '
+                 f'{PART} + {PART} = {paid}, the order\'s total')
+        self.shot('rest-parts-paid')
+
+    # -- 5. a takeaway order held while the back office is away --------------------------
+
+    def offline_takeaway(self):
+        away = Path(os.environ['T1_E2E_OFFICE_AWAY'])
+        away.touch()
+        self.log('the back office is away (it drops every connection)')
+        try:
+            self.ui.wait(contains=self.o(OFFLINE_BANNER), timeout=45, what='the offline banner')
+            self.ui.press_named(self.o(TAKEAWAY))
+            self.ui.press(self.ui.wait('push button', contains=self.o(FRIES), what='the fries tile'), 'the fries tile')
+            self.ui.wait('push button', contains=self.o(PAY), what='the pay button')
+            self.ui.press_named(self.o(HOLD))
+            self.ui.wait(contains=self.o(WAITING_1), timeout=30, what='the banner to count the held order waiting')
+            self.shot('rest-offline-held')
+        finally:
+            away.unlink(missing_ok=True)
+        self.log('the back office answers again')
+        order = self.ui.wait_until(self._held_takeaway, 'the held takeaway order to reach the back office', timeout=60)
+        self.ui.wait_gone(contains=self.o(OFFLINE_BANNER), timeout=30, what='the offline banner to go')
+        self.log(f'the back office holds the takeaway order {order["id"]}: {[i.get("productId") for i in order["items"]]}')
+        self.shot('rest-online-again')
+
+    def _held_takeaway(self):
+        for order in self.orders().values():
+            items = order.get('items', [])
+            if order.get('type') == 'takeaway' and [i.get('productId') for i in items] == ['p-r-fries'] \
+                    and all(i.get('status') == 'held' for i in items):
+                return order
+        return None
+
+    # -- 6. the delivery-app order ---------------------------------------------------------
+
+    def accept_delivery(self):
+        self.ui.press(self.ui.wait('push button', contains=self.o(ONLINE_TAB), what='the online tab'), 'the online tab')
+        dialog = self.ui.wait('dialog', contains=self.o(ONLINE_TITLE), timeout=30, what='the online queue')
+        self.ui.wait(contains=DELIVERY_NUMBER, root=dialog, timeout=30, what=f'the card of order {DELIVERY_NUMBER}')
+        chip = self.ui.wait('push button', self.o(PREP_20), root=dialog, what='the 20-minute chip')
+        self.ui.press(chip, 'the 20-minute chip')
+        # The card is built again on the change: the chip is found anew.
+        self.ui.wait_until(lambda: self.ui.selected(self.ui.find('push button', self.o(PREP_20), root=dialog)),
+                           'the 20-minute chip to be chosen')
+        accept = self.ui.wait('push button', contains=self.o(ACCEPT_20), root=dialog, what='the accept button')
+        self.shot('rest-online-queue')
+        self.ui.press(accept, 'the accept button')
+        self.ui.wait_until(lambda: self.restaurant_log('accept'), 'the back office to record the acceptance',
+                           timeout=30)
+        accepted = self.restaurant_log('accept')
+        if accepted != [['accept', DELIVERY_ID, '20']]:
+            raise StepFailed(f'the back office recorded {accepted}, not {DELIVERY_ID} accepted with 20 minutes')
+        self.ui.wait(contains=self.o(NONE_WAITING), root=dialog, timeout=30, what='the queue to be empty')
+        self.log(f'the back office accepted {DELIVERY_ID} with 20 minutes to prepare')
+        self.shot('rest-online-accepted')
+        self.ui.press(self.ui.wait('push button', self.o(CLOSE), root=dialog, what='the close button'),
+                      'the close button')
+        self.ui.wait_gone('dialog', contains=self.o(ONLINE_TITLE), what='the online queue to close')
+
+    def _pay_part(self, cash):
+        self.ui.press_named(self.o(OPEN_THE_ORDER))
+        pay = self.ui.wait('push button', contains=self.o(PAY), timeout=30, what='the pay button of the part')
+        self.ui.wait_until(lambda: PART in (pay.name or ''), f'the pay button to read {PART}')
+        self.ui.press(pay, 'the pay button')
+        dialog = self.ui.wait('dialog', self.o(till_steps.PAYMENT), what='the payment dialog')
+        if not cash:
+            self.ui.press(self.ui.wait('push button', self.o(MADA), root=dialog, what='the mada method'),
+                          'the mada method')
+        self.ui.press(self.ui.wait('push button', contains=self.o(till_steps.EXACT_AMOUNT), root=dialog,
+                                   what='the exact amount'), 'the exact amount')
+        self.shot('rest-payment-cash' if cash else 'rest-payment-card')
+        main = self.ui.wait('push button', contains=self.o(ADD), root=dialog, what='the add button of the method')
+        self.ui.press(main, repr(main.name))
+        if not cash:
+            # The manual terminal: the cashier charges the card there and
+            # types the approval code from its slip.
+            prompt = self.ui.wait('dialog', self.o(APPROVAL_TITLE), timeout=30, what='the approval code prompt')
+            field = self.ui.wait('text', None, root=prompt, what='the approval code field')
+            self.ui.type_into(field, APPROVAL_CODE, 'the approval code field')
+            self.shot('rest-card-approval')
+            self.ui.press(self.ui.wait('push button', self.o(APPROVAL_PAID), root=prompt, what='the paid button'),
+                          'the paid button')
+        self.ui.wait('label', self.o(till_steps.SALE_DONE), timeout=30, what='the done view of the part')
+        self.shot('rest-part-paid-cash' if cash else 'rest-part-paid-card')
+        self.ui.press_named(self.o(till_steps.NEW_SALE))
+        self.ui.wait_gone('dialog', self.o(till_steps.PAYMENT), what='the payment dialog to close')
+
+    # -- 7. the waiter's handheld -------------------------------------------------------------
+
+    def waiter_fires_and_takes_a_tip(self):
+        """A second `pos` paired as the waiter's handheld: the waiter opens
+        table 3, holds a cola, fires its course from the More sheet, and
+        takes the payment on the handheld with a 10 % tip."""
+        sales_before = len(self.till.office_records('sale'))
+        w = Device(self.session, self.setup.lang, self.log, 'waiter')
+        self.waiter = w
+        w.wait('text', self.o(PAIRING_FIELD), timeout=30, what='the handheld\'s pairing screen')
+        w.type(self.o(PAIRING_FIELD), WAITER_CODE)
+        w.press(name=self.o(PAIR_BUTTON))
+        w.press(name=WAITER, timeout=30, what=f'{WAITER} on the staff PIN screen')
+        w.wait('push button', '1', what='the PIN pad')
+        for digit in WAITER_PIN:
+            w.press(name=digit)
+        w.wait('label', self.o(TABLES), timeout=30, what='the tables of the handheld')
+        w.press(contains=self.o(TABLE_3_TILE), what='the tile of table 3')
+        w.shot('waiter-tables')
+        w.press(name=self.o(NEW_ORDER))
+        w.press(name=self.o(GUESTS_2), within=['dialog', self.o(TABLE_3_GUESTS)], what='2 guests')
+        w.press(name=self.o(ADD_ITEMS), timeout=30, what='the add-items button of the order')
+        w.press(contains=self.o(COLA), what='the cola card')
+        w.wait(contains=self.o(ADDED_COLA), what='the notice that the cola was added')
+        w.press(name=self.o(DONE), what='the done button of the add page')
+        w.press(name=self.o(HOLD), what='the hold button')
+        w.wait(contains=self.o(HELD), what='the notice that the order is held')
+        w.shot('waiter-held')
+        order = self.ui.wait_until(lambda: self._waiter_order('held'), 'the back office to hold the order of table 3',
+                                   timeout=30)
+        w.press(name=self.o(MORE), what='the More button')
+        w.press(contains=self.o(FIRE_STARTERS), within=['dialog', self.o(MORE)], what='Fire starters')
+        self.ui.wait_until(lambda: self._waiter_order('fired'), 'the back office to fire the course of table 3',
+                           timeout=30)
+        self.log(f'the back office fired the starters of {order["id"]} (table 3)')
+        w.press(name=self.o(PAY), timeout=30, what='the pay button of the handheld')
+        w.press(name=self.o(OPEN_WAITER_SHIFT), within=['dialog', self.o(WAITER_SHIFT)], what='Open the shift')
+        w.press(name=self.o(TIP_10), within=['dialog', self.o(TIP_TITLE)], timeout=30, what='the 10 % tip')
+        w.wait(contains=WAITER_TO_PAY, within=['dialog', self.o(TIP_TITLE)], what=f'{WAITER_TO_PAY} to pay')
+        w.shot('waiter-tip')
+        w.press(name=self.o(TO_PAYMENT), within=['dialog', self.o(TIP_TITLE)], what='continue to payment')
+        w.press(contains=self.o(till_steps.EXACT_AMOUNT), within=['dialog', self.o(till_steps.PAYMENT)], timeout=30,
+                what='the exact amount')
+        w.press(contains=self.o(ADD), within=['dialog', self.o(till_steps.PAYMENT)], what='the add-cash button')
+        w.wait('label', self.o(till_steps.SALE_DONE), timeout=30, what='the done view of the waiter\'s sale')
+        w.shot('waiter-paid')
+        w.press(name=self.o(till_steps.NEW_SALE))
+        sales = self.ui.wait_until(lambda: self.till.office_records('sale')[sales_before:] or None,
+                                   'the back office to record the waiter\'s sale', timeout=60)
+        sale = sales[0][2]
+        payments = [(p.get('method'), p.get('amount')) for p in sale.get('payments', [])]
+        if sale.get('tips') != WAITER_TIP or sale.get('expectedPayable') != WAITER_BILL \
+                or payments != [('cash', WAITER_TO_PAY)]:
+            raise StepFailed(f'the waiter\'s sale came to {sale.get("expectedPayable")} with the tip '
+                             f'{sale.get("tips")} and the payments {payments}, not {WAITER_BILL} + {WAITER_TIP} '
+                             f'paid {WAITER_TO_PAY} in cash')
+        settled = self.ui.wait_until(lambda: [s for s in self.restaurant_log('settle') if s[1] == order['id']],
+                                     'the back office to settle the order of table 3', timeout=60)
+        if settled[0][2] != sale.get('localNumber'):
+            raise StepFailed(f'the back office settled {order["id"]} with {settled[0][2]}, not the sale\'s '
+                             f'{sale.get("localNumber")}')
+        self.log(f'the handheld sold {sale.get("localNumber")}: {WAITER_BILL} and a tip of {WAITER_TIP} '
+                 f'({WAITER_TO_PAY} in cash); the back office settled {order["id"]}')
+        w.close()
+        self.waiter = None
+
+    def _waiter_order(self, status):
+        for order in self.orders().values():
+            items = order.get('items', [])
+            if order.get('tableId') == 't-3' and [i.get('productId') for i in items] == ['p-r-cola'] \
+                    and all(i.get('status') == status for i in items):
+                return order
+        return None
 
     def _fired_table_order(self):
         for order in self.orders().values():
@@ -225,9 +411,43 @@ GUEST_2 = ('الضيف 2', 'Guest 2')
 SPLIT_CONFIRM = ('قسّم', 'Split')
 SPLIT_DONE = ('انقسم الحساب إلى', 'Split into')
 PART = '21.00'
+OFFLINE_BANNER = ('غير متصل — الطلبات محفوظة على الجهاز', 'Offline — orders are kept on the device')
+WAITING_1 = ('(1 بالانتظار)', '(1 waiting)')
+TAKEAWAY = ('سفري', 'Takeaway')
+FRIES = ('بطاطس مقلية', 'French fries')
+HOLD = ('تعليق', 'Hold')
+ONLINE_TAB = ('طلبات أونلاين بانتظار القبول', 'Online orders waiting')
+ONLINE_TITLE = ('طلبات أونلاين بانتظار القبول', 'Online orders waiting')
+DELIVERY_ID, DELIVERY_NUMBER = 'agg-1', '58213'
+PREP_20 = ('20 د', '20 min')
+ACCEPT_20 = ('اقبل · 20', 'Accept · 20')
+NONE_WAITING = ('ما فيه طلبات بانتظار القبول', 'No orders waiting')
+CLOSE = ('إغلاق', 'Close')
+TABLE_3_TILE = ('طاولة 3 ·', 'Table 3 ·')
+TABLE_3_GUESTS = ('طاولة 3', 'Table 3')
+GUESTS_2 = ('2', '2')
+ADD_ITEMS = ('أضف أصناف', 'Add items')
+ADDED_COLA = ('أضيف «كولا»', 'Added "Cola"')
+DONE = ('تم', 'Done')
+HELD = ('تعلّق — أطلقه', 'Held — fire it')
+MORE = ('المزيد', 'More')
+FIRE_STARTERS = ('أطلق المقبلات', 'Fire Starters')
+WAITER_SHIFT = ('افتح وردية لاستلام الدفع', 'Open a shift to take payments')
+OPEN_WAITER_SHIFT = ('افتح الوردية', 'Open the shift')
+TIP_TITLE = ('إكرامية للفريق؟', 'Add a tip?')
+TIP_10 = ('10%', '10%')
+WAITER_BILL, WAITER_TIP, WAITER_TO_PAY = '6.00', '0.60', '6.60'
+TO_PAYMENT = ('للدفع', 'Continue to payment')
+MADA = ('مدى', 'mada')
+ADD = ('أضف', 'Add')
+APPROVAL_TITLE = ('رقم الموافقة من جهاز الشبكة', 'Terminal approval code')
+APPROVAL_CODE = '482913'
+APPROVAL_PAID = ('تم الدفع', 'Paid')
+OPEN_THE_ORDER = ('افتح الطلب', 'Open the order')
 ARABIC_DIGITS = str.maketrans('0123456789', '٠١٢٣٤٥٦٧٨٩')
 
-STEPS = ('pair_cashier', 'sign_in_cashier', 'open_shift', 'table_order', 'print_bill', 'split_and_pay')
+STEPS = ('pair_cashier', 'sign_in_cashier', 'open_shift', 'table_order', 'print_bill', 'split_and_pay', 'offline_takeaway',
+         'accept_delivery', 'waiter_fires_and_takes_a_tip')
 
 
 class Device:
@@ -268,10 +488,15 @@ class Device:
     def call(self, command, **params):
         self.proc.stdin.write(json.dumps({'do': command, **params}) + '\n')
         self.proc.stdin.flush()
-        line = self.proc.stdout.readline()
-        if not line:
-            raise StepFailed(f'the {self.name}\'s driver ended (exit {self.proc.wait(10)}) during "{command}"')
-        reply = json.loads(line)
+        # What else the device's session prints to its output is passed by.
+        while True:
+            line = self.proc.stdout.readline()
+            if not line:
+                raise StepFailed(f'the {self.name}\'s driver ended (exit {self.proc.wait(10)}) during "{command}"')
+            if line.startswith(ANSWER):
+                break
+            self.log(f'{self.name} printed: {line.rstrip()}')
+        reply = json.loads(line[len(ANSWER):])
         if not reply.get('ok'):
             raise StepFailed(f'{self.name}: {reply.get("error")}')
         return reply
@@ -297,6 +522,10 @@ class Device:
             self.proc.kill()
             return
         shutil.rmtree(self.home, ignore_errors=True)
+
+
+# Each answer of the device's driver starts a line with this.
+ANSWER = 't1-e2e-answer '
 
 
 def device_driver(argv):
@@ -330,7 +559,7 @@ def device_driver(argv):
             root = None
             if order.get('within'):
                 role, name = order['within']
-                root = ui.wait(role, name, timeout=order.get('timeout', 20), what=f'the {role} {name}')
+                root = ui.wait(role, contains=name, timeout=order.get('timeout', 20), what=f'the {role} {name}')
             return ui.wait(order.get('role'), order.get('name'), order.get('contains'), root=root,
                            timeout=order.get('timeout', 20), what=order.get('what'))
 
@@ -356,7 +585,7 @@ def device_driver(argv):
                 elif what == 'shot':
                     session.screenshot(order['name'])
                 elif what == 'quit':
-                    answer.write(json.dumps(reply) + '\n')
+                    answer.write(ANSWER + json.dumps(reply) + '\n')
                     answer.flush()
                     break
                 session.check_pos_alive()
@@ -367,7 +596,7 @@ def device_driver(argv):
                     ui.dump_tree('failure', args.out / 'failure-tree.txt')
                 except Exception:  # noqa: BLE001
                     pass
-            answer.write(json.dumps(reply) + '\n')
+            answer.write(ANSWER + json.dumps(reply) + '\n')
             answer.flush()
         return 0
     finally:
