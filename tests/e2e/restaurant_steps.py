@@ -138,6 +138,13 @@ class Restaurant:
         order = self.ui.wait_until(self._fired_table_order, 'the back office to hold the order of table 2 fired',
                                    timeout=30)
         self.table_order_id = order['id']
+        burger, cola = order['items']
+        made = (burger.get('productId'), sorted(m.get('modifierId') for m in burger.get('modifiers', [])),
+                burger.get('seat'), burger.get('course'), cola.get('productId'), order.get('guests'))
+        want = ('p-r-burger', ['m-cheese', 'm-double', 'm-jalapeno'], 1, 2, 'p-r-cola', 3)
+        if made != want:
+            raise StepFailed(f'the back office took in (product, options, seat, course, drink, guests) = {made}, '
+                             f'not {want}')
         self.log(f'the back office holds {order["id"]}: {json.dumps(order, ensure_ascii=False)}')
         self.shot('rest-sent-to-kitchen')
 
