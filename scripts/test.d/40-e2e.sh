@@ -52,9 +52,14 @@ timeout --kill-after=10 420 /usr/bin/python3 "$root/tests/e2e/pos_e2e.py" --buil
 # Each pass waits about a minute for the till to find its back office gone.
 timeout --kill-after=10 420 /usr/bin/python3 "$root/tests/e2e/pos_e2e.py" --build "$build" --out "$build/e2e-bookings" \
   --bookings --timeout 360 || status=$?
+# A restaurant's service (a table's order, its bill, a split paid by cash
+# and card, a takeaway held offline, a delivery-app order, a waiter's
+# handheld beside the till), on a till of its own.
+timeout --kill-after=10 420 /usr/bin/python3 "$root/tests/e2e/pos_e2e.py" --build "$build" --out "$build/e2e-restaurant" \
+  --restaurant --timeout 360 || status=$?
 if [ "$status" -ne 0 ]; then
-  echo "e2e: failed (exit $status); screenshots, logs and accessibility trees are in $build/e2e/ and $build/e2e-bookings/" >&2
-  for f in "$build"/e2e/*/pos.log "$build"/e2e-bookings/*/pos.log; do
+  echo "e2e: failed (exit $status); screenshots, logs and accessibility trees are in $build/e2e/, $build/e2e-bookings/ and $build/e2e-restaurant/" >&2
+  for f in "$build"/e2e/*/pos.log "$build"/e2e-bookings/*/pos.log "$build"/e2e-restaurant/*/pos.log; do
     [ -e "$f" ] || continue
     echo "--- $f (last lines)" >&2
     tail -n 30 "$f" >&2

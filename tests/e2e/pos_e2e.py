@@ -15,9 +15,12 @@ start must not be blocked by what it left and must come back paired. Before
 all that, a start on a display that does not answer must end with exit 1.
 
     /usr/bin/python3 tests/e2e/pos_e2e.py [--build DIR] [--out DIR]
-                                          [--languages ar,en] [--sale] [--bookings] [--trees]
+                                          [--languages ar,en] [--sale] [--bookings] [--restaurant]
+                                          [--trees]
 
 With --bookings it goes on through today's appointments (bookings_steps.py).
+With --restaurant the till is paired to the demo restaurant instead and goes
+through a service (restaurant_steps.py), a waiter's handheld beside it.
 It makes one pass per UI language, each on a new till. Screenshots, logs
 and, on failure, the accessibility tree go to <build>/e2e/<language>/.
 Everything it started is stopped when it ends, also on failure or Ctrl-C.
@@ -52,6 +55,8 @@ def parse_args(argv):
     p.add_argument('--sale', action='store_true', help='go on through the sale steps after opening the shift')
     p.add_argument('--bookings', action='store_true',
                    help="go on through today's appointments after the other steps (bookings_steps.py)")
+    p.add_argument('--restaurant', action='store_true',
+                   help='a till of the demo restaurant through a service, with a waiter handheld (restaurant_steps.py)')
     p.add_argument('--languages', default='ar,en',
                    help='one pass per UI language, each on a new till (default: ar,en)')
     p.add_argument('--screen', default='1280x800', metavar='WxH', help='size of the virtual screen (default: 1280x800)')
@@ -238,7 +243,8 @@ def run_pass(args, binaries, lang, out, second_start, log, deadline):
         wait_for_line(printer_log, r'listening', printer, 'the fake printer')
         office_log = out / 'back-office.log'
         office = subprocess.Popen([str(binaries['office']), '--port', '0', '--seed', 'demo',
-                                   '--receipt-printer', f'127.0.0.1:{printer_port}'],
+                                   '--receipt-printer', f'127.0.0.1:{printer_port}',
+                                   '--away-when', str(out / 'office-away')],
                                   stdout=open(office_log, 'wb'), stderr=subprocess.STDOUT, start_new_session=True)
         procs.append(office)
         api = wait_for_line(office_log, r'fake back office on (http://127\.0\.0\.1:\d+)', office,
@@ -272,6 +278,8 @@ def run_pass(args, binaries, lang, out, second_start, log, deadline):
             'T1_E2E_RECEIPTS': str(home / 'receipts'),
             # The back office, for the steps that take it away.
             'T1_E2E_OFFICE_PID': str(office.pid),
+            # While this file exists the back office drops every connection.
+            'T1_E2E_OFFICE_AWAY': str(out / 'office-away'),
             'T1_E2E_DISPLAY_SCREEN': display_screen,
             'LANG': 'C.UTF-8',
             'T1_E2E_T0': str(log.start),
@@ -282,6 +290,8 @@ def run_pass(args, binaries, lang, out, second_start, log, deadline):
             command.append('--sale')
         if args.bookings:
             command.append('--bookings')
+        if args.restaurant:
+            command.append('--restaurant')
         if args.trees:
             command.append('--trees')
         command += ['--screen', args.screen]
@@ -348,7 +358,9 @@ def outer(args):
     for i, lang in enumerate(args.languages):
         log(f'== pass "{lang}"')
         # The second start is checked once, at the end of the first pass.
-        if run_pass(args, binaries, lang, out / lang, i == 0, Log(log.path, f'{lang}: ', log.start), deadline) != 0:
+        # (Not on the restaurant's till: that check knows the shop's staff.)
+        first = i == 0 and not args.restaurant
+        if run_pass(args, binaries, lang, out / lang, first, Log(log.path, f'{lang}: ', log.start), deadline) != 0:
             failed.append(lang)
     if failed:
         log(f'FAIL ({", ".join(failed)}): logs, screenshots and the accessibility tree are in {out}/<language>/')
@@ -562,6 +574,9 @@ def inner(args):
             import bookings_steps
             bookings = bookings_steps.Bookings(till, session)
             steps += [(bookings, name) for name in bookings_steps.STEPS]
+        if args.restaurant:
+            import restaurant_steps
+            steps = restaurant_steps.steps(till, setup, session)
         for driver, name in steps:
             log(f'step {name}')
             session.check_pos_alive()

@@ -34,9 +34,11 @@ std::optional<QString> RestaurantController::tableName(const std::optional<QStri
 
 std::optional<RestOrder> RestaurantController::orderForTable(const QString& tableId) const
 {
+    // A split order stays billed while its parts are paid: the table holds
+    // the parts, the first one not paid yet, never the order they came from.
     for (const QString& id : m_orderIds) {
         const RestOrder& order = m_orders.at(id);
-        if (order.isActive() && order.tableId == tableId)
+        if (order.isActive() && order.tableId == tableId && !splitParent(order))
             return order;
     }
     return std::nullopt;

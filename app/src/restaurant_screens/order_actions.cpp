@@ -246,9 +246,15 @@ QString tableLine(const QWidget* context, const RestOrder& order, qint64 nowMs)
                             : t1ui::t1TrFill(context, QStringLiteral("{0} ضيوف"), QStringLiteral("{0} guests"),
                                              {shaped(n)}, {QString::number(n)}));
     }
-    if (order.waiterName && !order.waiterName->isEmpty())
-        parts.append(t1ui::t1TrFill(context, QStringLiteral("الويتر {0}"), QStringLiteral("waiter {0}"),
-                                    {*order.waiterName}));
+    if (order.waiterName && !order.waiterName->isEmpty()) {
+        // An Arabic name in a left-to-right line would take the minutes
+        // after it into its own run ("waiter 5 · ريم min ago"): it stands
+        // isolated there.
+        QString name = *order.waiterName;
+        if (context->layoutDirection() == Qt::LeftToRight && name.isRightToLeft())
+            name = QChar(0x2068) + name + QChar(0x2069);
+        parts.append(t1ui::t1TrFill(context, QStringLiteral("الويتر {0}"), QStringLiteral("waiter {0}"), {name}));
+    }
     if (order.createdAt && order.createdAt->isValid()) {
         // A creation time ahead of this device's clock (another device's
         // clock) reads as just now.

@@ -518,6 +518,10 @@ TEST_F(OrderActionsTest, TheTableLineJoinsGuestsWaiterAndMinutes)
          QStringLiteral("منذ 0 دقيقة")},
         {"nothing", std::nullopt, std::nullopt, std::nullopt, QString(), QString()},
         {"empty_waiter_name", std::nullopt, QString(), std::nullopt, QString(), QString()},
+        // An Arabic name keeps the minutes after it in their place in English.
+        {"arabic_waiter_name", 3, QStringLiteral("ريم الشهري"), 5 * 60'000,
+         QStringLiteral("3 guests · waiter \u2068ريم الشهري\u2069 · 5 min ago"),
+         QStringLiteral("3 ضيوف · الويتر ريم الشهري · منذ 5 دقيقة")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -915,3 +915,33 @@ TEST_F(TablesScreenTest, EnglishReadsAllEnglishAndEveryControlHasANameInBothLang
 
 } // namespace
 } // namespace pos::test
+
+namespace pos::test {
+namespace {
+
+// A split bill leaves its parts on the table: the table shows them, one
+// after the other, and opens the part to pay, never the order they came
+// from (which cannot be paid any more).
+TEST_F(TablesScreenTest, ASplitTableShowsAndOpensItsPartsOneAfterTheOther)
+{
+    sent(QStringLiteral("A"), QStringLiteral("t2"));
+    const std::vector<RestOrder> parts = await(rest->split(QStringLiteral("A"), QStringLiteral("equal"), 2));
+    ASSERT_EQ(parts.size(), 2u);
+    setLanguage(QStringLiteral("en"));
+    open();
+    tapTable(QStringLiteral("2"));
+    EXPECT_EQ(find<t1ui::T1Amount>(keys::total)->amount(), parts[0].total().toFixed(2));
+    ASSERT_TRUE(tap(keys::open));
+    ASSERT_TRUE(waitFor([&] { return navigations.size() == 1; }));
+    EXPECT_EQ(navigations.last(), QStringLiteral("go /restaurant?order=") + parts[0].localId);
+
+    // The first part paid: the second one is the table's.
+    rest->put(rest->byLocal(parts[0].localId)->copyWith({.status = QStringLiteral("paid")}));
+    settle();
+    ASSERT_TRUE(tap(keys::open));
+    ASSERT_TRUE(waitFor([&] { return navigations.size() == 2; }));
+    EXPECT_EQ(navigations.last(), QStringLiteral("go /restaurant?order=") + parts[1].localId);
+}
+
+} // namespace
+} // namespace pos::test

@@ -2,6 +2,7 @@
 // cancelling, bills, splits, merges and settlement; the setup, sold-out
 // products, delivery-app orders, the ready board and kitchen tickets.
 #include "fake_back_office/fake_back_office.h"
+#include "fake_back_office/fake_restaurant_pricing.h"
 
 namespace pos::test {
 
@@ -63,6 +64,13 @@ Json itemsWithIds(FakeRestaurantState& restaurant, const Json& inputs)
     return items;
 }
 
+// The branch of the device that asks.
+QString branchOf(FakeBackOfficeState& state, const FakeRequest& request)
+{
+    const FakeDevice* device = state.deviceByToken(QString::fromUtf8(request.header("x-t1-device").value_or(QByteArray())));
+    return device ? device->branchId : QString();
+}
+
 } // namespace
 
 void installRestaurantRoutes(FakeBackOffice& office)
@@ -74,7 +82,7 @@ void installRestaurantRoutes(FakeBackOffice& office)
         return it == r.orders.end() ? nullptr : &*it;
     };
 
-    office.route("POST", QStringLiteral("/v1/orders"), staff(state, [&r](FakeRequest& request) {
+    office.route("POST", QStringLiteral("/v1/orders"), staff(state, [&state, &r](FakeRequest& request) {
         const Json body = request.json();
         if (!body.is_object())
             return FakeReply::error(400, QStringLiteral("validation.failed"));
@@ -83,6 +91,8 @@ void installRestaurantRoutes(FakeBackOffice& office)
         created["id"] = id.toStdString();
         created["status"] = "open";
         created["items"] = itemsWithIds(r, body.value("items", Json::array()));
+        for (Json& item : created["items"])
+            priceRestaurantItem(state, branchOf(state, request), created, item);
         // Numbered on create, unless the order comes with a number.
         if (r.numberOnCreate && textOf(body.value("number", Json())).isEmpty())
             created["number"] = std::to_string(r.nextNumber++);
@@ -115,12 +125,14 @@ void installRestaurantRoutes(FakeBackOffice& office)
         return o ? FakeReply::json(*o) : notFound();
     }));
 
-    office.route("POST", QStringLiteral("/v1/orders/:id/items"), staff(state, [&r, order](FakeRequest& request) {
+    office.route("POST", QStringLiteral("/v1/orders/:id/items"), staff(state, [&state, &r, order](FakeRequest& request) {
         Json* o = order(request);
         if (!o)
             return notFound();
-        for (Json& item : itemsWithIds(r, request.json().value("items", Json::array())))
+        for (Json& item : itemsWithIds(r, request.json().value("items", Json::array()))) {
+            priceRestaurantItem(state, branchOf(state, request), *o, item);
             (*o)["items"].push_back(std::move(item));
+        }
         return FakeReply::json(*o);
     }));
 
@@ -190,17 +202,16 @@ void installRestaurantRoutes(FakeBackOffice& office)
         Json* o = order(request);
         if (!o)
             return notFound();
-        const Json body = request.json();
-        const Json parts = body.value("parts", Json());
-        const std::size_t count = parts.is_number_integer() ? parts.get<std::size_t>()
-                                                             : std::max<std::size_t>(body.value("groups", Json::array()).size(),
-                                                                                     body.value("amounts", Json::array()).size());
         const QString parent = request.params.value(QStringLiteral("id"));
         Json result = Json::array();
-        for (std::size_t k = 0; k < count; ++k) {
+        for (Json part : splitRestaurantOrder(*o, request.json())) {
             const QString id = QStringLiteral("o-%1").arg(r.nextOrder++);
-            Json part{{"id", id.toStdString()}, {"status", "open"}, {"parentOrderId", parent.toStdString()},
-                      {"items", Json::array()}};
+            part["id"] = id.toStdString();
+            part["parentOrderId"] = parent.toStdString();
+            for (Json& item : part["items"])
+                item["id"] = "i-" + std::to_string(r.nextItem++);
+            if (r.numberOnCreate)
+                part["number"] = std::to_string(r.nextNumber++);
             r.orders.insert(id, part);
             r.orderIds.append(id);
             result.push_back(part);

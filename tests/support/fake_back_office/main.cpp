@@ -4,6 +4,8 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QHash>
 #include <QTextStream>
 #include <QTimer>
 
@@ -54,6 +56,11 @@ int main(int argc, char** argv)
     parser.addOption(portOption);
     parser.addOption(seedOption);
     parser.addOption(printerOption);
+    // A scripted run takes the back office away (the till sees its network
+    // gone) for as long as this file exists, and brings it back by removing it.
+    QCommandLineOption awayOption(QStringLiteral("away-when"),
+                                  QStringLiteral("Drop every connection while this file exists."), QStringLiteral("file"));
+    parser.addOption(awayOption);
     parser.process(app);
 
     QTextStream err(stderr);
@@ -80,6 +87,12 @@ int main(int argc, char** argv)
         office.state().seedDemoRestaurant();
     }
 
+    if (const QString away = parser.value(awayOption); !away.isEmpty()) {
+        office.setLever([away](pos::test::FakeRequest&, const std::function<pos::test::FakeReply()>& route) {
+            return QFileInfo::exists(away) ? pos::test::FakeReply::dropped() : route();
+        });
+    }
+
     // What the back office took in (pushed outbox items and documents posted
     // at once), one line each after the request that brought it: a person
     // trying the till, or a scripted run, reads the back office's record here.
@@ -90,6 +103,8 @@ int main(int argc, char** argv)
     qsizetype reportsPrinted = 0;
     qsizetype productsPrinted = 0;
     qsizetype bookingActionsPrinted = 0;
+    qsizetype restaurantPrinted = 0;
+    QHash<QString, std::string> ordersPrinted;
     // Every counter above lives until the event loop ends.
     QObject::connect(&office, &pos::test::FakeBackOffice::requestReceived, &app, [&](const QString& path) {
         QTextStream(stdout) << office.lastRequest().method << ' ' << path << Qt::endl;
@@ -149,6 +164,18 @@ int main(int argc, char** argv)
                                     << ' ' << QString::fromStdString(booking ? booking->dump() : std::string("null"))
                                     << Qt::endl;
             }
+            // The restaurant's orders, each as it stands whenever it changed,
+            // and what the till asked of them (settle, split, bill, accept...).
+            auto& restaurant = office.state().restaurant;
+            for (const QString& id : restaurant.orderIds) {
+                std::string dump = restaurant.orders.value(id).dump();
+                if (ordersPrinted.value(id) == dump)
+                    continue;
+                QTextStream(stdout) << "order " << id << ' ' << QString::fromStdString(dump) << Qt::endl;
+                ordersPrinted.insert(id, std::move(dump));
+            }
+            for (; restaurantPrinted < restaurant.log.size(); ++restaurantPrinted)
+                QTextStream(stdout) << "restaurant " << restaurant.log[restaurantPrinted] << Qt::endl;
         });
     });
     QTextStream out(stdout);
