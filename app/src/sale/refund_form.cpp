@@ -15,6 +15,7 @@
 #include "ui/common/pos_scope.h"
 #include "ui/common/pos_text.h"
 #include "ui/common/sale_sheet_row.h"
+#include "ui/top_bar/restaurant_mode.h"
 
 #include "t1_ui/components/t1_button.h"
 #include "t1_ui/components/t1_inline_alert.h"
@@ -105,7 +106,7 @@ QWidget* RefundScreen::buildForbidden()
     args.permission = QStringLiteral("pos.refund");
     args.onBack = [this] {
         if (AppScope* scope = AppScope::maybeOf(this))
-            scope->go(QString::fromUtf16(routes::sell));
+            scope->go(QString::fromUtf16(cashierHome(PosScope::of(this))));
     };
     auto* holder = new QWidget(this);
     holder->setObjectName(QStringLiteral("refund-forbidden"));

@@ -16,6 +16,7 @@
 #include "ui/printing/receipt_preview_dialog.h"
 #include "ui/top_bar/pos_menu.h"
 #include "ui/top_bar/pos_top_bar.h"
+#include "ui/top_bar/restaurant_mode.h"
 
 #include "t1_ui/components/t1_button.h"
 #include "t1_ui/foundation/t1_accessible.h"
@@ -195,7 +196,7 @@ void RefundScreen::back()
     if (scope->canPop())
         scope->pop();
     else
-        scope->go(QString::fromUtf16(routes::sell));
+        scope->go(QString::fromUtf16(cashierHome(PosScope::of(this))));
 }
 
 void RefundScreen::scan(const QString& code)
@@ -323,7 +324,7 @@ QCoro::Task<void> RefundScreen::issue()
         if (!self)
             co_return;
         if (AppScope* scope = AppScope::maybeOf(this))
-            scope->go(QString::fromUtf16(routes::sell));
+            scope->go(QString::fromUtf16(cashierHome(PosScope::of(this))));
         co_return;
     } catch (const PosError& e) {
         if (self)

@@ -353,7 +353,7 @@ void PinScreen::openShift()
         self->sync();
         // The till's main screen: a restaurant's cashier takes orders there.
         if (opened)
-            AppScope::of(self).go(QString::fromUtf16(cashierRestaurant(*controller) ? routes::restaurant : routes::sell));
+            AppScope::of(self).go(QString::fromUtf16(cashierHome(*controller)));
     };
     spawn(run(QPointer<PinScreen>(this), &PosScope::read(this), m_counts), QStringLiteral("open the shift"));
 }

@@ -4,6 +4,7 @@
 #include "router/pos_router.h"
 #include "ui/common/app_scope.h"
 #include "ui/common/pos_scope.h"
+#include "ui/top_bar/restaurant_mode.h"
 
 #include "t1_ui/components/t1_button.h"
 #include "t1_ui/t1_context.h"
@@ -56,8 +57,8 @@ void PlaceholderScreen::back()
     // Nothing to return to: the main screen for who is signed in, which the
     // redirect turns into the device's own when it is another.
     const PosScope* till = PosScope::maybeOf(this);
-    const bool cashier = till && till->controller().session().has_value();
-    scope->go(QString::fromUtf16(cashier ? routes::sell : routes::pin));
+    PosController* controller = till ? &till->controller() : nullptr;
+    scope->go(QString::fromUtf16(controller && controller->session() ? cashierHome(*controller) : routes::pin));
 }
 
 } // namespace pos

@@ -7,6 +7,7 @@
 #include "ui/common/app_scope.h"
 #include "ui/common/pos_scope.h"
 #include "ui/common/pos_text.h"
+#include "ui/top_bar/restaurant_mode.h"
 
 #include "t1_ui/components/t1_button.h"
 #include "t1_ui/forms/t1_segmented.h"
@@ -114,8 +115,8 @@ void SettingsScreen::back()
     // Opened without a page under it: the main screen, which the router
     // turns into the pairing or PIN screen as the till stands.
     const PosScope* till = PosScope::maybeOf(this);
-    const bool cashier = till && till->controller().session().has_value();
-    scope->go(QString::fromUtf16(cashier ? routes::sell : routes::pin));
+    PosController* controller = till ? &till->controller() : nullptr;
+    scope->go(QString::fromUtf16(controller && controller->session() ? cashierHome(*controller) : routes::pin));
 }
 
 void SettingsScreen::changeEvent(QEvent* event)

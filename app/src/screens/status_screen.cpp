@@ -8,6 +8,7 @@
 #include "ui/common/pos_scope.h"
 #include "ui/top_bar/pos_menu.h"
 #include "ui/top_bar/pos_top_bar.h"
+#include "ui/top_bar/restaurant_mode.h"
 
 #include "t1_ui/components/t1_button.h"
 #include "t1_ui/foundation/t1_palette.h"
@@ -72,8 +73,8 @@ void StatusScreen::back()
         scope->pop();
         return;
     }
-    const bool cashier = PosScope::of(this).session().has_value();
-    scope->go(QString::fromUtf16(cashier ? routes::sell : routes::pin));
+    PosController& controller = PosScope::of(this);
+    scope->go(QString::fromUtf16(controller.session() ? cashierHome(controller) : routes::pin));
 }
 
 void StatusScreen::buildTopBar()

@@ -1,6 +1,7 @@
 #include "ui/top_bar/restaurant_mode.h"
 
 #include "pos_controller/pos_controller.h"
+#include "router/pos_router.h"
 
 namespace pos {
 
@@ -23,6 +24,11 @@ bool ask(C& controller)
 bool cashierRestaurant(PosController& controller)
 {
     return ask(controller);
+}
+
+const char16_t* cashierHome(PosController& controller)
+{
+    return cashierRestaurant(controller) ? routes::restaurant : routes::sell;
 }
 
 } // namespace pos
