@@ -101,29 +101,68 @@ LocalDoc readDoc(const SqliteStatement& row)
     return doc;
 }
 
+// A JSON object column of an outbox row; what names it in the error, and is
+// only worded when the text does not read.
+template <typename What>
+Json parseOutboxObject(std::string_view text, const What& what)
+{
+    if (std::optional<Json> value = tryParseJson(text); value && value->is_object())
+        return std::move(*value);
+    return parseJsonObject(text, what());
+}
+
+// Where an outbox row's columns are in a statement's result, looked up once
+// per statement rather than by name for every column of every row.
+struct OutboxColumns {
+    explicit OutboxColumns(const SqliteStatement& row)
+        : seq(row.columnIndex("seq"))
+        , idem(row.columnIndex("idem"))
+        , kind(row.columnIndex("kind"))
+        , occurredAt(row.columnIndex("occurred_at"))
+        , userId(row.columnIndex("user_id"))
+        , payload(row.columnIndex("payload"))
+        , status(row.columnIndex("status"))
+        , attempts(row.columnIndex("attempts"))
+        , error(row.columnIndex("error"))
+        , entityId(row.columnIndex("entity_id"))
+        , label(row.columnIndex("label"))
+    {
+    }
+    int seq, idem, kind, occurredAt, userId, payload, status, attempts, error, entityId, label;
+};
+
 // known: the payload as it was just written, with its text; a row that
 // holds that very text takes it instead of parsing it again.
-OutboxItem readItem(const SqliteStatement& row, const Json* known = nullptr, std::string_view knownText = {})
+OutboxItem readItem(const SqliteStatement& row, const OutboxColumns& at, const Json* known = nullptr,
+                    std::string_view knownText = {})
 {
     OutboxItem item;
-    item.seq = row.integer(row.columnIndex("seq"));
-    item.idem = row.text(row.columnIndex("idem"));
-    item.kind = row.text(row.columnIndex("kind"));
-    item.occurredAt = row.text(row.columnIndex("occurred_at"));
-    item.userId = row.text(row.columnIndex("user_id"));
-    const QString what = QStringLiteral("outbox item %1").arg(item.idem);
-    const int payload = row.columnIndex("payload");
-    if (known && row.utf8(payload) == knownText)
+    item.seq = row.integer(at.seq);
+    item.idem = row.text(at.idem);
+    item.kind = row.text(at.kind);
+    item.occurredAt = row.text(at.occurredAt);
+    item.userId = row.text(at.userId);
+    // Named only when a column does not read: the name costs more than most
+    // rows' reading.
+    const auto what = [&item](const char* part) {
+        return QStringLiteral("outbox item %1 (%2)").arg(item.idem, QLatin1String(part));
+    };
+    if (known && row.utf8(at.payload) == knownText)
         item.payload = *known;
     else
-        item.payload = objectColumn(row, payload, what + QStringLiteral(" (payload)"));
-    item.status = parseOutboxStatus(row.text(row.columnIndex("status")));
-    item.attempts = int(row.integer(row.columnIndex("attempts")));
-    if (const int error = row.columnIndex("error"); !row.isNull(error))
-        item.error = objectColumn(row, error, what + QStringLiteral(" (error)"));
-    item.entityId = row.optText(row.columnIndex("entity_id"));
-    item.label = row.optText(row.columnIndex("label"));
+        item.payload = parseOutboxObject(row.utf8(at.payload), [&] { return what("payload"); });
+    item.status = parseOutboxStatus(row.text(at.status));
+    item.attempts = int(row.integer(at.attempts));
+    if (!row.isNull(at.error))
+        item.error = parseOutboxObject(row.utf8(at.error), [&] { return what("error"); });
+    item.entityId = row.optText(at.entityId);
+    item.label = row.optText(at.label);
     return item;
+}
+
+OutboxItem readItem(const SqliteStatement& row)
+{
+    return readItem(row, OutboxColumns(row));
 }
 
 LocalShift readShift(const SqliteStatement& row)
@@ -557,7 +596,7 @@ OutboxItem SqlitePosStore::enqueueRow(const OutboxRow& row, const Json& payload)
     select.bindAll(head.idem);
     if (!select.step())
         throw StateError(QStringLiteral("outbox item %1 could not be read back").arg(head.idem));
-    return readItem(select, &payload, row.payload);
+    return readItem(select, OutboxColumns(select), &payload, row.payload);
 }
 
 void SqlitePosStore::putDocQueued(const LocalDoc& doc, const NewOutboxItem& item)
@@ -593,8 +632,12 @@ std::vector<OutboxItem> SqlitePosStore::outbox(std::optional<OutboxStatus> statu
 {
     std::vector<OutboxItem> out;
     auto collect = [&out](SqliteStatement& select) {
-        while (select.step())
-            out.push_back(readItem(select));
+        std::optional<OutboxColumns> at;
+        while (select.step()) {
+            if (!at)
+                at.emplace(select);
+            out.push_back(readItem(select, *at));
+        }
     };
     if (status) {
         SqliteStatement select(m_db, "select * from outbox where status = ? order by seq limit ?");
@@ -613,8 +656,12 @@ std::vector<OutboxItem> SqlitePosStore::outboxOfShift(const QString& kind, const
     SqliteStatement select(m_db, "select * from outbox where kind = ? and shift_local_id = ? order by seq");
     select.bindAll(kind, shiftLocalId);
     std::vector<OutboxItem> out;
-    while (select.step())
-        out.push_back(readItem(select));
+    std::optional<OutboxColumns> at;
+    while (select.step()) {
+        if (!at)
+            at.emplace(select);
+        out.push_back(readItem(select, *at));
+    }
     return out;
 }
 

@@ -17,6 +17,7 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <algorithm>
 #include <coroutine>
 
 namespace pos {
@@ -406,19 +407,37 @@ QCoro::Task<void> SyncEngine::drive(std::shared_ptr<Run> run)
 
 std::vector<OutboxItem> SyncEngine::fetchPending(Pass& pass)
 {
+    // The walk over the fetched items takes every item into the batch until
+    // the batch is full or another user's item comes, unless a refund that
+    // needs its sale's line ids is set aside or refused on the way: only
+    // then can it go past a batch's worth of items. So a batch's worth is
+    // read first, and the whole window only when such a refund is in it;
+    // the batch is the same either way, and the queue is not read (and
+    // parsed) twice over at every batch of a long queue.
+    std::vector<OutboxItem> first = fetchPending(pass, kBatchLimit);
+    if (int(first.size()) < kBatchLimit)
+        return first;
+    const bool mayGoPast = std::any_of(first.begin(), first.end(), [](const OutboxItem& item) {
+        return item.kind == QLatin1String("refund") && refundNeedsLineIds(item.payload);
+    });
+    return mayGoPast ? fetchPending(pass, kFetchLimit) : first;
+}
+
+std::vector<OutboxItem> SyncEngine::fetchPending(Pass& pass, int wanted)
+{
     // The limit counts the items that may go, not the ones set aside, so a
     // long queue of a user without a token cannot hide the others' items.
-    int limit = kFetchLimit;
+    int limit = wanted;
     for (;;) {
         std::vector<OutboxItem> raw = m_store.outbox(OutboxStatus::pending, limit);
         std::vector<OutboxItem> out;
         std::size_t read = 0;
-        for (; read < raw.size() && int(out.size()) < kFetchLimit; ++read) {
+        for (; read < raw.size() && int(out.size()) < wanted; ++read) {
             const OutboxItem& item = raw[read];
             if (!pass.needsSignIn.contains(item.userId) && !pass.waiting.contains(item.idem))
                 out.push_back(item);
         }
-        if (int(out.size()) == kFetchLimit || int(raw.size()) < limit) {
+        if (int(out.size()) == wanted || int(raw.size()) < limit) {
             raw.resize(read);
             pass.seen = std::move(raw);
             return out;

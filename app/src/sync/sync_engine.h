@@ -111,8 +111,11 @@ private:
     // Stores a page's rows in slices; `replace` empties the scope first.
     QCoro::Task<void> writeRows(QString scope, const std::vector<CatalogRowText>& rows, bool replace);
     // Pending items in queue order, at most kFetchLimit of them after leaving
-    // out the users and items set aside in this pass.
+    // out the users and items set aside in this pass: as many as the walk
+    // that builds the batch can reach.
     std::vector<OutboxItem> fetchPending(Pass& pass);
+    // The first `wanted` of them.
+    std::vector<OutboxItem> fetchPending(Pass& pass, int wanted);
     // A sale queued before the refund, not yet sent, is the refund's original.
     bool originalQueued(const Pass& pass, const OutboxItem& refund) const;
     // An item as its verdict leaves it, with the back office's result.

@@ -262,6 +262,30 @@ TEST_F(SyncPushTest, RefundWaitsWhileItsSaleIsStillQueuedForAnotherUser)
     EXPECT_EQ(item(refundItem.idem).status, OutboxStatus::applied);
 }
 
+// Refunds set aside on the walk do not shorten the batch: behind ten
+// refunds waiting for a sale of a user without a token, the first batch
+// still holds two hundred sales, however few items are read when no such
+// refund is in the way.
+TEST_F(SyncPushTest, RefundsSetAsideDoNotShortenTheBatchBehindThem)
+{
+    enqueue("sale", "u3", sale("POS1-000009", 2)); // u3: no token on this device
+    QStringList waiting;
+    for (int i = 0; i < 10; ++i)
+        waiting.append(enqueue("refund", "u1", offlineRefund(QStringLiteral("POS1-R%1").arg(i), "POS1-000009")).idem);
+    for (int i = 0; i < 450; ++i)
+        enqueue("sale", "u1");
+
+    const PushReport report = push();
+
+    QList<int> sizes;
+    for (const QStringList& batch : pushedBatches())
+        sizes.append(batch.size());
+    EXPECT_EQ(sizes, (QList<int>{200, 200, 50}));
+    EXPECT_EQ(report.applied, 450);
+    for (const QString& idem : std::as_const(waiting))
+        EXPECT_EQ(item(idem).status, OutboxStatus::pending) << "its sale is still on its way";
+}
+
 TEST_F(SyncPushTest, UsersWithoutAValidTokenWaitWhileOthersGo)
 {
     const OutboxItem noToken = enqueue("sale", "u3");

@@ -9,9 +9,13 @@
 #include "t1_ui/pos/t1_product_card.h"
 #include "t1_ui/pos/t1_product_grid.h"
 
+#include <QImage>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QPointer>
 
 #include <algorithm>
+#include <functional>
 
 using namespace pos;
 using namespace pos::test;
@@ -189,6 +193,87 @@ TEST_F(PhotoLayoutTest, AddingALinePaintsTheNewRowNotTheRowsAlreadyThere)
         EXPECT_FALSE(Watch::touches(watch.painted, kept)) << kept->objectName().toStdString() << " painted";
         EXPECT_FALSE(Watch::touches(watch.placed, kept)) << kept->objectName().toStdString() << " moved";
     }
+}
+
+// A change of the order repaints within the order panel: the lines, the
+// totals and the pay button paint what lies under them themselves, so the
+// panel and the screen behind it (the order column, the layout, the window)
+// paint nothing of the panel's area, whether a line is added or a line's
+// quantity changes. (The product cards are the test above's.)
+TEST_F(PhotoLayoutTest, AnOrderChangeRepaintsNothingBehindTheOrderPanel)
+{
+    // The paints of the panel and of every widget behind it, each as the
+    // area it painted in the window.
+    class Behind : public QObject {
+    public:
+        explicit Behind(QWidget* panel)
+            : m_panel(panel)
+        {
+            QCoreApplication::instance()->installEventFilter(this);
+        }
+        ~Behind() override { QCoreApplication::instance()->removeEventFilter(this); }
+        QList<std::pair<QString, QRect>> painted;
+        bool eventFilter(QObject* object, QEvent* event) override
+        {
+            if (event->type() != QEvent::Paint || !object->isWidgetType())
+                return false;
+            auto* w = static_cast<QWidget*>(object);
+            if (w != m_panel && !w->isAncestorOf(m_panel))
+                return false;
+            const QRect r = static_cast<QPaintEvent*>(event)->rect();
+            const QString name = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
+            painted.append({name, QRect(w->mapTo(w->window(), r.topLeft()), r.size())});
+            return false;
+        }
+
+    private:
+        QWidget* m_panel;
+    };
+
+    photo();
+    const CartLine water = add(QStringLiteral("water"));
+    add(QStringLiteral("loose"));
+    auto* panel = find<t1ui::T1OrderPanel>(QStringLiteral("sell-order"));
+    auto* waterRow = find<t1ui::T1OrderLine>(QStringLiteral("order-line-") + water.key);
+    ASSERT_TRUE(panel && waterRow);
+    const QRect panelArea(panel->mapTo(panel->window(), QPoint()), panel->size());
+    // The totals block and the pay button, painted once the change shows.
+    struct PaintCount : QObject {
+        int n = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            n += e->type() == QEvent::Paint;
+            return false;
+        }
+    } totals, pay;
+    panel->totalsBlock()->installEventFilter(&totals);
+    panel->payButton()->installEventFilter(&pay);
+
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"a line added", [&] { add(QStringLiteral("apples")); }},
+        {"a quantity raised", [&] { waterRow->args().onIncrease(); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        settle();
+        totals.n = 0;
+        pay.n = 0;
+        Behind behind(panel);
+        c.change();
+        ASSERT_TRUE(waitFor([&] { return totals.n > 0 && pay.n > 0; })) << "the new figures are painted";
+        settle();
+        for (const auto& [name, area] : behind.painted)
+            EXPECT_FALSE(area.intersects(panelArea)) << name.toStdString() << " painted behind the panel";
+    }
+    // The window shows what a whole repaint would draw: what the panel's
+    // parts painted under themselves is what lay behind them.
+    QWidget* window = panel->window();
+    const QImage shown = window->screen()->grabWindow(window->winId()).toImage().copy(panelArea);
+    const QImage whole = window->grab(panelArea).toImage();
+    EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), whole.convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(PhotoLayoutTest, AStepWhileTheCartIsBeingIssuedIsRefusedWithANotice)

@@ -5,7 +5,10 @@
 #include "t1_ui/pos/t1_pos_pressable.h"
 #include "t1_ui/t1_keys.h"
 
+#include <QImage>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace t1ui;
@@ -124,6 +127,57 @@ TEST(OrderPanel, LinesKeepTheirPlaceAndFollowTheOrderGiven)
     EXPECT_LT(c->y(), a->y());
     EXPECT_EQ(c->y(), aAt.y()) << "the first line on top";
     EXPECT_EQ(rules(), 1);
+}
+
+// A list that grows a line at a time past the panel's height, then scrolls:
+// the lines, the totals and the pay button paint what lies under them
+// themselves, and the window shows what a whole repaint would draw, in both
+// reading directions and in the dark theme.
+TEST(OrderPanel, AGrowingListShowsWhatAWholeRepaintWould)
+{
+    const struct {
+        const char* name;
+        T1Mode mode;
+        bool arabic;
+    } cases[] = {{"arabic_light", T1Mode::light, true}, {"english_dark", T1Mode::dark, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host host(c.mode, c.arabic);
+        T1OrderPanelArgs args;
+        args.totals = totals();
+        args.payLabel = QStringLiteral("Pay");
+        args.onPay = [] {};
+        auto* panel = new T1OrderPanel(args);
+        // Shown for real: the window's backing store is what is compared.
+        host.window()->setAttribute(Qt::WA_DontShowOnScreen, false);
+        host.place(panel, QSize(360, 560));
+        QScrollBar* bar = nullptr;
+        for (QScrollBar* b : panel->findChildren<QScrollBar*>()) {
+            if (b->orientation() == Qt::Vertical)
+                bar = b;
+        }
+        ASSERT_NE(bar, nullptr);
+        QWidget* window = host.window();
+        const auto shownIsWhole = [&] {
+            QApplication::processEvents();
+            const QRect area(panel->mapTo(window, QPoint()), panel->size());
+            const QImage shown = window->screen()->grabWindow(window->winId()).toImage().copy(area);
+            const QImage whole = window->grab(area).toImage();
+            return shown.convertToFormat(QImage::Format_RGB32) == whole.convertToFormat(QImage::Format_RGB32);
+        };
+        for (int i = 0; i < 12; ++i) {
+            SCOPED_TRACE(i);
+            args.lines.append(new T1OrderLine(lineArgs(1, true)));
+            args.totals.subtotal = args.totals.total = QString::number(5 * (i + 1)) + QStringLiteral(".00");
+            panel->setArgs(args);
+            EXPECT_TRUE(shownIsWhole());
+        }
+        EXPECT_TRUE(bar->isVisible()) << "the list outgrew the panel";
+        bar->setValue(bar->maximum());
+        EXPECT_TRUE(shownIsWhole()) << "scrolled to the end";
+        bar->setValue(bar->minimum());
+        EXPECT_TRUE(shownIsWhole()) << "scrolled back";
+    }
 }
 
 TEST(OrderPanel, CustomerChipCompactWithTableAndNoCustomer)

@@ -26,6 +26,7 @@ void T1Text::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
+    forgetMeasures();
     T1A11y::setName(this, text);
     updateGeometry();
     update();
@@ -34,6 +35,7 @@ void T1Text::setText(const QString& text)
 void T1Text::setStyleFn(StyleFn style)
 {
     m_style = std::move(style);
+    forgetMeasures();
     updateGeometry();
     update();
 }
@@ -47,6 +49,7 @@ void T1Text::setColorFn(ColorFn color)
 void T1Text::setMaxLines(int lines)
 {
     m_maxLines = std::max(1, lines);
+    forgetMeasures();
     QSizePolicy sp = sizePolicy();
     sp.setHeightForWidth(m_maxLines != 1);
     sp.setVerticalPolicy(m_maxLines != 1 ? QSizePolicy::Minimum : QSizePolicy::Fixed);
@@ -95,11 +98,27 @@ QColor T1Text::color() const
     return m_color ? m_color(this) : style().color;
 }
 
+void T1Text::forgetMeasures()
+{
+    m_measures.reset();
+}
+
+T1Text::Measures& T1Text::measuresFor(const QFont& font) const
+{
+    // The style is looked up on every call (a theme may change it at any
+    // time): measures taken in another font are dropped.
+    if (!m_measures || m_measures->font != font)
+        m_measures = Measures{font, std::nullopt, {}};
+    return *m_measures;
+}
+
 QSize T1Text::sizeHint() const
 {
     const T1TextStyle s = style();
-    const QFontMetricsF fm(s.font());
-    qreal w = fm.horizontalAdvance(m_text);
+    Measures& measures = measuresFor(s.font());
+    if (!measures.advance)
+        measures.advance = QFontMetricsF(measures.font).horizontalAdvance(m_text);
+    qreal w = *measures.advance;
     if (m_maxWidth > 0)
         w = std::min<qreal>(w, m_maxWidth);
     const int width = int(std::ceil(w));
@@ -116,7 +135,12 @@ int T1Text::lineCount(qreal width) const
 {
     if (m_maxLines == 1 || m_text.isEmpty())
         return 1;
-    QTextLayout layout(m_text, style().font());
+    Measures& measures = measuresFor(style().font());
+    for (const auto& [measured, lines] : std::as_const(measures.lines)) {
+        if (measured == width)
+            return lines;
+    }
+    QTextLayout layout(m_text, measures.font);
     QTextOption opt;
     opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(opt);
@@ -130,7 +154,14 @@ int T1Text::lineCount(qreal width) const
         ++n;
     }
     layout.endLayout();
-    return std::max(1, n);
+    const int lines = std::max(1, n);
+    // A few widths are enough: a layout pass asks for the width it offers
+    // and the one of the size hint.
+    constexpr qsizetype kWidthsKept = 4;
+    if (measures.lines.size() == kWidthsKept)
+        measures.lines.removeFirst();
+    measures.lines.append({width, lines});
+    return lines;
 }
 
 int T1Text::heightForWidth(int width) const

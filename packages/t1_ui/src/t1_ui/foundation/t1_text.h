@@ -3,10 +3,14 @@
 #include "t1_ui/foundation/t1_typography.h"
 
 #include <QColor>
+#include <QFont>
+#include <QList>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace t1ui {
 
@@ -50,6 +54,21 @@ protected:
 
 private:
     int lineCount(qreal width) const;
+    // Forgets the measures when what they were taken of may have changed.
+    void forgetMeasures();
+
+    // Measures of the text in the font it was last measured in: a layout
+    // asks a wrapped text its height for the same few widths many times in
+    // one pass, and again on every pass, while the text stays the same.
+    struct Measures {
+        QFont font;
+        std::optional<qreal> advance;
+        // (width, lines) pairs, newest last.
+        QList<std::pair<qreal, int>> lines;
+    };
+    // The measures for font, emptied first when they were taken in another.
+    Measures& measuresFor(const QFont& font) const;
+    mutable std::optional<Measures> m_measures;
 
     QString m_text;
     StyleFn m_style;

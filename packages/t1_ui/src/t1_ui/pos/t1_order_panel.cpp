@@ -149,6 +149,47 @@ protected:
     }
 };
 
+// The widget the lines sit in, inside the scroll area. It paints the
+// panel's surface itself (the scroll area lies clear of the panel's border
+// and rounded corners), so a line added or changed repaints within the list
+// and never the panel and the screen behind it.
+class LinesBody : public QWidget {
+public:
+    explicit LinesBody(T1OrderPanel* panel)
+        : m_panel(panel)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter p(this);
+        p.fillRect(event->rect(), t1c(m_panel).surface);
+    }
+
+private:
+    T1OrderPanel* m_panel;
+};
+
+// The pay button paints the panel's surface around its rounded box (it lies
+// clear of the panel's border and corners), so a new total repaints the
+// button alone. The style clears the attribute when it polishes a button:
+// set again after.
+class PayButton : public T1PosPressable {
+public:
+    using T1PosPressable::T1PosPressable;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        const bool handled = T1PosPressable::event(event);
+        if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)
+            setAttribute(Qt::WA_OpaquePaintEvent);
+        return handled;
+    }
+};
+
 // One row of the totals block: caption at the start, amount at the end.
 // Each row is its own text on the accessibility bus ("Subtotal 12.00 SAR").
 class TotalsRow : public QWidget {
@@ -255,8 +296,13 @@ class Totals : public QWidget {
 public:
     explicit Totals(T1OrderPanel* panel)
         : QWidget(panel)
+        , m_panel(panel)
     {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // Paints the panel's surface under its rows itself (it lies clear of
+        // the panel's border and rounded corners): a change of the figures
+        // repaints the block, not the panel and the screen behind it.
+        setAttribute(Qt::WA_OpaquePaintEvent);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 12, 0, 10);
         layout->setSpacing(0);
@@ -279,13 +325,16 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
         QPainter p(this);
-        p.fillRect(QRectF(0, 0, width(), 1), t1c(this).border);
+        const T1Palette c = t1c(m_panel);
+        p.fillRect(event->rect(), c.surface);
+        p.fillRect(QRectF(0, 0, width(), 1), c.border);
     }
 
 private:
+    T1OrderPanel* m_panel;
     QList<TotalsRow*> m_rows;
 };
 
@@ -335,7 +384,7 @@ T1OrderPanel::T1OrderPanel(const T1OrderPanelArgs& args, QWidget* parent)
     m_scroll->verticalScrollBar()->setAttribute(Qt::WA_OpaquePaintEvent);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setAutoFillBackground(false);
-    m_list = new QWidget;
+    m_list = new LinesBody(this);
     m_list->setAutoFillBackground(false);
     m_listLayout = new QVBoxLayout(m_list);
     m_listLayout->setContentsMargins(0, 0, 0, 0);
@@ -359,7 +408,7 @@ T1OrderPanel::T1OrderPanel(const T1OrderPanelArgs& args, QWidget* parent)
     m_totals = new Totals(this);
     layout->addWidget(m_totals);
 
-    m_pay = new T1PosPressable(this);
+    m_pay = new PayButton(this);
     m_pay->setObjectName(QLatin1String(keys::OrderPay));
     m_pay->setFocusable(true);
     m_pay->setFixedHeight(60);
@@ -369,6 +418,8 @@ T1OrderPanel::T1OrderPanel(const T1OrderPanelArgs& args, QWidget* parent)
         const QColor fill = !s.enabled ? c.surfaceSunken : s.pressed ? c.primaryPressed : s.hovered ? c.primaryHover : c.primary;
         const QColor ink = s.enabled ? c.onPrimary : c.textDisabled;
         const QRectF r = QRectF(w.rect());
+        // The panel's surface around the rounded box (see PayButton).
+        p.fillRect(r, t1c(this).surface);
         T1Paint::box(p, r, 12, w.transition(0, fill));
         const QFont f = T1Paint::font(t1Type(&w).label, 18, 600);
         const QFont af = T1Paint::font(T1Typography::numeric(t1Type(&w).label), 18, 600);
