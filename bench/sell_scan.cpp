@@ -9,35 +9,26 @@
 // change repaints the row it changed, the totals and the scanned product's
 // card, never the product grid).
 
-#include "core/clock.h"
-#include "core/in_memory_secret_store.h"
 #include "core/spawn.h"
-#include "device/pos_api.h"
-#include "fake_back_office/fake_back_office.h"
-#include "invoicing/einvoice_signer.h"
 #include "pos_controller/controller_print_host.h"
 #include "pos_controller/pos_controller.h"
 #include "sale/sell_screen.h"
 #include "sell/cart.h"
 #include "sell/catalog.h"
-#include "store/sqlite_pos_store.h"
-#include "support/big_catalog.h"
-#include "t1_api/t1_api_client.h"
 #include "ui/common/notice_host.h"
-#include "ui/common/pos_scope.h"
 #include "ui/printing/print_service.h"
 
 #include "t1_ui/foundation/t1_fonts.h"
-#include "t1_ui/foundation/t1_theme.h"
 #include "t1_ui/pos/t1_order_panel.h"
-#include "t1_ui/t1_scope.h"
+
+#include "support/bench_till.h"
+#include "support/big_catalog.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QPaintEvent>
 #include <QPixmap>
 #include <QPointer>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -74,21 +65,6 @@ void runVoid(QCoro::Task<void> task)
 
 using pos::bench::barcodeOf;
 
-// Never signs: the benchmark sells nothing.
-class NoSigner : public pos::EInvoiceSigner {
-public:
-    pos::EgsState state() override { return pos::EgsState::notOnboarded; }
-    QCoro::Task<std::optional<pos::SignedEInvoice>> sign(pos::EInvoiceDraft, qint64, QString, QString, QString) override
-    {
-        co_return std::nullopt;
-    }
-    QCoro::Task<pos::EgsCredentials> onboard(pos::PosApi&, pos::OnboardRequest) override
-    {
-        throw std::logic_error("the benchmark does not onboard");
-        co_return pos::EgsCredentials{};
-    }
-};
-
 QCoro::Task<std::optional<pos::CartLine>> plainAdd(pos::PosController& controller, pos::Product product)
 {
     const pos::CartLine line = controller.cart().add(product);
@@ -98,44 +74,21 @@ QCoro::Task<std::optional<pos::CartLine>> plainAdd(pos::PosController& controlle
 
 // A paired till whose catalog holds the big one, under a window-sized root
 // with the scopes the app gives its screens, and the sale screen on it.
-struct Till {
-    QTemporaryDir dir;
-    pos::test::FakeBackOffice office;
-    t1api::T1ApiClient client{office.baseUrl(), QStringLiteral("ar"), std::chrono::seconds(20), false};
-    pos::PosApi api{client};
-    pos::InMemorySecretStore secrets;
-    NoSigner signer;
-    pos::SystemClock clock;
-    std::unique_ptr<pos::SqlitePosStore> store;
-    std::unique_ptr<pos::PosController> controller;
+struct Till : t1bench::BenchTill {
     std::unique_ptr<pos::ControllerPrintHost> printHost;
     std::unique_ptr<pos::PrintService> printService;
-    pos::Catalog catalog = pos::bench::bigCatalog(kProducts);
-    std::unique_ptr<QWidget> root = std::make_unique<QWidget>();
+    std::unique_ptr<QWidget> root;
     pos::SellScreen* screen = nullptr;
     QPointer<t1ui::T1OrderPanel> panel;
 
     Till()
+        : BenchTill({.signIn = false, .catalog = pos::bench::bigCatalog(kProducts)})
     {
         t1ui::registerFonts();
-        office.state().seedDemo();
-        store = pos::SqlitePosStore::open(dir.filePath(QStringLiteral("tavlo_one_pos.db")));
-        pos::PosControllerDeps deps{.api = api, .store = *store, .secrets = secrets, .signer = signer, .clock = clock};
-        deps.reportError = [](std::exception_ptr, const QString&) {};
-        deps.catalogSource = [this](std::optional<QString>) -> QCoro::Task<pos::Catalog> { co_return catalog; };
-        controller = std::make_unique<pos::PosController>(std::move(deps));
-        runVoid(controller->init());
-        runVoid(controller->pair(QStringLiteral("DEMO-1234")));
-        runVoid(controller->settle());
         printHost = std::make_unique<pos::ControllerPrintHost>(*controller);
         printService = std::make_unique<pos::PrintService>(*printHost);
 
-        root->resize(1280, 800);
-        root->setLocale(QLocale(QStringLiteral("ar")));
-        root->setLayoutDirection(Qt::RightToLeft);
-        t1ui::T1Theme::installOn(root.get(), t1ui::T1Mode::light);
-        t1ui::T1Scope::installOn(root.get(), t1ui::T1Digits::latin);
-        pos::PosScope::installOn(root.get(), *controller);
+        root = t1bench::tillWindow(*controller);
         pos::NoticeHost::installOn(root.get());
         screen = new pos::SellScreen(*printService, root.get());
         screen->setGeometry(root->rect());

@@ -3,27 +3,18 @@
 // items and the newest documents: the store reads and the card's widgets.
 // The yardstick beside it is the store reads alone. Target: a frame (16 ms).
 
-#include "core/clock.h"
-#include "core/in_memory_secret_store.h"
-#include "core/spawn.h"
-#include "device/pos_api.h"
-#include "fake_back_office/fake_back_office.h"
-#include "invoicing/einvoice_signer.h"
+#include "core/json.h"
 #include "pos_controller/pos_controller.h"
 #include "screens/sync_card.h"
 #include "store/sqlite_pos_store.h"
-#include "t1_api/t1_api_client.h"
-#include "ui/common/pos_scope.h"
 
 #include "t1_ui/foundation/t1_fonts.h"
-#include "t1_ui/foundation/t1_theme.h"
-#include "t1_ui/t1_scope.h"
 
+#include "support/bench_till.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
@@ -38,46 +29,15 @@ constexpr int kRejected = 100;
 
 using t1bench::runVoid;
 
-// Never signs: the benchmark sells nothing.
-class NoSigner : public pos::EInvoiceSigner {
-public:
-    pos::EgsState state() override { return pos::EgsState::notOnboarded; }
-    QCoro::Task<std::optional<pos::SignedEInvoice>> sign(pos::EInvoiceDraft, qint64, QString, QString, QString) override
-    {
-        co_return std::nullopt;
-    }
-    QCoro::Task<pos::EgsCredentials> onboard(pos::PosApi&, pos::OnboardRequest) override
-    {
-        throw std::logic_error("the benchmark does not onboard");
-        co_return pos::EgsCredentials{};
-    }
-};
-
 // A paired till, offline (so nothing is pushed), with the outbox and the
 // documents of a busy day, and the card in a window.
-struct Till {
-    QTemporaryDir dir;
-    pos::test::FakeBackOffice office;
-    t1api::T1ApiClient client{office.baseUrl(), QStringLiteral("ar"), std::chrono::seconds(20), false};
-    pos::PosApi api{client};
-    pos::InMemorySecretStore secrets;
-    NoSigner signer;
-    pos::SystemClock clock;
-    std::unique_ptr<pos::SqlitePosStore> store;
-    std::unique_ptr<pos::PosController> controller;
-    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+struct Till : t1bench::BenchTill {
+    std::unique_ptr<QWidget> window;
 
     Till()
+        : BenchTill({.signIn = false})
     {
         t1ui::registerFonts();
-        office.state().seedDemo();
-        store = pos::SqlitePosStore::open(dir.filePath(QStringLiteral("tavlo_one_pos.db")));
-        pos::PosControllerDeps deps{.api = api, .store = *store, .secrets = secrets, .signer = signer, .clock = clock};
-        deps.reportError = [](std::exception_ptr, const QString&) {};
-        controller = std::make_unique<pos::PosController>(std::move(deps));
-        runVoid(controller->init());
-        runVoid(controller->pair(QStringLiteral("DEMO-1234")));
-        runVoid(controller->settle());
         for (const char* path : {"/v1/time", "/v1/pos/settings", "/v1/pos/staff", "/v1/sync/push", "/v1/sync/pull"})
             office.script(QString::fromLatin1(path), pos::test::FakeReply::dropped());
         runVoid(controller->tick());
@@ -110,12 +70,8 @@ struct Till {
         }
         controller->afterWrite();
 
+        window = t1bench::tillWindow(*controller);
         window->resize(520, 1200);
-        window->setLocale(QLocale(QStringLiteral("ar")));
-        window->setLayoutDirection(Qt::RightToLeft);
-        t1ui::T1Theme::installOn(window.get(), t1ui::T1Mode::light);
-        t1ui::T1Scope::installOn(window.get(), t1ui::T1Digits::latin);
-        pos::PosScope::installOn(window.get(), *controller);
         auto* column = new QVBoxLayout(window.get());
         column->addWidget(new pos::SyncCard(window.get()));
         window->show();
