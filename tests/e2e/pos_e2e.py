@@ -16,8 +16,11 @@ all that, a start on a display that does not answer must end with exit 1.
 
     /usr/bin/python3 tests/e2e/pos_e2e.py [--build DIR] [--out DIR]
                                           [--languages ar,en] [--sale] [--bookings] [--trees]
+                                          [--branch]
 
 With --bookings it goes on through today's appointments (bookings_steps.py).
+With --branch it runs a restaurant branch instead (branch_steps.py): four
+`pos` on one screen, once, the devices speaking Arabic and English.
 It makes one pass per UI language, each on a new till. Screenshots, logs
 and, on failure, the accessibility tree go to <build>/e2e/<language>/.
 Everything it started is stopped when it ends, also on failure or Ctrl-C.
@@ -52,6 +55,9 @@ def parse_args(argv):
     p.add_argument('--sale', action='store_true', help='go on through the sale steps after opening the shift')
     p.add_argument('--bookings', action='store_true',
                    help="go on through today's appointments after the other steps (bookings_steps.py)")
+    p.add_argument('--branch', action='store_true',
+                   help='a restaurant branch instead: cashier, kitchen display, ready board and kiosk '
+                        '(branch_steps.py); one pass unless --languages says otherwise')
     p.add_argument('--languages', default='ar,en',
                    help='one pass per UI language, each on a new till (default: ar,en)')
     p.add_argument('--screen', default='1280x800', metavar='WxH', help='size of the virtual screen (default: 1280x800)')
@@ -63,6 +69,13 @@ def parse_args(argv):
     args.build = args.build.resolve()
     args.out = (args.out or args.build / 'e2e').resolve()
     args.languages = [lang for lang in args.languages.split(',') if lang]
+    if args.branch:
+        # One pass: the devices split the two languages between them; four
+        # windows side by side.
+        if not any(a == '--languages' or a.startswith('--languages=') for a in argv):
+            args.languages = ['ar']
+        if not any(a == '--screen' or a.startswith('--screen=') for a in argv):
+            args.screen = '2560x1440'
     if not re.fullmatch(r'\d{3,4}x\d{3,4}', args.screen):
         p.error(f'--screen takes a size such as 1280x800, not {args.screen!r}')
     return args
@@ -282,6 +295,8 @@ def run_pass(args, binaries, lang, out, second_start, log, deadline):
             command.append('--sale')
         if args.bookings:
             command.append('--bookings')
+        if args.branch:
+            command.append('--branch')
         if args.trees:
             command.append('--trees')
         command += ['--screen', args.screen]
@@ -348,7 +363,8 @@ def outer(args):
     for i, lang in enumerate(args.languages):
         log(f'== pass "{lang}"')
         # The second start is checked once, at the end of the first pass.
-        if run_pass(args, binaries, lang, out / lang, i == 0, Log(log.path, f'{lang}: ', log.start), deadline) != 0:
+        if run_pass(args, binaries, lang, out / lang, i == 0 and not args.branch, Log(log.path, f'{lang}: ', log.start),
+                    deadline) != 0:
             failed.append(lang)
     if failed:
         log(f'FAIL ({", ".join(failed)}): logs, screenshots and the accessibility tree are in {out}/<language>/')
@@ -539,6 +555,14 @@ def inner(args):
     log = Log(args.out.parent / 'driver.log', f'{args.languages[0]}: ')
     session = Session(args, log)
     try:
+        if args.branch:
+            # Four devices, each with its own bus and keyring and a driver
+            # on its accessibility bus; this driver only leads them.
+            sys.path.insert(0, str(HERE))
+            import branch_steps
+            branch_steps.run(session, args.languages[0], log)
+            log('all steps passed')
+            return 0
         session.start_services()
         # pyatspi reaches the accessibility bus when it is imported.
         sys.path.insert(0, str(HERE))
