@@ -304,9 +304,16 @@ class Branch:
         s.wait(None, TOUCH_TO_ORDER, timeout=30, what='the attract view of the kiosk')
         s.shot('kiosk-attract')
 
-    def hub_clients(self, n, timeout=20):
-        self.cashier.wait(None, contains=tuple(f'{h}{n} ' for h in HUB_RUNS), timeout=timeout,
-                          what=f'the hub to count {n} connected devices')
+    def hub_clients(self, n, shot, timeout=20):
+        """The cashier's branch network screen counts the devices that
+        joined its hub."""
+        c = self.cashier
+        self.open_lan_from_menu(c)
+        c.wait(None, contains=tuple(f'{h}{n} ' for h in HUB_RUNS), timeout=timeout,
+               what=f'the hub to count {n} connected devices')
+        c.shot(shot)
+        c.press(name=BACK)
+        c.wait(None, contains=FRIES, timeout=20, what='the restaurant cashier screen again')
 
     # -- orders ---------------------------------------------------------------
 
@@ -415,7 +422,7 @@ class Branch:
         for device in (k, b):
             device.gone(None, contains=LOST, timeout=30, what='the link to come back')
         self.kitchen.wait('label', f'#{number}', timeout=20, what=f'the kept order {number} on the kitchen display')
-        self.hub_clients(3, timeout=30)
+        self.hub_clients(3, 'cashier-hub-back', timeout=30)
         tickets = self.tickets()
         if tickets.count(number) != 1:
             raise StepFailed(f'the kept order {number} shows {tickets.count(number)} times: {tickets}')
@@ -429,7 +436,7 @@ class Branch:
         self.set_up_kitchen()
         self.set_up_board()
         self.set_up_kiosk()
-        self.hub_clients(3)
+        self.hub_clients(3, 'cashier-lan-three-devices')
         self.log(f'the branch is set up ({time.monotonic() - t0:.0f} s)')
         number = self.cashier_fires_one_ticket()
         self.bump_ready(number)

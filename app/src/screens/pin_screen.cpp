@@ -17,6 +17,7 @@
 #include "ui/common/pos_text.h"
 #include "ui/count/denomination_counter.h"
 #include "ui/top_bar/connection_pill.h"
+#include "ui/top_bar/restaurant_mode.h"
 
 #include "t1_ui/components/t1_button.h"
 #include "t1_ui/components/t1_inline_alert.h"
@@ -350,8 +351,10 @@ void PinScreen::openShift()
             co_return;
         self->m_busy = false;
         self->sync();
+        // The cashier's main screen: the restaurant one when the
+        // restaurant side chooses it (the router keeps a screen once shown).
         if (opened)
-            AppScope::of(self).go(QString::fromUtf16(routes::sell));
+            AppScope::of(self).go(QString::fromUtf16(cashierRestaurant(*controller) ? routes::restaurant : routes::sell));
     };
     spawn(run(QPointer<PinScreen>(this), &PosScope::read(this), m_counts), QStringLiteral("open the shift"));
 }
