@@ -335,7 +335,8 @@ class Branch:
         self.log(f'ticket #{number} on the kitchen display {took:.2f} s after the press')
         if not re.fullmatch(r'\d+', number):
             raise StepFailed(f'the ticket reads {reply["name"]!r}, not an order number')
-        self.counter_number = number
+        # A screen reader reads the dish on the ticket.
+        k.wait('label', FRIES, timeout=5, what='the dish on the ticket')
         k.shot('kitchen-ticket')
         c.shot('cashier-fired')
         # The board lists it as being prepared.
@@ -557,6 +558,14 @@ def device_driver(argv):
                     nodes = ui.find_all(order.get('role'), root=root)
                     reply['names'] = [n.name for n in nodes if regex.search(n.name or '')]
                 elif what == 'keys':
+                    # Keys go to the window that has the display's focus: the
+                    # device's window takes it (no window manager here).
+                    frame = ui.frames()[0]
+                    action = frame.queryAction()
+                    names = [action.getName(i) for i in range(action.nActions)]
+                    if 'SetFocus' not in names:
+                        raise StepFailed(f'the window offers no focus action (it offers {names})')
+                    action.doAction(names.index('SetFocus'))
                     pointer = order.get('pointer')
                     if pointer:
                         node = ui.wait(pointer.get('role'), pointer.get('name'), pointer.get('contains'))

@@ -188,6 +188,12 @@ RestOrder RestOrder::fromServer(const Json& json, const RestOrder* prior)
             Json form = item.toJson();
             form["key"] = utf8(match->key);
             form["categoryId"] = rj::textOrNull(match->categoryId);
+            // An answer that echoes the lines without their names keeps the
+            // names the device gave them: the kitchen reads them.
+            if (item.nameAr.isEmpty() && (!item.nameEn || item.nameEn->isEmpty())) {
+                form["nameAr"] = utf8(match->nameAr);
+                form["nameEn"] = rj::textOrNull(match->nameEn);
+            }
             item = RestItem::fromJson(form);
         }
     }
