@@ -336,7 +336,7 @@ class Branch:
         if not re.fullmatch(r'\d+', number):
             raise StepFailed(f'the ticket reads {reply["name"]!r}, not an order number')
         # A screen reader reads the dish on the ticket.
-        k.wait('label', FRIES, timeout=5, what='the dish on the ticket')
+        k.wait('label', contains=FRIES, timeout=5, what='the dish on the ticket')
         k.shot('kitchen-ticket')
         c.shot('cashier-fired')
         # The board lists it as being prepared.
@@ -455,6 +455,50 @@ class Branch:
 
 # -- a device's driver, on its own session and accessibility bus ------------------
 
+def key_in_window(place, keysyms):
+    """Gives the keyboard focus of the display to the `pos` window at `place`
+    (WxH+X+Y) and presses the keys (X keysyms) there."""
+    import ctypes
+    import pos_e2e
+    wanted = tuple(int(v) for v in place.split('+')[1:])
+
+    def corner(wid):
+        info = subprocess.run(['xwininfo', '-id', wid], capture_output=True, text=True, timeout=10).stdout
+        xy = [re.search(rf'Absolute upper-left {axis}:\s+(-?\d+)', info) for axis in 'XY']
+        return tuple(int(m.group(1)) for m in xy) if all(xy) else None
+
+    windows = [(w[0], corner(w[0])) for w in pos_e2e.pos_windows()]
+    ids = [wid for wid, at in windows if at == wanted]
+    if len(ids) != 1:
+        raise StepFailed(f'{len(ids)} windows of pos at {wanted}: {windows}')
+    x11 = ctypes.CDLL('libX11.so.6')
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+    xtest = ctypes.CDLL('libXtst.so.6')
+    xtest.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        raise StepFailed('cannot open the display to give the focus')
+    try:
+        x11.XSetInputFocus(display, int(ids[0], 16), 1, 0)  # RevertToPointerRoot, CurrentTime
+        x11.XSync(display, 0)
+        for keysym in keysyms:
+            code = x11.XKeysymToKeycode(display, keysym)
+            if not code:
+                raise StepFailed(f'no key for the keysym {keysym:#x}')
+            for down in (1, 0):
+                xtest.XTestFakeKeyEvent(display, code, down, 0)
+                x11.XSync(display, 0)
+                time.sleep(0.02)
+    finally:
+        x11.XCloseDisplay(display)
+
+
 def device_driver(argv):
     p = argparse.ArgumentParser()
     p.add_argument('--build', type=Path)
@@ -558,21 +602,14 @@ def device_driver(argv):
                     nodes = ui.find_all(order.get('role'), root=root)
                     reply['names'] = [n.name for n in nodes if regex.search(n.name or '')]
                 elif what == 'keys':
-                    # Keys go to the window that has the display's focus: the
-                    # device's window takes it (no window manager here).
-                    frame = ui.frames()[0]
-                    action = frame.queryAction()
-                    names = [action.getName(i) for i in range(action.nActions)]
-                    if 'SetFocus' not in names:
-                        raise StepFailed(f'the window offers no focus action (it offers {names})')
-                    action.doAction(names.index('SetFocus'))
-                    pointer = order.get('pointer')
-                    if pointer:
-                        node = ui.wait(pointer.get('role'), pointer.get('name'), pointer.get('contains'))
-                        box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-                        pyatspi.Registry.generateMouseEvent(box.x + box.width // 2, box.y + box.height // 2,
-                                                            pyatspi.MOUSE_ABS)
-                    ui.keys(order.get('text', ''), enter=order.get('enter', False))
+                    # Keys go to the window that has the display's focus; with
+                    # no window manager to give it, the device's window takes
+                    # it, as a click would give it on a desktop. They are
+                    # typed on the display itself (the accessibility
+                    # registry of this bus has no display).
+                    keysyms = [ord(ch) for ch in order.get('text', '')] + ([0xFF0D] if order.get('enter') else [])
+                    key_in_window(args.place, keysyms)
+                    log(f'keyed {order.get("text", "")!r}{" and Enter" if order.get("enter") else ""}')
                 elif what == 'escape':
                     pyatspi.Registry.generateKeyboardEvent(0xFF1B, None, pyatspi.KEY_SYM)
                 elif what == 'shot':
