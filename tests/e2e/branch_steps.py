@@ -392,15 +392,22 @@ class Branch:
 
     def kiosk_pays_at_counter(self):
         before = set(self.tickets())
-        number = self.kiosk_order(FRIES, 'counter', 'kiosk-counter')
+        number = self.kiosk_order(CHICKEN, 'counter', 'kiosk-counter')
         self.log(f'the kiosk took order {number}, to be paid at the counter')
         c = self.cashier
-        c.press(contains=OPEN_ORDERS)
-        c.wait(None, contains=NOT_SENT, timeout=20, what='the kiosk\'s order among the open orders, not sent')
+        c.press(name=MENU)
+        c.press(role=None, name=OPEN_ORDERS)
+        sheet = {'role': 'dialog', 'name': OPEN_ORDERS}
+        row = c.wait(None, contains=NOT_SENT, timeout=20, within=sheet,
+                     what='the kiosk\'s order among the open orders, not sent')['name']
+        if number not in row:
+            raise StepFailed(f'the open order not sent to the kitchen is {row!r}, not order {number}')
+        self.log(f'the cashier finds the kiosk\'s order: {row!r}')
         c.shot('cashier-open-orders')
         if set(self.tickets()) - before:
             raise StepFailed(f'an order paid at the counter reached the kitchen: {self.tickets()}')
         c.call('escape')
+        c.gone('dialog', OPEN_ORDERS, what='the open orders to close')
 
     def kiosk_pays_by_card(self, product, shot):
         number = self.kiosk_order(product, 'card', shot)
@@ -415,7 +422,7 @@ class Branch:
         b.wait(None, contains=LOST, timeout=20, what='the board to say the link is lost')
         k.shot('kitchen-link-lost')
         b.shot('board-link-lost')
-        number = self.kiosk_pays_by_card(ONION_RINGS, 'kiosk-card-offline')
+        number = self.kiosk_pays_by_card(CHICKEN, 'kiosk-card-offline')
         s.wait(None, contains=LOST, timeout=20, what='the kiosk to keep the order for the kitchen')
         s.shot('kiosk-link-lost')
         c.call('launch')
@@ -611,7 +618,7 @@ def device_driver(argv):
                     key_in_window(args.place, keysyms)
                     log(f'keyed {order.get("text", "")!r}{" and Enter" if order.get("enter") else ""}')
                 elif what == 'escape':
-                    pyatspi.Registry.generateKeyboardEvent(0xFF1B, None, pyatspi.KEY_SYM)
+                    key_in_window(args.place, [0xFF1B])
                 elif what == 'shot':
                     session.screenshot(order['name'])
                 elif what == 'kill':
