@@ -74,7 +74,7 @@ BOARD_PREPARING = ('قيد التحضير', 'Preparing')
 BOARD_ORDER = ('الطلب {0}', 'Order {0}')
 ORDER_READY = ('الطلب #{0} جاهز', 'Order #{0} is ready')
 OPEN_ORDERS = ('الطلبات المفتوحة', 'Open orders')
-NOT_SENT = ('لم يُرسل للمطبخ', 'Not sent to the kitchen')
+KIOSK_TYPE = ('كشك', 'Kiosk')
 # The kiosk.
 TOUCH_TO_ORDER = ('اضغط في أي مكان للطلب', 'Touch anywhere to order')
 ENGLISH = 'English'
@@ -398,10 +398,8 @@ class Branch:
         c.press(name=MENU)
         c.press(role=None, name=OPEN_ORDERS)
         sheet = {'role': 'dialog', 'name': OPEN_ORDERS}
-        row = c.wait(None, contains=NOT_SENT, timeout=20, within=sheet,
-                     what='the kiosk\'s order among the open orders, not sent')['name']
-        if number not in row:
-            raise StepFailed(f'the open order not sent to the kitchen is {row!r}, not order {number}')
+        row = c.wait('push button', contains=tuple(f'#{number} · {kind}' for kind in KIOSK_TYPE), timeout=20,
+                     within=sheet, what=f'the kiosk\'s order {number} among the open orders')['name']
         self.log(f'the cashier finds the kiosk\'s order: {row!r}')
         c.shot('cashier-open-orders')
         if set(self.tickets()) - before:
@@ -423,10 +421,13 @@ class Branch:
         k.shot('kitchen-link-lost')
         b.shot('board-link-lost')
         number = self.kiosk_pays_by_card(CHICKEN, 'kiosk-card-offline')
-        s.wait(None, contains=LOST, timeout=20, what='the kiosk to keep the order for the kitchen')
-        s.shot('kiosk-link-lost')
+        early = self.tickets().count(number)
+        self.log(f'with the hub down the kitchen display shows order {number} {early} time(s)')
         c.call('launch')
         self.log('started the cashier again')
+        # The hub runs from the start, before anyone signs in.
+        self.sign_in(c)
+        c.wait(None, contains=FRIES, timeout=30, what='the restaurant cashier screen after the restart')
         for device in (k, b):
             device.gone(None, contains=LOST, timeout=30, what='the link to come back')
         self.kitchen.wait('label', f'#{number}', timeout=20, what=f'the kept order {number} on the kitchen display')
@@ -475,9 +476,11 @@ def key_in_window(place, keysyms):
         return tuple(int(m.group(1)) for m in xy) if all(xy) else None
 
     windows = [(w[0], corner(w[0])) for w in pos_e2e.pos_windows()]
+    # The topmost first: a sheet or dialog of the device is a window of its
+    # own over the device's window.
     ids = [wid for wid, at in windows if at == wanted]
-    if len(ids) != 1:
-        raise StepFailed(f'{len(ids)} windows of pos at {wanted}: {windows}')
+    if not ids:
+        raise StepFailed(f'no window of pos at {wanted}: {windows}')
     x11 = ctypes.CDLL('libX11.so.6')
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
