@@ -19,6 +19,7 @@ import json
 import os
 import re
 import select
+import shutil
 import signal
 import subprocess
 import sys
@@ -413,7 +414,7 @@ class Branch:
         return number
 
     def hub_down_and_back(self):
-        c, k, b, s = self.cashier, self.kitchen, self.board, self.kiosk
+        c, k, b = self.cashier, self.kitchen, self.board
         c.call('kill')
         self.log('killed the cashier, the main device')
         k.wait(None, contains=LOST, timeout=20, what='the kitchen display to say the link is lost')
@@ -560,7 +561,6 @@ def device_driver(argv):
     try:
         session = DeviceSession(SimpleNamespace(build=args.build, out=args.out, trees=False, screen=None), log)
         session.start_services()
-        import pyatspi
         from atspi_ui import Ui
         ui = Ui(pos_e2e.APP_NAME, log, args.out, check_alive=session.check_pos_alive)
         session.ui = ui
@@ -650,14 +650,20 @@ def device_driver(argv):
 
 
 def run(session, lang, log):
-    """The whole pass; True when every step passed."""
+    """The whole pass; raises when a step failed."""
     sys.path.insert(0, str(Path(__file__).resolve().parent))
     import pos_e2e
     branch = Branch(session, lang, log, pos_e2e.free_port())
+    passed = False
     try:
         branch.run()
+        passed = True
     finally:
         branch.close()
+    # The devices' data, as a till's, is kept only when something failed.
+    if passed:
+        for device in branch.devices.values():
+            shutil.rmtree(device.home, ignore_errors=True)
 
 
 if __name__ == '__main__':
