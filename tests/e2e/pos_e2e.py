@@ -20,7 +20,8 @@ all that, a start on a display that does not answer must end with exit 1.
 
 With --bookings it goes on through today's appointments (bookings_steps.py).
 With --branch it runs a restaurant branch instead (branch_steps.py): four
-`pos` on one screen, once, the devices speaking Arabic and English.
+`pos` on one screen; in each pass the devices split the two languages, the
+other pass swaps them.
 It makes one pass per UI language, each on a new till. Screenshots, logs
 and, on failure, the accessibility tree go to <build>/e2e/<language>/.
 Everything it started is stopped when it ends, also on failure or Ctrl-C.
@@ -57,7 +58,7 @@ def parse_args(argv):
                    help="go on through today's appointments after the other steps (bookings_steps.py)")
     p.add_argument('--branch', action='store_true',
                    help='a restaurant branch instead: cashier, kitchen display, ready board and kiosk '
-                        '(branch_steps.py); one pass unless --languages says otherwise')
+                        '(branch_steps.py); each pass swaps the devices\' languages')
     p.add_argument('--languages', default='ar,en',
                    help='one pass per UI language, each on a new till (default: ar,en)')
     p.add_argument('--screen', default='1280x800', metavar='WxH', help='size of the virtual screen (default: 1280x800)')
@@ -69,13 +70,9 @@ def parse_args(argv):
     args.build = args.build.resolve()
     args.out = (args.out or args.build / 'e2e').resolve()
     args.languages = [lang for lang in args.languages.split(',') if lang]
-    if args.branch:
-        # One pass: the devices split the two languages between them; four
-        # windows side by side.
-        if not any(a == '--languages' or a.startswith('--languages=') for a in argv):
-            args.languages = ['ar']
-        if not any(a == '--screen' or a.startswith('--screen=') for a in argv):
-            args.screen = '2560x1440'
+    if args.branch and not any(a == '--screen' or a.startswith('--screen=') for a in argv):
+        # Four windows side by side.
+        args.screen = '2560x1440'
     if not re.fullmatch(r'\d{3,4}x\d{3,4}', args.screen):
         p.error(f'--screen takes a size such as 1280x800, not {args.screen!r}')
     return args
