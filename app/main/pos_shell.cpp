@@ -129,7 +129,9 @@ QCoro::Task<void> PosShell::boot()
             [](const QString& code) { QSettings().setValue(QStringLiteral("t1.displayCode"), code); });
     deps.hub = std::move(hub);
     deps.restaurant = [](PosController& controller) -> std::unique_ptr<RestaurantLink> {
-        return std::make_unique<RestaurantController>(controller);
+        auto rest = std::make_unique<RestaurantController>(controller);
+        rest->lanPort = AppSettings::resolveLanPort();
+        return rest;
     };
     m_controller = std::make_unique<PosController>(std::move(deps));
 

@@ -57,9 +57,14 @@ timeout --kill-after=10 420 /usr/bin/python3 "$root/tests/e2e/pos_e2e.py" --buil
 # handheld beside the till), on a till of its own.
 timeout --kill-after=10 420 /usr/bin/python3 "$root/tests/e2e/pos_e2e.py" --build "$build" --out "$build/e2e-restaurant" \
   --restaurant --timeout 360 || status=$?
+# A restaurant branch: cashier (the kitchen hub), kitchen display, ready
+# board and kiosk on one screen, each on buses of its own; the hub is killed
+# and started again on the way. Its logs and screenshots: build/e2e-branch/.
+timeout --kill-after=10 300 /usr/bin/python3 "$root/tests/e2e/pos_e2e.py" --build "$build" --out "$build/e2e-branch" \
+  --branch --timeout 240 || status=$?
 if [ "$status" -ne 0 ]; then
-  echo "e2e: failed (exit $status); screenshots, logs and accessibility trees are in $build/e2e/, $build/e2e-bookings/ and $build/e2e-restaurant/" >&2
-  for f in "$build"/e2e/*/pos.log "$build"/e2e-bookings/*/pos.log "$build"/e2e-restaurant/*/pos.log; do
+  echo "e2e: failed (exit $status); screenshots, logs and accessibility trees are in $build/e2e/, $build/e2e-bookings/, $build/e2e-restaurant/ and $build/e2e-branch/" >&2
+  for f in "$build"/e2e/*/pos.log "$build"/e2e-bookings/*/pos.log "$build"/e2e-restaurant/*/pos.log "$build"/e2e-branch/*/*.log; do
     [ -e "$f" ] || continue
     echo "--- $f (last lines)" >&2
     tail -n 30 "$f" >&2

@@ -16,11 +16,14 @@ all that, a start on a display that does not answer must end with exit 1.
 
     /usr/bin/python3 tests/e2e/pos_e2e.py [--build DIR] [--out DIR]
                                           [--languages ar,en] [--sale] [--bookings] [--restaurant]
-                                          [--trees]
+                                          [--branch] [--trees]
 
 With --bookings it goes on through today's appointments (bookings_steps.py).
 With --restaurant the till is paired to the demo restaurant instead and goes
 through a service (restaurant_steps.py), a waiter's handheld beside it.
+With --branch it runs a restaurant branch instead (branch_steps.py): four
+`pos` on one screen; in each pass the devices split the two languages, the
+other pass swaps them.
 It makes one pass per UI language, each on a new till. Screenshots, logs
 and, on failure, the accessibility tree go to <build>/e2e/<language>/.
 Everything it started is stopped when it ends, also on failure or Ctrl-C.
@@ -57,6 +60,9 @@ def parse_args(argv):
                    help="go on through today's appointments after the other steps (bookings_steps.py)")
     p.add_argument('--restaurant', action='store_true',
                    help='a till of the demo restaurant through a service, with a waiter handheld (restaurant_steps.py)')
+    p.add_argument('--branch', action='store_true',
+                   help='a restaurant branch instead: cashier, kitchen display, ready board and kiosk '
+                        '(branch_steps.py); each pass swaps the devices\' languages')
     p.add_argument('--languages', default='ar,en',
                    help='one pass per UI language, each on a new till (default: ar,en)')
     p.add_argument('--screen', default='1280x800', metavar='WxH', help='size of the virtual screen (default: 1280x800)')
@@ -68,6 +74,9 @@ def parse_args(argv):
     args.build = args.build.resolve()
     args.out = (args.out or args.build / 'e2e').resolve()
     args.languages = [lang for lang in args.languages.split(',') if lang]
+    if args.branch and not any(a == '--screen' or a.startswith('--screen=') for a in argv):
+        # Four windows side by side.
+        args.screen = '2560x1440'
     if not re.fullmatch(r'\d{3,4}x\d{3,4}', args.screen):
         p.error(f'--screen takes a size such as 1280x800, not {args.screen!r}')
     return args
@@ -292,6 +301,8 @@ def run_pass(args, binaries, lang, out, second_start, log, deadline):
             command.append('--bookings')
         if args.restaurant:
             command.append('--restaurant')
+        if args.branch:
+            command.append('--branch')
         if args.trees:
             command.append('--trees')
         command += ['--screen', args.screen]
@@ -357,9 +368,10 @@ def outer(args):
     deadline = time.monotonic() + args.timeout
     for i, lang in enumerate(args.languages):
         log(f'== pass "{lang}"')
-        # The second start is checked once, at the end of the first pass.
-        # (Not on the restaurant's till: that check knows the shop's staff.)
-        first = i == 0 and not args.restaurant
+        # The second start is checked once, at the end of the first pass
+        # (not on the restaurant's till: that check knows the shop's staff;
+        # nor on a branch, whose devices are checked by its own steps).
+        first = i == 0 and not args.restaurant and not args.branch
         if run_pass(args, binaries, lang, out / lang, first, Log(log.path, f'{lang}: ', log.start), deadline) != 0:
             failed.append(lang)
     if failed:
@@ -551,6 +563,14 @@ def inner(args):
     log = Log(args.out.parent / 'driver.log', f'{args.languages[0]}: ')
     session = Session(args, log)
     try:
+        if args.branch:
+            # Four devices, each with its own bus and keyring and a driver
+            # on its accessibility bus; this driver only leads them.
+            sys.path.insert(0, str(HERE))
+            import branch_steps
+            branch_steps.run(session, args.languages[0], log)
+            log('all steps passed')
+            return 0
         session.start_services()
         # pyatspi reaches the accessibility bus when it is imported.
         sys.path.insert(0, str(HERE))

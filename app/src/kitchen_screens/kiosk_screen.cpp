@@ -254,6 +254,11 @@ KioskScreen::KioskScreen(QWidget* parent, int idleMs, std::unique_ptr<LoopTimer>
     , m_idle(idleTimer ? std::move(idleTimer) : std::make_unique<QtLoopTimer>())
 {
     setObjectName(kiosk_keys::screen);
+    // A guest's language button changes the program's language: the screen
+    // rebuilds in place (its body follows the change) and keeps its stage,
+    // so the guest goes on to the menu instead of seeing the attract view
+    // again.
+    setProperty(kFollowsLanguage, true);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

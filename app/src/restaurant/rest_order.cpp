@@ -190,7 +190,7 @@ RestOrder RestOrder::fromServer(const Json& json, const RestOrder* prior)
             form["categoryId"] = rj::textOrNull(match->categoryId);
             // An answer may carry a line without its names (a create answered
             // with ids only): the names this till already shows stay.
-            if (item.nameAr.isEmpty() && !item.nameEn) {
+            if (item.nameAr.isEmpty() && (!item.nameEn || item.nameEn->isEmpty())) {
                 form["nameAr"] = utf8(match->nameAr);
                 form["nameEn"] = rj::textOrNull(match->nameEn);
             }

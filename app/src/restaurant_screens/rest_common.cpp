@@ -422,8 +422,10 @@ void ReadyNotices::rebuild()
         line->addWidget(text);
         const QString id = n.orderLocalId;
         auto dismiss = kitchen.dismissNotice;
+        // Shown as its icon; the label names it for a screen reader.
+        const QString doneLabel = t1ui::t1Tr(this, QStringLiteral("تم"), QStringLiteral("Done"));
         auto* done = new t1ui::T1Button(
-            QString(),
+            doneLabel,
             [dismiss, id] {
                 if (dismiss)
                     dismiss(id);
@@ -432,7 +434,7 @@ void ReadyNotices::rebuild()
         done->setIcon(kCloseIcon);
         done->setIconOnly(true);
         done->setSize(t1ui::T1ButtonSize::sm);
-        done->setTooltip(t1ui::t1Tr(this, QStringLiteral("تم"), QStringLiteral("Done")));
+        done->setTooltip(doneLabel);
         done->setObjectName(rest_keys::readyDone(id));
         line->addWidget(done);
         t1ui::T1A11y::set(chip, QAccessible::StaticText, label);

@@ -59,6 +59,20 @@ QUrl AppSettings::resolveApiUrl()
     return url;
 }
 
+quint16 AppSettings::resolveLanPort()
+{
+    constexpr quint16 kDefault = 8766;
+    const QString override = qEnvironmentVariable("T1_LAN_PORT").trimmed();
+    if (override.isEmpty())
+        return kDefault;
+    bool ok = false;
+    const uint port = override.toUInt(&ok, 10);
+    if (ok && port >= 1 && port <= 65535)
+        return static_cast<quint16>(port);
+    qWarning("T1_LAN_PORT is not a port number (1 to 65535); using the kitchen hub's port 8766");
+    return kDefault;
+}
+
 void AppSettings::load()
 {
     try {

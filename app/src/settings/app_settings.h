@@ -43,6 +43,12 @@ public:
     // back office): https, or http to this machine only.
     static QUrl resolveApiUrl();
 
+    // The kitchen hub's TCP port on the branch network, on the main device
+    // and on the devices that join it: 8766, unless the environment variable
+    // T1_LAN_PORT names another one (1 to 65535; anything else is ignored),
+    // so that several branches can run side by side on one machine.
+    static quint16 resolveLanPort();
+
     // Opens the preferences store and reads the settings. Stored values that
     // name nothing known keep the current ones; a failure keeps what was read
     // so far. Always notifies.

@@ -4,6 +4,7 @@
 #include "../restaurant_screens/restaurant_screen_fixture.h"
 
 #include "kitchen_screens/kiosk_keys.h"
+#include "ui/common/app_scope.h"
 #include "kitchen_screens/kiosk_screen.h"
 #include "restaurant_screens/rest_keys.h"
 #include "restaurant_screens/rest_tile.h"
@@ -217,6 +218,19 @@ TEST_F(KioskTest, AGuestWhoWalksAwayLeavesNoOrderAndTheNextKeepsLanguageAndCateg
     EXPECT_EQ(settings.locale(), QStringLiteral("en"));
     EXPECT_TRUE(find<RestTile>(kiosk_keys::category(QStringLiteral("c-drinks")))->isSelected());
     EXPECT_TRUE(find<RestTile>(kiosk_keys::language(QStringLiteral("en")))->isSelected());
+}
+
+// The language buttons change the whole program's language. The root view
+// makes again every screen that does not follow the change itself, which
+// for the kiosk would drop the guest back on the attract view; the kiosk
+// follows it in place and goes on to the menu in the chosen language.
+TEST_F(KioskTest, ChoosingTheOtherLanguageGoesOnToTheMenuInIt)
+{
+    KioskScreen* kiosk = open();
+    EXPECT_TRUE(kiosk->property(kFollowsLanguage).toBool());
+    ASSERT_TRUE(tap(kiosk_keys::english));
+    ASSERT_TRUE(waitFor([&] { return shown(kiosk_keys::browse); }));
+    EXPECT_EQ(settings.locale(), "en");
 }
 
 TEST_F(KioskTest, ATouchOnTheAttractViewLeavesNoTimerRunning)

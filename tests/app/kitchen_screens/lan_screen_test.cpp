@@ -9,6 +9,7 @@
 
 #include "t1_ui/forms/t1_input_core.h"
 
+#include <QAccessible>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QWebSocket>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string_view>
 
 namespace pos::test {
 namespace {
@@ -117,6 +119,26 @@ TEST_F(LanScreenTest, StartsFromTheStoredSettings)
     EXPECT_EQ(fieldText(lan_keys::codeField), "");
     // Nothing is stored until Save.
     EXPECT_EQ(rest->lanRole(), "main");
+}
+
+// A screen reader or an automation tool chooses the role as a touch does:
+// each row offers a press, and the press chooses it.
+TEST_F(LanScreenTest, AssistiveToolsChooseTheRoleByPressingItsRow)
+{
+    open();
+    for (const char* role : {"main", "client", "off"}) {
+        SCOPED_TRACE(role);
+        QAccessibleInterface* row = QAccessible::queryAccessibleInterface(find<QWidget>(lan_keys::role(QString::fromLatin1(role))));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->role(), QAccessible::RadioButton);
+        QAccessibleActionInterface* action = row->actionInterface();
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        action->doAction(QAccessibleActionInterface::pressAction());
+        settle();
+        EXPECT_EQ(chosenRoles(), QStringList{QString::fromLatin1(role)});
+        EXPECT_EQ(shown(lan_keys::clientFields), std::string_view(role) == "client");
+    }
 }
 
 TEST_F(LanScreenTest, AClientWithoutAnAddressOrSixDigitsStoresNothing)

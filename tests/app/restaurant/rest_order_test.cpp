@@ -291,6 +291,36 @@ TEST(RestOrderRecord, FromServerMergesOverThePrior)
     EXPECT_THROW(RestOrder::fromServer(js(R"({"totals":[1]})")), TypeError);
 }
 
+// A back office that answers with the lines as they were sent (product,
+// quantity, no names): the lines keep the names the device gave them, and a
+// name the answer does give wins.
+TEST(RestOrderRecord, AnAnswerWithoutItemNamesKeepsTheDevicesNames)
+{
+    RestOrder prior;
+    prior.localId = QStringLiteral("L1");
+    RestItem fries;
+    fries.key = QStringLiteral("k-fries");
+    fries.id = QStringLiteral("i1");
+    fries.nameAr = QStringLiteral("بطاطس مقلية");
+    fries.nameEn = QStringLiteral("French fries");
+    RestItem cola = fries;
+    cola.key = QStringLiteral("k-cola");
+    cola.id = QStringLiteral("i2");
+    cola.nameAr = QStringLiteral("كولا");
+    cola.nameEn = QStringLiteral("Cola");
+    prior.items = {fries, cola};
+    const Json server = js(R"({"id":"o-1","status":"fired","items":[
+        {"id":"i1","productId":"p-r-fries","qty":"1"},
+        {"id":"i2","productId":"p-r-cola","qty":"1","nameAr":"كولا زيرو","nameEn":null}]})");
+    const RestOrder merged = RestOrder::fromServer(server, &prior);
+    ASSERT_EQ(merged.items.size(), 2u);
+    EXPECT_EQ(merged.items[0].key, QStringLiteral("k-fries"));
+    EXPECT_EQ(merged.items[0].nameAr, QStringLiteral("بطاطس مقلية"));
+    EXPECT_EQ(merged.items[0].nameEn, QStringLiteral("French fries"));
+    EXPECT_EQ(merged.items[1].nameAr, QStringLiteral("كولا زيرو"));
+    EXPECT_FALSE(merged.items[1].nameEn);
+}
+
 TEST(RestOrderRecord, ModifierNamesAndInputForm)
 {
     const RestItem item = RestItem::fromJson(js(R"({"productId":"p1","qty":"2","seat":1,"course":2,"notes":"   ",

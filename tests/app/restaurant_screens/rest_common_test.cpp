@@ -12,6 +12,8 @@
 
 #include <QVBoxLayout>
 
+#include <QAccessible>
+
 #include <gtest/gtest.h>
 
 namespace pos::test {
@@ -260,10 +262,17 @@ TEST_F(ReadyNoticesTest, ChipsNameTheOrderAndTableAndDoneDismissesTheOrder)
     EXPECT_EQ(keysUnder(view, {QStringLiteral("ready-o")}), (QStringList{QStringLiteral("ready-o2"), QStringLiteral("ready-o1")}));
     EXPECT_EQ(find(QStringLiteral("ready-o2"))->accessibleName(), QStringLiteral("Order #7 is ready · table 4"));
     EXPECT_EQ(find(QStringLiteral("ready-o1"))->accessibleName(), QStringLiteral("Order #— is ready"));
+    // The icon-only dismiss button is named for a screen reader.
+    const auto doneName = [&] {
+        QAccessibleInterface* done = QAccessible::queryAccessibleInterface(find(rest_keys::readyDone(QStringLiteral("o2"))));
+        return done ? done->text(QAccessible::Name) : QString();
+    };
+    EXPECT_EQ(doneName(), QStringLiteral("Done"));
     picture(QStringLiteral("ready-strip-en"));
     setLanguage(QStringLiteral("ar"));
     settle();
     EXPECT_EQ(find(QStringLiteral("ready-o2"))->accessibleName(), QStringLiteral("الطلب #7 جاهز · طاولة 4"));
+    EXPECT_EQ(doneName(), QStringLiteral("تم"));
     picture(QStringLiteral("ready-strip-ar"));
 
     ASSERT_TRUE(tap(rest_keys::readyDone(QStringLiteral("o2"))));

@@ -107,6 +107,31 @@ TEST_F(PosAppSellingTest, ACashierWithTheRestaurantScreensSwitchedOnIsSentToTheR
     }
 }
 
+// Opening the shift on the PIN screen leads a restaurant cashier to the
+// restaurant screen, not to the retail one.
+TEST_F(PosAppTest, OpeningTheShiftLeadsARestaurantCashierToTheRestaurantScreen)
+{
+    pairDemo();
+    await(controller->pinLogin(member(QStringLiteral("u-cashier")), QStringLiteral("1111")));
+    await(controller->settle());
+    ASSERT_NE(restaurant, nullptr);
+    restaurant->restaurantScreens = true;
+    PosApp app(session, settings, *controller);
+    app.setScreen(QStringLiteral("/restaurant"), [](PosApp& root, const QUrlQuery&) { return new QWidget(&root); });
+    app.resize(1280, 820);
+    app.navigate(QStringLiteral("/pin"));
+    app.show();
+    ASSERT_EQ(app.currentPath(), "/pin");
+    for (const char* key : {"count-plus-100", "open-shift"}) {
+        auto* control = app.currentScreen()->findChild<QAbstractButton*>(QString::fromLatin1(key));
+        ASSERT_NE(control, nullptr) << key;
+        ASSERT_TRUE(control->isVisible() && control->isEnabled()) << key;
+        QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+    }
+    ASSERT_TRUE(waitFor([&] { return controller->shift().has_value() && app.currentPath() != u"/pin"; }));
+    EXPECT_EQ(app.currentPath(), "/restaurant");
+}
+
 TEST_F(PosAppSellingTest, PushedRoutesStackAndPopBackToTheSameScreen)
 {
     const std::unique_ptr<PosApp> mounted = mount();

@@ -204,3 +204,30 @@ TEST(AppSettings, ApiUrlFromTheEnvironmentOnlyWhenSafe)
 }
 
 } // namespace
+
+TEST(AppSettings, KitchenHubPortFromTheEnvironment)
+{
+    struct Case {
+        const char* value;
+        quint16 expected;
+    };
+    const Case cases[] = {
+        {"", 8766},
+        {"18766", 18766},
+        {" 9000 ", 9000},
+        {"1", 1},
+        {"65535", 65535},
+        {"0", 8766},
+        {"65536", 8766},
+        {"-5", 8766},
+        {"80a", 8766},
+        {"0x50", 8766},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        qputenv("T1_LAN_PORT", c.value);
+        EXPECT_EQ(AppSettings::resolveLanPort(), c.expected);
+    }
+    qunsetenv("T1_LAN_PORT");
+    EXPECT_EQ(AppSettings::resolveLanPort(), 8766);
+}

@@ -40,7 +40,9 @@ public:
 
     QStringList actionNames() const override
     {
-        if (role() == QAccessible::Button || role() == QAccessible::CheckBox || role() == QAccessible::Link) {
+        // A radio row is chosen by pressing it, as a touch chooses it.
+        if (role() == QAccessible::Button || role() == QAccessible::CheckBox || role() == QAccessible::Link
+            || role() == QAccessible::RadioButton) {
             if (!widget()->isEnabled())
                 return {};
             QStringList names{pressAction()};

@@ -1,0 +1,671 @@
+"""A restaurant branch on one virtual screen: four `pos` of the fake back
+office's demo restaurant branch, each with its own data, runtime folder,
+session bus, keyring and accessibility bus, each in its own quarter of the
+screen. The cashier is the main device of the branch network (it runs the
+kitchen hub); the kitchen display and the ready board join it on the branch
+network screen with its network code; the kiosk joins it before it enters
+kiosk mode. Then orders go round: from the cashier to the kitchen display and
+the ready board and back, from the kiosk to the counter and by card to the
+kitchen, and once more by card while the hub is down, delivered once when it
+is back.
+
+Every device is driven over its own accessibility bus, by role and
+accessible name only, by a driver of its own (this file run as a program),
+one JSON command a line. Run with pos_e2e.py --branch.
+"""
+
+import argparse
+import json
+import os
+import re
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import time
+from pathlib import Path
+from types import SimpleNamespace
+
+
+
+class StepFailed(Exception):
+    """A step of the branch pass did not come about in time, or went wrong."""
+
+# The fake back office's demo restaurant branch (its --seed demo).
+CASHIER_CODE, KITCHEN_CODE, BOARD_CODE, KIOSK_CODE = '424242', '626262', '737373', '848484'
+CASHIER = 'خالد السبيعي'
+CASHIER_PIN = '5555'
+# Device actions (the branch network settings) need "devices.manage": the owner.
+OWNER = 'نورة العتيبي'
+OWNER_PIN = '1234'
+# One ticket of the grill: a dish without options.
+FRIES = ('بطاطس مقلية', 'French fries')
+ONION_RINGS = ('حلقات البصل', 'Onion rings')
+CHICKEN = ('برجر دجاج', 'Chicken burger')
+
+PAIRING_FIELD = ('رمز الربط', 'Pairing code')
+PAIR_BUTTON = ('ربط الجهاز', 'Pair device')
+OPEN_SHIFT_TITLE = ('فتح الوردية · عدّ العهدة', 'Open shift · count the float')
+OPEN_SHIFT = ('فتح الوردية', 'Open shift')
+OPENING_COUNT = {'100': 2, '50': 1}
+MENU = ('القائمة', 'Menu')
+BACK = ('رجوع', 'Back')
+LAN_ITEM = ('الشبكة المحلية والجهاز الرئيسي', 'Branch network & main device')
+BOARD_SETTINGS = ('الإعدادات', 'Settings')
+DEVICE_STATUS = ('حالة الجهاز', 'Device status')
+SETTINGS_TITLE = BOARD_SETTINGS
+BOARD_LAN_ITEM = ('الشبكة المحلية', 'Branch network')
+LAN_TITLE = LAN_ITEM
+ROLE_MAIN = ('هذا الجهاز هو الجهاز الرئيسي', 'This device is the main device')
+ROLE_CLIENT = ('اتصل بجهاز رئيسي', 'Connect to a main device')
+HOST_FIELD = ('عنوان الجهاز الرئيسي', 'Main device address')
+CODE_FIELD = ('رمز الشبكة (6 أرقام)', 'Network code (6 digits)')
+SAVE = ('حفظ', 'Save')
+CONFIRM_DIALOG = ('تأكيد بصلاحية', 'Confirm with permission')
+CONFIRM = ('تأكيد', 'Confirm')
+NETWORK_CODE = ('رمز الشبكة: ', 'Network code: ')
+HUB_RUNS = ('هذا الجهاز هو الجهاز الرئيسي · ', 'This is the main device · ')
+CONNECTED = ('متصل بالجهاز الرئيسي', 'Connected to the main device')
+LOST = ('فقد الاتصال بالجهاز الرئيسي', 'Lost the connection to the main device')
+SEND_TO_KITCHEN = ('أرسل للمطبخ', 'Send to kitchen')
+KITCHEN_EMPTY = ('ما فيه تذاكر — المطبخ هادي', 'No tickets — all quiet')
+BOARD_READY = ('جاهز — تفضّل للاستلام', 'Ready — please collect')
+BOARD_PREPARING = ('قيد التحضير', 'Preparing')
+BOARD_ORDER = ('الطلب {0}', 'Order {0}')
+ORDER_READY = ('الطلب #{0} جاهز', 'Order #{0} is ready')
+OPEN_ORDERS = ('الطلبات المفتوحة', 'Open orders')
+KIOSK_TYPE = ('كشك', 'Kiosk')
+# The kiosk.
+TOUCH_TO_ORDER = ('اضغط في أي مكان للطلب', 'Touch anywhere to order')
+ENGLISH = 'English'
+CART = ('السلة · ', 'Cart · ')
+PAY_BY_CARD = ('ادفع بالبطاقة', 'Pay by card')
+PAY_AT_COUNTER = ('ادفع عند الكاشير', 'Pay at the counter')
+YOUR_NUMBER = ('رقم طلبك', 'Your order number')
+PAID_WATCH = ('تم الدفع. تابع رقمك', 'Paid. Watch for your number')
+PAY_AT_COUNTER_AFTER = ('ادفع عند الكاشير بهذا الرقم', 'Pay at the counter with this number')
+NEW_ORDER = ('طلب جديد', 'New order')
+APPROVAL = ('رقم الموافقة من جهاز الشبكة', 'Terminal approval code')
+PAID = ('تم الدفع', 'Paid')
+
+# Where each device's window goes on the screen (the screen is two windows
+# wide and two high) and the language it speaks, by the pass's language L
+# and the other one O: the cashier O, the kitchen display L, the board O, the
+# kiosk L (whose guests choose English).
+WINDOW = (1280, 720)
+PLACES = {'cashier': (0, 0), 'kitchen': (1280, 0), 'board': (0, 720), 'kiosk': (1280, 720)}
+SCREEN = f'{WINDOW[0] * 2}x{WINDOW[1] * 2}'
+
+
+def own(names, lang):
+    return names[0] if lang == 'ar' else names[1]
+
+
+class Device:
+    """One `pos` of the branch and the driver on its accessibility bus."""
+
+    def __init__(self, session, name, lang, lan_port, log):
+        self.name = name
+        self.lang = lang
+        self.log = log
+        out = session.out / name
+        self.out = out
+        home = out / 'home'
+        for sub in ('data', 'config', 'cache', 'runtime'):
+            (home / sub).mkdir(parents=True, exist_ok=True)
+        (home / 'runtime').chmod(0o700)
+        if lang != 'ar':
+            prefs = home / 'config' / 'Tavlo Hub' / 'Tavlo One POS.conf'
+            prefs.parent.mkdir(parents=True, exist_ok=True)
+            prefs.write_text(f'[General]\nt1.locale={lang}\n', encoding='utf-8')
+        dropped = ('DBUS_SESSION_BUS_ADDRESS', 'AT_SPI_BUS_ADDRESS', 'GNOME_KEYRING_CONTROL', 'SSH_AUTH_SOCK')
+        env = {k: v for k, v in os.environ.items() if k not in dropped + ('DISPLAY',)}
+        env.update({'HOME': str(home), 'XDG_DATA_HOME': str(home / 'data'), 'XDG_CONFIG_HOME': str(home / 'config'),
+                    'XDG_CACHE_HOME': str(home / 'cache'), 'XDG_RUNTIME_DIR': str(home / 'runtime'),
+                    # The hub's port of this run, on all four: other runs on
+                    # this machine have theirs.
+                    'T1_LAN_PORT': str(lan_port)})
+        x, y = PLACES[name]
+        # The answers come on a pipe of their own: what the session bus
+        # starts writes to the session's standard output.
+        answers, answers_w = os.pipe()
+        self.proc = subprocess.Popen(
+            ['dbus-run-session', '--', sys.executable, str(Path(__file__).resolve()), '--build',
+             str(session.args.build), '--out', str(out), '--name', name, '--lang', lang,
+             '--place', f'{WINDOW[0]}x{WINDOW[1]}+{x}+{y}', '--display', os.environ['DISPLAY'],
+             '--answers', str(answers_w)],
+            env=env, stdin=subprocess.PIPE, stdout=open(out / 'session.log', 'ab'), stderr=subprocess.STDOUT,
+            text=True, pass_fds=(answers_w,))
+        os.close(answers_w)
+        self.answers = os.fdopen(answers, 'r', encoding='utf-8')
+        session.procs.append(self.proc)
+        self.home = home
+
+    def call(self, command, **params):
+        self.proc.stdin.write(json.dumps({'do': command, **params}) + '\n')
+        self.proc.stdin.flush()
+        # Each command bounds its own waits; this bounds a driver that hangs.
+        if not select.select([self.answers], [], [], 180)[0]:
+            raise StepFailed(f'the driver of the {self.name} did not answer "{command}" within 180 s')
+        line = self.answers.readline()
+        if not line:
+            raise StepFailed(f'the driver of the {self.name} ended (exit {self.proc.wait(10)}) during "{command}"')
+        reply = json.loads(line)
+        if not reply.get('ok'):
+            raise StepFailed(f'{self.name}: {reply.get("error")}')
+        return reply
+
+    # The steps' vocabulary: controls by role and name (a text or its texts
+    # in both languages); `contains` matches a part of the name.
+    def wait(self, role=None, name=None, contains=None, timeout=20, within=None, what=None):
+        return self.call('wait', role=role, name=name, contains=contains, timeout=timeout, within=within, what=what)
+
+    def gone(self, role=None, name=None, contains=None, timeout=20, what=None):
+        return self.call('gone', role=role, name=name, contains=contains, timeout=timeout, what=what)
+
+    def press(self, role='push button', name=None, contains=None, timeout=20, within=None):
+        return self.call('press', role=role, name=name, contains=contains, timeout=timeout, within=within)
+
+    def type(self, role, name, text, within=None):
+        return self.call('type', role=role, name=name, text=text, within=within)
+
+    def names(self, role=None, pattern=None, within=None):
+        return self.call('names', role=role, pattern=pattern, within=within)['names']
+
+    def shot(self, name):
+        return self.call('shot', name=name)
+
+    def close(self):
+        try:
+            self.call('quit')
+            self.proc.wait(20)
+        except (StepFailed, subprocess.TimeoutExpired, OSError):
+            self.proc.kill()
+
+
+class Branch:
+    """The branch pass, from the coordinating driver (pos_e2e.py --inner)."""
+
+    def __init__(self, session, lang, log, lan_port):
+        self.session = session
+        self.log = log
+        other = 'en' if lang == 'ar' else 'ar'
+        langs = {'cashier': other, 'kitchen': lang, 'board': other, 'kiosk': lang}
+        self.devices = {name: Device(session, name, langs[name], lan_port, log) for name in PLACES}
+        self.cashier = self.devices['cashier']
+        self.kitchen = self.devices['kitchen']
+        self.board = self.devices['board']
+        self.kiosk = self.devices['kiosk']
+        self.code = None
+        self.log('languages: ' + ', '.join(f'{n} {d.lang}' for n, d in self.devices.items()))
+
+    # -- setting the branch up ------------------------------------------------
+
+    def pair(self, device, code):
+        device.call('launch')
+        device.wait('text', PAIRING_FIELD, timeout=40, what='the pairing screen')
+        device.type('text', PAIRING_FIELD, code)
+        device.press(name=PAIR_BUTTON)
+
+    def sign_in(self, device):
+        device.press(name=CASHIER, timeout=40)
+        device.wait('push button', '1', what='the PIN pad')
+        for digit in CASHIER_PIN:
+            device.press(name=digit)
+
+    def open_shift(self, device):
+        device.wait('label', OPEN_SHIFT_TITLE, timeout=30, what='the open-shift card')
+        for denomination, count in OPENING_COUNT.items():
+            device.type('text', denomination, str(count))
+        device.press(name=OPEN_SHIFT)
+
+    def confirm_device_action(self, device):
+        dialog = {'role': 'dialog', 'name': CONFIRM_DIALOG}
+        device.press(name=OWNER, within=dialog)
+        for digit in OWNER_PIN:
+            device.press(name=digit, within=dialog)
+        # Four digits try the PIN at once; the button is for a longer one.
+        reply = device.call('press_if_enabled', role='push button', name=CONFIRM, within=dialog)
+        device.gone('dialog', CONFIRM_DIALOG, what='the device-action dialog to close')
+        return reply
+
+    def open_lan_from_menu(self, device, menu=MENU, item=LAN_ITEM, item_role=None):
+        device.press(name=menu, timeout=30)
+        device.press(role=item_role, name=item)
+        device.wait(None, ROLE_MAIN, what='the branch network screen')
+
+    def join(self, device, shot):
+        device.press(role=None, name=ROLE_CLIENT)
+        device.type('text', HOST_FIELD, '127.0.0.1')
+        device.type('text', CODE_FIELD, self.code)
+        device.shot(f'{shot}-lan-filled')
+        device.press(name=SAVE)
+        self.confirm_device_action(device)
+        device.wait(None, contains=CONNECTED, timeout=20, what='the link to the main device')
+        device.shot(f'{shot}-lan-connected')
+        device.press(name=BACK)
+
+    def set_up_cashier(self):
+        """The cashier pairs, opens its shift and becomes the main device."""
+        c = self.cashier
+        self.pair(c, CASHIER_CODE)
+        self.sign_in(c)
+        self.open_shift(c)
+        c.wait(None, contains=FRIES, timeout=30, what='the restaurant cashier screen with the menu')
+        c.shot('cashier-restaurant')
+        self.open_lan_from_menu(c)
+        c.press(role=None, name=ROLE_MAIN)
+        c.press(name=SAVE)
+        self.confirm_device_action(c)
+        line = c.wait(None, contains=NETWORK_CODE, timeout=20, what='the network code of the main device')['name']
+        m = re.search(r'(\d{6})', line)
+        if not m:
+            raise StepFailed(f'the main device shows no six-digit network code: {line!r}')
+        self.code = m.group(1)
+        c.wait(None, contains=HUB_RUNS, timeout=20, what='the hub to run')
+        self.log(f'the cashier is the main device; its network code is {self.code}')
+        c.shot('cashier-lan-main')
+        c.press(name=BACK)
+        c.wait(None, contains=FRIES, timeout=20, what='the restaurant cashier screen again')
+
+    def set_up_kitchen(self):
+        k = self.kitchen
+        self.pair(k, KITCHEN_CODE)
+        k.wait('push button', MENU, timeout=40, what='the kitchen display')
+        k.shot('kitchen-paired')
+        self.open_lan_from_menu(k)
+        self.join(k, 'kitchen')
+        k.wait(None, KITCHEN_EMPTY, timeout=20, what='the kitchen display with no tickets')
+
+    def set_up_board(self):
+        b = self.board
+        self.pair(b, BOARD_CODE)
+        b.wait(None, BOARD_READY, timeout=40, what='the ready board')
+        self.open_lan_from_menu(b, menu=BOARD_SETTINGS, item=BOARD_LAN_ITEM)
+        self.join(b, 'board')
+        b.wait(None, BOARD_READY, timeout=20, what='the ready board again')
+
+    def set_up_kiosk(self):
+        """The kiosk joins the branch network before it enters kiosk mode
+        (the open-shift card still shows the till's menu), then opens its
+        shift and shows the attract view."""
+        s = self.kiosk
+        self.pair(s, KIOSK_CODE)
+        self.sign_in(s)
+        s.wait('label', OPEN_SHIFT_TITLE, timeout=30, what='the open-shift card')
+        # The device status screen, open in every phase, has the till's
+        # menu while someone is signed in.
+        s.press(name=DEVICE_STATUS)
+        self.open_lan_from_menu(s)
+        self.join(s, 'kiosk')
+        s.wait(None, SETTINGS_TITLE, what='the device status screen again')
+        s.press(name=BACK)
+        self.open_shift(s)
+        s.wait(None, TOUCH_TO_ORDER, timeout=30, what='the attract view of the kiosk')
+        s.shot('kiosk-attract')
+
+    def hub_clients(self, n, shot, timeout=20):
+        """The cashier's branch network screen counts the devices that
+        joined its hub."""
+        c = self.cashier
+        self.open_lan_from_menu(c)
+        c.wait(None, contains=tuple(f'{h}{n} ' for h in HUB_RUNS), timeout=timeout,
+               what=f'the hub to count {n} connected devices')
+        c.shot(shot)
+        c.press(name=BACK)
+        c.wait(None, contains=FRIES, timeout=20, what='the restaurant cashier screen again')
+
+    # -- orders ---------------------------------------------------------------
+
+    def tickets(self):
+        """The order numbers of the tickets the kitchen display shows, as a
+        screen reader reads them ("#101")."""
+        return [n[1:] for n in self.kitchen.names('label', r'^#\d+$')]
+
+    def cashier_fires_one_ticket(self):
+        c, k = self.cashier, self.kitchen
+        self.cashier.press(role=None, contains=FRIES)
+        c.wait(None, contains=SEND_TO_KITCHEN, what='the send button')
+        c.press(name=SEND_TO_KITCHEN)
+        sent = time.monotonic()
+        # Within a second of the press, read over the kitchen's bus.
+        reply = k.wait('label', contains='#', timeout=1.0, what='the ticket on the kitchen display within 1 s')
+        took = time.monotonic() - sent
+        number = reply['name'].lstrip('#')
+        self.log(f'ticket #{number} on the kitchen display {took:.2f} s after the press')
+        if not re.fullmatch(r'\d+', number):
+            raise StepFailed(f'the ticket reads {reply["name"]!r}, not an order number')
+        # A screen reader reads the dish on the ticket.
+        k.wait('label', contains=FRIES, timeout=5, what='the dish on the ticket')
+        k.shot('kitchen-ticket')
+        c.shot('cashier-fired')
+        # The board lists it as being prepared.
+        self.board.wait('label', own(BOARD_ORDER, self.board.lang).format(number), within=self.panel(BOARD_PREPARING),
+                        what=f'order {number} among the orders being prepared')
+        self.board.shot('board-preparing')
+        return number
+
+    def panel(self, title):
+        return {'role': None, 'name': title}
+
+    def bump_ready(self, number):
+        """Enter on the kitchen's bump bar: the order moves to "Ready" on the
+        board and the cashier hears that it is ready."""
+        k = self.kitchen
+        k.call('keys', text='', enter=True, pointer={'role': 'label', 'name': f'#{number}'})
+        self.board.wait('label', own(BOARD_ORDER, self.board.lang).format(number), within=self.panel(BOARD_READY),
+                        timeout=10, what=f'order {number} in the ready panel')
+        self.board.shot('board-ready')
+        self.cashier.wait(None, contains=tuple(t.format(number) for t in ORDER_READY), timeout=10,
+                          what=f'the cashier\'s notice that order {number} is ready')
+        self.cashier.shot('cashier-order-ready')
+        k.wait(None, KITCHEN_EMPTY, timeout=10, what='the bumped ticket to leave the kitchen display')
+        k.shot('kitchen-bumped')
+
+    def kiosk_order(self, product, pay, shot):
+        """A guest orders one dish in English and pays by card or at the
+        counter; the number the kiosk shows."""
+        s = self.kiosk
+        s.press(name=ENGLISH, timeout=20)
+        s.press(role=None, contains=product[1])
+        s.press(contains=CART[1])
+        s.wait('dialog', own(('طلبك', 'Your order'), 'en'), what='the cart sheet')
+        s.shot(f'{shot}-cart')
+        if pay == 'card':
+            s.press(name=PAY_BY_CARD[1])
+            dialog = {'role': 'dialog', 'name': APPROVAL[1]}
+            s.call('type_first', role='text', text='123456', within=dialog)
+            s.shot(f'{shot}-terminal')
+            s.press(name=PAID[1], within=dialog)
+            s.wait(None, contains=PAID_WATCH[1], timeout=30, what='the kiosk to say the order is paid')
+        else:
+            s.press(name=PAY_AT_COUNTER[1])
+            s.wait(None, contains=PAY_AT_COUNTER_AFTER[1], timeout=30, what='the kiosk to send the guest to the counter')
+        s.wait(None, YOUR_NUMBER[1], what='the done view')
+        number = s.names('label', r'^(\d+|—)$')
+        s.shot(f'{shot}-done')
+        if not number:
+            raise StepFailed('the kiosk\'s done view reads no order number')
+        s.press(name=NEW_ORDER[1])
+        s.wait(None, TOUCH_TO_ORDER, timeout=20, what='the attract view again')
+        return number[0]
+
+    def kiosk_pays_at_counter(self):
+        before = set(self.tickets())
+        number = self.kiosk_order(CHICKEN, 'counter', 'kiosk-counter')
+        self.log(f'the kiosk took order {number}, to be paid at the counter')
+        c = self.cashier
+        c.press(name=MENU)
+        c.press(role=None, name=OPEN_ORDERS)
+        sheet = {'role': 'dialog', 'name': OPEN_ORDERS}
+        row = c.wait('push button', contains=tuple(f'#{number} · {kind}' for kind in KIOSK_TYPE), timeout=20,
+                     within=sheet, what=f'the kiosk\'s order {number} among the open orders')['name']
+        self.log(f'the cashier finds the kiosk\'s order: {row!r}')
+        c.shot('cashier-open-orders')
+        if set(self.tickets()) - before:
+            raise StepFailed(f'an order paid at the counter reached the kitchen: {self.tickets()}')
+        c.call('escape')
+        c.gone('dialog', OPEN_ORDERS, what='the open orders to close')
+
+    def kiosk_pays_by_card(self, product, shot):
+        number = self.kiosk_order(product, 'card', shot)
+        self.log(f'the kiosk took order {number}, paid by card')
+        return number
+
+    def hub_down_and_back(self):
+        c, k, b = self.cashier, self.kitchen, self.board
+        c.call('kill')
+        self.log('killed the cashier, the main device')
+        k.wait(None, contains=LOST, timeout=20, what='the kitchen display to say the link is lost')
+        b.wait(None, contains=LOST, timeout=20, what='the board to say the link is lost')
+        k.shot('kitchen-link-lost')
+        b.shot('board-link-lost')
+        number = self.kiosk_pays_by_card(CHICKEN, 'kiosk-card-offline')
+        early = self.tickets().count(number)
+        self.log(f'with the hub down the kitchen display shows order {number} {early} time(s)')
+        c.call('launch')
+        self.log('started the cashier again')
+        # The hub runs from the start, before anyone signs in.
+        self.sign_in(c)
+        c.wait(None, contains=FRIES, timeout=30, what='the restaurant cashier screen after the restart')
+        for device in (k, b):
+            device.gone(None, contains=LOST, timeout=30, what='the link to come back')
+        self.kitchen.wait('label', f'#{number}', timeout=20, what=f'the kept order {number} on the kitchen display')
+        self.hub_clients(3, 'cashier-hub-back', timeout=30)
+        tickets = self.tickets()
+        if tickets.count(number) != 1:
+            raise StepFailed(f'the kept order {number} shows {tickets.count(number)} times: {tickets}')
+        k.shot('kitchen-kept-order-delivered')
+        c.shot('cashier-hub-back')
+        self.log(f'the kept order {number} reached the kitchen once')
+
+    def run(self):
+        t0 = time.monotonic()
+        self.set_up_cashier()
+        self.set_up_kitchen()
+        self.set_up_board()
+        self.set_up_kiosk()
+        self.hub_clients(3, 'cashier-lan-three-devices')
+        self.log(f'the branch is set up ({time.monotonic() - t0:.0f} s)')
+        number = self.cashier_fires_one_ticket()
+        self.bump_ready(number)
+        self.kiosk_pays_at_counter()
+        card = self.kiosk_pays_by_card(CHICKEN, 'kiosk-card')
+        self.kitchen.wait('label', f'#{card}', timeout=10, what=f'the card order {card} on the kitchen display')
+        self.kitchen.shot('kitchen-kiosk-ticket')
+        self.hub_down_and_back()
+        self.log(f'branch pass done in {time.monotonic() - t0:.0f} s')
+
+    def close(self):
+        for device in self.devices.values():
+            device.close()
+
+
+# -- a device's driver, on its own session and accessibility bus ------------------
+
+def key_in_window(place, keysyms):
+    """Gives the keyboard focus of the display to the `pos` window at `place`
+    (WxH+X+Y) and presses the keys (X keysyms) there."""
+    import ctypes
+    import pos_e2e
+    wanted = tuple(int(v) for v in place.split('+')[1:])
+
+    def corner(wid):
+        info = subprocess.run(['xwininfo', '-id', wid], capture_output=True, text=True, timeout=10).stdout
+        xy = [re.search(rf'Absolute upper-left {axis}:\s+(-?\d+)', info) for axis in 'XY']
+        return tuple(int(m.group(1)) for m in xy) if all(xy) else None
+
+    windows = [(w[0], corner(w[0])) for w in pos_e2e.pos_windows()]
+    # The topmost first: a sheet or dialog of the device is a window of its
+    # own over the device's window.
+    ids = [wid for wid, at in windows if at == wanted]
+    if not ids:
+        raise StepFailed(f'no window of pos at {wanted}: {windows}')
+    x11 = ctypes.CDLL('libX11.so.6')
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+    xtest = ctypes.CDLL('libXtst.so.6')
+    xtest.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        raise StepFailed('cannot open the display to give the focus')
+    try:
+        x11.XSetInputFocus(display, int(ids[0], 16), 1, 0)  # RevertToPointerRoot, CurrentTime
+        x11.XSync(display, 0)
+        for keysym in keysyms:
+            code = x11.XKeysymToKeycode(display, keysym)
+            if not code:
+                raise StepFailed(f'no key for the keysym {keysym:#x}')
+            for down in (1, 0):
+                xtest.XTestFakeKeyEvent(display, code, down, 0)
+                x11.XSync(display, 0)
+                time.sleep(0.02)
+    finally:
+        x11.XCloseDisplay(display)
+
+
+def device_driver(argv):
+    p = argparse.ArgumentParser()
+    p.add_argument('--build', type=Path)
+    p.add_argument('--out', type=Path)
+    p.add_argument('--name')
+    p.add_argument('--lang')
+    p.add_argument('--place')
+    p.add_argument('--display')
+    p.add_argument('--answers', type=int)
+    args = p.parse_args(argv)
+    sys.path.insert(0, str(Path(__file__).resolve().parent))
+    import pos_e2e
+    answer = os.fdopen(args.answers, 'w', encoding='utf-8')
+    log = pos_e2e.Log(args.out.parent.parent / 'driver.log', f'{args.name} ({args.lang}): ')
+    session = None
+    size, x, y = re.fullmatch(r'(\d+x\d+)\+(\d+)\+(\d+)', args.place).groups()
+
+    class DeviceSession(pos_e2e.Session):
+        def start_services(self):
+            # Four accessibility buses on one display: a bus launcher that
+            # sees the display writes its address on the screen's root
+            # window, where the program (Qt) and the driver (libatspi) look
+            # first, and the last one started would win. This session bus,
+            # and whatever it starts, has no display; the program and the
+            # driver find the accessibility bus through it.
+            super().start_services()
+            os.environ['DISPLAY'] = args.display
+
+        def start_pos(self, log_name):
+            # Its own quarter of the screen.
+            return subprocess.Popen([str(self.args.build / 'runner' / 'pos'), '-qwindowgeometry', args.place],
+                                    stdout=open(self.out / log_name, 'ab'), stderr=subprocess.STDOUT)
+
+        def screenshot(self, name):
+            self.shots += 1
+            path = self.out / f'{self.shots:02d}-{name}.png'
+            xwd = subprocess.run(['xwd', '-root', '-silent'], capture_output=True, timeout=20)
+            if xwd.returncode != 0:
+                raise RuntimeError(f'xwd failed: {xwd.stderr.decode(errors="replace")}')
+            subprocess.run(['convert', 'xwd:-', '-crop', f'{size}+{x}+{y}', '+repage', f'png:{path}'],
+                           input=xwd.stdout, check=True, timeout=30)
+            self.log(f'screenshot {path.name}')
+            return path
+
+    def terminated(*_):
+        sys.exit(143)
+
+    signal.signal(signal.SIGTERM, terminated)
+    try:
+        session = DeviceSession(SimpleNamespace(build=args.build, out=args.out, trees=False, screen=None), log)
+        session.start_services()
+        from atspi_ui import Ui
+        ui = Ui(pos_e2e.APP_NAME, log, args.out, check_alive=session.check_pos_alive)
+        session.ui = ui
+
+        def root_of(order, timeout):
+            within = order.get('within')
+            if not within:
+                return None
+            return ui.wait(within.get('role'), within.get('name'), within.get('contains'), timeout=timeout)
+
+        def find(order):
+            timeout = order.get('timeout', 20)
+            root = root_of(order, timeout)
+            return ui.wait(order.get('role'), order.get('name'), order.get('contains'), root=root, timeout=timeout,
+                           what=order.get('what'))
+
+        for line in sys.stdin:
+            order = json.loads(line)
+            reply = {'ok': True}
+            try:
+                what = order['do']
+                if what == 'launch':
+                    session.launch(f'pos-{session.shots:02d}.log')
+                    ui.wait_until(lambda: ui.frames(), 'the window of the program', timeout=40)
+                elif what == 'wait':
+                    node = find(order)
+                    reply['name'] = node.name
+                elif what == 'gone':
+                    ui.wait_gone(order.get('role'), order.get('name'), order.get('contains'),
+                                 timeout=order.get('timeout', 20), what=order.get('what'))
+                elif what in ('press', 'press_if_enabled'):
+                    node = find(order)
+                    if what == 'press_if_enabled':
+                        if ui.enabled(node):
+                            ui.press(node, f'{node.getRoleName()} {node.name!r}')
+                    else:
+                        ui.wait_until(lambda: ui.enabled(node), f'{node.name!r} to be enabled',
+                                      order.get('timeout', 20))
+                        ui.press(node, f'{node.getRoleName()} {node.name!r}')
+                elif what == 'type':
+                    node = find(order)
+                    ui.type_into(node, order['text'])
+                elif what == 'type_first':
+                    node = find(order)
+                    ui.type_into(node, order['text'])
+                elif what == 'names':
+                    root = root_of(order, 20)
+                    regex = re.compile(order.get('pattern') or '')
+                    nodes = ui.find_all(order.get('role'), root=root)
+                    reply['names'] = [n.name for n in nodes if regex.search(n.name or '')]
+                elif what == 'keys':
+                    # Keys go to the window that has the display's focus; with
+                    # no window manager to give it, the device's window takes
+                    # it, as a click would give it on a desktop. They are
+                    # typed on the display itself (the accessibility
+                    # registry of this bus has no display).
+                    keysyms = [ord(ch) for ch in order.get('text', '')] + ([0xFF0D] if order.get('enter') else [])
+                    key_in_window(args.place, keysyms)
+                    log(f'keyed {order.get("text", "")!r}{" and Enter" if order.get("enter") else ""}')
+                elif what == 'escape':
+                    key_in_window(args.place, [0xFF1B])
+                elif what == 'shot':
+                    session.screenshot(order['name'])
+                elif what == 'kill':
+                    session.pos.send_signal(signal.SIGKILL)
+                    session.pos.wait(10)
+                    session.pos = None
+                    ui.wait_until(lambda: not ui.applications(), 'the killed program to leave the bus', timeout=10)
+                elif what == 'quit':
+                    answer.write(json.dumps(reply) + '\n')
+                    answer.flush()
+                    break
+                session.check_pos_alive()
+            except Exception as e:  # noqa: BLE001 (told to the coordinating driver)
+                reply = {'ok': False, 'error': str(e)}
+                try:
+                    session.screenshot('failure')
+                    ui.dump_tree(f'failure: {e}')
+                except Exception:  # noqa: BLE001
+                    pass
+            answer.write(json.dumps(reply) + '\n')
+            answer.flush()
+        return 0
+    finally:
+        if session is not None:
+            session.stop_all()
+
+
+def run(session, lang, log):
+    """The whole pass; raises when a step failed."""
+    sys.path.insert(0, str(Path(__file__).resolve().parent))
+    import pos_e2e
+    branch = Branch(session, lang, log, pos_e2e.free_port())
+    passed = False
+    try:
+        branch.run()
+        passed = True
+    finally:
+        branch.close()
+    # The devices' data, as a till's, is kept only when something failed.
+    if passed:
+        for device in branch.devices.values():
+            shutil.rmtree(device.home, ignore_errors=True)
+
+
+if __name__ == '__main__':
+    sys.dont_write_bytecode = True
+    sys.exit(device_driver(sys.argv[1:]))
