@@ -9,6 +9,7 @@
 #include "core/json_read.h"
 #include "pos_controller/pos_controller.h"
 #include "store/pos_store.h"
+#include "store/store_error.h"
 #include "t1_api/t1_api_exception.h"
 
 #include <QTimeZone>
@@ -24,9 +25,7 @@ const QString kMain = QStringLiteral("main");
 const QString kClient = QStringLiteral("client");
 const QString kOff = QStringLiteral("off");
 const QString kHubKey = QStringLiteral("rest.hub");
-const QString kLanOutboxKey = QStringLiteral("rest.lanOutbox");
 const QString kCloudActionsKey = QStringLiteral("rest.cloudActions");
-const QString kTicketsKey = QStringLiteral("rest.tickets");
 constexpr std::size_t kMaxNotices = 20;
 
 bool isFire(const Json& frame)
@@ -130,19 +129,18 @@ QCoro::Task<void> RestaurantController::startNetwork()
     const std::shared_ptr<bool> alive = m_alive;
     if (m_lanRole == kMain) {
         auto state = std::make_unique<KitchenState>([this] { return m_pos.now(); }, m_routes, m_stations);
-        if (const std::optional<QString> raw = m_pos.store().kv(kHubKey)) {
-            // A stored state that does not read is kept aside; the hub starts
-            // empty rather than leaving the kitchen without its hub.
-            try {
-                const std::optional<Json> json = tryParseJson(utf8(*raw));
-                if (!json || !json->is_object())
-                    throw std::runtime_error("stored kitchen hub state is not a JSON object");
-                state->loadJson(*json);
-            } catch (const std::exception& e) {
-                keepUnreadable(kHubKey, *raw,
-                               QStringLiteral("stored kitchen hub state could not be read: ") + QString::fromUtf8(e.what()));
-                state = std::make_unique<KitchenState>([this] { return m_pos.now(); }, m_routes, m_stations);
-            }
+        // A stored state that does not read is kept aside; the hub starts
+        // empty rather than leaving the kitchen without its hub. A store
+        // that fails is no unreadable state: that reaches the caller.
+        QString kept;
+        try {
+            m_kitchenStore.load(m_pos.store(), *state, &kept);
+        } catch (const StoreError&) {
+            throw;
+        } catch (const std::exception& e) {
+            keepUnreadable(kHubKey, kept,
+                           QStringLiteral("stored kitchen hub state could not be read: ") + QString::fromUtf8(e.what()));
+            state = std::make_unique<KitchenState>([this] { return m_pos.now(); }, m_routes, m_stations);
         }
         state->prune(m_pos.now());
         m_kitchen = std::move(state);
@@ -259,7 +257,8 @@ void RestaurantController::saveHub()
 {
     if (!m_kitchen)
         return;
-    m_pos.store().setKv(kHubKey, QString::fromUtf8(m_kitchen->storedText()));
+    // The tickets that changed and the rest of the state, in one write.
+    m_kitchenStore.save(m_pos.store(), *m_kitchen);
 }
 
 // --- sending to the hub ------------------------------------------------------------
@@ -379,10 +378,23 @@ void RestaurantController::resendLan()
 
 void RestaurantController::saveLanOutbox()
 {
-    Json list = Json::array();
+    // A frame's id is its text, with how many equal frames come before it.
+    std::vector<std::string> texts;
+    texts.reserve(m_lanOutbox.size());
     for (const Json& frame : m_lanOutbox)
-        list.push_back(frame);
-    saveKey(kLanOutboxKey, list);
+        texts.push_back(frame.dump());
+    std::vector<QString> ids;
+    ids.reserve(texts.size());
+    QHash<QString, int> seen;
+    StoredRows::Wanted wanted;
+    wanted.reserve(texts.size());
+    for (const std::string& text : texts) {
+        const QString q = qstr(text);
+        ids.push_back(QString::number(seen[q]++) + QLatin1Char(':') + q);
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        wanted.emplace_back(ids[i], &texts[i]);
+    m_lanOutboxRows.sync(m_saveInto ? *m_saveInto : m_pos.store(), wanted, m_saveInto != nullptr);
 }
 
 void RestaurantController::saveCloudActions()
@@ -396,10 +408,16 @@ void RestaurantController::saveCloudActions()
 
 void RestaurantController::saveTickets()
 {
-    Json list = Json::array();
+    std::vector<std::string> texts;
+    texts.reserve(m_tickets.size());
+    StoredRows::Wanted wanted;
+    wanted.reserve(m_tickets.size());
     for (const auto& [key, ticket] : m_tickets)
-        list.push_back(ticket);
-    saveKey(kTicketsKey, list);
+        texts.push_back(ticket.dump());
+    std::size_t i = 0;
+    for (const auto& [key, ticket] : m_tickets)
+        wanted.emplace_back(key, &texts[i++]);
+    m_ticketRows.sync(m_saveInto ? *m_saveInto : m_pos.store(), wanted, m_saveInto != nullptr);
 }
 
 // --- the hub -------------------------------------------------------------------------
@@ -417,11 +435,14 @@ void RestaurantController::onHubMessage(const Json& hello, const Json& frame,
             throw std::invalid_argument("a fire frame without its fire");
         const LanFire fire = LanFire::fromJson(body, m_pos.now());
         KitchenChange change = m_kitchen->fire(fire);
-        reply(Json{{"t", "ack"},
-                   {"fireId", utf8(fire.fireId)},
-                   {"orderLocalId", utf8(fire.orderLocalId)},
-                   {"number", textOrNull(change.number)}});
+        const Json ack{{"t", "ack"},
+                       {"fireId", utf8(fire.fireId)},
+                       {"orderLocalId", utf8(fire.orderLocalId)},
+                       {"number", textOrNull(change.number)}};
+        // Stored (publishHub saves first) before the fire is acknowledged:
+        // a hub that stops after the ack still has it.
         publishHub(std::move(change));
+        reply(ack);
     } else if (t == u"action") {
         publishHub(m_kitchen->action(rows::textAt(frame, "key"), rows::textAt(frame, "action")));
     } else if (t == u"void") {

@@ -68,11 +68,7 @@ struct Peer {
         rest->onEvent = [this](const QString& e) { events.append(e); };
     }
     void prefs(const char* json) { store->setKv(QStringLiteral("rest.prefs"), QString::fromUtf8(json)); }
-    std::optional<Json> stored(const char* key)
-    {
-        const std::optional<QString> raw = store->kv(QString::fromLatin1(key));
-        return raw ? tryParseJson(utf8(*raw)) : std::nullopt;
-    }
+    std::optional<Json> stored(const char* key) { return storedIn(*store, key); }
 
     static inline int s_count = 0;
     QTemporaryDir dir;
@@ -244,8 +240,8 @@ TEST_F(RestaurantHubTest, WithTheRoleOffNothingIsSentOrStored)
     const QString localId = sendFrom(*rest, {"p-burger"});
     EXPECT_TRUE(rest->lanOutbox().empty());
     EXPECT_FALSE(rest->kitchenState());
-    EXPECT_FALSE(stored("rest.lanOutbox").has_value());
-    EXPECT_FALSE(stored("rest.hub").has_value());
+    EXPECT_FALSE(anyStored("rest.lanOutbox"));
+    EXPECT_FALSE(anyStored("rest.hub"));
     EXPECT_FALSE(rest->byLocal(localId)->number.has_value());
 }
 

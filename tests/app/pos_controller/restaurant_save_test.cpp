@@ -40,7 +40,7 @@ TEST_F(RestaurantSaveTest, StoredOrdersAreTheWholeListDumpedAfterEveryChange)
     signIn();
     await(rest->start());
     const auto expectSame = [&](const char* step) {
-        const std::optional<QString> text = store->kv(QStringLiteral("rest.orders"));
+        const std::optional<QString> text = storedText("rest.orders");
         ASSERT_TRUE(text) << step;
         EXPECT_EQ(*text, plainDump(*rest)) << step;
         Json queue = Json::array();
@@ -60,7 +60,7 @@ TEST_F(RestaurantSaveTest, StoredOrdersAreTheWholeListDumpedAfterEveryChange)
     changed.items[1].notes = QStringLiteral("بدون بصل");
     rest->put(changed);
     expectSame("one order changed");
-    EXPECT_TRUE(store->kv(QStringLiteral("rest.orders"))->contains(QStringLiteral("بدون بصل")));
+    EXPECT_TRUE(storedText("rest.orders")->contains(QStringLiteral("بدون بصل")));
 
     // Final with nothing queued: left out. Final with an operation queued: kept.
     rest->put(rest->byLocal(QStringLiteral("L1"))->copyWith({.status = QStringLiteral("cancelled")}));
@@ -73,12 +73,12 @@ TEST_F(RestaurantSaveTest, StoredOrdersAreTheWholeListDumpedAfterEveryChange)
     ASSERT_EQ(rest->queue().size(), 1u);
     EXPECT_EQ(rest->queue()[0].attempts, 1);
     expectSame("a try turned away");
-    EXPECT_FALSE(store->kv(QStringLiteral("rest.orders"))->contains(QStringLiteral("\"L1\"")));
+    EXPECT_FALSE(storedText("rest.orders")->contains(QStringLiteral("\"L1\"")));
 
     rest->discard(QStringLiteral("L1"));
     rest->put(order(QStringLiteral("L1"), {dish(QStringLiteral("d"), "3")}));
     expectSame("a discarded order made again");
-    EXPECT_TRUE(store->kv(QStringLiteral("rest.orders"))->contains(QStringLiteral("p-d")));
+    EXPECT_TRUE(storedText("rest.orders")->contains(QStringLiteral("p-d")));
 
     // The outbox writes the back office's answer onto the order.
     office.clearScripts();
@@ -94,7 +94,7 @@ TEST_F(RestaurantSaveTest, StoredOrdersAreTheWholeListDumpedAfterEveryChange)
     ASSERT_EQ(rest->byLocal(QStringLiteral("L2"))->status, u"cancelled");
     ASSERT_TRUE(rest->queue().empty());
     expectSame("after a cancel");
-    EXPECT_FALSE(store->kv(QStringLiteral("rest.orders"))->contains(QStringLiteral("\"L2\"")));
+    EXPECT_FALSE(storedText("rest.orders")->contains(QStringLiteral("\"L2\"")));
 
     restart();
     await(rest->start());
