@@ -7,6 +7,9 @@
 // - FireToDisplay/1 and /20: a fire of the hub's own cashier until it is in
 //   a kitchen display's tickets (goal p50 <= 20 ms, p99 <= 100 ms; with 20
 //   displays p99 <= 150 ms).
+// The hub stores its state as the controller does (KitchenStore): the
+// tickets a change touched and the rest of the state, in one transaction.
+//
 // - Soak: 20 displays, 10 fires a second, each ticket bumped 60 s after its
 //   fire; resident memory at the start and end and the hub's time per change
 //   (state change, save and fan-out; goal <= 10 ms at 2,000 held tickets).
@@ -26,6 +29,7 @@
 #include "core/json_read.h"
 #include "restaurant/lan/kitchen_fire.h"
 #include "restaurant/lan/kitchen_state.h"
+#include "restaurant/lan/kitchen_store.h"
 #include "restaurant/lan/lan_frames.h"
 #include "restaurant/lan/lan_server.h"
 #include "store/sqlite_pos_store.h"
@@ -187,6 +191,7 @@ Json boardJson(const std::vector<pos::BoardEntry>& entries)
 struct Hub {
     QTemporaryDir dir;
     std::unique_ptr<pos::SqlitePosStore> store = pos::SqlitePosStore::open(dir.filePath(QStringLiteral("hub.db")));
+    pos::KitchenStore stored;
     QDateTime now = kStart;
     std::unique_ptr<KitchenState> state = make();
     std::unique_ptr<pos::LanServer> server;
@@ -201,8 +206,7 @@ struct Hub {
     bool saveEachChange = true;
     std::vector<double> changeMs;
     std::vector<double> pruneMs;
-    std::vector<double> textMs; // the stored text made
-    std::vector<double> saveMs; // ... and written to the store
+    std::vector<double> saveMs; // the changed texts made and written to the store
     qint64 heldMin = 1 << 30;
     qint64 heldMax = 0;
     qint64 savedBytes = 0;
@@ -247,7 +251,7 @@ struct Hub {
     void returns()
     {
         state = make();
-        state->loadJson(Json::parse(store->kv(QStringLiteral("rest.hub"))->toStdString()));
+        stored.load(*store, *state);
         state->prune(now);
         listen(port);
     }
@@ -256,13 +260,10 @@ struct Hub {
     {
         QElapsedTimer timer;
         timer.start();
-        const QByteArray text = state->storedText();
-        savedBytes = text.size();
-        const qint64 made = timer.nsecsElapsed();
-        store->setKv(QStringLiteral("rest.hub"), QString::fromUtf8(text));
+        stored.save(*store, *state);
         if (!seeding) {
-            textMs.push_back(double(made) / 1e6);
             saveMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+            savedBytes = qint64(store->kv(QStringLiteral("rest.hub"))->size());
         }
     }
 
@@ -294,11 +295,13 @@ struct Hub {
             lastFireKeys.clear();
             for (const pos::KdsTicket& ticket : change.tickets)
                 lastFireKeys.push_back(ticket.key);
-            reply(Json{{"t", "ack"},
-                       {"fireId", pos::utf8(f.fireId)},
-                       {"orderLocalId", pos::utf8(f.orderLocalId)},
-                       {"number", change.number ? Json(pos::utf8(*change.number)) : Json()}});
+            const Json ack{{"t", "ack"},
+                           {"fireId", pos::utf8(f.fireId)},
+                           {"orderLocalId", pos::utf8(f.orderLocalId)},
+                           {"number", change.number ? Json(pos::utf8(*change.number)) : Json()}};
+            // Stored before it is acknowledged.
             publish(std::move(change));
+            reply(ack);
         } else if (t == u"action") {
             publish(state->action(pos::rows::textAt(frame, "key"), pos::rows::textAt(frame, "action")));
         } else {
@@ -513,10 +516,10 @@ void reportChanges(benchmark::State& bench, const Hub& hub)
     bench.counters["change_p99_ms"] = percentile(hub.changeMs, 0.99);
     bench.counters["change_max_ms"] = hub.changeMs.empty() ? 0 : *std::max_element(hub.changeMs.begin(), hub.changeMs.end());
     bench.counters["save_p50_ms"] = percentile(hub.saveMs, 0.50);
-    bench.counters["save_text_p50_ms"] = percentile(hub.textMs, 0.50);
     bench.counters["held_min"] = double(hub.heldMin);
     bench.counters["held_max"] = double(hub.heldMax);
-    bench.counters["saved_kib"] = double(hub.savedBytes) / 1024.0;
+    // "rest.hub" without its tickets, written when it changed.
+    bench.counters["saved_rest_kib"] = double(hub.savedBytes) / 1024.0;
 }
 
 // A fire of the hub's own cashier until it is in the displays' tickets
@@ -548,7 +551,6 @@ void BM_FireToDisplay(benchmark::State& bench)
         hub.serve(1000); // warm-up, not counted
         hub.changeMs.clear();
         hub.saveMs.clear();
-        hub.textMs.clear();
         const qint64 from = nowNs();
         hub.serve(kFires * kFireEveryMs);
         waitUntil([&] { return int(devices.latenciesSince(from).size()) >= (hub.fires - kSeedFires - 10) * displays; },

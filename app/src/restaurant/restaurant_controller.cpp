@@ -153,14 +153,12 @@ void RestaurantController::load()
             keepUnreadable(kQueue, *m_pos.store().kv(kQueue),
                            QStringLiteral("%1 stored restaurant operations could not be read").arg(bad));
     }
-    // A kept frame's id is its text (and how many equal ones came before).
     QHash<QString, int> seenFrames;
     const bool outboxToWrite = readRows(m_lanOutboxRows, QStringLiteral("kitchen hub frames"), [&](const Json& element) {
         if (!element.is_object())
             return QString();
         m_lanOutbox.push_back(element);
-        const QString text = qstr(element.dump());
-        return QString::number(seenFrames[text]++) + QLatin1Char(':') + text;
+        return StoredRows::elementId(qstr(element.dump()), seenFrames);
     });
     if (const std::optional<Json> list = readList(kCloudActions)) {
         for (const Json& element : *list) {

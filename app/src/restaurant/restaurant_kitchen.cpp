@@ -378,23 +378,11 @@ void RestaurantController::resendLan()
 
 void RestaurantController::saveLanOutbox()
 {
-    // A frame's id is its text, with how many equal frames come before it.
     std::vector<std::string> texts;
     texts.reserve(m_lanOutbox.size());
     for (const Json& frame : m_lanOutbox)
         texts.push_back(frame.dump());
-    std::vector<QString> ids;
-    ids.reserve(texts.size());
-    QHash<QString, int> seen;
-    StoredRows::Wanted wanted;
-    wanted.reserve(texts.size());
-    for (const std::string& text : texts) {
-        const QString q = qstr(text);
-        ids.push_back(QString::number(seen[q]++) + QLatin1Char(':') + q);
-    }
-    for (std::size_t i = 0; i < texts.size(); ++i)
-        wanted.emplace_back(ids[i], &texts[i]);
-    m_lanOutboxRows.sync(m_saveInto ? *m_saveInto : m_pos.store(), wanted, m_saveInto != nullptr);
+    m_lanOutboxRows.syncTexts(m_saveInto ? *m_saveInto : m_pos.store(), texts, m_saveInto != nullptr);
 }
 
 void RestaurantController::saveCloudActions()

@@ -56,12 +56,22 @@ void StoredRows::sync(PosStore& into, const Wanted& wanted, bool provisional, co
     QSet<QString> seen;
     seen.reserve(qsizetype(wanted.size()));
     quint64 next = m_next;
+    // The places must rise along the list: an element found before one it
+    // follows now (the list changed its order) moves to a new place last.
+    quint64 last = 0;
     for (const auto& [id, text] : wanted) {
         seen.insert(id);
         const auto it = m_rows.constFind(id);
-        if (it != m_rows.cend() && !it->unsure && it->text == *text)
+        const bool known = it != m_rows.cend();
+        const bool inOrder = known && it->place > last;
+        if (inOrder && !it->unsure && it->text == *text) {
+            last = it->place;
             continue;
-        const quint64 place = it != m_rows.cend() ? it->place : next++;
+        }
+        if (known && !inOrder)
+            writes.emplace_back(keyOf(it->place), std::nullopt);
+        const quint64 place = inOrder ? it->place : next++;
+        last = place;
         writes.emplace_back(keyOf(place), QString::fromStdString(*text));
         written.emplace_back(id, Entry{place, *text, provisional});
     }
@@ -98,6 +108,21 @@ void StoredRows::sync(PosStore& into, const Wanted& wanted, bool provisional, co
         m_dropped.clear();
         m_legacyGone = true;
     }
+}
+
+QString StoredRows::elementId(const QString& text, QHash<QString, int>& seen)
+{
+    return QString::number(seen[text]++) + QLatin1Char(':') + text;
+}
+
+void StoredRows::syncTexts(PosStore& into, const std::vector<std::string>& texts, bool provisional)
+{
+    QHash<QString, int> seen;
+    Wanted wanted;
+    wanted.reserve(texts.size());
+    for (const std::string& text : texts)
+        wanted.emplace_back(elementId(QString::fromStdString(text), seen), &text);
+    sync(into, wanted, provisional);
 }
 
 void StoredRows::removeAll(PosStore& store, const PosStore::KvWrites& also)

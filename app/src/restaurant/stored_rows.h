@@ -16,8 +16,9 @@ namespace pos {
 // change writes the elements that changed and nothing else. An element's
 // record is base + "#" + its place (twelve digits): the records read back in
 // key order are the list in its order. An element keeps its place while it
-// stays in the list; one that leaves gives it up, and coming back it goes
-// last, as in the list itself.
+// stays in the list and in its order; one that leaves gives it up, and one
+// that comes back, or now follows an element placed after it, is moved to
+// a new place last.
 //
 // Earlier versions kept the whole list as one JSON array under base itself.
 // That record is read on load (legacyText) and removed by the first sync,
@@ -55,6 +56,11 @@ public:
     // as written.
     using Wanted = std::vector<std::pair<QString, const std::string*>>;
     void sync(PosStore& into, const Wanted& wanted, bool provisional = false, const PosStore::KvWrites& also = {});
+
+    // sync for a list whose elements have no id of their own: an element's
+    // id is its text, with how many equal elements come before it (elementId).
+    void syncTexts(PosStore& into, const std::vector<std::string>& texts, bool provisional = false);
+    static QString elementId(const QString& text, QHash<QString, int>& seen);
 
     // Deletes every record and the earlier version's list (with `also`, in
     // one transaction) and forgets them.

@@ -20,8 +20,8 @@ Json assemble(const QString& rest, const std::vector<StoredRows::Row>& rows)
     const std::optional<Json> head = tryParseJson(utf8(rest));
     if (!head || !head->is_object())
         throw FormatError(QStringLiteral("stored kitchen hub state is not a JSON object"));
-    Json json = *head;
-    Json tickets = json.contains("tickets") ? json["tickets"] : Json::array();
+    // "tickets" first, as KitchenState::toJson has it.
+    Json tickets = head->contains("tickets") ? (*head)["tickets"] : Json::array();
     if (!tickets.is_array())
         throw TypeError(QStringLiteral("stored kitchen hub state: \"tickets\" is not a list"));
     for (const StoredRows::Row& row : rows) {
@@ -30,7 +30,12 @@ Json assemble(const QString& rest, const std::vector<StoredRows::Row>& rows)
             throw FormatError(QStringLiteral("stored kitchen ticket %1 is not JSON").arg(row.key));
         tickets.push_back(*ticket);
     }
+    Json json = Json::object();
     json["tickets"] = std::move(tickets);
+    for (const auto& [key, value] : head->items()) {
+        if (key != "tickets")
+            json[key] = value;
+    }
     return json;
 }
 
