@@ -284,9 +284,13 @@ struct Hub {
                     {"ready", boardJson(board.ready)}};
     }
 
-    void onMessage(const Json&, const Json& frame, const pos::LanServer::Reply& reply)
+    // As the controller does: a device's frames are applied at once and
+    // group-committed (stored once for a turn of the loop, then sent on and
+    // acknowledged); the hub's own are stored and sent at once.
+    void onMessage(const Json& hello, const Json& frame, const pos::LanServer::Reply& reply)
     {
         const QString t = pos::rows::textAt(frame, "t");
+        const bool remote = pos::rows::textAt(hello, "mode") != u"self";
         QElapsedTimer timer;
         timer.start();
         if (t == u"fire") {
@@ -300,23 +304,86 @@ struct Hub {
                            {"orderLocalId", pos::utf8(f.orderLocalId)},
                            {"number", change.number ? Json(pos::utf8(*change.number)) : Json()}};
             // Stored before it is acknowledged.
-            publish(std::move(change));
-            reply(ack);
+            if (remote) {
+                defer(std::move(change), [reply, ack] { reply(ack); });
+            } else {
+                publish(std::move(change));
+                reply(ack);
+            }
         } else if (t == u"action") {
-            publish(state->action(pos::rows::textAt(frame, "key"), pos::rows::textAt(frame, "action")));
+            KitchenChange change = state->action(pos::rows::textAt(frame, "key"), pos::rows::textAt(frame, "action"));
+            if (remote)
+                defer(std::move(change), {});
+            else
+                publish(std::move(change));
         } else {
             return;
         }
-        if (!seeding)
+        if (!seeding && !remote)
             changeMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+
+    struct Pending {
+        KitchenChange change;
+        std::function<void()> after;
+    };
+    std::vector<Pending> pending;
+    std::vector<double> burstMs;     // a turn's deferred frames stored and sent on
+    std::vector<double> burstFrames; // ... how many they were
+
+    void defer(KitchenChange change, std::function<void()> after)
+    {
+        pending.push_back({std::move(change), std::move(after)});
+        if (pending.size() == 1)
+            QTimer::singleShot(0, [this] { flush(); });
+    }
+
+    void flush()
+    {
+        if (pending.empty())
+            return;
+        QElapsedTimer timer;
+        timer.start();
+        std::vector<Pending> batch = std::move(pending);
+        pending.clear();
+        if (saveEachChange && !seeding)
+            saveHub();
+        bool board = false;
+        for (Pending& entry : batch) {
+            board = board || entry.change.boardChanged;
+            send(std::move(entry.change), false);
+            if (entry.after)
+                entry.after();
+        }
+        if (board)
+            broadcastBoard();
+        burstMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        burstFrames.push_back(double(batch.size()));
+    }
+
+    void broadcastBoard()
+    {
+        if (!server)
+            return;
+        const pos::KitchenBoard board = state->board();
+        server->broadcast(
+            Json{{"t", "board"}, {"preparing", boardJson(board.preparing)}, {"ready", boardJson(board.ready)}});
     }
 
     void publish(KitchenChange change)
     {
         if (seeding)
             return;
+        flush();
         if (saveEachChange)
             saveHub();
+        send(std::move(change), true);
+    }
+
+    void send(KitchenChange change, bool board)
+    {
+        if (seeding)
+            return;
         if (!change.tickets.empty() && server) {
             Json tickets = Json::array();
             QSet<QString> changed;
@@ -332,11 +399,8 @@ struct Hub {
                        || std::any_of(wanted.begin(), wanted.end(), [&](const QString& s) { return changed.contains(s); });
             });
         }
-        if (change.boardChanged && server) {
-            const pos::KitchenBoard board = state->board();
-            server->broadcast(
-                Json{{"t", "board"}, {"preparing", boardJson(board.preparing)}, {"ready", boardJson(board.ready)}});
-        }
+        if (change.boardChanged && board)
+            broadcastBoard();
         if (server) {
             for (const pos::KitchenReadiness& ready : change.readies)
                 server->broadcast(Json{{"t", "ready"},
@@ -366,7 +430,7 @@ struct Hub {
         }
         while (!unbumped.empty() && unbumped.front().first.secsTo(now) >= kBumpAfterSecs) {
             for (const QString& key : unbumped.front().second)
-                onMessage(Json(), Json{{"t", "action"}, {"key", pos::utf8(key)}, {"action", "bump"}}, {});
+                onMessage(Json{{"mode", "self"}}, Json{{"t", "action"}, {"key", pos::utf8(key)}, {"action", "bump"}}, {});
             unbumped.pop_front();
         }
         pos::LanFire f = fire(fires++, now);
@@ -670,6 +734,8 @@ void BM_IdleCrowd(benchmark::State& bench)
         waitUntil([&] { return devices.queued == kWaiting; }, 20000);
         runFor(3000);
         hub.changeMs.clear();
+        hub.burstMs.clear();
+        hub.burstFrames.clear();
         hub.returns();
         const qint64 back = nowNs();
         const bool relinked = waitUntil(
@@ -695,6 +761,11 @@ void BM_IdleCrowd(benchmark::State& bench)
         bench.counters["waiting_acked_s"] = acked ? double(devices.acked - back) / 1e9 : -1;
         bench.counters["waiter_outbox_saves_s"] = devices.ackSavesMs / 1000.0;
         bench.counters["return_change_p99_ms"] = percentile(hub.changeMs, 0.99);
+        // The waiter's fires, group-committed: per turn of the loop.
+        bench.counters["return_bursts"] = double(hub.burstMs.size());
+        bench.counters["return_burst_max_ms"] = hub.burstMs.empty() ? 0 : *std::max_element(hub.burstMs.begin(), hub.burstMs.end());
+        bench.counters["return_burst_frames_max"] =
+            hub.burstFrames.empty() ? 0 : *std::max_element(hub.burstFrames.begin(), hub.burstFrames.end());
         bench.counters["held_after"] = double(hub.state->ticketCount());
     }
 }

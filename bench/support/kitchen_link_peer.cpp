@@ -149,6 +149,7 @@ struct Waiter {
     std::vector<Json> outbox;
     int made = 0;
     qint64 ackSavesNs = 0; // writing the outbox after acks
+    bool saveQueued = false;
 
     pos::StoredRows rows{QStringLiteral("rest.lanOutbox")};
 
@@ -206,11 +207,19 @@ struct Waiter {
         std::erase_if(outbox, [&](const Json& f) { return pos::rows::textAt(pos::rows::field(f, "fire"), "fireId") == fireId; });
         if (outbox.size() == before)
             return;
-        const qint64 start = nowNs();
-        saveOutbox();
-        ackSavesNs += nowNs() - start;
-        if (outbox.empty())
-            say(QStringLiteral("acked %1 %2").arg(nowNs()).arg(ackSavesNs / 1000));
+        // As the controller does: the acks of one turn of the loop are
+        // stored together.
+        if (saveQueued)
+            return;
+        saveQueued = true;
+        QTimer::singleShot(0, [this] {
+            saveQueued = false;
+            const qint64 start = nowNs();
+            saveOutbox();
+            ackSavesNs += nowNs() - start;
+            if (outbox.empty())
+                say(QStringLiteral("acked %1 %2").arg(nowNs()).arg(ackSavesNs / 1000));
+        });
     }
 };
 

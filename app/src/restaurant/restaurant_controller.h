@@ -394,7 +394,22 @@ private:
     void onHubCloudEvent(const QString& type, const Json& data);
     void onHubMessage(const Json& hello, const Json& frame, const std::function<void(const Json&)>& reply);
     Json welcome(const Json& hello) const;
+    // Stores the kitchen state and sends the change on (after any deferred).
     void publishHub(KitchenChange change);
+    // Keeps a change of a device's frame (and what follows its storing, an
+    // acknowledgement) for flushHub at the next turn of the loop.
+    void deferHub(KitchenChange change, std::function<void()> after);
+    // Stores the state once for every deferred change, then sends them on
+    // in order and runs what follows each; nothing of them when the store fails.
+    void flushHub();
+    void sendHub(KitchenChange change, bool board);
+    void broadcastBoard();
+    struct HubPending {
+        KitchenChange change;
+        std::function<void()> after;
+    };
+    std::vector<HubPending> m_hubPending;
+    bool m_lanOutboxSaveQueued = false;
     void syncFromHub(const KitchenChange* change = nullptr);
     void onLinkMessage(const Json& frame);
     void onLinkStatus(bool up);

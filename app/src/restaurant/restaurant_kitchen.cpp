@@ -217,6 +217,7 @@ QCoro::Task<void> RestaurantController::stopNetwork()
     co_await closeLive();
     if (!*alive)
         co_return;
+    m_hubPending.clear();
     m_kitchen.reset();
     delete m_pruneHourly;
     delete m_pruneDaily;
@@ -413,37 +414,88 @@ void RestaurantController::saveTickets()
 void RestaurantController::onHubMessage(const Json& hello, const Json& frame,
                                         const std::function<void(const Json&)>& reply)
 {
-    Q_UNUSED(hello);
     if (!m_kitchen)
         return;
+    // The frames of the devices on the link are group-committed: each is
+    // applied at once, and what it changed is stored once for all the frames
+    // of this turn of the loop (flushHub); only then are they acknowledged
+    // and sent on. The hub device's own frames are stored and sent at once.
+    const bool remote = rows::textAt(hello, "mode") != u"self";
+    const auto publish = [&](KitchenChange change, std::function<void()> after = {}) {
+        if (remote) {
+            deferHub(std::move(change), std::move(after));
+        } else {
+            publishHub(std::move(change));
+            if (after)
+                after();
+        }
+    };
     const QString t = rows::textAt(frame, "t");
     if (t == u"fire") {
         const Json& body = rows::field(frame, "fire");
         if (!body.is_object())
             throw std::invalid_argument("a fire frame without its fire");
         const LanFire fire = LanFire::fromJson(body, m_pos.now());
+        if (!remote)
+            flushHub();
         KitchenChange change = m_kitchen->fire(fire);
         const Json ack{{"t", "ack"},
                        {"fireId", utf8(fire.fireId)},
                        {"orderLocalId", utf8(fire.orderLocalId)},
                        {"number", textOrNull(change.number)}};
-        // Stored (publishHub saves first) before the fire is acknowledged:
-        // a hub that stops after the ack still has it.
-        publishHub(std::move(change));
-        reply(ack);
+        // Acknowledged only once stored: a hub that stops after the ack
+        // still has the fire.
+        publish(std::move(change), [reply, ack] { reply(ack); });
     } else if (t == u"action") {
-        publishHub(m_kitchen->action(rows::textAt(frame, "key"), rows::textAt(frame, "action")));
+        publish(m_kitchen->action(rows::textAt(frame, "key"), rows::textAt(frame, "action")));
     } else if (t == u"void") {
-        publishHub(m_kitchen->voidItem(rows::textAt(frame, "orderLocalId"), rows::textAt(frame, "itemKey")));
+        publish(m_kitchen->voidItem(rows::textAt(frame, "orderLocalId"), rows::textAt(frame, "itemKey")));
     } else if (t == u"done") {
-        publishHub(m_kitchen->done(rows::textAt(frame, "orderLocalId")));
+        publish(m_kitchen->done(rows::textAt(frame, "orderLocalId")));
     } else if (t == u"link") {
+        flushHub();
         std::vector<KitchenChange> changes =
             m_kitchen->link(rows::textAt(frame, "orderId"), rows::textAt(frame, "orderLocalId"));
         saveHub();
         for (KitchenChange& change : changes)
             publishHub(std::move(change));
     }
+}
+
+void RestaurantController::deferHub(KitchenChange change, std::function<void()> after)
+{
+    m_hubPending.push_back({std::move(change), std::move(after)});
+    if (m_hubPending.size() == 1)
+        QTimer::singleShot(0, this, [this] { flushHub(); });
+}
+
+void RestaurantController::flushHub()
+{
+    if (m_hubPending.empty())
+        return;
+    std::vector<HubPending> pending = std::move(m_hubPending);
+    m_hubPending.clear();
+    if (!m_kitchen)
+        return; // stopped meanwhile: nothing acknowledged, the devices send again
+    try {
+        saveHub();
+    } catch (const std::exception&) {
+        // Not stored: nothing is acknowledged or sent on. The devices keep
+        // their fires and send them again; the hub knows them and answers
+        // once its state is stored.
+        m_pos.report(std::current_exception(), QStringLiteral("restaurant: kitchen hub save"));
+        return;
+    }
+    bool board = false;
+    for (HubPending& entry : pending) {
+        board = board || entry.change.boardChanged;
+        sendHub(std::move(entry.change), false);
+        if (entry.after)
+            entry.after();
+    }
+    // One board for the whole turn: it is the state's board after all of it.
+    if (board)
+        broadcastBoard();
 }
 
 Json RestaurantController::welcome(const Json& hello) const
@@ -468,7 +520,23 @@ void RestaurantController::publishHub(KitchenChange change)
 {
     if (!m_kitchen)
         return;
+    // Whatever the devices changed before goes first, in its order.
+    flushHub();
     saveHub();
+    sendHub(std::move(change), true);
+}
+
+void RestaurantController::broadcastBoard()
+{
+    if (!m_lanServer || !m_kitchen)
+        return;
+    const KitchenBoard board = m_kitchen->board();
+    m_lanServer->broadcast(
+        Json{{"t", "board"}, {"preparing", boardJson(board.preparing)}, {"ready", boardJson(board.ready)}});
+}
+
+void RestaurantController::sendHub(KitchenChange change, bool board)
+{
     if (!change.cloudActions.empty()) {
         for (const KitchenCloudAction& action : change.cloudActions)
             m_cloudActions.push_back({{QStringLiteral("serverId"), action.serverId},
@@ -491,11 +559,8 @@ void RestaurantController::publishHub(KitchenChange change)
                    || std::any_of(wanted.begin(), wanted.end(), [&](const QString& s) { return stations.contains(s); });
         });
     }
-    if (change.boardChanged && m_lanServer) {
-        const KitchenBoard board = m_kitchen->board();
-        m_lanServer->broadcast(
-            Json{{"t", "board"}, {"preparing", boardJson(board.preparing)}, {"ready", boardJson(board.ready)}});
-    }
+    if (change.boardChanged && board)
+        broadcastBoard();
     if (m_lanServer) {
         for (const KitchenReadiness& ready : change.readies)
             m_lanServer->broadcast(Json{{"t", "ready"},
@@ -651,7 +716,16 @@ void RestaurantController::onLinkMessage(const Json& frame)
             std::erase_if(m_lanOutbox, [&](const Json& f) {
                 return isFire(f) && rows::textAt(rows::field(f, "fire"), "fireId") == fireId;
             });
-            saveLanOutbox();
+            // Stored once for all the acks of this turn of the loop: an ack
+            // whose removal a crash loses only sends its fire again, which
+            // the hub knows and answers without firing it twice.
+            if (!m_lanOutboxSaveQueued) {
+                m_lanOutboxSaveQueued = true;
+                QTimer::singleShot(0, this, [this] {
+                    m_lanOutboxSaveQueued = false;
+                    saveLanOutbox();
+                });
+            }
             const QString localId = rows::textAt(frame, "orderLocalId");
             const std::optional<QString> number = rows::optionalTextAt(frame, "number");
             const auto found = m_orders.find(localId);
