@@ -104,5 +104,45 @@ TEST_F(RestaurantSaveTest, StoredOrdersAreTheWholeListDumpedAfterEveryChange)
     expectSame("after a restart");
 }
 
+// A till updated in the field keeps its data: the whole lists the earlier
+// version stored (orders with one that does not read, tickets, the LAN
+// outbox) are read on start and moved to one record per element, the old
+// keys removed, the unreadable order kept aside; the next process reads
+// the same, in the same order.
+TEST_F(RestaurantSaveTest, WholeListsOfAnEarlierVersionAreMovedToRecordsOnStart)
+{
+    pairDemo();
+    signIn();
+    const RestOrder b = order(QStringLiteral("L-b"), {dish(QStringLiteral("b"), "2")});
+    const RestOrder a = order(QStringLiteral("L-a"), {dish(QStringLiteral("a"), "1")});
+    store->setKv(QStringLiteral("rest.orders"),
+                 qstr(Json::array({b.toJson(), Json{{"broken", true}}, a.toJson()}).dump()));
+    const Json ticket{{"key", "t-1"}, {"stationId", "s1"}, {"status", "new"}};
+    store->setKv(QStringLiteral("rest.tickets"), qstr(Json::array({ticket}).dump()));
+    const Json frame{{"t", "done"}, {"orderLocalId", "L-b"}};
+    store->setKv(QStringLiteral("rest.lanOutbox"), qstr(Json::array({frame, frame}).dump()));
+
+    await(rest->start());
+    EXPECT_EQ(rest->orderIds(), (QStringList{QStringLiteral("L-b"), QStringLiteral("L-a")}));
+    EXPECT_EQ(rest->tickets().size(), 1u);
+    EXPECT_EQ(rest->lanOutbox().size(), 2u);
+    for (const char* key : {"rest.orders", "rest.tickets", "rest.lanOutbox"})
+        EXPECT_FALSE(store->kv(QString::fromLatin1(key))) << key;
+    EXPECT_EQ(store->kvWithPrefix(QStringLiteral("rest.orders#")).size(), 2u);
+    EXPECT_EQ(store->kvWithPrefix(QStringLiteral("rest.lanOutbox#")).size(), 2u);
+    bool keptAside = false;
+    for (const auto& [key, value] : store->kvWithPrefix(QStringLiteral("rest.orders.unreadable.")))
+        keptAside = keptAside || value.contains(QStringLiteral("broken"));
+    EXPECT_TRUE(keptAside);
+    EXPECT_EQ(*storedText("rest.orders"), plainDump(*rest));
+
+    restart();
+    await(rest->start());
+    EXPECT_EQ(rest->orderIds(), (QStringList{QStringLiteral("L-b"), QStringLiteral("L-a")}));
+    EXPECT_EQ(rest->byLocal(QStringLiteral("L-a"))->toJson(), a.toJson());
+    EXPECT_EQ(rest->tickets().size(), 1u);
+    EXPECT_EQ(rest->lanOutbox().size(), 2u);
+}
+
 } // namespace
 } // namespace pos::test
