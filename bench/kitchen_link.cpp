@@ -209,7 +209,6 @@ struct Hub {
     std::vector<double> saveMs; // the changed texts made and written to the store
     qint64 heldMin = 1 << 30;
     qint64 heldMax = 0;
-    qint64 savedBytes = 0;
 
     std::unique_ptr<KitchenState> make()
     {
@@ -261,10 +260,8 @@ struct Hub {
         QElapsedTimer timer;
         timer.start();
         stored.save(*store, *state);
-        if (!seeding) {
+        if (!seeding)
             saveMs.push_back(double(timer.nsecsElapsed()) / 1e6);
-            savedBytes = qint64(store->kv(QStringLiteral("rest.hub"))->size());
-        }
     }
 
     Json welcome(const Json& hello) const
@@ -574,7 +571,7 @@ void reportLatency(benchmark::State& bench, const std::vector<double>& ms, const
     bench.counters[p + "samples"] = double(ms.size());
 }
 
-void reportChanges(benchmark::State& bench, const Hub& hub)
+void reportChanges(benchmark::State& bench, Hub& hub)
 {
     bench.counters["change_p50_ms"] = percentile(hub.changeMs, 0.50);
     bench.counters["change_p99_ms"] = percentile(hub.changeMs, 0.99);
@@ -583,7 +580,7 @@ void reportChanges(benchmark::State& bench, const Hub& hub)
     bench.counters["held_min"] = double(hub.heldMin);
     bench.counters["held_max"] = double(hub.heldMax);
     // "rest.hub" without its tickets, written when it changed.
-    bench.counters["saved_rest_kib"] = double(hub.savedBytes) / 1024.0;
+    bench.counters["saved_rest_kib"] = double(hub.store->kv(QStringLiteral("rest.hub")).value_or(QString()).toUtf8().size()) / 1024.0;
 }
 
 // A fire of the hub's own cashier until it is in the displays' tickets
