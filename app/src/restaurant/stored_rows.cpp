@@ -50,22 +50,12 @@ void StoredRows::drop(const QString& key)
 
 void StoredRows::sync(PosStore& into, const Wanted& wanted, bool provisional, const PosStore::KvWrites& also)
 {
-    Plan plan = prepare(wanted, provisional);
-    if (plan.writes.empty() && also.empty())
-        return; // nothing changed and the earlier list is known gone
     PosStore::KvWrites writes = also;
-    writes.insert(writes.end(), plan.writes.begin(), plan.writes.end());
-    into.setKvs(writes);
-    applied(std::move(plan));
-}
-
-StoredRows::Plan StoredRows::prepare(const Wanted& wanted, bool provisional) const
-{
-    Plan plan;
-    plan.provisional = provisional;
+    // What memory becomes once the write went through.
+    std::vector<std::pair<QString, Entry>> written;
     QSet<QString> seen;
     seen.reserve(qsizetype(wanted.size()));
-    plan.next = m_next;
+    quint64 next = m_next;
     // The places must rise along the list: an element found before one it
     // follows now (the list changed its order) moves to a new place last.
     quint64 last = 0;
@@ -79,40 +69,42 @@ StoredRows::Plan StoredRows::prepare(const Wanted& wanted, bool provisional) con
             continue;
         }
         if (known && !inOrder)
-            plan.writes.emplace_back(keyOf(it->place), std::nullopt);
-        const quint64 place = inOrder ? it->place : plan.next++;
+            writes.emplace_back(keyOf(it->place), std::nullopt);
+        const quint64 place = inOrder ? it->place : next++;
         last = place;
-        plan.writes.emplace_back(keyOf(place), QString::fromStdString(*text));
-        plan.written.emplace_back(id, Entry{place, *text, provisional});
+        writes.emplace_back(keyOf(place), QString::fromStdString(*text));
+        written.emplace_back(id, Entry{place, *text, provisional});
     }
+    std::vector<QString> gone;
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
         if (!seen.contains(it.key())) {
-            plan.writes.emplace_back(keyOf(it->place), std::nullopt);
-            plan.gone.push_back(it.key());
+            writes.emplace_back(keyOf(it->place), std::nullopt);
+            gone.push_back(it.key());
         }
     }
     for (const QString& key : m_dropped)
-        plan.writes.emplace_back(key, std::nullopt);
+        writes.emplace_back(key, std::nullopt);
     if (!m_legacyGone)
-        plan.writes.emplace_back(m_base, std::nullopt);
-    return plan;
-}
+        writes.emplace_back(m_base, std::nullopt);
+    // Nothing changed and the earlier list is known gone: no write at all.
+    if (writes.empty())
+        return;
+    into.setKvs(writes);
 
-void StoredRows::applied(Plan plan)
-{
-    m_next = plan.next;
-    for (auto& [id, entry] : plan.written)
+    m_next = next;
+    for (auto& [id, entry] : written)
         m_rows.insert(id, std::move(entry));
-    for (const QString& id : plan.gone) {
-        if (plan.provisional) {
+    for (const QString& id : gone) {
+        if (provisional) {
             // Removed in a transaction that may roll back: removed again
             // next time, unless it is wanted again by then.
-            m_rows[id].unsure = true;
+            Entry& entry = m_rows[id];
+            entry.unsure = true;
         } else {
             m_rows.remove(id);
         }
     }
-    if (!plan.provisional) {
+    if (!provisional) {
         m_dropped.clear();
         m_legacyGone = true;
     }

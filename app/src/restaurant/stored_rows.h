@@ -57,13 +57,6 @@ public:
     using Wanted = std::vector<std::pair<QString, const std::string*>>;
     void sync(PosStore& into, const Wanted& wanted, bool provisional = false, const PosStore::KvWrites& also = {});
 
-    // sync in two steps, for several lists written in one transaction: the
-    // writes a sync would make, and, once they are stored, taking them as
-    // written. A plan is applied only if nothing else synced meanwhile.
-    struct Plan;
-    Plan prepare(const Wanted& wanted, bool provisional = false) const;
-    void applied(Plan plan);
-
     // sync for a list whose elements have no id of their own: an element's
     // id is its text, with how many equal elements come before it (elementId).
     void syncTexts(PosStore& into, const std::vector<std::string>& texts, bool provisional = false);
@@ -82,21 +75,13 @@ public:
     // is still stored; none when neither is stored. For tests and tools.
     static std::optional<QString> listText(PosStore& store, const QString& base);
 
+private:
     struct Entry {
         quint64 place = 0;
         std::string text;
         // Written through a transaction that may have rolled back.
         bool unsure = false;
     };
-    struct Plan {
-        PosStore::KvWrites writes;
-        std::vector<std::pair<QString, Entry>> written;
-        std::vector<QString> gone;
-        quint64 next = 1;
-        bool provisional = false;
-    };
-
-private:
     QString keyOf(quint64 place) const;
 
     QString m_base;
