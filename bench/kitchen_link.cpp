@@ -7,6 +7,9 @@
 // - FireToDisplay/1 and /20: a fire of the hub's own cashier until it is in
 //   a kitchen display's tickets (goal p50 <= 20 ms, p99 <= 100 ms; with 20
 //   displays p99 <= 150 ms).
+// The hub stores its state as the controller does (KitchenStore): the
+// tickets a change touched and the rest of the state, in one transaction.
+//
 // - Soak: 20 displays, 10 fires a second, each ticket bumped 60 s after its
 //   fire; resident memory at the start and end and the hub's time per change
 //   (state change, save and fan-out; goal <= 10 ms at 2,000 held tickets).
@@ -26,6 +29,7 @@
 #include "core/json_read.h"
 #include "restaurant/lan/kitchen_fire.h"
 #include "restaurant/lan/kitchen_state.h"
+#include "restaurant/lan/kitchen_store.h"
 #include "restaurant/lan/lan_frames.h"
 #include "restaurant/lan/lan_server.h"
 #include "store/sqlite_pos_store.h"
@@ -187,6 +191,7 @@ Json boardJson(const std::vector<pos::BoardEntry>& entries)
 struct Hub {
     QTemporaryDir dir;
     std::unique_ptr<pos::SqlitePosStore> store = pos::SqlitePosStore::open(dir.filePath(QStringLiteral("hub.db")));
+    pos::KitchenStore stored;
     QDateTime now = kStart;
     std::unique_ptr<KitchenState> state = make();
     std::unique_ptr<pos::LanServer> server;
@@ -201,11 +206,9 @@ struct Hub {
     bool saveEachChange = true;
     std::vector<double> changeMs;
     std::vector<double> pruneMs;
-    std::vector<double> textMs; // the stored text made
-    std::vector<double> saveMs; // ... and written to the store
+    std::vector<double> saveMs; // the changed texts made and written to the store
     qint64 heldMin = 1 << 30;
     qint64 heldMax = 0;
-    qint64 savedBytes = 0;
 
     std::unique_ptr<KitchenState> make()
     {
@@ -247,7 +250,7 @@ struct Hub {
     void returns()
     {
         state = make();
-        state->loadJson(Json::parse(store->kv(QStringLiteral("rest.hub"))->toStdString()));
+        stored.load(*store, *state);
         state->prune(now);
         listen(port);
     }
@@ -256,14 +259,9 @@ struct Hub {
     {
         QElapsedTimer timer;
         timer.start();
-        const QByteArray text = state->storedText();
-        savedBytes = text.size();
-        const qint64 made = timer.nsecsElapsed();
-        store->setKv(QStringLiteral("rest.hub"), QString::fromUtf8(text));
-        if (!seeding) {
-            textMs.push_back(double(made) / 1e6);
+        stored.save(*store, *state);
+        if (!seeding)
             saveMs.push_back(double(timer.nsecsElapsed()) / 1e6);
-        }
     }
 
     Json welcome(const Json& hello) const
@@ -283,9 +281,13 @@ struct Hub {
                     {"ready", boardJson(board.ready)}};
     }
 
-    void onMessage(const Json&, const Json& frame, const pos::LanServer::Reply& reply)
+    // As the controller does: a device's frames are applied at once and
+    // group-committed (stored once for a turn of the loop, then sent on and
+    // acknowledged); the hub's own are stored and sent at once.
+    void onMessage(const Json& hello, const Json& frame, const pos::LanServer::Reply& reply)
     {
         const QString t = pos::rows::textAt(frame, "t");
+        const bool remote = pos::rows::textAt(hello, "mode") != u"self";
         QElapsedTimer timer;
         timer.start();
         if (t == u"fire") {
@@ -294,26 +296,91 @@ struct Hub {
             lastFireKeys.clear();
             for (const pos::KdsTicket& ticket : change.tickets)
                 lastFireKeys.push_back(ticket.key);
-            reply(Json{{"t", "ack"},
-                       {"fireId", pos::utf8(f.fireId)},
-                       {"orderLocalId", pos::utf8(f.orderLocalId)},
-                       {"number", change.number ? Json(pos::utf8(*change.number)) : Json()}});
-            publish(std::move(change));
+            const Json ack{{"t", "ack"},
+                           {"fireId", pos::utf8(f.fireId)},
+                           {"orderLocalId", pos::utf8(f.orderLocalId)},
+                           {"number", change.number ? Json(pos::utf8(*change.number)) : Json()}};
+            // Stored before it is acknowledged.
+            if (remote) {
+                defer(std::move(change), [reply, ack] { reply(ack); });
+            } else {
+                publish(std::move(change));
+                reply(ack);
+            }
         } else if (t == u"action") {
-            publish(state->action(pos::rows::textAt(frame, "key"), pos::rows::textAt(frame, "action")));
+            KitchenChange change = state->action(pos::rows::textAt(frame, "key"), pos::rows::textAt(frame, "action"));
+            if (remote)
+                defer(std::move(change), {});
+            else
+                publish(std::move(change));
         } else {
             return;
         }
-        if (!seeding)
+        if (!seeding && !remote)
             changeMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+
+    struct Pending {
+        KitchenChange change;
+        std::function<void()> after;
+    };
+    std::vector<Pending> pending;
+    std::vector<double> burstMs;     // a turn's deferred frames stored and sent on
+    std::vector<double> burstFrames; // ... how many they were
+
+    void defer(KitchenChange change, std::function<void()> after)
+    {
+        pending.push_back({std::move(change), std::move(after)});
+        if (pending.size() == 1)
+            QTimer::singleShot(0, [this] { flush(); });
+    }
+
+    void flush()
+    {
+        if (pending.empty())
+            return;
+        QElapsedTimer timer;
+        timer.start();
+        std::vector<Pending> batch = std::move(pending);
+        pending.clear();
+        if (saveEachChange && !seeding)
+            saveHub();
+        bool board = false;
+        for (Pending& entry : batch) {
+            board = board || entry.change.boardChanged;
+            send(std::move(entry.change), false);
+            if (entry.after)
+                entry.after();
+        }
+        if (board)
+            broadcastBoard();
+        burstMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        burstFrames.push_back(double(batch.size()));
+    }
+
+    void broadcastBoard()
+    {
+        if (!server)
+            return;
+        const pos::KitchenBoard board = state->board();
+        server->broadcast(
+            Json{{"t", "board"}, {"preparing", boardJson(board.preparing)}, {"ready", boardJson(board.ready)}});
     }
 
     void publish(KitchenChange change)
     {
         if (seeding)
             return;
+        flush();
         if (saveEachChange)
             saveHub();
+        send(std::move(change), true);
+    }
+
+    void send(KitchenChange change, bool board)
+    {
+        if (seeding)
+            return;
         if (!change.tickets.empty() && server) {
             Json tickets = Json::array();
             QSet<QString> changed;
@@ -329,11 +396,8 @@ struct Hub {
                        || std::any_of(wanted.begin(), wanted.end(), [&](const QString& s) { return changed.contains(s); });
             });
         }
-        if (change.boardChanged && server) {
-            const pos::KitchenBoard board = state->board();
-            server->broadcast(
-                Json{{"t", "board"}, {"preparing", boardJson(board.preparing)}, {"ready", boardJson(board.ready)}});
-        }
+        if (change.boardChanged && board)
+            broadcastBoard();
         if (server) {
             for (const pos::KitchenReadiness& ready : change.readies)
                 server->broadcast(Json{{"t", "ready"},
@@ -363,7 +427,7 @@ struct Hub {
         }
         while (!unbumped.empty() && unbumped.front().first.secsTo(now) >= kBumpAfterSecs) {
             for (const QString& key : unbumped.front().second)
-                onMessage(Json(), Json{{"t", "action"}, {"key", pos::utf8(key)}, {"action", "bump"}}, {});
+                onMessage(Json{{"mode", "self"}}, Json{{"t", "action"}, {"key", pos::utf8(key)}, {"action", "bump"}}, {});
             unbumped.pop_front();
         }
         pos::LanFire f = fire(fires++, now);
@@ -507,16 +571,16 @@ void reportLatency(benchmark::State& bench, const std::vector<double>& ms, const
     bench.counters[p + "samples"] = double(ms.size());
 }
 
-void reportChanges(benchmark::State& bench, const Hub& hub)
+void reportChanges(benchmark::State& bench, Hub& hub)
 {
     bench.counters["change_p50_ms"] = percentile(hub.changeMs, 0.50);
     bench.counters["change_p99_ms"] = percentile(hub.changeMs, 0.99);
     bench.counters["change_max_ms"] = hub.changeMs.empty() ? 0 : *std::max_element(hub.changeMs.begin(), hub.changeMs.end());
     bench.counters["save_p50_ms"] = percentile(hub.saveMs, 0.50);
-    bench.counters["save_text_p50_ms"] = percentile(hub.textMs, 0.50);
     bench.counters["held_min"] = double(hub.heldMin);
     bench.counters["held_max"] = double(hub.heldMax);
-    bench.counters["saved_kib"] = double(hub.savedBytes) / 1024.0;
+    // "rest.hub" without its tickets, written when it changed.
+    bench.counters["saved_rest_kib"] = double(hub.store->kv(QStringLiteral("rest.hub")).value_or(QString()).toUtf8().size()) / 1024.0;
 }
 
 // A fire of the hub's own cashier until it is in the displays' tickets
@@ -548,7 +612,6 @@ void BM_FireToDisplay(benchmark::State& bench)
         hub.serve(1000); // warm-up, not counted
         hub.changeMs.clear();
         hub.saveMs.clear();
-        hub.textMs.clear();
         const qint64 from = nowNs();
         hub.serve(kFires * kFireEveryMs);
         waitUntil([&] { return int(devices.latenciesSince(from).size()) >= (hub.fires - kSeedFires - 10) * displays; },
@@ -668,6 +731,8 @@ void BM_IdleCrowd(benchmark::State& bench)
         waitUntil([&] { return devices.queued == kWaiting; }, 20000);
         runFor(3000);
         hub.changeMs.clear();
+        hub.burstMs.clear();
+        hub.burstFrames.clear();
         hub.returns();
         const qint64 back = nowNs();
         const bool relinked = waitUntil(
@@ -693,6 +758,11 @@ void BM_IdleCrowd(benchmark::State& bench)
         bench.counters["waiting_acked_s"] = acked ? double(devices.acked - back) / 1e9 : -1;
         bench.counters["waiter_outbox_saves_s"] = devices.ackSavesMs / 1000.0;
         bench.counters["return_change_p99_ms"] = percentile(hub.changeMs, 0.99);
+        // The waiter's fires, group-committed: per turn of the loop.
+        bench.counters["return_bursts"] = double(hub.burstMs.size());
+        bench.counters["return_burst_max_ms"] = hub.burstMs.empty() ? 0 : *std::max_element(hub.burstMs.begin(), hub.burstMs.end());
+        bench.counters["return_burst_frames_max"] =
+            hub.burstFrames.empty() ? 0 : *std::max_element(hub.burstFrames.begin(), hub.burstFrames.end());
         bench.counters["held_after"] = double(hub.state->ticketCount());
     }
 }

@@ -126,8 +126,30 @@ void BM_ChangeAndSave(benchmark::State& bench)
     bench.SetLabel(QStringLiteral("%1 KiB saved").arg(bytes / 1024).toStdString());
 }
 
+// The same change, then the texts the hub's store compares and writes now:
+// the state without its tickets and each ticket's kept text (the changed
+// one made again).
+void BM_ChangeAndSaveParts(benchmark::State& bench)
+{
+    Hub hub;
+    const std::vector<pos::KdsTicket> held = hub.state.tickets();
+    std::size_t next = 0;
+    std::size_t bytes = 0;
+    for (auto _ : bench) {
+        const pos::KdsTicket& ticket = held[next++ % held.size()];
+        const pos::KitchenChange change = hub.state.action(ticket.key, QStringLiteral("priority"));
+        const std::string rest = hub.state.storedTextWithoutTickets();
+        const auto tickets = hub.state.ticketTexts();
+        bytes = rest.size();
+        benchmark::DoNotOptimize(tickets.size());
+        benchmark::DoNotOptimize(change.tickets.size());
+    }
+    bench.SetLabel(QStringLiteral("%1 KiB without the tickets").arg(bytes / 1024).toStdString());
+}
+
 } // namespace
 
 BENCHMARK(BM_Fire)->Unit(benchmark::kMicrosecond)->Iterations(500);
 BENCHMARK(BM_Board)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChangeAndSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangeAndSaveParts)->Unit(benchmark::kMillisecond);

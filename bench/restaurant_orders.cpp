@@ -1,11 +1,12 @@
 // A busy restaurant's orders on one till: 200 open orders of 10 items each.
 //
-// - Saving: one order changed and put, which saves every kept order. The
-//   time of each put is taken and the 95th percentile reported (p95_ms);
-//   BM_RestSaveOrders200WholeDump writes the same list dumped whole, as a
-//   till without the kept texts would.
+// - Saving: one order changed and put, which writes that order's record
+//   (the others are unchanged). The time of each put is taken and the 95th
+//   percentile reported (p95_ms); BM_RestSaveOrders200WholeDump writes the
+//   same list dumped whole under one key, as earlier versions did.
 // - Starting: the restaurant side of a new process reads 200 orders and
-//   1,000 queued operations from the store.
+//   1,000 queued operations from the store (left as an earlier version
+//   stored them: the first start moves the orders to their records).
 // - Flushing: 1,000 queued operations over 100 orders (a create and nine
 //   adds each, queued round by round as a floor works) replayed against the
 //   tests' fake back office on loopback; every order must end with its
@@ -221,7 +222,10 @@ void BM_RestSaveOrders200(benchmark::State& state)
     }
     state.counters["p95_ms"] = percentile(samples, 0.95) * 1000;
     state.counters["p95_cpu_ms"] = percentile(cpu, 0.95) * 1000;
-    state.counters["bytes"] = double(t.store->kv(QStringLiteral("rest.orders"))->toUtf8().size());
+    // Every order is a record of its own: a put writes the one that changed.
+    const auto rows = t.store->kvWithPrefix(QStringLiteral("rest.orders#"));
+    state.counters["orders_stored"] = double(rows.size());
+    state.counters["row_bytes"] = rows.empty() ? 0 : double(rows.front().second.toUtf8().size());
 }
 BENCHMARK(BM_RestSaveOrders200)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

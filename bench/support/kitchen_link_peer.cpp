@@ -33,6 +33,7 @@
 #include "restaurant/lan/kitchen_fire.h"
 #include "restaurant/lan/lan_frames.h"
 #include "restaurant/lan/lan_socket.h"
+#include "restaurant/stored_rows.h"
 #include "store/sqlite_pos_store.h"
 
 #include <QCoreApplication>
@@ -90,16 +91,23 @@ struct Display {
     std::unique_ptr<pos::SqlitePosStore> store;
     std::unique_ptr<pos::LanSocket> socket;
     std::map<QString, Json> tickets;
+    pos::StoredRows rows{QStringLiteral("rest.tickets")};
 
     void saveTickets()
     {
         if (!save)
             return;
         const qint64 start = nowNs();
-        Json list = Json::array();
+        // As the controller does: one record per ticket, the changed ones written.
+        std::vector<std::string> texts;
+        texts.reserve(tickets.size());
         for (const auto& [key, ticket] : tickets)
-            list.push_back(ticket);
-        store->setKv(QStringLiteral("rest.tickets"), pos::qstr(list.dump()));
+            texts.push_back(ticket.dump());
+        pos::StoredRows::Wanted wanted;
+        std::size_t i = 0;
+        for (const auto& [key, ticket] : tickets)
+            wanted.emplace_back(key, &texts[i++]);
+        rows.sync(*store, wanted);
         say(QStringLiteral("save %1").arg((nowNs() - start) / 1000));
     }
 
@@ -141,13 +149,18 @@ struct Waiter {
     std::vector<Json> outbox;
     int made = 0;
     qint64 ackSavesNs = 0; // writing the outbox after acks
+    bool saveQueued = false;
 
+    pos::StoredRows rows{QStringLiteral("rest.lanOutbox")};
+
+    // As the controller does: one record per frame, the changed ones written.
     void saveOutbox()
     {
-        Json list = Json::array();
+        std::vector<std::string> texts;
+        texts.reserve(outbox.size());
         for (const Json& frame : outbox)
-            list.push_back(frame);
-        store->setKv(QStringLiteral("rest.lanOutbox"), pos::qstr(list.dump()));
+            texts.push_back(frame.dump());
+        rows.syncTexts(*store, texts);
     }
 
     void queue(int n)
@@ -194,11 +207,19 @@ struct Waiter {
         std::erase_if(outbox, [&](const Json& f) { return pos::rows::textAt(pos::rows::field(f, "fire"), "fireId") == fireId; });
         if (outbox.size() == before)
             return;
-        const qint64 start = nowNs();
-        saveOutbox();
-        ackSavesNs += nowNs() - start;
-        if (outbox.empty())
-            say(QStringLiteral("acked %1 %2").arg(nowNs()).arg(ackSavesNs / 1000));
+        // As the controller does: the acks of one turn of the loop are
+        // stored together.
+        if (saveQueued)
+            return;
+        saveQueued = true;
+        QTimer::singleShot(0, [this] {
+            saveQueued = false;
+            const qint64 start = nowNs();
+            saveOutbox();
+            ackSavesNs += nowNs() - start;
+            if (outbox.empty())
+                say(QStringLiteral("acked %1 %2").arg(nowNs()).arg(ackSavesNs / 1000));
+        });
     }
 };
 

@@ -15,13 +15,10 @@ namespace pos {
 namespace {
 
 const QString kPrefs = QStringLiteral("rest.prefs");
-const QString kOrders = QStringLiteral("rest.orders");
 const QString kQueue = QStringLiteral("rest.queue");
 const QString kSetup = QStringLiteral("rest.setup");
 const QString kHub = QStringLiteral("rest.hub");
-const QString kLanOutbox = QStringLiteral("rest.lanOutbox");
 const QString kCloudActions = QStringLiteral("rest.cloudActions");
-const QString kTickets = QStringLiteral("rest.tickets");
 
 bool isActive(const QString& status)
 {
@@ -132,24 +129,17 @@ void RestaurantController::load()
             m_listByType[qstr(k)] = rows::text(v);
     }
 
-    if (const std::optional<Json> list = readList(kOrders)) {
-        int bad = 0;
-        for (const Json& element : *list) {
-            try {
-                const RestOrder order = RestOrder::fromJson(element);
-                if (!element.is_object() || order.localId.isEmpty()) {
-                    ++bad;
-                    continue;
-                }
-                putOrder(order);
-            } catch (const T1Error&) {
-                ++bad;
-            }
+    const bool ordersToWrite = readRows(m_orderRows, QStringLiteral("restaurant orders"), [&](const Json& element) {
+        try {
+            const RestOrder order = RestOrder::fromJson(element);
+            if (!element.is_object() || order.localId.isEmpty())
+                return QString();
+            putOrder(order);
+            return order.localId;
+        } catch (const T1Error&) {
+            return QString();
         }
-        if (bad > 0)
-            keepUnreadable(kOrders, *m_pos.store().kv(kOrders),
-                           QStringLiteral("%1 stored restaurant orders could not be read").arg(bad));
-    }
+    });
     if (const std::optional<Json> list = readList(kQueue)) {
         int bad = 0;
         for (const Json& element : *list) {
@@ -163,12 +153,13 @@ void RestaurantController::load()
             keepUnreadable(kQueue, *m_pos.store().kv(kQueue),
                            QStringLiteral("%1 stored restaurant operations could not be read").arg(bad));
     }
-    if (const std::optional<Json> list = readList(kLanOutbox)) {
-        for (const Json& element : *list) {
-            if (element.is_object())
-                m_lanOutbox.push_back(element);
-        }
-    }
+    QHash<QString, int> seenFrames;
+    const bool outboxToWrite = readRows(m_lanOutboxRows, QStringLiteral("kitchen hub frames"), [&](const Json& element) {
+        if (!element.is_object())
+            return QString();
+        m_lanOutbox.push_back(element);
+        return StoredRows::elementId(qstr(element.dump()), seenFrames);
+    });
     if (const std::optional<Json> list = readList(kCloudActions)) {
         for (const Json& element : *list) {
             if (!element.is_object())
@@ -179,13 +170,13 @@ void RestaurantController::load()
             m_cloudActions.push_back(std::move(action));
         }
     }
-    if (const std::optional<Json> list = readList(kTickets)) {
-        for (const Json& element : *list) {
-            const QString key = rows::textAt(element, "key");
-            if (element.is_object() && !key.isEmpty())
-                m_tickets[key] = element;
-        }
-    }
+    const bool ticketsToWrite = readRows(m_ticketRows, QStringLiteral("kitchen tickets"), [&](const Json& element) {
+        const QString key = rows::textAt(element, "key");
+        if (!element.is_object() || key.isEmpty())
+            return QString();
+        m_tickets[key] = element;
+        return key;
+    });
     if (const std::optional<QString> raw = store.kv(kHub)) {
         const std::optional<Json> json = tryParseJson(utf8(*raw));
         if (json)
@@ -193,6 +184,53 @@ void RestaurantController::load()
         else
             keepUnreadable(kHub, *raw, QStringLiteral("stored rest.hub is not JSON"));
     }
+    // An earlier version's whole lists, or records that did not read: the
+    // store is brought to the records now, each list in one transaction.
+    if (ordersToWrite)
+        saveOrders();
+    if (outboxToWrite)
+        saveLanOutbox();
+    if (ticketsToWrite)
+        saveTickets();
+}
+
+bool RestaurantController::readRows(StoredRows& rows, const QString& what,
+                                    const std::function<QString(const Json&)>& take)
+{
+    rows.clear();
+    PosStore& store = m_pos.store();
+    bool toWrite = false;
+    QStringList bad;
+    for (const StoredRows::Row& row : rows.read(store)) {
+        const std::optional<Json> element = tryParseJson(utf8(row.text));
+        const QString id = element ? take(*element) : QString();
+        if (id.isEmpty()) {
+            bad << row.text;
+            rows.drop(row.key);
+            toWrite = true;
+            continue;
+        }
+        rows.adopt(id, row);
+    }
+    if (!bad.isEmpty())
+        keepUnreadable(rows.base(), QLatin1Char('[') + bad.join(QLatin1Char(',')) + QLatin1Char(']'),
+                       QStringLiteral("%1 stored %2 could not be read").arg(bad.size()).arg(what));
+    // The whole list an earlier version kept under the key itself.
+    if (const std::optional<Json> list = readList(rows.base())) {
+        toWrite = true;
+        int skipped = 0;
+        for (const Json& element : *list) {
+            if (take(element).isEmpty())
+                ++skipped;
+        }
+        if (skipped > 0)
+            keepUnreadable(rows.base(), *m_pos.store().kv(rows.base()),
+                           QStringLiteral("%1 stored %2 could not be read").arg(skipped).arg(what));
+    } else if (store.kv(rows.base())) {
+        // Not a list: kept aside by readList; the next save removes it.
+        toWrite = true;
+    }
+    return toWrite;
 }
 
 void RestaurantController::saveKey(const QString& key, const Json& list)
@@ -212,28 +250,26 @@ void RestaurantController::saveOrders()
 {
     if (!m_loaded)
         return;
-    // The same text as dumping the whole list: each order's compact text,
-    // joined by commas in brackets.
-    std::string text = "[";
-    bool first = true;
+    // Texts of orders forgotten since (unpairing, a discard) go first.
+    if (m_orderTexts.size() > m_orders.size())
+        std::erase_if(m_orderTexts, [&](const auto& entry) { return !m_orders.contains(entry.first); });
+    QSet<QString> queued;
+    for (const auto& op : m_queue)
+        queued.insert(op->orderLocalId);
+    StoredRows::Wanted wanted;
+    wanted.reserve(std::size_t(m_orderIds.size()));
     for (const QString& id : m_orderIds) {
         const RestOrder& order = m_orders.at(id);
-        if (!isActive(order.status) && !hasQueued(id))
+        if (!isActive(order.status) && !queued.contains(id))
             continue;
         auto cached = m_orderTexts.find(id);
         if (cached == m_orderTexts.end())
             cached = m_orderTexts.emplace(id, order.toJson().dump()).first;
-        if (!first)
-            text += ',';
-        text += cached->second;
-        first = false;
+        wanted.emplace_back(id, &cached->second);
     }
-    text += ']';
-    // Texts of orders forgotten since (unpairing, a discard) go too.
-    if (m_orderTexts.size() > m_orders.size())
-        std::erase_if(m_orderTexts, [&](const auto& entry) { return !m_orders.contains(entry.first); });
-    // Inside a sale's transaction (paying) the orders go with the sale.
-    (m_saveInto ? *m_saveInto : m_pos.store()).setKv(kOrders, qstr(text));
+    // Only the changed orders are written. Inside a sale's transaction
+    // (paying) they go with the sale, and again after it, as it may roll back.
+    m_orderRows.sync(m_saveInto ? *m_saveInto : m_pos.store(), wanted, m_saveInto != nullptr);
 }
 
 void RestaurantController::savePrefs()
@@ -371,8 +407,12 @@ QCoro::Task<void> RestaurantController::stop()
     if (!*alive)
         co_return;
     PosStore& store = m_pos.store();
-    for (const QString& key : {kSetup, kOrders, kQueue, kHub, kLanOutbox, kCloudActions, kTickets})
+    for (const QString& key : {kSetup, kQueue, kCloudActions})
         store.setKv(key, std::nullopt);
+    m_orderRows.removeAll(store);
+    m_lanOutboxRows.removeAll(store);
+    m_ticketRows.removeAll(store);
+    m_kitchenStore.remove(store);
     m_orderIds.clear();
     m_orders.clear();
     m_orderTexts.clear();

@@ -11,6 +11,7 @@
 #include "restaurant/kds_ticket.h"
 #include "restaurant/kitchen_station.h"
 #include "restaurant/lan/kitchen_state.h"
+#include "restaurant/lan/kitchen_store.h"
 #include "restaurant/lan/lan_server.h"
 #include "restaurant/lan/lan_socket.h"
 #include "restaurant/lan/lan_status.h"
@@ -21,6 +22,7 @@
 #include "restaurant/rest_order.h"
 #include "restaurant/rest_price_list.h"
 #include "restaurant/restaurant_api.h"
+#include "restaurant/stored_rows.h"
 
 #include <QMap>
 #include <QTimer>
@@ -60,10 +62,13 @@ struct Product;
 //
 // Stored keys: "rest.prefs" (survives unpairing), "rest.orders",
 // "rest.queue", "rest.setup", and the kitchen side's "rest.hub",
-// "rest.lanOutbox", "rest.cloudActions" and "rest.tickets". A stored element
-// that cannot be read is skipped and reported; the key's whole text is first
-// kept aside under "<key>.unreadable.<ms>" so nothing is lost when the key is
-// written again.
+// "rest.lanOutbox", "rest.cloudActions" and "rest.tickets". The orders, the
+// tickets and the LAN outbox are kept one record per element under
+// "<key>#<place>" (StoredRows), the kitchen state's tickets likewise
+// (KitchenStore); a whole list that an earlier version stored under the key
+// itself is read and moved to records on load. A stored element that cannot
+// be read is skipped and reported; its text is first kept aside under
+// "<key>.unreadable.<ms>" so nothing is lost when it is written again.
 class RestaurantController : public QObject, public RestaurantLink {
     Q_OBJECT
 public:
@@ -314,6 +319,13 @@ private:
     void load();
     void putOrder(const RestOrder& order);
     void saveKey(const QString& key, const Json& list);
+    // Reads a list kept one record per element (and an earlier version's
+    // whole list): each element that reads is handed to `take`, which
+    // returns its id (empty: it does not read). Elements that do not read
+    // are kept aside and reported; `drop` tells which records the next save
+    // removes. True when the store needs writing (an old list or a record
+    // to remove).
+    bool readRows(StoredRows& rows, const QString& what, const std::function<QString(const Json&)>& take);
     // Keeps the raw text of a key aside and reports what could not be read.
     void keepUnreadable(const QString& key, const QString& raw, const QString& what);
     std::optional<Json> readList(const QString& key);
@@ -382,7 +394,22 @@ private:
     void onHubCloudEvent(const QString& type, const Json& data);
     void onHubMessage(const Json& hello, const Json& frame, const std::function<void(const Json&)>& reply);
     Json welcome(const Json& hello) const;
+    // Stores the kitchen state and sends the change on (after any deferred).
     void publishHub(KitchenChange change);
+    // Keeps a change of a device's frame (and what follows its storing, an
+    // acknowledgement) for flushHub at the next turn of the loop.
+    void deferHub(KitchenChange change, std::function<void()> after);
+    // Stores the state once for every deferred change, then sends them on
+    // in order and runs what follows each; nothing of them when the store fails.
+    void flushHub();
+    void sendHub(KitchenChange change, bool board);
+    void broadcastBoard();
+    struct HubPending {
+        KitchenChange change;
+        std::function<void()> after;
+    };
+    std::vector<HubPending> m_hubPending;
+    bool m_lanOutboxSaveQueued = false;
     void syncFromHub(const KitchenChange* change = nullptr);
     void onLinkMessage(const Json& frame);
     void onLinkStatus(bool up);
@@ -503,6 +530,12 @@ private:
     std::vector<QMap<QString, QString>> m_cloudActions;
     std::map<QString, Json> m_tickets;
     std::optional<Json> m_hub;
+    // Orders, tickets, the LAN outbox and the kitchen state are kept one
+    // record per element: a save writes what changed.
+    StoredRows m_orderRows{QStringLiteral("rest.orders")};
+    StoredRows m_ticketRows{QStringLiteral("rest.tickets")};
+    StoredRows m_lanOutboxRows{QStringLiteral("rest.lanOutbox")};
+    KitchenStore m_kitchenStore;
     bool m_loaded = false;
     // Raised by stop: a flush pass started before it ends at its next wait.
     int m_generation = 0;

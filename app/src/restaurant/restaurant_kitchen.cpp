@@ -9,6 +9,7 @@
 #include "core/json_read.h"
 #include "pos_controller/pos_controller.h"
 #include "store/pos_store.h"
+#include "store/store_error.h"
 #include "t1_api/t1_api_exception.h"
 
 #include <QTimeZone>
@@ -24,9 +25,7 @@ const QString kMain = QStringLiteral("main");
 const QString kClient = QStringLiteral("client");
 const QString kOff = QStringLiteral("off");
 const QString kHubKey = QStringLiteral("rest.hub");
-const QString kLanOutboxKey = QStringLiteral("rest.lanOutbox");
 const QString kCloudActionsKey = QStringLiteral("rest.cloudActions");
-const QString kTicketsKey = QStringLiteral("rest.tickets");
 constexpr std::size_t kMaxNotices = 20;
 
 bool isFire(const Json& frame)
@@ -130,19 +129,18 @@ QCoro::Task<void> RestaurantController::startNetwork()
     const std::shared_ptr<bool> alive = m_alive;
     if (m_lanRole == kMain) {
         auto state = std::make_unique<KitchenState>([this] { return m_pos.now(); }, m_routes, m_stations);
-        if (const std::optional<QString> raw = m_pos.store().kv(kHubKey)) {
-            // A stored state that does not read is kept aside; the hub starts
-            // empty rather than leaving the kitchen without its hub.
-            try {
-                const std::optional<Json> json = tryParseJson(utf8(*raw));
-                if (!json || !json->is_object())
-                    throw std::runtime_error("stored kitchen hub state is not a JSON object");
-                state->loadJson(*json);
-            } catch (const std::exception& e) {
-                keepUnreadable(kHubKey, *raw,
-                               QStringLiteral("stored kitchen hub state could not be read: ") + QString::fromUtf8(e.what()));
-                state = std::make_unique<KitchenState>([this] { return m_pos.now(); }, m_routes, m_stations);
-            }
+        // A stored state that does not read is kept aside; the hub starts
+        // empty rather than leaving the kitchen without its hub. A store
+        // that fails is no unreadable state: that reaches the caller.
+        QString kept;
+        try {
+            m_kitchenStore.load(m_pos.store(), *state, &kept);
+        } catch (const StoreError&) {
+            throw;
+        } catch (const std::exception& e) {
+            keepUnreadable(kHubKey, kept,
+                           QStringLiteral("stored kitchen hub state could not be read: ") + QString::fromUtf8(e.what()));
+            state = std::make_unique<KitchenState>([this] { return m_pos.now(); }, m_routes, m_stations);
         }
         state->prune(m_pos.now());
         m_kitchen = std::move(state);
@@ -219,6 +217,7 @@ QCoro::Task<void> RestaurantController::stopNetwork()
     co_await closeLive();
     if (!*alive)
         co_return;
+    m_hubPending.clear();
     m_kitchen.reset();
     delete m_pruneHourly;
     delete m_pruneDaily;
@@ -259,7 +258,8 @@ void RestaurantController::saveHub()
 {
     if (!m_kitchen)
         return;
-    m_pos.store().setKv(kHubKey, QString::fromUtf8(m_kitchen->storedText()));
+    // The tickets that changed and the rest of the state, in one write.
+    m_kitchenStore.save(m_pos.store(), *m_kitchen);
 }
 
 // --- sending to the hub ------------------------------------------------------------
@@ -379,10 +379,11 @@ void RestaurantController::resendLan()
 
 void RestaurantController::saveLanOutbox()
 {
-    Json list = Json::array();
+    std::vector<std::string> texts;
+    texts.reserve(m_lanOutbox.size());
     for (const Json& frame : m_lanOutbox)
-        list.push_back(frame);
-    saveKey(kLanOutboxKey, list);
+        texts.push_back(frame.dump());
+    m_lanOutboxRows.syncTexts(m_saveInto ? *m_saveInto : m_pos.store(), texts, m_saveInto != nullptr);
 }
 
 void RestaurantController::saveCloudActions()
@@ -396,10 +397,16 @@ void RestaurantController::saveCloudActions()
 
 void RestaurantController::saveTickets()
 {
-    Json list = Json::array();
+    std::vector<std::string> texts;
+    texts.reserve(m_tickets.size());
+    StoredRows::Wanted wanted;
+    wanted.reserve(m_tickets.size());
     for (const auto& [key, ticket] : m_tickets)
-        list.push_back(ticket);
-    saveKey(kTicketsKey, list);
+        texts.push_back(ticket.dump());
+    std::size_t i = 0;
+    for (const auto& [key, ticket] : m_tickets)
+        wanted.emplace_back(key, &texts[i++]);
+    m_ticketRows.sync(m_saveInto ? *m_saveInto : m_pos.store(), wanted, m_saveInto != nullptr);
 }
 
 // --- the hub -------------------------------------------------------------------------
@@ -407,34 +414,88 @@ void RestaurantController::saveTickets()
 void RestaurantController::onHubMessage(const Json& hello, const Json& frame,
                                         const std::function<void(const Json&)>& reply)
 {
-    Q_UNUSED(hello);
     if (!m_kitchen)
         return;
+    // The frames of the devices on the link are group-committed: each is
+    // applied at once, and what it changed is stored once for all the frames
+    // of this turn of the loop (flushHub); only then are they acknowledged
+    // and sent on. The hub device's own frames are stored and sent at once.
+    const bool remote = rows::textAt(hello, "mode") != u"self";
+    const auto publish = [&](KitchenChange change, std::function<void()> after = {}) {
+        if (remote) {
+            deferHub(std::move(change), std::move(after));
+        } else {
+            publishHub(std::move(change));
+            if (after)
+                after();
+        }
+    };
     const QString t = rows::textAt(frame, "t");
     if (t == u"fire") {
         const Json& body = rows::field(frame, "fire");
         if (!body.is_object())
             throw std::invalid_argument("a fire frame without its fire");
         const LanFire fire = LanFire::fromJson(body, m_pos.now());
+        if (!remote)
+            flushHub();
         KitchenChange change = m_kitchen->fire(fire);
-        reply(Json{{"t", "ack"},
-                   {"fireId", utf8(fire.fireId)},
-                   {"orderLocalId", utf8(fire.orderLocalId)},
-                   {"number", textOrNull(change.number)}});
-        publishHub(std::move(change));
+        const Json ack{{"t", "ack"},
+                       {"fireId", utf8(fire.fireId)},
+                       {"orderLocalId", utf8(fire.orderLocalId)},
+                       {"number", textOrNull(change.number)}};
+        // Acknowledged only once stored: a hub that stops after the ack
+        // still has the fire.
+        publish(std::move(change), [reply, ack] { reply(ack); });
     } else if (t == u"action") {
-        publishHub(m_kitchen->action(rows::textAt(frame, "key"), rows::textAt(frame, "action")));
+        publish(m_kitchen->action(rows::textAt(frame, "key"), rows::textAt(frame, "action")));
     } else if (t == u"void") {
-        publishHub(m_kitchen->voidItem(rows::textAt(frame, "orderLocalId"), rows::textAt(frame, "itemKey")));
+        publish(m_kitchen->voidItem(rows::textAt(frame, "orderLocalId"), rows::textAt(frame, "itemKey")));
     } else if (t == u"done") {
-        publishHub(m_kitchen->done(rows::textAt(frame, "orderLocalId")));
+        publish(m_kitchen->done(rows::textAt(frame, "orderLocalId")));
     } else if (t == u"link") {
+        flushHub();
         std::vector<KitchenChange> changes =
             m_kitchen->link(rows::textAt(frame, "orderId"), rows::textAt(frame, "orderLocalId"));
         saveHub();
         for (KitchenChange& change : changes)
             publishHub(std::move(change));
     }
+}
+
+void RestaurantController::deferHub(KitchenChange change, std::function<void()> after)
+{
+    m_hubPending.push_back({std::move(change), std::move(after)});
+    if (m_hubPending.size() == 1)
+        QTimer::singleShot(0, this, [this] { flushHub(); });
+}
+
+void RestaurantController::flushHub()
+{
+    if (m_hubPending.empty())
+        return;
+    std::vector<HubPending> pending = std::move(m_hubPending);
+    m_hubPending.clear();
+    if (!m_kitchen)
+        return; // stopped meanwhile: nothing acknowledged, the devices send again
+    try {
+        saveHub();
+    } catch (const std::exception&) {
+        // Not stored: nothing is acknowledged or sent on. The devices keep
+        // their fires and send them again; the hub knows them and answers
+        // once its state is stored.
+        m_pos.report(std::current_exception(), QStringLiteral("restaurant: kitchen hub save"));
+        return;
+    }
+    bool board = false;
+    for (HubPending& entry : pending) {
+        board = board || entry.change.boardChanged;
+        sendHub(std::move(entry.change), false);
+        if (entry.after)
+            entry.after();
+    }
+    // One board for the whole turn: it is the state's board after all of it.
+    if (board)
+        broadcastBoard();
 }
 
 Json RestaurantController::welcome(const Json& hello) const
@@ -459,7 +520,23 @@ void RestaurantController::publishHub(KitchenChange change)
 {
     if (!m_kitchen)
         return;
+    // Whatever the devices changed before goes first, in its order.
+    flushHub();
     saveHub();
+    sendHub(std::move(change), true);
+}
+
+void RestaurantController::broadcastBoard()
+{
+    if (!m_lanServer || !m_kitchen)
+        return;
+    const KitchenBoard board = m_kitchen->board();
+    m_lanServer->broadcast(
+        Json{{"t", "board"}, {"preparing", boardJson(board.preparing)}, {"ready", boardJson(board.ready)}});
+}
+
+void RestaurantController::sendHub(KitchenChange change, bool board)
+{
     if (!change.cloudActions.empty()) {
         for (const KitchenCloudAction& action : change.cloudActions)
             m_cloudActions.push_back({{QStringLiteral("serverId"), action.serverId},
@@ -482,11 +559,8 @@ void RestaurantController::publishHub(KitchenChange change)
                    || std::any_of(wanted.begin(), wanted.end(), [&](const QString& s) { return stations.contains(s); });
         });
     }
-    if (change.boardChanged && m_lanServer) {
-        const KitchenBoard board = m_kitchen->board();
-        m_lanServer->broadcast(
-            Json{{"t", "board"}, {"preparing", boardJson(board.preparing)}, {"ready", boardJson(board.ready)}});
-    }
+    if (change.boardChanged && board)
+        broadcastBoard();
     if (m_lanServer) {
         for (const KitchenReadiness& ready : change.readies)
             m_lanServer->broadcast(Json{{"t", "ready"},
@@ -642,7 +716,16 @@ void RestaurantController::onLinkMessage(const Json& frame)
             std::erase_if(m_lanOutbox, [&](const Json& f) {
                 return isFire(f) && rows::textAt(rows::field(f, "fire"), "fireId") == fireId;
             });
-            saveLanOutbox();
+            // Stored once for all the acks of this turn of the loop: an ack
+            // whose removal a crash loses only sends its fire again, which
+            // the hub knows and answers without firing it twice.
+            if (!m_lanOutboxSaveQueued) {
+                m_lanOutboxSaveQueued = true;
+                QTimer::singleShot(0, this, [this] {
+                    m_lanOutboxSaveQueued = false;
+                    saveLanOutbox();
+                });
+            }
             const QString localId = rows::textAt(frame, "orderLocalId");
             const std::optional<QString> number = rows::optionalTextAt(frame, "number");
             const auto found = m_orders.find(localId);

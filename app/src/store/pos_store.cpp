@@ -38,6 +38,17 @@ void PosStore::setKvJson(const QString& key, const Json& value)
     setKv(key, qstr(value.dump()));
 }
 
+std::vector<std::pair<QString, QString>> PosStore::kvWithPrefix(const QString& prefix)
+{
+    throw StateError(QStringLiteral("this store cannot list the records under \"%1\"").arg(prefix));
+}
+
+void PosStore::setKvs(const KvWrites& writes)
+{
+    for (const auto& [key, value] : writes)
+        setKv(key, value);
+}
+
 qint64 PosStore::currentSeq(const QString& name)
 {
     const std::optional<QString> text = kv(QStringLiteral("seq.") + name);

@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace pos {
@@ -60,6 +61,14 @@ public:
     std::optional<Json> kvJson(const QString& key);
     // Stores the object as JSON text. ArgumentError for anything but an object.
     void setKvJson(const QString& key, const Json& value);
+    // Every record whose key begins with prefix, in key order (byte order of
+    // the keys' UTF-8). A store that cannot list its keys throws StateError.
+    virtual std::vector<std::pair<QString, QString>> kvWithPrefix(const QString& prefix);
+    // Writes (none: removes) several records at once: all of them are
+    // stored, or on failure none. The store here writes them one by one; the
+    // database and a transaction body's store write them together.
+    using KvWrites = std::vector<std::pair<QString, std::optional<QString>>>;
+    virtual void setKvs(const KvWrites& writes);
 
     // --- sequences under "seq." + name -------------------------------------
     // The current number; 0 when missing or not an integer.

@@ -282,6 +282,45 @@ void SqlitePosStore::setKv(const QString& key, const std::optional<QString>& val
     }
 }
 
+std::vector<std::pair<QString, QString>> SqlitePosStore::kvWithPrefix(const QString& prefix)
+{
+    std::vector<std::pair<QString, QString>> out;
+    if (prefix.isEmpty()) {
+        SqliteStatement select(m_db, "select key, value from kv order by key");
+        while (select.step())
+            out.emplace_back(select.text(0), select.text(1));
+        return out;
+    }
+    // The keys from prefix up to, not including, the prefix with its last
+    // character raised by one: UTF-8 keeps the order of the characters, so
+    // that is every key that begins with it, read through the key's index.
+    const char16_t last = prefix.back().unicode();
+    if (last >= 0xD7FF) {
+        SqliteStatement select(m_db, "select key, value from kv where substr(key, 1, length(?)) = ? order by key");
+        select.bindAll(prefix, prefix);
+        while (select.step())
+            out.emplace_back(select.text(0), select.text(1));
+        return out;
+    }
+    QString past = prefix;
+    past.back() = QChar(char16_t(last + 1));
+    SqliteStatement select(m_db, "select key, value from kv where key >= ? and key < ? order by key");
+    select.bindAll(prefix, past);
+    while (select.step())
+        out.emplace_back(select.text(0), select.text(1));
+    return out;
+}
+
+void SqlitePosStore::setKvs(const KvWrites& writes)
+{
+    if (writes.empty())
+        return;
+    inTx([&] {
+        for (const auto& [key, value] : writes)
+            setKv(key, value);
+    });
+}
+
 qint64 SqlitePosStore::nextSeq(const QString& name)
 {
     qint64 current = currentSeq(name);

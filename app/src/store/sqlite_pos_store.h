@@ -35,6 +35,9 @@ public:
 
     std::optional<QString> kv(const QString& key) override;
     void setKv(const QString& key, const std::optional<QString>& value) override;
+    std::vector<std::pair<QString, QString>> kvWithPrefix(const QString& prefix) override;
+    // In one database transaction.
+    void setKvs(const KvWrites& writes) override;
 
     // Outside a transaction; a number held by a suspended transaction body is
     // never handed out again here.

@@ -166,6 +166,11 @@ std::optional<QString> StoreTransaction::kv(const QString& key)
     return staged([&](SqlitePosStore& s) { return s.kv(key); });
 }
 
+std::vector<std::pair<QString, QString>> StoreTransaction::kvWithPrefix(const QString& prefix)
+{
+    return staged([&](SqlitePosStore& s) { return s.kvWithPrefix(prefix); });
+}
+
 std::optional<LocalShift> StoreTransaction::shift(const QString& localId)
 {
     return staged([&](SqlitePosStore& s) { return s.shift(localId); });

@@ -33,6 +33,7 @@ public:
 
     std::optional<QString> kv(const QString& key) override;
     void setKv(const QString& key, const std::optional<QString>& value) override;
+    std::vector<std::pair<QString, QString>> kvWithPrefix(const QString& prefix) override;
 
     // The number is staged as a raise of the sequence: on commit the
     // sequence becomes at least this number, so a raise made elsewhere in

@@ -44,7 +44,7 @@ TEST_F(RestaurantControllerTest, OrdersAndQueueSurviveARestartAndStopKeepsOnlyTh
     EXPECT_TRUE(rest->queue().empty());
     EXPECT_TRUE(rest->tickets().empty());
     for (const char* key : {"rest.orders", "rest.queue", "rest.tickets", "rest.setup"})
-        EXPECT_FALSE(store->kv(QString::fromLatin1(key))) << key;
+        EXPECT_FALSE(anyStored(key)) << key;
     EXPECT_EQ(rows::textAt(*stored("rest.prefs"), "cashierMode"), u"on");
     await(rest->start());
     EXPECT_TRUE(rest->loaded());
@@ -228,8 +228,8 @@ TEST_F(RestaurantControllerTest, StopDuringACreateInFlightDoesNotBringTheOrderBa
     await(std::move(flushing));
     EXPECT_FALSE(rest->byLocal(QStringLiteral("A")));
     EXPECT_TRUE(rest->queue().empty());
-    EXPECT_FALSE(store->kv(QStringLiteral("rest.orders")));
-    EXPECT_FALSE(store->kv(QStringLiteral("rest.queue")));
+    EXPECT_FALSE(anyStored("rest.orders"));
+    EXPECT_FALSE(anyStored("rest.queue"));
 }
 
 TEST_F(RestaurantControllerTest, EachOperationGoesWithTheTokenOfTheUserWhoQueuedIt)

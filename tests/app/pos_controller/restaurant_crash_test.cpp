@@ -13,6 +13,7 @@
 #include "invoicing/key_vault.h"
 #include "invoicing/zatca_device.h"
 #include "pos_controller/pos_controller.h"
+#include "restaurant/stored_rows.h"
 #include "restaurant/restaurant_controller.h"
 #include "store/sqlite_pos_store.h"
 
@@ -128,7 +129,7 @@ protected:
     void checkReported()
     {
         auto store = SqlitePosStore::open(path());
-        const std::optional<QString> raw = store->kv(QStringLiteral("rest.orders"));
+        const std::optional<QString> raw = StoredRows::listText(*store, QStringLiteral("rest.orders"));
         std::map<QString, RestOrder> orders;
         if (raw) {
             for (const Json& row : Json::parse(raw->toStdString())) {

@@ -2,7 +2,9 @@
 
 #include "controller_fixture.h"
 
+#include "restaurant/lan/kitchen_store.h"
 #include "restaurant/restaurant_controller.h"
+#include "restaurant/stored_rows.h"
 
 #include "core/json_read.h"
 
@@ -39,6 +41,20 @@ inline Json keys(std::initializer_list<const char*> list)
 
 // A paired till with the restaurant side over it, remade as a new process
 // would make it.
+// What is stored under key as one JSON value: the lists kept one record per
+// element joined into one list (empty when none is stored), the kitchen
+// state with its tickets.
+inline std::optional<Json> storedIn(PosStore& store, const char* key)
+{
+    const QString name = QString::fromLatin1(key);
+    if (name == u"rest.hub")
+        return KitchenStore::stored(store);
+    if (name == u"rest.orders" || name == u"rest.tickets" || name == u"rest.lanOutbox")
+        return tryParseJson(utf8(StoredRows::listText(store, name).value_or(QStringLiteral("[]"))));
+    const std::optional<QString> raw = store.kv(name);
+    return raw ? tryParseJson(utf8(*raw)) : std::nullopt;
+}
+
 class RestaurantFixture : public ControllerFixture {
 protected:
     void SetUp() override
@@ -65,10 +81,19 @@ protected:
         remake();
     }
     void signIn() { await(controller->pinLogin(member(QStringLiteral("u-cashier")), QStringLiteral("1111"))); }
-    std::optional<Json> stored(const char* key)
+    std::optional<Json> stored(const char* key) { return storedIn(*store, key); }
+    // The text of a list kept one record per element: the records' texts
+    // joined, "[]" when none is stored.
+    std::optional<QString> storedText(const char* key)
     {
-        const std::optional<QString> raw = store->kv(QString::fromLatin1(key));
-        return raw ? tryParseJson(utf8(*raw)) : std::nullopt;
+        return StoredRows::listText(*store, QString::fromLatin1(key)).value_or(QStringLiteral("[]"));
+    }
+    // Anything at all under key: the key itself or records of its list or state.
+    bool anyStored(const char* key)
+    {
+        const QString name = QString::fromLatin1(key);
+        return store->kv(name) || !store->kvWithPrefix(name + QLatin1Char('#')).empty()
+               || (name == u"rest.hub" && !store->kvWithPrefix(QStringLiteral("rest.hub.ticket#")).empty());
     }
     QStringList kinds()
     {

@@ -68,11 +68,7 @@ struct Peer {
         rest->onEvent = [this](const QString& e) { events.append(e); };
     }
     void prefs(const char* json) { store->setKv(QStringLiteral("rest.prefs"), QString::fromUtf8(json)); }
-    std::optional<Json> stored(const char* key)
-    {
-        const std::optional<QString> raw = store->kv(QString::fromLatin1(key));
-        return raw ? tryParseJson(utf8(*raw)) : std::nullopt;
-    }
+    std::optional<Json> stored(const char* key) { return storedIn(*store, key); }
 
     static inline int s_count = 0;
     QTemporaryDir dir;
@@ -238,14 +234,71 @@ TEST_F(RestaurantHubTest, TheHubDeviceFiresInProcessAndNumbersTheOrderAtOnce)
     EXPECT_EQ(rest->kitchenState()->seq(), 1);
 }
 
+// The ack that numbers the order comes only once the hub has stored the
+// fire: at the moment the order first has its number, the stored state
+// already holds the fire's tickets.
+TEST_F(RestaurantHubTest, TheHubStoresAFireBeforeItsAckNumbersTheOrder)
+{
+    startHub();
+    std::optional<std::size_t> storedAtAck;
+    const QMetaObject::Connection watch = QObject::connect(rest.get(), &RestaurantController::changed, [&] {
+        for (const QString& id : rest->orderIds()) {
+            if (!storedAtAck && rest->byLocal(id)->number)
+                storedAtAck = (*stored("rest.hub"))["tickets"].size();
+        }
+    });
+    sendFrom(*rest, {"p-burger", "p-tea"});
+    QObject::disconnect(watch);
+    ASSERT_TRUE(storedAtAck.has_value());
+    EXPECT_EQ(*storedAtAck, 2u);
+}
+
+// Fires a device kept while the hub was away arrive together: each is
+// acknowledged, and by then the hub has stored every one of them; a new
+// hub process reads them all back.
+TEST_F(RestaurantHubTest, ABurstOfKeptFiresIsStoredBeforeItIsAcknowledged)
+{
+    Peer& waiter = peer(QStringLiteral("cashier"),
+                        QStringLiteral(R"({"cashierMode":"on","lanRole":"client","lanHost":"127.0.0.1","lanCode":"123456"})"));
+    waiter.rest->lanPort = 1; // nobody listens there
+    await(waiter.controller->pinLogin(member(QStringLiteral("u-cashier")), QStringLiteral("1111")));
+    await(waiter.rest->start());
+    QStringList fireIds;
+    for (int i = 0; i < 6; ++i)
+        sendFrom(*waiter.rest, {"p-burger"});
+    for (const Json& frame : waiter.rest->lanOutbox()) {
+        if (rows::textAt(frame, "t") == u"fire")
+            fireIds << rows::textAt(rows::field(frame, "fire"), "fireId");
+    }
+    ASSERT_EQ(fireIds.size(), 6);
+
+    startHub();
+    waiter.remake();
+    waiter.rest->lanPort = rest->hubPort();
+    await(waiter.rest->start());
+    ASSERT_TRUE(waitUntil([&] { return waiter.rest->lanOutbox().empty(); }));
+    const Json hub = *stored("rest.hub");
+    QStringList storedFires;
+    for (const Json& id : hub["fires"])
+        storedFires << qstr(id.get<std::string>());
+    for (const QString& id : fireIds)
+        EXPECT_TRUE(storedFires.contains(id)) << id.toStdString();
+    EXPECT_EQ(hub["tickets"].size(), 6u);
+    // The waiter stores its emptied outbox within a turn of the loop.
+    ASSERT_TRUE(waitUntil([&] { return waiter.stored("rest.lanOutbox")->empty(); }));
+
+    startHub();
+    EXPECT_EQ(rest->kitchenState()->ticketCount(), 6);
+}
+
 TEST_F(RestaurantHubTest, WithTheRoleOffNothingIsSentOrStored)
 {
     startAs(R"({"cashierMode":"on"})");
     const QString localId = sendFrom(*rest, {"p-burger"});
     EXPECT_TRUE(rest->lanOutbox().empty());
     EXPECT_FALSE(rest->kitchenState());
-    EXPECT_FALSE(stored("rest.lanOutbox").has_value());
-    EXPECT_FALSE(stored("rest.hub").has_value());
+    EXPECT_FALSE(anyStored("rest.lanOutbox"));
+    EXPECT_FALSE(anyStored("rest.hub"));
     EXPECT_FALSE(rest->byLocal(localId)->number.has_value());
 }
 

@@ -40,7 +40,7 @@ TEST_F(RestaurantSaveTest, StoredOrdersAreTheWholeListDumpedAfterEveryChange)
     signIn();
     await(rest->start());
     const auto expectSame = [&](const char* step) {
-        const std::optional<QString> text = store->kv(QStringLiteral("rest.orders"));
+        const std::optional<QString> text = storedText("rest.orders");
         ASSERT_TRUE(text) << step;
         EXPECT_EQ(*text, plainDump(*rest)) << step;
         Json queue = Json::array();
@@ -60,7 +60,7 @@ TEST_F(RestaurantSaveTest, StoredOrdersAreTheWholeListDumpedAfterEveryChange)
     changed.items[1].notes = QStringLiteral("بدون بصل");
     rest->put(changed);
     expectSame("one order changed");
-    EXPECT_TRUE(store->kv(QStringLiteral("rest.orders"))->contains(QStringLiteral("بدون بصل")));
+    EXPECT_TRUE(storedText("rest.orders")->contains(QStringLiteral("بدون بصل")));
 
     // Final with nothing queued: left out. Final with an operation queued: kept.
     rest->put(rest->byLocal(QStringLiteral("L1"))->copyWith({.status = QStringLiteral("cancelled")}));
@@ -73,12 +73,12 @@ TEST_F(RestaurantSaveTest, StoredOrdersAreTheWholeListDumpedAfterEveryChange)
     ASSERT_EQ(rest->queue().size(), 1u);
     EXPECT_EQ(rest->queue()[0].attempts, 1);
     expectSame("a try turned away");
-    EXPECT_FALSE(store->kv(QStringLiteral("rest.orders"))->contains(QStringLiteral("\"L1\"")));
+    EXPECT_FALSE(storedText("rest.orders")->contains(QStringLiteral("\"L1\"")));
 
     rest->discard(QStringLiteral("L1"));
     rest->put(order(QStringLiteral("L1"), {dish(QStringLiteral("d"), "3")}));
     expectSame("a discarded order made again");
-    EXPECT_TRUE(store->kv(QStringLiteral("rest.orders"))->contains(QStringLiteral("p-d")));
+    EXPECT_TRUE(storedText("rest.orders")->contains(QStringLiteral("p-d")));
 
     // The outbox writes the back office's answer onto the order.
     office.clearScripts();
@@ -94,7 +94,7 @@ TEST_F(RestaurantSaveTest, StoredOrdersAreTheWholeListDumpedAfterEveryChange)
     ASSERT_EQ(rest->byLocal(QStringLiteral("L2"))->status, u"cancelled");
     ASSERT_TRUE(rest->queue().empty());
     expectSame("after a cancel");
-    EXPECT_FALSE(store->kv(QStringLiteral("rest.orders"))->contains(QStringLiteral("\"L2\"")));
+    EXPECT_FALSE(storedText("rest.orders")->contains(QStringLiteral("\"L2\"")));
 
     restart();
     await(rest->start());
@@ -102,6 +102,46 @@ TEST_F(RestaurantSaveTest, StoredOrdersAreTheWholeListDumpedAfterEveryChange)
     again.items[0].qty = Dec::of(7);
     rest->put(again);
     expectSame("after a restart");
+}
+
+// A till updated in the field keeps its data: the whole lists the earlier
+// version stored (orders with one that does not read, tickets, the LAN
+// outbox) are read on start and moved to one record per element, the old
+// keys removed, the unreadable order kept aside; the next process reads
+// the same, in the same order.
+TEST_F(RestaurantSaveTest, WholeListsOfAnEarlierVersionAreMovedToRecordsOnStart)
+{
+    pairDemo();
+    signIn();
+    const RestOrder b = order(QStringLiteral("L-b"), {dish(QStringLiteral("b"), "2")});
+    const RestOrder a = order(QStringLiteral("L-a"), {dish(QStringLiteral("a"), "1")});
+    store->setKv(QStringLiteral("rest.orders"),
+                 qstr(Json::array({b.toJson(), Json{{"broken", true}}, a.toJson()}).dump()));
+    const Json ticket{{"key", "t-1"}, {"stationId", "s1"}, {"status", "new"}};
+    store->setKv(QStringLiteral("rest.tickets"), qstr(Json::array({ticket}).dump()));
+    const Json frame{{"t", "done"}, {"orderLocalId", "L-b"}};
+    store->setKv(QStringLiteral("rest.lanOutbox"), qstr(Json::array({frame, frame}).dump()));
+
+    await(rest->start());
+    EXPECT_EQ(rest->orderIds(), (QStringList{QStringLiteral("L-b"), QStringLiteral("L-a")}));
+    EXPECT_EQ(rest->tickets().size(), 1u);
+    EXPECT_EQ(rest->lanOutbox().size(), 2u);
+    for (const char* key : {"rest.orders", "rest.tickets", "rest.lanOutbox"})
+        EXPECT_FALSE(store->kv(QString::fromLatin1(key))) << key;
+    EXPECT_EQ(store->kvWithPrefix(QStringLiteral("rest.orders#")).size(), 2u);
+    EXPECT_EQ(store->kvWithPrefix(QStringLiteral("rest.lanOutbox#")).size(), 2u);
+    bool keptAside = false;
+    for (const auto& [key, value] : store->kvWithPrefix(QStringLiteral("rest.orders.unreadable.")))
+        keptAside = keptAside || value.contains(QStringLiteral("broken"));
+    EXPECT_TRUE(keptAside);
+    EXPECT_EQ(*storedText("rest.orders"), plainDump(*rest));
+
+    restart();
+    await(rest->start());
+    EXPECT_EQ(rest->orderIds(), (QStringList{QStringLiteral("L-b"), QStringLiteral("L-a")}));
+    EXPECT_EQ(rest->byLocal(QStringLiteral("L-a"))->toJson(), a.toJson());
+    EXPECT_EQ(rest->tickets().size(), 1u);
+    EXPECT_EQ(rest->lanOutbox().size(), 2u);
 }
 
 } // namespace

@@ -6,8 +6,12 @@
 // delete, so the kill lands inside a commit or a recovery as often as
 // between them.
 //
-//     store_crash_child <database> ext 0
-//     store_crash_child <database> io <k>
+//     store_crash_child <database> ext 0 [records]
+//     store_crash_child <database> io <k> [records]
+//
+// With "records" each commit is one batch of key-value records instead
+// (PosStore::setKvs): three records and the round's number all set to the
+// round, and one more present in odd rounds only.
 
 #include "store/sqlite_pos_store.h"
 
@@ -152,12 +156,28 @@ QCoro::Task<qint64> sale(pos::PosStore& tx)
     co_return n;
 }
 
+// One batch of records: every record holds the round, "rows#odd" exists in
+// odd rounds only.
+qint64 records(pos::PosStore& store)
+{
+    const qint64 n = store.currentSeq("records") + 1;
+    const QString text = QString::number(n);
+    pos::PosStore::KvWrites writes;
+    writes.emplace_back(QStringLiteral("rows#a"), text);
+    writes.emplace_back(QStringLiteral("rows#b"), text + QString(8000, QChar(char16_t(u'a' + n % 26))));
+    writes.emplace_back(QStringLiteral("rows#c"), text);
+    writes.emplace_back(QStringLiteral("rows#odd"), n % 2 == 1 ? std::optional<QString>(text) : std::nullopt);
+    writes.emplace_back(QStringLiteral("seq.records"), text);
+    store.setKvs(writes);
+    return n;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s <database> ext|io <k>\n", argv[0]);
+    if (argc != 4 && !(argc == 5 && std::strcmp(argv[4], "records") == 0)) {
+        std::fprintf(stderr, "usage: %s <database> ext|io <k> [records]\n", argv[0]);
         return 64;
     }
     QCoreApplication app(argc, argv);
@@ -165,6 +185,14 @@ int main(int argc, char** argv)
         installKillingVfs(std::atol(argv[3]));
     try {
         auto store = pos::SqlitePosStore::open(QString::fromLocal8Bit(argv[1]));
+        if (argc == 5) {
+            for (int i = 0; i < 100000; ++i) {
+                const std::string line = "committed " + std::to_string(records(*store)) + "\n";
+                if (::write(STDOUT_FILENO, line.data(), line.size()) < 0)
+                    return 3;
+            }
+            return 2;
+        }
         for (int i = 0; i < 100000; ++i) {
             bool done = false;
             qint64 n = 0;

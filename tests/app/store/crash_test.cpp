@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <map>
 #include <random>
 #include <set>
 
@@ -115,3 +116,70 @@ TEST(StoreCrashTest, KilledMidTransactionLeavesBothOrNeither)
     EXPECT_EQ(killedInside, kKills / 2);
     EXPECT_GT(taken, 0) << "the children never committed anything";
 }
+
+// The same kills while each commit is one batch of key-value records: after
+// each kill the records are those of one whole batch.
+TEST(StoreCrashTest, KilledMidBatchOfRecordsLeavesOneWholeBatch)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("tavlo_one_pos.db");
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+
+    constexpr int kKills = 30;
+    qint64 last = 0;
+    for (int round = 0; round < kKills; ++round) {
+        const bool fromInside = round % 2 == 0;
+        const int point = fromInside ? std::uniform_int_distribution<int>(1, 80)(random)
+                                     : std::uniform_int_distribution<int>(0, 3)(random);
+        SCOPED_TRACE(testing::Message() << "round " << round << (fromInside ? " io " : " ext ") << point);
+        QProcess child;
+        child.start(QStringLiteral(T1_STORE_CRASH_CHILD),
+                    {path, fromInside ? QStringLiteral("io") : QStringLiteral("ext"), QString::number(point),
+                     QStringLiteral("records")});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        QByteArray output;
+        if (!fromInside) {
+            while (output.count('\n') < point) {
+                ASSERT_TRUE(child.waitForReadyRead(20000)) << child.readAllStandardError().toStdString();
+                output += child.readAllStandardOutput();
+            }
+            child.kill();
+        }
+        ASSERT_TRUE(child.waitForFinished(30000));
+        output += child.readAllStandardOutput();
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardError().toStdString();
+        qint64 lastReported = 0;
+        for (const QByteArray& line : output.split('\n')) {
+            if (line.startsWith("committed "))
+                lastReported = line.mid(10).toLongLong();
+        }
+
+        EXPECT_EQ(integrityCheck(path), "ok");
+        auto store = SqlitePosStore::open(path);
+        const qint64 n = store->currentSeq("records");
+        EXPECT_GE(n, lastReported) << "a reported batch was lost";
+        EXPECT_GE(n, last) << "batches went back";
+        last = n;
+        const QString text = QString::number(n);
+        std::map<QString, QString> expected{{QStringLiteral("rows#a"), text},
+                                            {QStringLiteral("rows#b"), text + QString(8000, QChar(char16_t(u'a' + n % 26)))},
+                                            {QStringLiteral("rows#c"), text}};
+        if (n % 2 == 1)
+            expected.emplace(QStringLiteral("rows#odd"), text);
+        std::map<QString, QString> found;
+        if (n > 0) {
+            for (const auto& [key, value] : store->kvWithPrefix(QStringLiteral("rows#")))
+                found.emplace(key, value);
+        } else {
+            expected.clear();
+        }
+        EXPECT_EQ(found, expected) << "records of different batches";
+        if (testing::Test::HasFailure())
+            return;
+    }
+    EXPECT_GT(last, 0) << "the children never committed anything";
+}
+

@@ -719,15 +719,49 @@ QByteArray KitchenState::storedText() const
     text += "{\"tickets\":[";
     bool first = true;
     for (const auto& [key, held] : m_tickets) {
-        if (held.text.empty())
-            held.text = held.ticket.toJson().dump();
         if (!first)
             text += ',';
         first = false;
-        text += held.text;
+        text += ticketText(held);
     }
-    text += "],\"fires\":[";
-    first = true;
+    text += "],";
+    appendRest(text);
+    text += '}';
+    m_textSize = text.size();
+    return QByteArray::fromStdString(text);
+}
+
+std::string KitchenState::storedTextWithoutTickets() const
+{
+    std::string text;
+    text.reserve(m_restSize + 1024);
+    text += '{';
+    appendRest(text);
+    text += '}';
+    m_restSize = text.size();
+    return text;
+}
+
+std::vector<std::pair<QString, const std::string*>> KitchenState::ticketTexts() const
+{
+    std::vector<std::pair<QString, const std::string*>> out;
+    out.reserve(m_tickets.size());
+    for (const auto& [key, held] : m_tickets)
+        out.emplace_back(key, &ticketText(held));
+    return out;
+}
+
+const std::string& KitchenState::ticketText(const Held& held)
+{
+    if (held.text.empty())
+        held.text = held.ticket.toJson().dump();
+    return held.text;
+}
+
+void KitchenState::appendRest(std::string& text) const
+{
+    text += "\"fires\":[";
+    bool first = true;
     for (const auto& [id, order] : m_fires) {
         if (!first)
             text += ',';
@@ -760,9 +794,6 @@ QByteArray KitchenState::storedText() const
     text += ",\"seqDay\":";
     appendText(text, m_seqDay);
     appendTextMap(text, "fireOrders", m_fires);
-    text += '}';
-    m_textSize = text.size();
-    return QByteArray::fromStdString(text);
 }
 
 void KitchenState::loadJson(const Json& json)

@@ -109,6 +109,12 @@ public:
     Json toJson() const;
     // toJson's text, each ticket's text kept from its last change.
     QByteArray storedText() const;
+    // The same in two parts, for a store that keeps each ticket on its own:
+    // toJson's text without "tickets", and each held ticket's text (kept
+    // from its last change; valid until the state next changes) by key, in
+    // ticket order. loadJson reads the first with "tickets" added back.
+    std::string storedTextWithoutTickets() const;
+    std::vector<std::pair<QString, const std::string*>> ticketTexts() const;
     // Replaces the whole state with a stored one. TypeError or FormatError
     // for a form it cannot read; the state is then left as it was.
     void loadJson(const Json& json);
@@ -185,6 +191,9 @@ private:
     };
 
     void store(const KdsTicket& ticket);
+    static const std::string& ticketText(const Held& held);
+    // Every member of the stored form after "tickets", without braces.
+    void appendRest(std::string& text) const;
     const KdsTicket* findByServerId(const QString& serverId) const;
     std::optional<QString> entryNumber(const QString& orderLocalId) const;
     KitchenChange applyAction(const QString& key, const QString& word, bool tellCloud);
@@ -203,6 +212,7 @@ private:
     QString m_seqDay;
     // The length of the last stored text, to reserve the next one.
     mutable std::size_t m_textSize = 0;
+    mutable std::size_t m_restSize = 0;
 };
 
 } // namespace pos
