@@ -16,20 +16,13 @@
 // busy disk the wait for it dominates; p95_cpu_ms is this thread's own time.
 // TMPDIR=/dev/shm puts the store in memory and shows the till's work alone.
 
-#include "core/clock.h"
-#include "core/in_memory_secret_store.h"
-#include "device/pos_api.h"
-#include "fake_back_office/fake_back_office.h"
-#include "invoicing/key_vault.h"
-#include "invoicing/zatca_device.h"
 #include "pos_controller/pos_controller.h"
 #include "restaurant/restaurant_controller.h"
 #include "store/sqlite_pos_store.h"
-#include "t1_api/t1_api_client.h"
 
+#include "support/bench_till.h"
 #include "support/run_task.h"
 
-#include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <benchmark/benchmark.h>
@@ -54,36 +47,7 @@ using t1bench::runVoid;
 constexpr int kItems = 10;
 
 // A paired till with a signed-in cashier.
-struct Till {
-    QTemporaryDir dir;
-    pos::test::FakeBackOffice office;
-    t1api::T1ApiClient client{office.baseUrl(), QStringLiteral("ar"), std::chrono::seconds(20), false};
-    pos::PosApi api{client};
-    pos::InMemorySecretStore secrets;
-    pos::KeyVault vault{secrets};
-    pos::SystemClock clock;
-    std::unique_ptr<pos::SqlitePosStore> store;
-    std::unique_ptr<pos::ZatcaDeviceSigner> signer;
-    std::unique_ptr<pos::PosController> controller;
-
-    Till()
-    {
-        office.state().seedDemo();
-        store = pos::SqlitePosStore::open(dir.filePath(QStringLiteral("tavlo_one_pos.db")));
-        signer = std::make_unique<pos::ZatcaDeviceSigner>(*store, vault, clock);
-        pos::PosControllerDeps deps{.api = api, .store = *store, .secrets = secrets, .signer = *signer, .clock = clock};
-        deps.reportError = [](std::exception_ptr, const QString&) {};
-        controller = std::make_unique<pos::PosController>(std::move(deps));
-        runVoid(controller->init());
-        runVoid(controller->pair(QStringLiteral("DEMO-1234")));
-        runVoid(controller->settle());
-        pos::StaffMember owner;
-        owner.id = QStringLiteral("u-owner");
-        owner.name = QStringLiteral("نورة");
-        run(controller->pinLogin(owner, QStringLiteral("1234")));
-        runVoid(controller->settle());
-    }
-
+struct Till : t1bench::BenchTill {
     QString userId() const { return controller->session()->userId; }
 
     // Writes the restaurant state a previous process left.
