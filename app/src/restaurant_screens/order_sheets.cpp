@@ -156,15 +156,7 @@ private:
                                          list);
             row->setMinimumHeight(64);
             row->setLeadingGlyph(typeGlyph(order.type));
-            QStringList parts;
-            if (order.status == u"ready") {
-                parts.append(t1ui::t1Tr(this, QStringLiteral("جاهز"), QStringLiteral("Ready")));
-            } else if (std::any_of(order.items.begin(), order.items.end(),
-                                   [](const RestItem& i) { return i.status == u"new"; })) {
-                parts.append(t1ui::t1Tr(this, QStringLiteral("لم يُرسل للمطبخ"), QStringLiteral("Not sent to the kitchen")));
-            } else {
-                parts.append(t1ui::t1Tr(this, QStringLiteral("بالمطبخ"), QStringLiteral("In the kitchen")));
-            }
+            QStringList parts{orderKitchenLabel(this, order)};
             if (!order.id)
                 parts.append(t1ui::t1Tr(this, QStringLiteral("على الجهاز فقط"), QStringLiteral("On this device only")));
             row->addSubtitle(parts.join(QStringLiteral(" · ")));

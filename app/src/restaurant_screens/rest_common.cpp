@@ -514,6 +514,17 @@ QString orderSubtitle(const QWidget* context, const RestaurantController& rest, 
     return parts.join(QStringLiteral(" · "));
 }
 
+QString orderKitchenLabel(const QWidget* context, const RestOrder& order)
+{
+    if (order.status == u"ready")
+        return t1ui::t1Tr(context, QStringLiteral("جاهز"), QStringLiteral("Ready"));
+    const bool waiting = std::any_of(order.items.begin(), order.items.end(),
+                                     [](const RestItem& i) { return i.status == u"new" || i.status == u"held"; });
+    if (waiting)
+        return t1ui::t1Tr(context, QStringLiteral("لم يُرسل للمطبخ"), QStringLiteral("Not sent to the kitchen"));
+    return t1ui::t1Tr(context, QStringLiteral("بالمطبخ"), QStringLiteral("In the kitchen"));
+}
+
 QString itemStatusLabel(const QWidget* context, const QString& status)
 {
     if (status == QLatin1String("held"))

@@ -139,4 +139,9 @@ QString orderSubtitle(const QWidget* context, const RestaurantController& rest, 
 // The label of an order line's status; any unknown status reads "New".
 QString itemStatusLabel(const QWidget* context, const QString& status);
 
+// Where an open order stands for the kitchen, as the open-orders list shows
+// it: "Ready"; "Not sent to the kitchen" while any line is new or held (a
+// held line is with the back office but not fired); else "In the kitchen".
+QString orderKitchenLabel(const QWidget* context, const RestOrder& order);
+
 } // namespace pos

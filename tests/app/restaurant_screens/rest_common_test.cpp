@@ -370,6 +370,37 @@ TEST_F(OrderTextsTest, LineStatusLabels)
     EXPECT_EQ(itemStatusLabel(root.get(), QStringLiteral("mystery")), QStringLiteral("جديد"));
 }
 
+// An order held for later (sent to the back office, not fired) is not in the
+// kitchen yet.
+TEST_F(OrderTextsTest, OrderKitchenLabelFollowsTheLinesNotSentYet)
+{
+    const auto orderOf = [](const char* status, std::initializer_list<const char*> lines) {
+        RestOrder order;
+        order.status = QString::fromLatin1(status);
+        for (const char* line : lines) {
+            RestItem item;
+            item.status = QString::fromLatin1(line);
+            order.items.push_back(item);
+        }
+        return order;
+    };
+    const struct {
+        RestOrder order;
+        const char* label;
+    } cases[] = {
+        {orderOf("ready", {"ready", "held"}), "Ready"},
+        {orderOf("open", {"fired", "new"}), "Not sent to the kitchen"},
+        {orderOf("open", {"held", "held"}), "Not sent to the kitchen"},
+        {orderOf("fired", {"fired", "void"}), "In the kitchen"},
+        {orderOf("served", {"served"}), "In the kitchen"},
+    };
+    setLanguage(QStringLiteral("en"));
+    for (const auto& c : cases)
+        EXPECT_EQ(orderKitchenLabel(root.get(), c.order), QString::fromLatin1(c.label)) << c.label;
+    setLanguage(QStringLiteral("ar"));
+    EXPECT_EQ(orderKitchenLabel(root.get(), orderOf("open", {"held"})), QStringLiteral("لم يُرسل للمطبخ"));
+}
+
 class RestaurantBuilderTest : public RestaurantScreenFixture {};
 
 TEST_F(RestaurantBuilderTest, RebuildsOnceAfterChangesOfEitherController)
