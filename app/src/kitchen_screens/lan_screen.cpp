@@ -24,6 +24,7 @@
 #include "t1_ui/t1_context.h"
 
 #include <QHBoxLayout>
+#include <QHostAddress>
 #include <QLabel>
 #include <QPainter>
 #include <QRegularExpression>
@@ -35,6 +36,17 @@
 namespace pos {
 
 namespace {
+
+// An IPv4 or IPv6 address, or a host name of letters, digits and hyphens in
+// dot-separated labels: what the link can open, without scheme or port.
+bool isHostAddress(const QString& host)
+{
+    if (QHostAddress address; address.setAddress(host))
+        return true;
+    static const QRegularExpression name(
+        QStringLiteral("^(?=.{1,253}$)[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*\\.?$"));
+    return name.match(host).hasMatch();
+}
 
 constexpr int kGap = 16;
 constexpr int kColumnWidth = 720;
@@ -385,6 +397,12 @@ void LanScreen::save()
         static const QRegularExpression sixDigits(QStringLiteral("^[0-9]{6}$"));
         if (host.trimmed().isEmpty() || !sixDigits.match(typedCode).hasMatch()) {
             showPosInfo(this, t1ui::t1Tr(this, QStringLiteral("اكتب عنوان الجهاز الرئيسي ورمز الشبكة (6 أرقام)."), QStringLiteral("Type the main device address and the 6-digit network code.")));
+            return;
+        }
+        // The link adds its own scheme and port: an address typed with
+        // either would only ever show "Connecting…".
+        if (!isHostAddress(host.trimmed())) {
+            showPosInfo(this, t1ui::t1Tr(this, QStringLiteral("اكتب عنوان الجهاز الرئيسي وحده، مثل 192.168.1.20، بدون منفذ أو http://."), QStringLiteral("Type the main device address alone, such as 192.168.1.20, without a port or http://.")));
             return;
         }
     }

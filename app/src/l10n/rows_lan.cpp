@@ -29,6 +29,7 @@ const L10nRow kRows[] = {
     {u"Retail", u"ریٹیل", u"रिटेल", u"খুচরা", u"Retail"},
     {u"Automatic: the restaurant screen (tables, modifiers, kitchen) when the branch has tables or kitchen stations.", u"خودکار: جب برانچ میں میزیں یا کچن اسٹیشن ہوں تو ریسٹورنٹ اسکرین (میزیں، اضافے، کچن)۔", u"स्वचालित: जब शाखा में टेबल या किचन स्टेशन हों तो रेस्टोरेंट स्क्रीन (टेबल, मॉडिफ़ायर, किचन)।", u"স্বয়ংক্রিয়: শাখায় টেবিল বা রান্নাঘরের স্টেশন থাকলে রেস্টুরেন্ট স্ক্রিন (টেবিল, মডিফায়ার, রান্নাঘর)।", u"Awtomatiko: ang screen ng restawran (mga mesa, modifier, kusina) kapag may mga mesa o kitchen station ang branch."},
     {u"Type the main device address and the 6-digit network code.", u"مرکزی ڈیوائس کا پتہ اور 6 ہندسوں کا نیٹ ورک کوڈ لکھیں۔", u"मुख्य डिवाइस का पता और 6 अंकों का नेटवर्क कोड लिखें।", u"মূল ডিভাইসের ঠিকানা ও ৬ অঙ্কের নেটওয়ার্ক কোড লিখুন।", u"I-type ang address ng main device at ang 6-digit na network code."},
+    {u"Type the main device address alone, such as 192.168.1.20, without a port or http://.", u"صرف مرکزی ڈیوائس کا پتہ لکھیں، جیسے 192.168.1.20، پورٹ یا http:// کے بغیر۔", u"केवल मुख्य डिवाइस का पता लिखें, जैसे 192.168.1.20, बिना पोर्ट या http:// के।", u"শুধু মূল ডিভাইসের ঠিকানা লিখুন, যেমন 192.168.1.20, পোর্ট বা http:// ছাড়া।", u"I-type lang ang address ng main device, gaya ng 192.168.1.20, nang walang port o http://."},
     {u"Branch network saved", u"برانچ نیٹ ورک محفوظ ہو گیا", u"शाखा नेटवर्क सहेजा गया", u"শাখা নেটওয়ার্ক সংরক্ষিত হয়েছে", u"Na-save ang branch network"},
 };
 

@@ -170,6 +170,21 @@ TEST_F(LanScreenTest, AClientWithoutAnAddressOrSixDigitsStoresNothing)
     // The code field takes digits only, six at most.
     retype(lan_keys::codeField, QStringLiteral("12a3-45678"));
     EXPECT_EQ(fieldText(lan_keys::codeField), "123456");
+
+    // An address with a scheme, a port or a path is refused with what to type.
+    for (const QString& host : {QStringLiteral("10.0.0.5:8766"), QStringLiteral("http://10.0.0.5"),
+                                QStringLiteral("till 1"), QStringLiteral("10.0.0.5/"), QStringLiteral("-till")}) {
+        SCOPED_TRACE(host.toStdString());
+        choose("client");
+        retype(lan_keys::host, host);
+        retype(lan_keys::codeField, QStringLiteral("123456"));
+        ASSERT_TRUE(tap(lan_keys::save));
+        settle();
+        EXPECT_EQ(noticeText(), "Type the main device address alone, such as 192.168.1.20, without a port or http://.");
+        EXPECT_EQ(authDialog(), nullptr);
+        EXPECT_EQ(rest->lanRole(), "off");
+        EXPECT_EQ(store->kv(QStringLiteral("rest.prefs")), prefs);
+    }
 }
 
 TEST_F(LanScreenTest, SaveHandsOnTheCodeTheRoleCallsFor)
