@@ -229,7 +229,7 @@ struct Hub {
         // own addresses, four each, so the cap in total still binds it.
         options.maxPendingPerPeer = 32;
         server = std::make_unique<pos::LanServer>(
-            [this](const Json& hello) -> std::optional<Json> { return welcome(hello); },
+            [this](const Json& hello) -> std::optional<QString> { return welcome(hello); },
             [this](const Json& hello, const Json& frame, const pos::LanServer::Reply& reply) {
                 onMessage(hello, frame, reply);
             },
@@ -264,21 +264,12 @@ struct Hub {
             saveMs.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
 
-    Json welcome(const Json& hello) const
+    QString welcome(const Json& hello) const
     {
-        const QStringList wanted = helloStations(hello);
-        Json tickets = Json::array();
-        for (const pos::KdsTicket& ticket : state->tickets()) {
-            if (wanted.isEmpty() || wanted.contains(ticket.stationId))
-                tickets.push_back(ticket.toJson());
-        }
         const pos::KitchenBoard board = state->board();
-        return Json{{"t", "welcome"},
-                    {"hub", "bench-hub"},
-                    {"name", "Main till"},
-                    {"tickets", tickets},
-                    {"preparing", boardJson(board.preparing)},
-                    {"ready", boardJson(board.ready)}};
+        return pos::lanWelcomeText(QStringLiteral("bench-hub"), QStringLiteral("Main till"),
+                                   state->ticketsText(helloStations(hello)), boardJson(board.preparing),
+                                   boardJson(board.ready));
     }
 
     // As the controller does: a device's frames are applied at once and

@@ -393,7 +393,7 @@ private:
     // Hub and client (restaurant_kitchen.cpp).
     void onHubCloudEvent(const QString& type, const Json& data);
     void onHubMessage(const Json& hello, const Json& frame, const std::function<void(const Json&)>& reply);
-    Json welcome(const Json& hello) const;
+    QString welcome(const Json& hello) const;
     // Stores the kitchen state and sends the change on (after any deferred).
     void publishHub(KitchenChange change);
     // Keeps a change of a device's frame (and what follows its storing, an

@@ -5,6 +5,8 @@
 
 #include "restaurant/restaurant_controller.h"
 
+#include "restaurant/lan/lan_frames.h"
+
 #include "core/cashier_session.h"
 #include "core/json_read.h"
 #include "pos_controller/pos_controller.h"
@@ -154,7 +156,7 @@ QCoro::Task<void> RestaurantController::startNetwork()
         auto server = std::make_unique<LanServer>(
             // The server has checked the network code (in constant time;
             // an empty code lets nobody in) before the hello comes here.
-            [this](const Json& hello) -> std::optional<Json> { return welcome(hello); },
+            [this](const Json& hello) -> std::optional<QString> { return welcome(hello); },
             [this](const Json& hello, const Json& frame, const LanServer::Reply& reply) {
                 onHubMessage(hello, frame, reply);
             },
@@ -498,22 +500,14 @@ void RestaurantController::flushHub()
         broadcastBoard();
 }
 
-Json RestaurantController::welcome(const Json& hello) const
+QString RestaurantController::welcome(const Json& hello) const
 {
-    const QStringList stations = helloStations(hello);
-    Json tickets = Json::array();
-    for (const KdsTicket& ticket : m_kitchen->tickets()) {
-        if (stations.isEmpty() || stations.contains(ticket.stationId))
-            tickets.push_back(ticket.toJson());
-    }
+    // The tickets are most of a welcome: their kept texts go in as they are.
     const KitchenBoard board = m_kitchen->board();
     const std::optional<DeviceInfo>& device = m_pos.device();
-    return Json{{"t", "welcome"},
-                {"hub", device ? utf8(device->deviceId) : std::string()},
-                {"name", device ? utf8(device->name) : std::string()},
-                {"tickets", tickets},
-                {"preparing", boardJson(board.preparing)},
-                {"ready", boardJson(board.ready)}};
+    return lanWelcomeText(device ? std::optional<QString>(device->deviceId) : std::optional<QString>(QString()),
+                          device ? device->name : QString(), m_kitchen->ticketsText(helloStations(hello)),
+                          boardJson(board.preparing), boardJson(board.ready));
 }
 
 void RestaurantController::publishHub(KitchenChange change)

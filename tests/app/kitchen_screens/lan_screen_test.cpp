@@ -322,7 +322,7 @@ TEST_F(LanScreenTest, TheBadgeFollowsTheLink)
     options.bindAddress = QHostAddress::LocalHost;
     options.port = 0;
     options.code = QStringLiteral("135246");
-    LanServer hub([](const Json&) -> std::optional<Json> { return Json{{"t", "welcome"}}; },
+    LanServer hub([](const Json&) -> std::optional<QString> { return lanFrameText(Json{{"t", "welcome"}}); },
                   [](const Json&, const Json&, const LanServer::Reply&) {}, options);
     await(hub.start());
     rest->lanPort = hub.serverPort();

@@ -96,6 +96,35 @@ TEST_F(KitchenStateTest, SameFireTwiceMakesTicketsOnce)
     EXPECT_EQ(state.ticketCount(), 1);
 }
 
+// A welcome's tickets come from the kept texts: they read as the tickets
+// do, for the stations asked, also after a change made a ticket's text anew.
+TEST_F(KitchenStateTest, TicketsTextIsTheTicketsOfTheStationsAsked)
+{
+    state.fire(makeFire("f1", "o1", {item("a1", std::nullopt), item("b1", q("drinks"))}));
+    ASSERT_EQ(state.tickets().size(), 2u);
+    // Its kept text was made (as a save makes it) before the change.
+    state.ticketsText({});
+    const KdsTicket grill = state.tickets().at(0).stationId == u"bar" ? state.tickets().at(1) : state.tickets().at(0);
+    ASSERT_FALSE(state.action(grill.key, q("start")).empty());
+    for (const KdsTicket& t : state.tickets()) {
+        if (t.key == grill.key)
+            ASSERT_NE(t.status, grill.status);
+    }
+    const auto expected = [&](const QStringList& stations) {
+        Json out = Json::array();
+        for (const KdsTicket& t : state.tickets()) {
+            if (stations.isEmpty() || stations.contains(t.stationId))
+                out.push_back(t.toJson());
+        }
+        return out;
+    };
+    for (const QStringList& stations : {QStringList{}, QStringList{q("bar")}, QStringList{q("nowhere")}}) {
+        SCOPED_TRACE(stations.join(u',').toStdString());
+        EXPECT_EQ(Json::parse(state.ticketsText(stations)), expected(stations));
+    }
+    EXPECT_EQ(Json::parse(state.ticketsText({q("nowhere")})), Json::array());
+}
+
 TEST_F(KitchenStateTest, FireGroupsItemsByStationAndCourse)
 {
     LanFire f = makeFire("f1", "o1",

@@ -751,6 +751,24 @@ std::vector<std::pair<QString, const std::string*>> KitchenState::ticketTexts() 
     return out;
 }
 
+std::string KitchenState::ticketsText(const QStringList& stations) const
+{
+    std::string out;
+    out.reserve(m_textSize);
+    out += '[';
+    bool first = true;
+    for (const auto& [key, held] : m_tickets) {
+        if (!stations.isEmpty() && !stations.contains(held.ticket.stationId))
+            continue;
+        if (!first)
+            out += ',';
+        first = false;
+        out += ticketText(held);
+    }
+    out += ']';
+    return out;
+}
+
 const std::string& KitchenState::ticketText(const Held& held)
 {
     if (held.text.empty())

@@ -115,6 +115,10 @@ public:
     // ticket order. loadJson reads the first with "tickets" added back.
     std::string storedTextWithoutTickets() const;
     std::vector<std::pair<QString, const std::string*>> ticketTexts() const;
+    // The held tickets of the given stations (all with none given) as one
+    // JSON array text in ticket order, from each ticket's kept text: what a
+    // welcome carries, without making every ticket's JSON again.
+    std::string ticketsText(const QStringList& stations) const;
     // Replaces the whole state with a stored one. TypeError or FormatError
     // for a form it cannot read; the state is then left as it was.
     void loadJson(const Json& json);

@@ -271,6 +271,26 @@ Json lanWelcomeFrame(const std::optional<QString>& hubId, const QString& name, c
     return frame;
 }
 
+QString lanWelcomeText(const std::optional<QString>& hubId, const QString& name, const std::string& ticketsArray,
+                       const Json& preparing, const Json& ready)
+{
+    const auto dump = [](const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); };
+    // The members in lanWelcomeFrame's order.
+    std::string text = R"({"t":"welcome","hub":)";
+    text.reserve(ticketsArray.size() + 256);
+    text += dump(optionalText(hubId));
+    text += R"(,"name":)";
+    text += dump(Json(utf8(name)));
+    text += R"(,"tickets":)";
+    text += ticketsArray;
+    text += R"(,"preparing":)";
+    text += dump(preparing);
+    text += R"(,"ready":)";
+    text += dump(ready);
+    text += '}';
+    return qstr(text);
+}
+
 LanWelcome readLanWelcome(const Json& frame, const QDateTime& now)
 {
     LanWelcome welcome;

@@ -138,6 +138,10 @@ struct LanWelcome {
 // tickets: the hub's tickets already filtered for the client's stations.
 Json lanWelcomeFrame(const std::optional<QString>& hubId, const QString& name, const std::vector<KdsTicket>& tickets,
                      const LanBoard& board);
+// The same frame's text, its tickets given as a JSON array text already
+// made (KitchenState::ticketsText) and its board lists as JSON arrays.
+QString lanWelcomeText(const std::optional<QString>& hubId, const QString& name, const std::string& ticketsArray,
+                       const Json& preparing, const Json& ready);
 LanWelcome readLanWelcome(const Json& frame, const QDateTime& now);
 
 // Every ticket changed by one hub change, in the change's order.

@@ -281,7 +281,7 @@ void LanServer::onHello(QWebSocket* socket, Json frame)
     }
     // The code stays here: the table and its listeners get the hello without it.
     frame.erase("code");
-    std::optional<Json> welcome;
+    std::optional<QString> welcome;
     try {
         welcome = m_helloCheck(frame);
     } catch (...) {
@@ -299,7 +299,7 @@ void LanServer::onHello(QWebSocket* socket, Json frame)
     m_gate->accept(socket);
     if (first)
         client->pingTimer->start();
-    send(socket, lanFrameText(*welcome));
+    send(socket, *welcome);
     emit clientsChanged();
 }
 

@@ -41,8 +41,9 @@ class LanGate;
 class LanServer : public QObject {
     Q_OBJECT
 public:
-    // Gives the welcome frame for an accepted hello, or none to refuse it.
-    using HelloCheck = std::function<std::optional<Json>(const Json& hello)>;
+    // Gives the welcome frame's text for an accepted hello (lanFrameText,
+    // or one made from kept texts), or none to refuse it.
+    using HelloCheck = std::function<std::optional<QString>(const Json& hello)>;
     // Sends one frame back to the client whose frame is being handled.
     using Reply = std::function<void(const Json& frame)>;
     // Handles a frame (other than hello and ping) of an accepted client.

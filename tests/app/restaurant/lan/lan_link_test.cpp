@@ -88,12 +88,12 @@ protected:
     {
         if (server)
             test::await(server->stop());
-        auto check = [this](const Json& h) -> std::optional<Json> {
+        auto check = [this](const Json& h) -> std::optional<QString> {
             checked.push_back(h);
             if (refuseHellos)
                 return std::nullopt;
-            return lanWelcomeFrame(QStringLiteral("hub-1"), QStringLiteral("Main till"),
-                                   LanHello::fromJson(h).welcomeTickets(tickets), LanBoard{});
+            return lanFrameText(lanWelcomeFrame(QStringLiteral("hub-1"), QStringLiteral("Main till"),
+                                                LanHello::fromJson(h).welcomeTickets(tickets), LanBoard{}));
         };
         auto handle = [this](const Json&, const Json& frame, const LanServer::Reply& reply) {
             handled.push_back(frame);
