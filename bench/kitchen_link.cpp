@@ -49,6 +49,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <numeric>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -566,6 +567,8 @@ void reportChanges(benchmark::State& bench, Hub& hub)
 {
     bench.counters["change_p50_ms"] = percentile(hub.changeMs, 0.50);
     bench.counters["change_p99_ms"] = percentile(hub.changeMs, 0.99);
+    bench.counters["change_mean_ms"] =
+        hub.changeMs.empty() ? 0 : std::accumulate(hub.changeMs.begin(), hub.changeMs.end(), 0.0) / double(hub.changeMs.size());
     bench.counters["change_max_ms"] = hub.changeMs.empty() ? 0 : *std::max_element(hub.changeMs.begin(), hub.changeMs.end());
     bench.counters["save_p50_ms"] = percentile(hub.saveMs, 0.50);
     bench.counters["held_min"] = double(hub.heldMin);
