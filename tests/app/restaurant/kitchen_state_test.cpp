@@ -107,8 +107,9 @@ TEST_F(KitchenStateTest, TicketsTextIsTheTicketsOfTheStationsAsked)
     const KdsTicket grill = state.tickets().at(0).stationId == u"bar" ? state.tickets().at(1) : state.tickets().at(0);
     ASSERT_FALSE(state.action(grill.key, q("start")).empty());
     for (const KdsTicket& t : state.tickets()) {
-        if (t.key == grill.key)
+        if (t.key == grill.key) {
             ASSERT_NE(t.status, grill.status);
+        }
     }
     const auto expected = [&](const QStringList& stations) {
         Json out = Json::array();
