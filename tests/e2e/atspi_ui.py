@@ -10,12 +10,10 @@ import time
 
 import pyatspi
 
+# One failure for every step, the till's and the further devices'.
+from device_driver import StepFailed  # noqa: F401
 
 XK_RETURN = 0xFF0D
-
-
-class StepFailed(Exception):
-    """A step of the run did not come about in time, or went wrong."""
 
 
 def _names(name):

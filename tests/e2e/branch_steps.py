@@ -10,27 +10,20 @@ kitchen, and once more by card while the hub is down, delivered once when it
 is back.
 
 Every device is driven over its own accessibility bus, by role and
-accessible name only, by a driver of its own (this file run as a program),
+accessible name only, by a driver of its own (device_driver.py),
 one JSON command a line. Run with pos_e2e.py --branch.
 """
 
-import argparse
-import json
 import os
 import re
-import select
 import shutil
-import signal
-import subprocess
 import sys
 import time
 from pathlib import Path
-from types import SimpleNamespace
 
-
-
-class StepFailed(Exception):
-    """A step of the branch pass did not come about in time, or went wrong."""
+# Not atspi_ui: this driver leads the devices and has no accessibility bus
+# of its own.
+from device_driver import Device, StepFailed
 
 # The fake back office's demo restaurant branch (its --seed demo).
 CASHIER_CODE, KITCHEN_CODE, BOARD_CODE, KIOSK_CODE = '424242', '626262', '737373', '848484'
@@ -102,86 +95,14 @@ def own(names, lang):
     return names[0] if lang == 'ar' else names[1]
 
 
-class Device:
-    """One `pos` of the branch and the driver on its accessibility bus."""
-
-    def __init__(self, session, name, lang, lan_port, log):
-        self.name = name
-        self.lang = lang
-        self.log = log
-        out = session.out / name
-        self.out = out
-        home = out / 'home'
-        for sub in ('data', 'config', 'cache', 'runtime'):
-            (home / sub).mkdir(parents=True, exist_ok=True)
-        (home / 'runtime').chmod(0o700)
-        if lang != 'ar':
-            prefs = home / 'config' / 'Tavlo Hub' / 'Tavlo One POS.conf'
-            prefs.parent.mkdir(parents=True, exist_ok=True)
-            prefs.write_text(f'[General]\nt1.locale={lang}\n', encoding='utf-8')
-        dropped = ('DBUS_SESSION_BUS_ADDRESS', 'AT_SPI_BUS_ADDRESS', 'GNOME_KEYRING_CONTROL', 'SSH_AUTH_SOCK')
-        env = {k: v for k, v in os.environ.items() if k not in dropped + ('DISPLAY',)}
-        env.update({'HOME': str(home), 'XDG_DATA_HOME': str(home / 'data'), 'XDG_CONFIG_HOME': str(home / 'config'),
-                    'XDG_CACHE_HOME': str(home / 'cache'), 'XDG_RUNTIME_DIR': str(home / 'runtime'),
-                    # The hub's port of this run, on all four: other runs on
-                    # this machine have theirs.
-                    'T1_LAN_PORT': str(lan_port)})
-        x, y = PLACES[name]
-        # The answers come on a pipe of their own: what the session bus
-        # starts writes to the session's standard output.
-        answers, answers_w = os.pipe()
-        self.proc = subprocess.Popen(
-            ['dbus-run-session', '--', sys.executable, str(Path(__file__).resolve()), '--build',
-             str(session.args.build), '--out', str(out), '--name', name, '--lang', lang,
-             '--place', f'{WINDOW[0]}x{WINDOW[1]}+{x}+{y}', '--display', os.environ['DISPLAY'],
-             '--answers', str(answers_w)],
-            env=env, stdin=subprocess.PIPE, stdout=open(out / 'session.log', 'ab'), stderr=subprocess.STDOUT,
-            text=True, pass_fds=(answers_w,))
-        os.close(answers_w)
-        self.answers = os.fdopen(answers, 'r', encoding='utf-8')
-        session.procs.append(self.proc)
-        self.home = home
-
-    def call(self, command, **params):
-        self.proc.stdin.write(json.dumps({'do': command, **params}) + '\n')
-        self.proc.stdin.flush()
-        # Each command bounds its own waits; this bounds a driver that hangs.
-        if not select.select([self.answers], [], [], 180)[0]:
-            raise StepFailed(f'the driver of the {self.name} did not answer "{command}" within 180 s')
-        line = self.answers.readline()
-        if not line:
-            raise StepFailed(f'the driver of the {self.name} ended (exit {self.proc.wait(10)}) during "{command}"')
-        reply = json.loads(line)
-        if not reply.get('ok'):
-            raise StepFailed(f'{self.name}: {reply.get("error")}')
-        return reply
-
-    # The steps' vocabulary: controls by role and name (a text or its texts
-    # in both languages); `contains` matches a part of the name.
-    def wait(self, role=None, name=None, contains=None, timeout=20, within=None, what=None):
-        return self.call('wait', role=role, name=name, contains=contains, timeout=timeout, within=within, what=what)
-
-    def gone(self, role=None, name=None, contains=None, timeout=20, what=None):
-        return self.call('gone', role=role, name=name, contains=contains, timeout=timeout, what=what)
-
-    def press(self, role='push button', name=None, contains=None, timeout=20, within=None):
-        return self.call('press', role=role, name=name, contains=contains, timeout=timeout, within=within)
-
-    def type(self, role, name, text, within=None):
-        return self.call('type', role=role, name=name, text=text, within=within)
-
-    def names(self, role=None, pattern=None, within=None):
-        return self.call('names', role=role, pattern=pattern, within=within)['names']
-
-    def shot(self, name):
-        return self.call('shot', name=name)
-
-    def close(self):
-        try:
-            self.call('quit')
-            self.proc.wait(20)
-        except (StepFailed, subprocess.TimeoutExpired, OSError):
-            self.proc.kill()
+def branch_device(session, name, lang, lan_port, log):
+    """One `pos` of the branch, in its own quarter of the screen, and the
+    driver on its accessibility bus."""
+    x, y = PLACES[name]
+    # The hub's port of this run, on all four: other runs on this machine
+    # have theirs.
+    return Device(session, name, lang, log, os.environ['DISPLAY'], place=f'{WINDOW[0]}x{WINDOW[1]}+{x}+{y}',
+                  env={'T1_LAN_PORT': str(lan_port)})
 
 
 class Branch:
@@ -192,7 +113,7 @@ class Branch:
         self.log = log
         other = 'en' if lang == 'ar' else 'ar'
         langs = {'cashier': other, 'kitchen': lang, 'board': other, 'kiosk': lang}
-        self.devices = {name: Device(session, name, langs[name], lan_port, log) for name in PLACES}
+        self.devices = {name: branch_device(session, name, langs[name], lan_port, log) for name in PLACES}
         self.cashier = self.devices['cashier']
         self.kitchen = self.devices['kitchen']
         self.board = self.devices['board']
@@ -203,9 +124,9 @@ class Branch:
     # -- setting the branch up ------------------------------------------------
 
     def pair(self, device, code):
-        device.call('launch')
+        device.launch()
         device.wait('text', PAIRING_FIELD, timeout=40, what='the pairing screen')
-        device.type('text', PAIRING_FIELD, code)
+        device.type(PAIRING_FIELD, code)
         device.press(name=PAIR_BUTTON)
 
     def sign_in(self, device):
@@ -217,7 +138,7 @@ class Branch:
     def open_shift(self, device):
         device.wait('label', OPEN_SHIFT_TITLE, timeout=30, what='the open-shift card')
         for denomination, count in OPENING_COUNT.items():
-            device.type('text', denomination, str(count))
+            device.type(denomination, str(count))
         device.press(name=OPEN_SHIFT)
 
     def confirm_device_action(self, device):
@@ -237,8 +158,8 @@ class Branch:
 
     def join(self, device, shot):
         device.press(role=None, name=ROLE_CLIENT)
-        device.type('text', HOST_FIELD, '127.0.0.1')
-        device.type('text', CODE_FIELD, self.code)
+        device.type(HOST_FIELD, '127.0.0.1')
+        device.type(CODE_FIELD, self.code)
         device.shot(f'{shot}-lan-filled')
         device.press(name=SAVE)
         self.confirm_device_action(device)
@@ -375,7 +296,7 @@ class Branch:
         if pay == 'card':
             s.press(name=PAY_BY_CARD[1])
             dialog = {'role': 'dialog', 'name': APPROVAL[1]}
-            s.call('type_first', role='text', text='123456', within=dialog)
+            s.type(None, '123456', within=dialog)
             s.shot(f'{shot}-terminal')
             s.press(name=PAID[1], within=dialog)
             s.wait(None, contains=PAID_WATCH[1], timeout=30, what='the kiosk to say the order is paid')
@@ -424,7 +345,7 @@ class Branch:
         number = self.kiosk_pays_by_card(CHICKEN, 'kiosk-card-offline')
         early = self.tickets().count(number)
         self.log(f'with the hub down the kitchen display shows order {number} {early} time(s)')
-        c.call('launch')
+        c.launch()
         self.log('started the cashier again')
         # The hub runs from the start, before anyone signs in.
         self.sign_in(c)
@@ -459,194 +380,7 @@ class Branch:
 
     def close(self):
         for device in self.devices.values():
-            device.close()
-
-
-# -- a device's driver, on its own session and accessibility bus ------------------
-
-def key_in_window(place, keysyms):
-    """Gives the keyboard focus of the display to the `pos` window at `place`
-    (WxH+X+Y) and presses the keys (X keysyms) there."""
-    import ctypes
-    import pos_e2e
-    wanted = tuple(int(v) for v in place.split('+')[1:])
-
-    def corner(wid):
-        info = subprocess.run(['xwininfo', '-id', wid], capture_output=True, text=True, timeout=10).stdout
-        xy = [re.search(rf'Absolute upper-left {axis}:\s+(-?\d+)', info) for axis in 'XY']
-        return tuple(int(m.group(1)) for m in xy) if all(xy) else None
-
-    windows = [(w[0], corner(w[0])) for w in pos_e2e.pos_windows()]
-    # The topmost first: a sheet or dialog of the device is a window of its
-    # own over the device's window.
-    ids = [wid for wid, at in windows if at == wanted]
-    if not ids:
-        raise StepFailed(f'no window of pos at {wanted}: {windows}')
-    x11 = ctypes.CDLL('libX11.so.6')
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
-    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-    x11.XKeysymToKeycode.restype = ctypes.c_ubyte
-    xtest = ctypes.CDLL('libXtst.so.6')
-    xtest.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
-    display = x11.XOpenDisplay(None)
-    if not display:
-        raise StepFailed('cannot open the display to give the focus')
-    try:
-        x11.XSetInputFocus(display, int(ids[0], 16), 1, 0)  # RevertToPointerRoot, CurrentTime
-        x11.XSync(display, 0)
-        for keysym in keysyms:
-            code = x11.XKeysymToKeycode(display, keysym)
-            if not code:
-                raise StepFailed(f'no key for the keysym {keysym:#x}')
-            for down in (1, 0):
-                xtest.XTestFakeKeyEvent(display, code, down, 0)
-                x11.XSync(display, 0)
-                time.sleep(0.02)
-    finally:
-        x11.XCloseDisplay(display)
-
-
-def device_driver(argv):
-    p = argparse.ArgumentParser()
-    p.add_argument('--build', type=Path)
-    p.add_argument('--out', type=Path)
-    p.add_argument('--name')
-    p.add_argument('--lang')
-    p.add_argument('--place')
-    p.add_argument('--display')
-    p.add_argument('--answers', type=int)
-    args = p.parse_args(argv)
-    sys.path.insert(0, str(Path(__file__).resolve().parent))
-    import pos_e2e
-    answer = os.fdopen(args.answers, 'w', encoding='utf-8')
-    log = pos_e2e.Log(args.out.parent.parent / 'driver.log', f'{args.name} ({args.lang}): ')
-    session = None
-    size, x, y = re.fullmatch(r'(\d+x\d+)\+(\d+)\+(\d+)', args.place).groups()
-
-    class DeviceSession(pos_e2e.Session):
-        def start_services(self):
-            # Four accessibility buses on one display: a bus launcher that
-            # sees the display writes its address on the screen's root
-            # window, where the program (Qt) and the driver (libatspi) look
-            # first, and the last one started would win. This session bus,
-            # and whatever it starts, has no display; the program and the
-            # driver find the accessibility bus through it.
-            super().start_services()
-            os.environ['DISPLAY'] = args.display
-
-        def start_pos(self, log_name):
-            # Its own quarter of the screen.
-            return subprocess.Popen([str(self.args.build / 'runner' / 'pos'), '-qwindowgeometry', args.place],
-                                    stdout=open(self.out / log_name, 'ab'), stderr=subprocess.STDOUT)
-
-        def screenshot(self, name):
-            self.shots += 1
-            path = self.out / f'{self.shots:02d}-{name}.png'
-            xwd = subprocess.run(['xwd', '-root', '-silent'], capture_output=True, timeout=20)
-            if xwd.returncode != 0:
-                raise RuntimeError(f'xwd failed: {xwd.stderr.decode(errors="replace")}')
-            subprocess.run(['convert', 'xwd:-', '-crop', f'{size}+{x}+{y}', '+repage', f'png:{path}'],
-                           input=xwd.stdout, check=True, timeout=30)
-            self.log(f'screenshot {path.name}')
-            return path
-
-    def terminated(*_):
-        sys.exit(143)
-
-    signal.signal(signal.SIGTERM, terminated)
-    try:
-        session = DeviceSession(SimpleNamespace(build=args.build, out=args.out, trees=False, screen=None), log)
-        session.start_services()
-        from atspi_ui import Ui
-        ui = Ui(pos_e2e.APP_NAME, log, args.out, check_alive=session.check_pos_alive)
-        session.ui = ui
-
-        def root_of(order, timeout):
-            within = order.get('within')
-            if not within:
-                return None
-            return ui.wait(within.get('role'), within.get('name'), within.get('contains'), timeout=timeout)
-
-        def find(order):
-            timeout = order.get('timeout', 20)
-            root = root_of(order, timeout)
-            return ui.wait(order.get('role'), order.get('name'), order.get('contains'), root=root, timeout=timeout,
-                           what=order.get('what'))
-
-        for line in sys.stdin:
-            order = json.loads(line)
-            reply = {'ok': True}
-            try:
-                what = order['do']
-                if what == 'launch':
-                    session.launch(f'pos-{session.shots:02d}.log')
-                    ui.wait_until(lambda: ui.frames(), 'the window of the program', timeout=40)
-                elif what == 'wait':
-                    node = find(order)
-                    reply['name'] = node.name
-                elif what == 'gone':
-                    ui.wait_gone(order.get('role'), order.get('name'), order.get('contains'),
-                                 timeout=order.get('timeout', 20), what=order.get('what'))
-                elif what in ('press', 'press_if_enabled'):
-                    node = find(order)
-                    if what == 'press_if_enabled':
-                        if ui.enabled(node):
-                            ui.press(node, f'{node.getRoleName()} {node.name!r}')
-                    else:
-                        ui.wait_until(lambda: ui.enabled(node), f'{node.name!r} to be enabled',
-                                      order.get('timeout', 20))
-                        ui.press(node, f'{node.getRoleName()} {node.name!r}')
-                elif what == 'type':
-                    node = find(order)
-                    ui.type_into(node, order['text'])
-                elif what == 'type_first':
-                    node = find(order)
-                    ui.type_into(node, order['text'])
-                elif what == 'names':
-                    root = root_of(order, 20)
-                    regex = re.compile(order.get('pattern') or '')
-                    nodes = ui.find_all(order.get('role'), root=root)
-                    reply['names'] = [n.name for n in nodes if regex.search(n.name or '')]
-                elif what == 'keys':
-                    # Keys go to the window that has the display's focus; with
-                    # no window manager to give it, the device's window takes
-                    # it, as a click would give it on a desktop. They are
-                    # typed on the display itself (the accessibility
-                    # registry of this bus has no display).
-                    keysyms = [ord(ch) for ch in order.get('text', '')] + ([0xFF0D] if order.get('enter') else [])
-                    key_in_window(args.place, keysyms)
-                    log(f'keyed {order.get("text", "")!r}{" and Enter" if order.get("enter") else ""}')
-                elif what == 'escape':
-                    key_in_window(args.place, [0xFF1B])
-                elif what == 'shot':
-                    session.screenshot(order['name'])
-                elif what == 'kill':
-                    session.pos.send_signal(signal.SIGKILL)
-                    session.pos.wait(10)
-                    session.pos = None
-                    ui.wait_until(lambda: not ui.applications(), 'the killed program to leave the bus', timeout=10)
-                elif what == 'quit':
-                    answer.write(json.dumps(reply) + '\n')
-                    answer.flush()
-                    break
-                session.check_pos_alive()
-            except Exception as e:  # noqa: BLE001 (told to the coordinating driver)
-                reply = {'ok': False, 'error': str(e)}
-                try:
-                    session.screenshot('failure')
-                    ui.dump_tree(f'failure: {e}')
-                except Exception:  # noqa: BLE001
-                    pass
-            answer.write(json.dumps(reply) + '\n')
-            answer.flush()
-        return 0
-    finally:
-        if session is not None:
-            session.stop_all()
+            device.close(keep_home=True)
 
 
 def run(session, lang, log):
@@ -665,7 +399,3 @@ def run(session, lang, log):
         for device in branch.devices.values():
             shutil.rmtree(device.home, ignore_errors=True)
 
-
-if __name__ == '__main__':
-    sys.dont_write_bytecode = True
-    sys.exit(device_driver(sys.argv[1:]))

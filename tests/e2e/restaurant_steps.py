@@ -9,18 +9,14 @@ waiter's handheld firing a course and taking a payment with a tip.
 Controls are named by what a person sees or hears, in Arabic and in English.
 """
 
-import argparse
 import json
 import os
 import shutil
-import signal
-import subprocess
-import sys
 from decimal import Decimal
 from pathlib import Path
-from types import SimpleNamespace
 
 from atspi_ui import StepFailed
+from device_driver import Device
 
 import till_steps
 from till_steps import OPENING_COUNT, OPENING_FLOAT, OPEN_SHIFT, OPEN_SHIFT_TITLE, PAIRING_FIELD, PAIR_BUTTON
@@ -57,6 +53,10 @@ class Restaurant:
         if self.own == 0 and any(c.isdigit() for c in text):
             return (text, text.translate(ARABIC_DIGITS))
         return text
+
+    def sheet(self, title):
+        """A dialog of the waiter's handheld, by a part of its title."""
+        return {'role': 'dialog', 'contains': self.o(title)}
 
     # -- what the back office holds ----------------------------------------------
 
@@ -313,8 +313,11 @@ class Restaurant:
         table 3, holds a cola, fires its course from the More sheet, and
         takes the payment on the handheld with a 10 % tip."""
         sales_before = len(self.till.office_records('sale'))
-        w = Device(self.session, self.setup.lang, self.log, 'waiter')
+        # On the second screen of the pass (the customer display's on the
+        # shop's passes), started and stopped with the pass.
+        w = Device(self.session, 'waiter', self.setup.lang, self.log, os.environ['T1_E2E_DISPLAY_SCREEN'])
         self.waiter = w
+        w.launch(timeout=30)
         w.wait('text', self.o(PAIRING_FIELD), timeout=30, what='the handheld\'s pairing screen')
         w.type(self.o(PAIRING_FIELD), WAITER_CODE)
         w.press(name=self.o(PAIR_BUTTON))
@@ -326,7 +329,7 @@ class Restaurant:
         w.press(contains=self.o(TABLE_3_TILE), what='the tile of table 3')
         w.shot('waiter-tables')
         w.press(name=self.o(NEW_ORDER))
-        w.press(name=self.o(GUESTS_2), within=['dialog', self.o(TABLE_3_GUESTS)], what='2 guests')
+        w.press(name=self.o(GUESTS_2), within=self.sheet(TABLE_3_GUESTS), what='2 guests')
         w.press(name=self.o(ADD_ITEMS), timeout=30, what='the add-items button of the order')
         w.press(contains=self.o(COLA), what='the cola card')
         w.wait(contains=self.o(ADDED_COLA), what='the notice that the cola was added')
@@ -337,19 +340,19 @@ class Restaurant:
         order = self.ui.wait_until(lambda: self._waiter_order('held'), 'the back office to hold the order of table 3',
                                    timeout=30)
         w.press(name=self.o(MORE), what='the More button')
-        w.press(contains=self.o(FIRE_STARTERS), within=['dialog', self.o(MORE)], what='Fire starters')
+        w.press(contains=self.o(FIRE_STARTERS), within=self.sheet(MORE), what='Fire starters')
         self.ui.wait_until(lambda: self._waiter_order('fired'), 'the back office to fire the course of table 3',
                            timeout=30)
         self.log(f'the back office fired the starters of {order["id"]} (table 3)')
         w.press(name=self.o(PAY), timeout=30, what='the pay button of the handheld')
-        w.press(name=self.o(OPEN_WAITER_SHIFT), within=['dialog', self.o(WAITER_SHIFT)], what='Open the shift')
-        w.press(name=self.o(TIP_10), within=['dialog', self.o(TIP_TITLE)], timeout=30, what='the 10 % tip')
-        w.wait(contains=WAITER_TO_PAY, within=['dialog', self.o(TIP_TITLE)], what=f'{WAITER_TO_PAY} to pay')
+        w.press(name=self.o(OPEN_WAITER_SHIFT), within=self.sheet(WAITER_SHIFT), what='Open the shift')
+        w.press(name=self.o(TIP_10), within=self.sheet(TIP_TITLE), timeout=30, what='the 10 % tip')
+        w.wait(contains=WAITER_TO_PAY, within=self.sheet(TIP_TITLE), what=f'{WAITER_TO_PAY} to pay')
         w.shot('waiter-tip')
-        w.press(name=self.o(TO_PAYMENT), within=['dialog', self.o(TIP_TITLE)], what='continue to payment')
-        w.press(contains=self.o(till_steps.EXACT_AMOUNT), within=['dialog', self.o(till_steps.PAYMENT)], timeout=30,
+        w.press(name=self.o(TO_PAYMENT), within=self.sheet(TIP_TITLE), what='continue to payment')
+        w.press(contains=self.o(till_steps.EXACT_AMOUNT), within=self.sheet(till_steps.PAYMENT), timeout=30,
                 what='the exact amount')
-        w.press(contains=self.o(ADD), within=['dialog', self.o(till_steps.PAYMENT)], what='the add-cash button')
+        w.press(contains=self.o(ADD), within=self.sheet(till_steps.PAYMENT), what='the add-cash button')
         w.wait('label', self.o(till_steps.SALE_DONE), timeout=30, what='the done view of the waiter\'s sale')
         w.shot('waiter-paid')
         w.press(name=self.o(till_steps.NEW_SALE))
@@ -456,161 +459,3 @@ ARABIC_DIGITS = str.maketrans('0123456789', '٠١٢٣٤٥٦٧٨٩')
 STEPS = ('pair_cashier', 'sign_in_cashier', 'open_shift', 'table_order', 'print_bill', 'split_and_pay', 'offline_takeaway',
          'accept_delivery', 'waiter_fires_and_takes_a_tip')
 
-
-class Device:
-    """A second `pos` (the waiter's handheld): its own virtual screen, data,
-    config and runtime folders, session bus, keyring and accessibility bus.
-    A driver on that bus (this file run as a program) works its controls as
-    told, one JSON line a command, and answers one JSON line."""
-
-    def __init__(self, session, lang, log, name):
-        self.log = log
-        out = session.out / name
-        home = out / 'home'
-        for sub in ('data', 'config', 'cache', 'runtime'):
-            (home / sub).mkdir(parents=True, exist_ok=True)
-        (home / 'runtime').chmod(0o700)
-        if lang != 'ar':
-            prefs = home / 'config' / 'Tavlo Hub' / 'Tavlo One POS.conf'
-            prefs.parent.mkdir(parents=True, exist_ok=True)
-            prefs.write_text(f'[General]\nt1.locale={lang}\n', encoding='utf-8')
-        dropped = ('DBUS_SESSION_BUS_ADDRESS', 'AT_SPI_BUS_ADDRESS', 'GNOME_KEYRING_CONTROL', 'SSH_AUTH_SOCK')
-        env = {k: v for k, v in os.environ.items() if k not in dropped}
-        # The second screen of the pass (the customer display's on the shop's
-        # passes), started and stopped with the pass.
-        env.update({'DISPLAY': os.environ['T1_E2E_DISPLAY_SCREEN'], 'HOME': str(home),
-                    'XDG_DATA_HOME': str(home / 'data'), 'XDG_CONFIG_HOME': str(home / 'config'),
-                    'XDG_CACHE_HOME': str(home / 'cache'), 'XDG_RUNTIME_DIR': str(home / 'runtime')})
-        # In the till driver's process group: whatever ends the pass ends it.
-        self.proc = subprocess.Popen(
-            ['dbus-run-session', '--', sys.executable, str(Path(__file__).resolve()), '--build',
-             str(session.args.build), '--out', str(out), '--screen', session.args.screen, '--lang', lang,
-             '--name', name],
-            env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=open(out / 'session.log', 'wb'), text=True)
-        session.procs.append(self.proc)
-        self.home = home
-        self.name = name
-        self.call('start')
-
-    def call(self, command, **params):
-        self.proc.stdin.write(json.dumps({'do': command, **params}) + '\n')
-        self.proc.stdin.flush()
-        # What else the device's session prints to its output is passed by.
-        while True:
-            line = self.proc.stdout.readline()
-            if not line:
-                raise StepFailed(f'the {self.name}\'s driver ended (exit {self.proc.wait(10)}) during "{command}"')
-            if line.startswith(ANSWER):
-                break
-            self.log(f'{self.name} printed: {line.rstrip()}')
-        reply = json.loads(line[len(ANSWER):])
-        if not reply.get('ok'):
-            raise StepFailed(f'{self.name}: {reply.get("error")}')
-        return reply
-
-    # What the steps ask of it, as of the till's Ui.
-    def wait(self, role=None, name=None, contains=None, within=None, timeout=20, what=None):
-        return self.call('wait', role=role, name=name, contains=contains, within=within, timeout=timeout, what=what)
-
-    def press(self, role='push button', name=None, contains=None, within=None, timeout=20, what=None):
-        return self.call('press', role=role, name=name, contains=contains, within=within, timeout=timeout, what=what)
-
-    def type(self, name, text, within=None):
-        return self.call('type', name=name, text=text, within=within)
-
-    def shot(self, name):
-        return self.call('shot', name=name)
-
-    def close(self):
-        try:
-            self.call('quit')
-            self.proc.wait(20)
-        except (StepFailed, subprocess.TimeoutExpired, OSError):
-            self.proc.kill()
-            return
-        shutil.rmtree(self.home, ignore_errors=True)
-
-
-# Each answer of the device's driver starts a line with this.
-ANSWER = 't1-e2e-answer '
-
-
-def device_driver(argv):
-    """The second device's side: commands on stdin, answers on stdout."""
-    p = argparse.ArgumentParser()
-    p.add_argument('--build', type=Path)
-    p.add_argument('--out', type=Path)
-    p.add_argument('--screen')
-    p.add_argument('--lang')
-    p.add_argument('--name')
-    args = p.parse_args(argv)
-    sys.path.insert(0, str(Path(__file__).resolve().parent))
-    import pos_e2e
-    answer = sys.stdout
-    sys.stdout = sys.stderr
-    log = pos_e2e.Log(args.out.parent.parent / 'driver.log', f'{args.lang} {args.name}: ')
-    session = None
-
-    def terminated(*_):
-        sys.exit(143)
-
-    signal.signal(signal.SIGTERM, terminated)
-    try:
-        session = pos_e2e.Session(SimpleNamespace(build=args.build, out=args.out, trees=False, screen=args.screen), log)
-        session.start_services()
-        from atspi_ui import Ui
-        ui = Ui(pos_e2e.APP_NAME, log, args.out, check_alive=session.check_pos_alive)
-        session.ui = ui
-
-        def found(order):
-            root = None
-            if order.get('within'):
-                role, name = order['within']
-                root = ui.wait(role, contains=name, timeout=order.get('timeout', 20), what=f'the {role} {name}')
-            return ui.wait(order.get('role'), order.get('name'), order.get('contains'), root=root,
-                           timeout=order.get('timeout', 20), what=order.get('what'))
-
-        for line in sys.stdin:
-            order = json.loads(line)
-            reply = {'ok': True}
-            try:
-                what = order['do']
-                if what == 'start':
-                    session.launch()
-                    ui.wait_until(lambda: ui.frames(), 'the window of the program to be shown', timeout=30)
-                elif what == 'wait':
-                    node = found(order)
-                    reply['name'] = node.name
-                    reply['text'] = ui.text_of(node)
-                elif what == 'press':
-                    node = found(order)
-                    ui.wait_until(lambda: ui.enabled(node), f'{node.name!r} to be enabled', order.get('timeout', 20))
-                    ui.press(node, order.get('what') or repr(node.name))
-                elif what == 'type':
-                    node = found({**order, 'role': 'text'})
-                    ui.type_into(node, order['text'], repr(node.name))
-                elif what == 'shot':
-                    session.screenshot(order['name'])
-                elif what == 'quit':
-                    answer.write(ANSWER + json.dumps(reply) + '\n')
-                    answer.flush()
-                    break
-                session.check_pos_alive()
-            except Exception as e:  # noqa: BLE001 (told to the till's driver)
-                reply = {'ok': False, 'error': str(e)}
-                try:
-                    session.screenshot(f'{args.name}-failure')
-                    ui.dump_tree('failure', args.out / 'failure-tree.txt')
-                except Exception:  # noqa: BLE001
-                    pass
-            answer.write(ANSWER + json.dumps(reply) + '\n')
-            answer.flush()
-        return 0
-    finally:
-        if session is not None:
-            session.stop_all()
-
-
-if __name__ == '__main__':
-    sys.dont_write_bytecode = True
-    sys.exit(device_driver(sys.argv[1:]))

@@ -7,27 +7,19 @@ second `pos` as the customer display showing the cart and then that QR.
 Each pass starts in the other language and switches to its own from the
 settings screen; the steps here then find every control by its name in the
 pass's language only, so each screen after the switch is seen speaking it.
-
-Run as a program, this file is the customer display's driver (on that
-device's own session and accessibility bus; see DisplayDevice).
 """
 
-import argparse
 import base64
-import json
 import os
 import re
-import shutil
-import signal
 import subprocess
-import sys
 import time
 from pathlib import Path
-from types import SimpleNamespace
 
 import pyatspi
 
 from atspi_ui import StepFailed
+from device_driver import Device
 from till_steps import PAIRING_FIELD, PAIR_BUTTON, CASHIER, WATER, TOMATO, COFFEE, SALE_TOTAL, SALE_NUMBER
 
 SETTINGS_LINK = ('اللغة والمظهر', 'Language & appearance')
@@ -286,9 +278,21 @@ class Setup:
                            'the stream-the-cart switch to be announced as on')
         self.log(f'the hub runs; its display pairing code is {code}')
         self.shot('display-hub-on')
-        self.display = DisplayDevice(self.session, self.lang, self.log)
-        self.display.call('pair', code=DISPLAY_PAIRING_CODE)
-        self.display.call('connect', host='127.0.0.1', code=code)
+        # The display on a screen of its own, started (and stopped) with the
+        # pass; it pairs as the customer's screen, then joins the hub.
+        d = self.display = Device(self.session, 'display', self.lang, self.log, os.environ['T1_E2E_DISPLAY_SCREEN'])
+        d.launch(timeout=30)
+        d.wait('text', self._own(PAIRING_FIELD), timeout=30, what='the display\'s pairing screen')
+        d.type(self._own(PAIRING_FIELD), DISPLAY_PAIRING_CODE)
+        d.press(name=self._own(PAIR_BUTTON))
+        d.wait('text', self._own(HOST_FIELD), timeout=30, what='the display\'s setup')
+        d.shot('display-setup')
+        d.type(self._own(HOST_FIELD), '127.0.0.1')
+        d.type(self._own(HUB_CODE_FIELD), code)
+        d.shot('display-setup-filled')
+        d.press(name=self._own(CONNECT))
+        d.wait(None, self._own(WELCOME), timeout=30, what='the display to join the hub')
+        d.shot('display-joined')
         self.ui.press_named(self._own(BACK))
         self.ui.wait('push button', CASHIER, timeout=30, what='the staff screen again')
 
@@ -297,154 +301,30 @@ class Setup:
         # The lines go to the display by their Arabic names (the names on
         # the receipt); either is taken here.
         names = [list(WATER), list(TOMATO), list(COFFEE)]
-        self.display.call('wait', contains=[self._own(YOUR_ORDER)] + names + [SALE_TOTAL], shot='display-cart')
+        for text in [self._own(YOUR_ORDER)] + names + [SALE_TOTAL]:
+            self.display.wait(contains=text, timeout=30, what=f'{text} on the display')
+        self.display.shot('display-cart')
         self.log(f'the customer display shows the three lines and the total {SALE_TOTAL}')
 
     def display_shows_qr(self):
         """After payment the display shows the invoice's QR: the signed one."""
-        reply = self.display.call('wait', contains=[self._own(SCAN_INVOICE)], shot='display-invoice-qr', qr=True)
+        text = self._own(SCAN_INVOICE)
+        self.display.wait(contains=text, timeout=30, what=f'{text} on the display')
+        shot = self.display.shot('display-invoice-qr')
+        # The picture settles a moment after the label.
+        deadline = time.monotonic() + 10
+        while True:
+            scan = subprocess.run(['zbarimg', '--raw', '-q', '-Sdisable', '-Sqrcode.enable', str(shot)],
+                                  capture_output=True, text=True, timeout=30)
+            if scan.stdout.strip() or time.monotonic() > deadline:
+                break
+            time.sleep(0.5)
+            shot = self.display.shot('display-invoice-qr')
+        shown = scan.stdout.strip()
         qr = self._signed_sale()['qr']
-        if reply.get('qr') != qr:
-            raise StepFailed(f'the display\'s QR {reply.get("qr")!r} is not the signed invoice\'s {qr!r}')
+        if shown != qr:
+            raise StepFailed(f'the display\'s QR {shown!r} is not the signed invoice\'s {qr!r}')
         self.log('the customer display shows the signed invoice\'s QR')
         self.display.close()
         self.display = None
 
-
-class DisplayDevice:
-    """A second `pos` as the customer display: its own virtual screen, data,
-    config and runtime folders, session bus, keyring and accessibility bus.
-    A driver on that bus (this file run as a program) does what it is told
-    here, one JSON line a command, and answers one JSON line."""
-
-    def __init__(self, session, lang, log):
-        self.log = log
-        out = session.out / 'display'
-        home = out / 'home'
-        for sub in ('data', 'config', 'cache', 'runtime'):
-            (home / sub).mkdir(parents=True, exist_ok=True)
-        (home / 'runtime').chmod(0o700)
-        if lang != 'ar':
-            prefs = home / 'config' / 'Tavlo Hub' / 'Tavlo One POS.conf'
-            prefs.parent.mkdir(parents=True, exist_ok=True)
-            prefs.write_text(f'[General]\nt1.locale={lang}\n', encoding='utf-8')
-        dropped = ('DBUS_SESSION_BUS_ADDRESS', 'AT_SPI_BUS_ADDRESS', 'GNOME_KEYRING_CONTROL', 'SSH_AUTH_SOCK')
-        env = {k: v for k, v in os.environ.items() if k not in dropped}
-        # A screen of its own, started (and stopped) with the pass.
-        env.update({'DISPLAY': os.environ['T1_E2E_DISPLAY_SCREEN'], 'HOME': str(home), 'XDG_DATA_HOME': str(home / 'data'), 'XDG_CONFIG_HOME': str(home / 'config'),
-                    'XDG_CACHE_HOME': str(home / 'cache'), 'XDG_RUNTIME_DIR': str(home / 'runtime')})
-        # In the till driver's process group: whatever ends the pass ends it.
-        self.proc = subprocess.Popen(
-            ['dbus-run-session', '--', sys.executable, str(Path(__file__).resolve()), '--build',
-             str(session.args.build), '--out', str(out), '--screen', session.args.screen, '--lang', lang],
-            env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=open(out / 'session.log', 'wb'), text=True)
-        session.procs.append(self.proc)
-        self.home = home
-        self.call('start')
-
-    def call(self, command, **params):
-        self.proc.stdin.write(json.dumps({'do': command, **params}) + '\n')
-        self.proc.stdin.flush()
-        line = self.proc.stdout.readline()
-        if not line:
-            raise StepFailed(f'the customer display\'s driver ended (exit {self.proc.wait(10)}) during "{command}"')
-        reply = json.loads(line)
-        if not reply.get('ok'):
-            raise StepFailed(f'customer display: {reply.get("error")}')
-        return reply
-
-    def close(self):
-        try:
-            self.call('quit')
-            self.proc.wait(20)
-        except (StepFailed, subprocess.TimeoutExpired, OSError):
-            self.proc.kill()
-            return
-        # Its data, as the till's, is kept only when something failed.
-        shutil.rmtree(self.home, ignore_errors=True)
-
-
-def display_driver(argv):
-    """The customer display's side: commands on stdin, answers on stdout."""
-    p = argparse.ArgumentParser()
-    p.add_argument('--build', type=Path)
-    p.add_argument('--out', type=Path)
-    p.add_argument('--screen')
-    p.add_argument('--lang')
-    args = p.parse_args(argv)
-    sys.path.insert(0, str(Path(__file__).resolve().parent))
-    import pos_e2e
-    answer = sys.stdout
-    sys.stdout = sys.stderr
-    log = pos_e2e.Log(args.out.parent.parent / 'driver.log', f'{args.lang} display: ')
-    own = 0 if args.lang == 'ar' else 1
-    session = None
-
-    def terminated(*_):
-        sys.exit(143)
-
-    signal.signal(signal.SIGTERM, terminated)
-    try:
-        session = pos_e2e.Session(SimpleNamespace(build=args.build, out=args.out, trees=False, screen=args.screen), log)
-        session.start_services()
-        from atspi_ui import Ui
-        ui = Ui(pos_e2e.APP_NAME, log, args.out, check_alive=session.check_pos_alive)
-        session.ui = ui
-        for line in sys.stdin:
-            order = json.loads(line)
-            reply = {'ok': True}
-            try:
-                what = order['do']
-                if what == 'start':
-                    session.launch()
-                    field = ui.wait('text', PAIRING_FIELD[own], timeout=30, what='the display\'s pairing screen')
-                elif what == 'pair':
-                    field = ui.wait('text', PAIRING_FIELD[own], what='the pairing code field')
-                    ui.type_into(field, order['code'], 'the pairing code field')
-                    ui.press_named(PAIR_BUTTON[own])
-                    ui.wait('text', HOST_FIELD[own], timeout=30, what='the display\'s setup')
-                    session.screenshot('display-setup')
-                elif what == 'connect':
-                    ui.type_into(ui.wait('text', HOST_FIELD[own]), order['host'], 'the host field')
-                    ui.type_into(ui.wait('text', HUB_CODE_FIELD[own]), order['code'], 'the code field')
-                    session.screenshot('display-setup-filled')
-                    ui.press_named(CONNECT[own])
-                    ui.wait(None, WELCOME[own], timeout=30, what='the display to join the hub')
-                    session.screenshot('display-joined')
-                elif what == 'wait':
-                    for text in order['contains']:
-                        ui.wait(contains=text, timeout=30, what=f'{text} on the display')
-                    shot = session.screenshot(order['shot'])
-                    if order.get('qr'):
-                        # The picture settles a moment after the label.
-                        deadline = time.monotonic() + 10
-                        while True:
-                            scan = subprocess.run(['zbarimg', '--raw', '-q', '-Sdisable', '-Sqrcode.enable',
-                                                   str(shot)], capture_output=True, text=True, timeout=30)
-                            if scan.stdout.strip() or time.monotonic() > deadline:
-                                break
-                            time.sleep(0.5)
-                            shot = session.screenshot(order['shot'])
-                        reply['qr'] = scan.stdout.strip()
-                elif what == 'quit':
-                    answer.write(json.dumps(reply) + '\n')
-                    answer.flush()
-                    break
-                session.check_pos_alive()
-            except Exception as e:  # noqa: BLE001 (told to the till's driver)
-                reply = {'ok': False, 'error': str(e)}
-                try:
-                    session.screenshot('display-failure')
-                except Exception:  # noqa: BLE001
-                    pass
-            answer.write(json.dumps(reply) + '\n')
-            answer.flush()
-        return 0
-    finally:
-        if session is not None:
-            session.stop_all()
-
-
-if __name__ == '__main__':
-    sys.dont_write_bytecode = True
-    sys.exit(display_driver(sys.argv[1:]))
