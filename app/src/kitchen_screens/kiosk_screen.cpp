@@ -733,10 +733,12 @@ QWidget* KioskScreen::browseView(QWidget* context, PosController& pos, Restauran
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(24, 8, 24, 24);
     row->setSpacing(16);
-    const QString count = t1ui::t1Format(view).number(static_cast<std::int64_t>(pieces(current)));
-    auto* cart = new RestTile(kiosk_keys::cart,
-                              t1ui::t1TrFill(view, QStringLiteral("السلة · {0} أصناف"), QStringLiteral("Cart · {0} items"),
-                                             {count}),
+    const int n = pieces(current);
+    const QString count = t1ui::t1Format(view).number(static_cast<std::int64_t>(n));
+    // One piece is counted in the singular.
+    const QString summary = n == 1 ? t1ui::t1TrFill(view, QStringLiteral("السلة · {0} صنف"), QStringLiteral("Cart · {0} item"), {count})
+                                   : t1ui::t1TrFill(view, QStringLiteral("السلة · {0} أصناف"), QStringLiteral("Cart · {0} items"), {count});
+    auto* cart = new RestTile(kiosk_keys::cart, summary,
                               money(view, current ? current->total() : Dec::zero()), 80, true, bar);
     if (live) {
         cart->setOnTap([self] {

@@ -17,6 +17,7 @@ const L10nRow kRows[] = {
     {u"Online orders waiting: {0}", u"منتظر آن لائن آرڈر: {0}", u"प्रतीक्षारत ऑनलाइन ऑर्डर: {0}", u"অপেক্ষমাণ অনলাইন অর্ডার: {0}", u"Naghihintay na online order: {0}"},
     {u"Choose a price list", u"قیمتوں کی فہرست منتخب کریں", u"मूल्य सूची चुनें", u"মূল্য তালিকা বেছে নিন", u"Pumili ng listahan ng presyo"},
     {u"Order · {0} items", u"آرڈر · {0} آئٹمز", u"ऑर्डर · {0} आइटम", u"অর্ডার · {0}টি আইটেম", u"Order · {0} item"},
+    {u"Order · {0} item", u"آرڈر · {0} آئٹم", u"ऑर्डर · {0} आइटम", u"অর্ডার · {0}টি আইটেম", u"Order · {0} item"},
     {u"Open order", u"آرڈر دیکھیں", u"ऑर्डर देखें", u"অর্ডার দেখুন", u"Buksan ang order"},
     {u"Total {0}", u"کل {0}", u"कुल {0}", u"মোট {0}", u"Kabuuan {0}"},
     {u"Service {0}%", u"سروس {0}%", u"सेवा {0}%", u"সার্ভিস {0}%", u"Serbisyo {0}%"},

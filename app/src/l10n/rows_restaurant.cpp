@@ -52,6 +52,7 @@ const L10nRow kRows[] = {
     {u"Add a price list for the branch or order type in the dashboard (Sales → Price lists), then refresh the device.", u"ڈیش بورڈ میں برانچ یا آرڈر کی قسم کے لیے قیمت فہرست شامل کریں (سیلز ← قیمت فہرستیں)، پھر ڈیوائس ریفریش کریں۔", u"डैशबोर्ड में शाखा या ऑर्डर प्रकार के लिए मूल्य सूची जोड़ें (बिक्री → मूल्य सूचियाँ), फिर डिवाइस रीफ़्रेश करें।", u"ড্যাশবোর্ডে শাখা বা অর্ডারের ধরনের জন্য মূল্য তালিকা যোগ করুন (বিক্রয় → মূল্য তালিকা), তারপর ডিভাইস রিফ্রেশ করুন।", u"Magdagdag ng listahan ng presyo para sa branch o uri ng order sa dashboard (Sales → Price lists), pagkatapos i-refresh ang device."},
     {u"Device default", u"ڈیوائس کا طے شدہ", u"डिवाइस डिफ़ॉल्ट", u"ডিভাইসের ডিফল্ট", u"Default ng device"},
     {u"{0} items", u"{0} اشیاء", u"{0} आइटम", u"{0}টি আইটেম", u"{0} item"},
+    {u"{0} item", u"{0} شے", u"{0} आइटम", u"{0}টি আইটেম", u"{0} item"},
     {u"Menu prices", u"مینو کی قیمتیں", u"मेनू की कीमतें", u"মেনুর দাম", u"Presyo ng menu"},
     {u"No price list", u"کوئی قیمت فہرست نہیں", u"कोई मूल्य सूची नहीं", u"কোনো মূল্য তালিকা নেই", u"Walang listahan ng presyo"},
     {u"Price list: {0}", u"قیمت فہرست: {0}", u"मूल्य सूची: {0}", u"মূল্য তালিকা: {0}", u"Listahan ng presyo: {0}"},

@@ -446,7 +446,8 @@ void CashierScreen::refreshPhoneBar(const std::optional<RestOrder>& order)
 {
     const int live = order ? int(order->live().size()) : 0;
     const QString n = t1ui::t1Format(this).shape(QString::number(live));
-    m_phoneCount->setText(t1ui::t1TrFill(this, QStringLiteral("الطلب · {0} أصناف"), QStringLiteral("Order · {0} items"), {n}));
+    m_phoneCount->setText(live == 1 ? t1ui::t1TrFill(this, QStringLiteral("الطلب · {0} صنف"), QStringLiteral("Order · {0} item"), {n})
+                                    : t1ui::t1TrFill(this, QStringLiteral("الطلب · {0} أصناف"), QStringLiteral("Order · {0} items"), {n}));
     const QString total = order ? order->total().toFixed(2) : QStringLiteral("0.00");
     m_phoneTotal->setAmount(total);
     t1ui::T1A11y::set(m_phoneTotal, QAccessible::StaticText, t1ui::t1TrFill(this, QStringLiteral("الإجمالي {0}"), QStringLiteral("Total {0}"), {total}));

@@ -101,8 +101,10 @@ QCoro::Task<std::optional<QString>> pickPriceList(QWidget* context, std::optiona
         for (const QString& wire : list.orderTypes)
             parts.append(orderTypeLabel(parseOrderType(wire), ar));
         const qint64 n = static_cast<qint64>(list.items.size());
-        parts.append(t1ui::t1TrFill(context, QStringLiteral("{0} صنف"), QStringLiteral("{0} items"),
-                                    {t1ui::t1Format(context).shape(QString::number(n))}, {QString::number(n)}));
+        parts.append(n == 1 ? t1ui::t1TrFill(context, QStringLiteral("{0} صنف"), QStringLiteral("{0} item"),
+                                             {t1ui::t1Format(context).shape(QString::number(n))}, {QString::number(n)})
+                            : t1ui::t1TrFill(context, QStringLiteral("{0} صنف"), QStringLiteral("{0} items"),
+                                             {t1ui::t1Format(context).shape(QString::number(n))}, {QString::number(n)}));
         row->addSubtitle(parts.join(QStringLiteral(" · ")));
         const QString id = list.id;
         row->setOnTap([raw, chosen, id] {

@@ -203,7 +203,7 @@ TEST_F(KioskTest, AGuestWhoWalksAwayLeavesNoOrderAndTheNextKeepsLanguageAndCateg
     settle();
     EXPECT_TRUE(find<RestTile>(kiosk_keys::category(QStringLiteral("c-drinks")))->isSelected());
     add("juice");
-    EXPECT_EQ(textOf(kiosk_keys::cart), QStringLiteral("Cart · 1 items 9.00"));
+    EXPECT_EQ(textOf(kiosk_keys::cart), QStringLiteral("Cart · 1 item 9.00"));
     EXPECT_TRUE(idleRunning(KioskScreen::kIdleMs));
 
     idle->fire();

@@ -172,7 +172,7 @@ TEST_F(CashierScreenTest, TheNarrowSheetFollowsTheOrderOnScreen)
 {
     const RestOrder o = order(OrderType::takeaway);
     open(o.localId, 600, 900);
-    EXPECT_EQ(textOf(keys::phoneCount), QStringLiteral("Order · 1 items"));
+    EXPECT_EQ(textOf(keys::phoneCount), QStringLiteral("Order · 1 item"));
     ASSERT_TRUE(tap(keys::openOrder));
     ASSERT_TRUE(waitFor([&] { return dialogNamed<BottomSheet>(keys::orderSheet) != nullptr; }));
     settle();
@@ -383,7 +383,7 @@ TEST_F(CashierScreenTest, LinesShowTheirDetailsAndVoidLinesStayWithoutCountingOr
     EXPECT_EQ(panel()->args().totals.itemCount, 1);
     EXPECT_EQ(panel()->args().totals.total, QStringLiteral("2.00"));
     EXPECT_EQ(panel()->args().totals.vat, QStringLiteral("0.26"));
-    EXPECT_EQ(textOf(keys::phoneCount), QStringLiteral("Order · 1 items"));
+    EXPECT_EQ(textOf(keys::phoneCount), QStringLiteral("Order · 1 item"));
 
     QTest::mouseClick(keptLine->plusKey(), Qt::LeftButton, {}, keptLine->plusKey()->rect().center());
     settle();

@@ -67,7 +67,7 @@ TEST_F(PriceListPickerTest, ListsOnOfferForTakeawayInSetupOrderWithTheirSubtitle
                                       rest_keys::priceList(QStringLiteral("D")), rest_keys::priceList(QStringLiteral("E")),
                                       rest_keys::priceListNone}));
     EXPECT_EQ(subtitle(rest_keys::priceList(QStringLiteral("A"))),
-              QStringLiteral("Device default · ") + orderTypeLabel(OrderType::dineIn, false) + QStringLiteral(" · 1 items"));
+              QStringLiteral("Device default · ") + orderTypeLabel(OrderType::dineIn, false) + QStringLiteral(" · 1 item"));
     EXPECT_EQ(subtitle(rest_keys::priceList(QStringLiteral("D"))), QStringLiteral("2 items"));
     const QString takeaway = orderTypeLabel(OrderType::takeaway, false);
     EXPECT_EQ(subtitle(rest_keys::priceList(QStringLiteral("E"))),
