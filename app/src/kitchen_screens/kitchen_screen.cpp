@@ -238,6 +238,9 @@ QString KitchenScreen::summaryText(const QDateTime& now) const
     for (const QDateTime& fired : m_activeFired)
         seconds += fired.msecsTo(now) / 1000;
     const QString average = ticketClock(std::chrono::seconds(seconds / n));
+    if (n == 1)
+        return t1ui::t1TrFill(this, QStringLiteral("{0} تذكرة · متوسط {1}"), QStringLiteral("{0} ticket · avg {1}"),
+                              {count, average}, {QString::number(n), average});
     return t1ui::t1TrFill(this, QStringLiteral("{0} تذاكر · متوسط {1}"), QStringLiteral("{0} tickets · avg {1}"),
                           {count, average}, {QString::number(n), average});
 }

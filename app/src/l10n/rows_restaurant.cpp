@@ -39,6 +39,7 @@ const L10nRow kRows[] = {
     {u"Table {0}", u"میز {0}", u"टेबल {0}", u"টেবিল {0}", u"Mesa {0}"},
     {u"2 guests", u"2 مہمان", u"2 मेहमान", u"2 জন অতিথি", u"2 bisita"},
     {u"{0} guests", u"{0} مہمان", u"{0} मेहमान", u"{0} জন অতিথি", u"{0} bisita"},
+    {u"{0} guest", u"{0} مہمان", u"{0} मेहमान", u"{0} জন অতিথি", u"{0} bisita"},
     {u"Held", u"روکا ہوا", u"रोका हुआ", u"স্থগিত", u"Naka-hold"},
     {u"In the kitchen", u"کچن میں", u"किचन में", u"রান্নাঘরে", u"Nasa kusina"},
     {u"Preparing", u"تیار ہو رہا ہے", u"बन रहा है", u"তৈরি হচ্ছে", u"Inihahanda"},

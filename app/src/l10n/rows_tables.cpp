@@ -27,11 +27,13 @@ const L10nRow kRows[] = {
      u"डिवाइस ऑफ़लाइन है और अभी प्लान लोड नहीं हुआ है।", u"ডিভাইস অফলাইন এবং এখনও প্ল্যান লোড হয়নি।",
      u"Offline ang device at hindi pa nito na-load ang plan."},
     {u"{0} seats", u"{0} نشستیں", u"{0} सीटें", u"{0}টি আসন", u"{0} upuan"},
+    {u"{0} seat", u"{0} نشست", u"{0} सीट", u"{0}টি আসন", u"{0} upuan"},
     {u"{0}m", u"{0} منٹ", u"{0} मि॰", u"{0} মি.", u"{0}m"},
     // The table panel.
     {u"Pick a table to see its order", u"آرڈر دیکھنے کے لیے میز منتخب کریں", u"ऑर्डर देखने के लिए टेबल चुनें",
      u"অর্ডার দেখতে একটি টেবিল বেছে নিন", u"Pumili ng mesa para makita ang order nito"},
     {u"Free · {0} seats", u"خالی · {0} نشستیں", u"खाली · {0} सीटें", u"খালি · {0}টি আসন", u"Bakante · {0} upuan"},
+    {u"Free · {0} seat", u"خالی · {0} نشست", u"खाली · {0} सीट", u"খালি · {0}টি আসন", u"Bakante · {0} upuan"},
     {u"Move", u"منتقل کریں", u"स्थानांतरित करें", u"সরান", u"Ilipat"},
     {u"Merge", u"ملائیں", u"मिलाएँ", u"একত্র করুন", u"Pagsamahin"},
     {u"Print bill", u"بل پرنٹ کریں", u"बिल प्रिंट करें", u"বিল প্রিন্ট করুন", u"I-print ang bill"},

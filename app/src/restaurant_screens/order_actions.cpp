@@ -240,12 +240,8 @@ QString tableLine(const QWidget* context, const RestOrder& order, qint64 nowMs)
 {
     const auto shaped = [context](qint64 n) { return t1ui::t1Format(context).shape(QString::number(n)); };
     QStringList parts;
-    if (order.guests && *order.guests > 0) {
-        const int n = *order.guests;
-        parts.append(n == 2 ? t1ui::t1Tr(context, QStringLiteral("ضيفان"), QStringLiteral("2 guests"))
-                            : t1ui::t1TrFill(context, QStringLiteral("{0} ضيوف"), QStringLiteral("{0} guests"),
-                                             {shaped(n)}, {QString::number(n)}));
-    }
+    if (order.guests && *order.guests > 0)
+        parts.append(guestsText(context, *order.guests));
     if (order.waiterName && !order.waiterName->isEmpty()) {
         // An Arabic name in a left-to-right line would take the minutes
         // after it into its own run ("waiter 5 · ريم min ago"): it stands

@@ -500,17 +500,24 @@ QCoro::Task<std::optional<QString>> askReason(QWidget* context, QString title)
 
 // --- texts ----------------------------------------------------------------
 
+QString guestsText(const QWidget* context, int guests)
+{
+    if (guests == 1)
+        return t1ui::t1TrFill(context, QStringLiteral("{0} ضيف"), QStringLiteral("{0} guest"), {shapedNumber(context, guests)},
+                              {QString::number(guests)});
+    if (guests == 2)
+        return t1ui::t1Tr(context, QStringLiteral("ضيفان"), QStringLiteral("2 guests"));
+    return t1ui::t1TrFill(context, QStringLiteral("{0} ضيوف"), QStringLiteral("{0} guests"), {shapedNumber(context, guests)},
+                          {QString::number(guests)});
+}
+
 QString orderSubtitle(const QWidget* context, const RestaurantController& rest, const RestOrder& order)
 {
     QStringList parts{orderTypeLabel(order.type, t1ui::t1IsAr(context))};
     if (const std::optional<QString> table = rest.tableName(order.tableId))
         parts.append(t1ui::t1TrFill(context, QStringLiteral("طاولة {0}"), QStringLiteral("Table {0}"), {*table}));
-    if (order.guests) {
-        const int n = *order.guests;
-        parts.append(n == 2 ? t1ui::t1Tr(context, QStringLiteral("ضيفان"), QStringLiteral("2 guests"))
-                            : t1ui::t1TrFill(context, QStringLiteral("{0} ضيوف"), QStringLiteral("{0} guests"),
-                                             {shapedNumber(context, n)}, {QString::number(n)}));
-    }
+    if (order.guests)
+        parts.append(guestsText(context, *order.guests));
     return parts.join(QStringLiteral(" · "));
 }
 

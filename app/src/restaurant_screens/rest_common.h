@@ -132,6 +132,9 @@ private:
 // screen went away.
 QCoro::Task<std::optional<QString>> askReason(QWidget* context, QString title);
 
+// "1 guest", "2 guests" (Arabic's dual "ضيفان"), "3 guests".
+QString guestsText(const QWidget* context, int guests);
+
 // "Dine-in · Table 4 · 3 guests": the type, the table when the setup knows
 // it, and the guests when the order has a count.
 QString orderSubtitle(const QWidget* context, const RestaurantController& rest, const RestOrder& order);

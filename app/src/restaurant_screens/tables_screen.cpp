@@ -89,6 +89,9 @@ QString itemName(const QWidget* context, const RestItem& item)
 
 QString seatsText(const QWidget* context, int seats)
 {
+    if (seats == 1)
+        return t1ui::t1TrFill(context, QStringLiteral("{0} مقعد"), QStringLiteral("{0} seat"), {shaped(context, QString::number(seats))},
+                              {QString::number(seats)});
     return t1ui::t1TrFill(context, QStringLiteral("{0} مقاعد"), QStringLiteral("{0} seats"),
                           {shaped(context, QString::number(seats))}, {QString::number(seats)});
 }
@@ -750,6 +753,9 @@ QWidget* TablesScreen::buildPanel(QWidget* context, PosController& pos, Restaura
     column->addWidget(title);
     const QString statusText =
         order ? tableLine(context, *order, pos.now().toMSecsSinceEpoch())
+        : table->seats == 1
+              ? t1ui::t1TrFill(context, QStringLiteral("فارغة · {0} مقعد"), QStringLiteral("Free · {0} seat"),
+                               {shaped(context, QString::number(table->seats))}, {QString::number(table->seats)})
               : t1ui::t1TrFill(context, QStringLiteral("فارغة · {0} مقاعد"), QStringLiteral("Free · {0} seats"),
                                {shaped(context, QString::number(table->seats))}, {QString::number(table->seats)});
     auto* status = posText(statusText, &t1ui::T1Typography::bodySm, &t1ui::T1Palette::textSecondary, panel);

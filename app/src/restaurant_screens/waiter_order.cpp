@@ -3,6 +3,7 @@
 #include "restaurant_screens/menu_picker.h"
 #include "restaurant_screens/modifiers_sheet.h"
 #include "restaurant_screens/order_actions.h"
+#include "restaurant_screens/rest_common.h"
 #include "restaurant_screens/rest_glyph.h"
 #include "restaurant_screens/waiter_keys.h"
 
@@ -428,11 +429,8 @@ void WaiterOrder::rebuild()
     QStringList head;
     if (const std::optional<QString> table = rest.tableName(order->tableId))
         head.append(t1ui::t1TrFill(this, QStringLiteral("طاولة {0}"), QStringLiteral("Table {0}"), {*table}));
-    if (order->guests) {
-        const QString n = QString::number(*order->guests);
-        head.append(t1ui::t1TrFill(this, QStringLiteral("{0} ضيوف"), QStringLiteral("{0} guests"),
-                                   {t1ui::t1Format(this).shape(n)}, {n}));
-    }
+    if (order->guests)
+        head.append(guestsText(this, *order->guests));
     // An order without table and guests still names itself.
     if (head.isEmpty())
         head.append(t1ui::t1TrFill(this, QStringLiteral("طلب #{0}"), QStringLiteral("Order #{0}"),

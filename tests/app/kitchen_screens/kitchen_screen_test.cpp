@@ -346,7 +346,7 @@ TEST_F(KitchenScreenTest, EachSecondMovesTheClocksInPlaceAndATurnOfToneMakesTheC
     EXPECT_EQ(find<TicketCard>(keys::ticket(QStringLiteral("t1"))), card);
     EXPECT_EQ(textOf(keys::timer(QStringLiteral("t1"))), QStringLiteral("7:30"));
     EXPECT_EQ(card->label(), QStringLiteral("Ticket #1 · 7:30"));
-    EXPECT_EQ(textOf(keys::summary), QStringLiteral("1 tickets · avg 7:30"));
+    EXPECT_EQ(textOf(keys::summary), QStringLiteral("1 ticket · avg 7:30"));
     // Past the target the card turns late: drawn anew in its new colours.
     clock.advance(31'000);
     second();

@@ -512,6 +512,7 @@ TEST_F(OrderActionsTest, TheTableLineJoinsGuestsWaiterAndMinutes)
     const Case cases[] = {
         {"all_three", 2, QStringLiteral("Sara"), 90 * 60'000 + 30'000, QStringLiteral("2 guests · waiter Sara · 90 min ago"),
          QStringLiteral("ضيفان · الويتر Sara · منذ 90 دقيقة")},
+        {"one_guest", 1, std::nullopt, std::nullopt, QStringLiteral("1 guest"), QStringLiteral("1 ضيف")},
         {"three_guests", 3, std::nullopt, std::nullopt, QStringLiteral("3 guests"), QStringLiteral("3 ضيوف")},
         {"just_now", std::nullopt, std::nullopt, 59'999, QStringLiteral("0 min ago"), QStringLiteral("منذ 0 دقيقة")},
         {"ahead_of_this_clock", std::nullopt, std::nullopt, -120'000, QStringLiteral("0 min ago"),

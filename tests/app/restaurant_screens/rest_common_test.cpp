@@ -336,6 +336,8 @@ TEST_F(OrderTextsTest, SubtitleLeavesOutAnUnknownTableAndCountsGuests)
     const Case cases[] = {
         {"unknown table, 2 guests", OrderType::dineIn, QStringLiteral("t99"), 2, dineEn + QStringLiteral(" · 2 guests"),
          dineAr + QStringLiteral(" · ضيفان")},
+        {"one guest, in the singular", OrderType::dineIn, std::nullopt, 1, dineEn + QStringLiteral(" · 1 guest"),
+         dineAr + QStringLiteral(" · 1 ضيف")},
         {"known table, 5 guests", OrderType::dineIn, QStringLiteral("t4"), 5,
          dineEn + QStringLiteral(" · Table 4 · 5 guests"), dineAr + QStringLiteral(" · طاولة 4 · 5 ضيوف")},
         {"takeaway alone", OrderType::takeaway, std::nullopt, std::nullopt, orderTypeLabel(OrderType::takeaway, false),

@@ -224,7 +224,7 @@ TEST_F(TablesScreenTest, TheFirstFloorShowsItsTilesInTheirStatesAndTheLegendLeav
         const char* minutes;
     };
     const Case cases[] = {
-        {"1", "Table 1 · Free", "1 seats", ""},
+        {"1", "Table 1 · Free", "1 seat", ""},
         {"2", "Table 2 · Occupied", "3 · Sara", "12m"},
         {"3", "Table 3 · Bill printed", "", ""},
         {"4", "Table 4 · Reserved", "4 seats", ""},
