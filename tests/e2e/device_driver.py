@@ -209,11 +209,7 @@ def device_session(pos_e2e, args, log):
             size, x, y = re.fullmatch(r'(\d+x\d+)\+(\d+)\+(\d+)', args.place).groups()
             self.shots += 1
             path = self.out / f'{self.shots:02d}-{name}.png'
-            xwd = subprocess.run(['xwd', '-root', '-silent'], capture_output=True, timeout=20)
-            if xwd.returncode != 0:
-                raise RuntimeError(f'xwd failed: {xwd.stderr.decode(errors="replace")}')
-            subprocess.run(['convert', 'xwd:-', '-crop', f'{size}+{x}+{y}', '+repage', f'png:{path}'],
-                           input=xwd.stdout, check=True, timeout=30)
+            pos_e2e.capture_screen(path, crop=f'{size}+{x}+{y}')
             self.log(f'screenshot {path.name}')
             return path
 

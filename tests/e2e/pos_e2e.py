@@ -448,10 +448,7 @@ class Session:
     def screenshot(self, name):
         self.shots += 1
         path = self.out / f'{self.shots:02d}-{name}.png'
-        xwd = subprocess.run(['xwd', '-root', '-silent'], capture_output=True, timeout=20)
-        if xwd.returncode != 0:
-            raise RuntimeError(f'xwd failed: {xwd.stderr.decode(errors="replace")}')
-        subprocess.run(['convert', 'xwd:-', f'png:{path}'], input=xwd.stdout, check=True, timeout=30)
+        capture_screen(path)
         windows = pos_windows()
         geometry = ', '.join(window_geometry(w[0]) for w in windows) or 'not shown'
         self.log(f'screenshot {path.name} (window {geometry})')
@@ -483,6 +480,46 @@ def top_level_windows():
                          tree, re.M):
         windows.append((m.group(1), m.group(2) or '', m.group(3) or ''))
     return windows
+
+
+def capture_screen(path, crop=None):
+    """The screen as a person sees it, as a PNG at `path` (only the part
+    `crop`, "WxH+X+Y", when given).
+
+    A picture of the root window leaves out what windows of another depth
+    show (X leaves those pixels undefined), and the till's dialogs are 32-bit
+    windows (see-through margins for their shadows): they would be missing
+    from the picture although they are on top. Each one of the till's is
+    therefore taken on its own and laid over the root's picture in stacking
+    order. With no compositor on the display the see-through margins come out
+    black; they are left out, so what lies under them shows."""
+    xwd = subprocess.run(['xwd', '-root', '-silent'], capture_output=True, timeout=20)
+    if xwd.returncode != 0:
+        raise RuntimeError(f'xwd failed: {xwd.stderr.decode(errors="replace")}')
+    layers = []
+    for wid, _, _ in reversed(pos_windows()):
+        info = subprocess.run(['xwininfo', '-id', wid], capture_output=True, text=True, timeout=10).stdout
+        depth = re.search(r'Depth: (\d+)', info)
+        x = re.search(r'Absolute upper-left X:\s+(-?\d+)', info)
+        y = re.search(r'Absolute upper-left Y:\s+(-?\d+)', info)
+        if not (depth and x and y) or depth.group(1) != '32':
+            continue
+        window = subprocess.run(['xwd', '-id', wid, '-silent'], capture_output=True, timeout=20)
+        if window.returncode != 0:
+            continue  # gone since it was listed
+        layer = path.with_name(f'.{path.stem}-{wid}.xwd')
+        layer.write_bytes(window.stdout)
+        layers.append((layer, int(x.group(1)), int(y.group(1))))
+    command = ['convert', 'xwd:-']
+    for layer, x, y in layers:
+        command += ['(', f'xwd:{layer}', '-transparent', 'black', ')', '-geometry', f'{x:+d}{y:+d}', '-composite']
+    if crop:
+        command += ['-crop', crop, '+repage']
+    try:
+        subprocess.run(command + [f'png:{path}'], input=xwd.stdout, check=True, timeout=30)
+    finally:
+        for layer, _, _ in layers:
+            layer.unlink(missing_ok=True)
 
 
 def pos_windows():
