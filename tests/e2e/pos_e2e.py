@@ -611,7 +611,7 @@ def inner(args):
         session.start_services()
         # pyatspi reaches the accessibility bus when it is imported.
         sys.path.insert(0, str(HERE))
-        from atspi_ui import Ui, StepFailed  # noqa: F401
+        from atspi_ui import Ui
         import till_steps
         import setup_steps
 
