@@ -283,6 +283,21 @@ class PayButton : public T1PosPressable {
 public:
     using T1PosPressable::T1PosPressable;
 
+    // Widths of the caption's lead (slot 0) and amount (slot 1), measured
+    // again only when the text or font changes: a new total measures its
+    // amount once.
+    qreal measured(int slot, const QString& text, const QFont& font) const
+    {
+        Measure& m = m_measures[slot];
+        if (!m.valid || m.text != text || m.font != font) {
+            m.valid = true;
+            m.text = text;
+            m.font = font;
+            m.width = slot == 0 ? T1Paint::width(text, font) : T1AmountPaint::width(text, font);
+        }
+        return m.width;
+    }
+
 protected:
     bool event(QEvent* event) override
     {
@@ -291,6 +306,15 @@ protected:
             setAttribute(Qt::WA_OpaquePaintEvent);
         return handled;
     }
+
+private:
+    struct Measure {
+        bool valid = false;
+        QString text;
+        QFont font;
+        qreal width = 0;
+    };
+    mutable Measure m_measures[2];
 };
 
 // One row of the totals block: caption at the start, amount at the end.
@@ -312,9 +336,9 @@ public:
         T1A11y::set(this, QAccessible::StaticText, QString());
     }
 
-    QString caption() const
+    // captions: the panel's totalsCaptions(), worked out once for the rows.
+    QString caption(const QStringList& captions) const
     {
-        const QStringList captions = m_panel->totalsCaptions();
         const bool withDiscount = m_panel->args().totals.discount.has_value();
         int row = m_kind == subtotal ? 0 : m_kind == discount ? 1 : m_kind == total ? 1 : 2;
         if (withDiscount && m_kind != subtotal && m_kind != discount)
@@ -341,9 +365,9 @@ public:
     // Brings the spoken name up to date; repaints only what the row shows
     // differently: when the caption stays and still fits beside the amount
     // (a new total, the same words), only the amount's place.
-    void sync()
+    void sync(const QStringList& captions)
     {
-        const QString shownCaption = caption();
+        const QString shownCaption = caption(captions);
         const QString shownAmount = money(this, amount());
         T1A11y::setName(this, shownCaption + QLatin1Char(' ') + shownAmount + QLatin1Char(' ')
                                   + t1Tr(this, QStringLiteral("ريال"), QStringLiteral("SAR")));
@@ -353,7 +377,7 @@ public:
         const bool captionKept = shownCaption == m_caption;
         m_caption = shownCaption;
         m_amount = shownAmount;
-        m_look = look(captionKept ? &before : nullptr);
+        m_look = look(&before);
         if (captionKept && before.valid && before.fits && m_look.fits && before.width == m_look.width
             && before.rtl == m_look.rtl)
             update(before.amountRect.united(m_look.amountRect));
@@ -391,14 +415,25 @@ protected:
                 p.restore();
             }
             if (amountToo)
-                T1AmountPaint::draw(p, QRectF(pad, 0, w, h), m_amount, m_look.amountFont, c.text, end);
+                T1AmountPaint::draw(p, QRectF(pad, 0, w, h), m_amount, m_look.amountFont, c.text, end, m_look.amountMeasured);
             return;
         }
         const QColor ink = m_kind == discount ? t1Status(this).ok.ink : m_kind == vat ? c.textMuted : c.textSecondary;
-        if (captionToo)
-            T1Paint::line(p, QRectF(rtl ? pad + aw + 8 : pad, 0, w - aw - 8, h), m_caption, m_look.captionFont, ink);
+        const QRectF captionBox(rtl ? pad + aw + 8 : pad, 0, w - aw - 8, h);
+        if (captionToo && m_look.fits) {
+            // Uncut: drawn as T1Paint::line draws it, without measuring again.
+            p.save();
+            p.setFont(m_look.captionFont);
+            p.setPen(ink);
+            p.drawText(captionBox,
+                       int(QStyle::visualAlignment(p.layoutDirection(), Qt::AlignLeading | Qt::AlignVCenter)) | Qt::TextSingleLine,
+                       m_caption);
+            p.restore();
+        } else if (captionToo) {
+            T1Paint::line(p, captionBox, m_caption, m_look.captionFont, ink);
+        }
         if (amountToo)
-            T1AmountPaint::draw(p, QRectF(pad, 0, w, h), m_amount, m_look.amountFont, ink, end);
+            T1AmountPaint::draw(p, QRectF(pad, 0, w, h), m_amount, m_look.amountFont, ink, end, m_look.amountMeasured);
     }
 
 private:
@@ -410,17 +445,21 @@ private:
         bool valid = false;
         int width = 0;
         bool rtl = false;
+        QString caption;
+        QString amount;
         QFont captionFont;
+        QFont amountBase; // before any scaling to fit
         QFont amountFont;
         qreal captionW = 0; // the caption's own width
+        qreal amountMeasured = 0; // T1AmountPaint::width of the amount
         qreal amountW = 0; // the width the amount is given
         bool fits = false; // the caption on one line, uncut
         QRect captionRect;
         QRect amountRect;
     };
 
-    // kept: a look of the same caption, whose width is taken when the font
-    // is the same.
+    // kept: an earlier look, whose measures are taken again where the
+    // texts, fonts and width are the same.
     Look look(const Look* kept) const
     {
         const T1Typography type = t1Type(this);
@@ -428,26 +467,35 @@ private:
         out.valid = true;
         out.width = width();
         out.rtl = layoutDirection() == Qt::RightToLeft;
+        out.caption = m_caption;
+        out.amount = m_amount;
         const qreal w = width() - 2 * kPad;
         if (m_kind == total) {
             out.captionFont = T1Paint::font(type.label, 14, 600);
-            out.amountFont = T1Paint::font(T1Typography::numeric(type.titleLg), 24, 600);
-            const qreal maxAmountW = w * 0.6;
-            const qreal natural = T1AmountPaint::width(m_amount, out.amountFont);
-            if (natural > maxAmountW) {
-                out.amountFont.setPixelSize(std::max(12, int(24 * maxAmountW / natural)));
-                out.amountW = T1AmountPaint::width(m_amount, out.amountFont) + 2;
-            } else {
-                out.amountW = natural + 2;
-            }
+            out.amountBase = T1Paint::font(T1Typography::numeric(type.titleLg), 24, 600);
         } else {
             out.captionFont = m_kind == vat ? T1Paint::font(type.caption, 12) : T1Paint::font(type.bodySm, 13);
             const QFont& f = out.captionFont;
-            out.amountFont = T1Paint::font(T1Typography::numeric(type.label), f.pixelSize() > 0 ? f.pixelSize() : 13, f.weight());
-            out.amountW = T1AmountPaint::width(m_amount, out.amountFont) + 2;
+            out.amountBase = T1Paint::font(T1Typography::numeric(type.label), f.pixelSize() > 0 ? f.pixelSize() : 13, f.weight());
         }
-        out.captionW = kept && kept->valid && kept->captionFont == out.captionFont ? kept->captionW
-                                                                                   : T1Paint::width(m_caption, out.captionFont);
+        const bool known = kept && kept->valid;
+        if (known && kept->amount == m_amount && kept->amountBase == out.amountBase && kept->width == out.width) {
+            out.amountFont = kept->amountFont;
+            out.amountMeasured = kept->amountMeasured;
+        } else {
+            // The total is scaled down to fit.
+            out.amountFont = out.amountBase;
+            out.amountMeasured = T1AmountPaint::width(m_amount, out.amountFont);
+            const qreal maxAmountW = w * 0.6;
+            if (m_kind == total && out.amountMeasured > maxAmountW) {
+                out.amountFont.setPixelSize(std::max(12, int(24 * maxAmountW / out.amountMeasured)));
+                out.amountMeasured = T1AmountPaint::width(m_amount, out.amountFont);
+            }
+        }
+        out.amountW = out.amountMeasured + 2;
+        out.captionW = known && kept->caption == m_caption && kept->captionFont == out.captionFont
+                           ? kept->captionW
+                           : T1Paint::width(m_caption, out.captionFont);
         const qreal captionBox = w - out.amountW - 8;
         out.fits = out.captionW <= captionBox;
         const int h = height();
@@ -496,8 +544,9 @@ public:
         const bool withDiscount = totals.discount.has_value();
         if (m_rows[TotalsRow::discount]->isHidden() == withDiscount)
             m_rows[TotalsRow::discount]->setVisible(withDiscount);
+        const QStringList captions = m_panel->totalsCaptions();
         for (TotalsRow* row : std::as_const(m_rows))
-            row->sync();
+            row->sync(captions);
     }
 
 protected:
@@ -604,12 +653,21 @@ T1OrderPanel::T1OrderPanel(const T1OrderPanelArgs& args, QWidget* parent)
         } else {
             const QString lead = label + QStringLiteral(" · ");
             const QString amount = money(&w, m_args.totals.total);
-            const qreal lw = T1Paint::width(lead, f);
-            const qreal aw = T1AmountPaint::width(amount, af);
+            const auto& pay = static_cast<const PayButton&>(w);
+            const qreal lw = pay.measured(0, lead, f);
+            const qreal aw = pay.measured(1, amount, af);
             const qreal x0 = (r.width() - lw - aw) / 2;
             const bool rtl = w.layoutDirection() == Qt::RightToLeft;
-            T1Paint::line(p, QRectF(rtl ? x0 + aw : x0, 0, lw + 1, r.height()), lead, f, ink);
-            T1AmountPaint::draw(p, QRectF(rtl ? x0 : x0 + lw, 0, aw + 1, r.height()), amount, af, ink, Qt::AlignLeft);
+            // The lead always fits its box: drawn as T1Paint::line draws an
+            // uncut text.
+            p.save();
+            p.setFont(f);
+            p.setPen(ink);
+            p.drawText(QRectF(rtl ? x0 + aw : x0, 0, lw + 1, r.height()),
+                       int(QStyle::visualAlignment(p.layoutDirection(), Qt::AlignLeading | Qt::AlignVCenter)) | Qt::TextSingleLine,
+                       lead);
+            p.restore();
+            T1AmountPaint::draw(p, QRectF(rtl ? x0 : x0 + lw, 0, aw + 1, r.height()), amount, af, ink, Qt::AlignLeft, aw);
         }
         if (s.focused)
             T1Paint::focusRing(p, r, 12, t1(&w));
