@@ -292,10 +292,18 @@ public:
         if (!m.valid || m.text != text || m.font != font) {
             m.valid = true;
             m.text = text;
-            m.font = font;
-            m.width = slot == 0 ? T1Paint::width(text, font) : T1AmountPaint::width(text, font);
+            if (m.font != font)
+                m.font = font;
+            m.width = slot == 0 ? T1Paint::width(text, m.font) : T1AmountPaint::width(text, m.font);
         }
         return m.width;
+    }
+    // The font measured in a slot, when it equals font: it has found its
+    // font engine already.
+    const QFont& fontOf(int slot, const QFont& font) const
+    {
+        const Measure& m = m_measures[slot];
+        return m.valid && m.font == font ? m.font : font;
     }
 
 protected:
@@ -479,6 +487,12 @@ private:
             out.amountBase = T1Paint::font(T1Typography::numeric(type.label), f.pixelSize() > 0 ? f.pixelSize() : 13, f.weight());
         }
         const bool known = kept && kept->valid;
+        // The kept fonts themselves, when the same: they have found their
+        // font engines already.
+        if (known && kept->captionFont == out.captionFont)
+            out.captionFont = kept->captionFont;
+        if (known && kept->amountBase == out.amountBase)
+            out.amountBase = kept->amountBase;
         if (known && kept->amount == m_amount && kept->amountBase == out.amountBase && kept->width == out.width) {
             out.amountFont = kept->amountFont;
             out.amountMeasured = kept->amountMeasured;
@@ -656,18 +670,20 @@ T1OrderPanel::T1OrderPanel(const T1OrderPanelArgs& args, QWidget* parent)
             const auto& pay = static_cast<const PayButton&>(w);
             const qreal lw = pay.measured(0, lead, f);
             const qreal aw = pay.measured(1, amount, af);
+            const QFont& leadFont = pay.fontOf(0, f);
+            const QFont& amountFont = pay.fontOf(1, af);
             const qreal x0 = (r.width() - lw - aw) / 2;
             const bool rtl = w.layoutDirection() == Qt::RightToLeft;
             // The lead always fits its box: drawn as T1Paint::line draws an
             // uncut text.
             p.save();
-            p.setFont(f);
+            p.setFont(leadFont);
             p.setPen(ink);
             p.drawText(QRectF(rtl ? x0 + aw : x0, 0, lw + 1, r.height()),
                        int(QStyle::visualAlignment(p.layoutDirection(), Qt::AlignLeading | Qt::AlignVCenter)) | Qt::TextSingleLine,
                        lead);
             p.restore();
-            T1AmountPaint::draw(p, QRectF(rtl ? x0 : x0 + lw, 0, aw + 1, r.height()), amount, af, ink, Qt::AlignLeft, aw);
+            T1AmountPaint::draw(p, QRectF(rtl ? x0 : x0 + lw, 0, aw + 1, r.height()), amount, amountFont, ink, Qt::AlignLeft, aw);
         }
         if (s.focused)
             T1Paint::focusRing(p, r, 12, t1(&w));
