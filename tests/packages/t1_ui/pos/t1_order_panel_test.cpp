@@ -288,11 +288,15 @@ TEST(OrderPanel, TotalsCaptions)
     EXPECT_EQ(captions[2], QStringLiteral("الإجمالي شامل الضريبة"));
     EXPECT_EQ(captions[3], QStringLiteral("منها ضريبة القيمة المضافة ١٥%:"));
     Host en(T1Mode::light, false);
-    auto* p2 = en.add(new T1OrderPanel(a.totals.discount ? T1OrderPanelArgs{{}, a.totals} : a));
+    T1OrderPanelArgs noLines;
+    noLines.totals = a.totals;
+    auto* p2 = en.add(new T1OrderPanel(a.totals.discount ? noLines : a));
     EXPECT_EQ(p2->vatCaption(), QStringLiteral("VAT 15%"));
     // One item is counted in the singular.
     for (const auto& [count, caption] : {std::pair{1, "Subtotal · 1 item"}, std::pair{3, "Subtotal · 3 items"}}) {
-        T1OrderPanelArgs b{{new T1OrderLine(lineArgs(1, true))}, totals()};
+        T1OrderPanelArgs b;
+        b.lines = {new T1OrderLine(lineArgs(1, true))};
+        b.totals = totals();
         b.totals.itemCount = count;
         EXPECT_EQ(en.add(new T1OrderPanel(b))->totalsCaptions().first(), QString::fromUtf8(caption));
     }
