@@ -34,9 +34,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cxxabi.h>
 #include <map>
 #include <memory>
 #include <optional>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -64,6 +67,15 @@ void runVoid(QCoro::Task<void> task)
 }
 
 using pos::bench::barcodeOf;
+
+QByteArray demangled(const char* name)
+{
+    int status = 0;
+    char* plain = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+    const QByteArray out = status == 0 && plain ? QByteArray(plain) : QByteArray(name);
+    std::free(plain);
+    return out;
+}
 
 QCoro::Task<std::optional<pos::CartLine>> plainAdd(pos::PosController& controller, pos::Product product)
 {
@@ -145,7 +157,11 @@ public:
             ++paints;
             const QRect r = static_cast<QPaintEvent*>(event)->rect();
             area += double(r.width()) * r.height();
+            // Classes without a meta object of their own go by their C++
+            // name, so the panel's parts are told apart.
             QString name = QString::fromLatin1(object->metaObject()->className());
+            if (object->metaObject() == &QWidget::staticMetaObject)
+                name = QString::fromLatin1(demangled(typeid(*object).name()));
             if (!object->objectName().isEmpty())
                 name += QLatin1Char(' ') + object->objectName();
             auto& [count, pixels] = byWidget[name];

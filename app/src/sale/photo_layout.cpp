@@ -263,9 +263,10 @@ void PhotoLayout::refreshOrder(bool force)
         QPointer<t1ui::T1OrderLine> row = force ? nullptr : m_orderRows.value(line.key);
         t1ui::T1OrderLineArgs lineArgs = orderLineArgs(m_view, line, OrderLineUse::panel, nullptr);
         if (!row) {
-            // Made inside the panel, so its texts are worded for the screen
-            // once; the panel places it in its list.
-            row = new t1ui::T1OrderLine(lineArgs, m_panel);
+            // Made inside the panel's list, so its texts are worded for the
+            // screen once and the panel places it without moving it to a
+            // new parent.
+            row = new t1ui::T1OrderLine(lineArgs, m_panel->linesParent());
             row->setObjectName(QStringLiteral("order-line-") + line.key);
         } else if (!sameOrderLineLook(row->args(), lineArgs)) {
             row->setArgs(lineArgs);

@@ -237,7 +237,8 @@ TEST_F(PhotoLayoutTest, AnOrderChangeRepaintsNothingBehindTheOrderPanel)
     auto* waterRow = find<t1ui::T1OrderLine>(QStringLiteral("order-line-") + water.key);
     ASSERT_TRUE(panel && waterRow);
     const QRect panelArea(panel->mapTo(panel->window(), QPoint()), panel->size());
-    // The totals block and the pay button, painted once the change shows.
+    // The totals block (its rows paint the surface under them themselves)
+    // and the pay button, painted once the change shows.
     struct PaintCount : QObject {
         int n = 0;
         bool eventFilter(QObject*, QEvent* e) override
@@ -247,6 +248,8 @@ TEST_F(PhotoLayoutTest, AnOrderChangeRepaintsNothingBehindTheOrderPanel)
         }
     } totals, pay;
     panel->totalsBlock()->installEventFilter(&totals);
+    for (QWidget* row : panel->totalsBlock()->findChildren<QWidget*>())
+        row->installEventFilter(&totals);
     panel->payButton()->installEventFilter(&pay);
 
     const struct {

@@ -5,7 +5,9 @@
 #include "t1_ui/pos/t1_pos_pressable.h"
 #include "t1_ui/t1_keys.h"
 
+#include <QAccessible>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
@@ -180,6 +182,73 @@ TEST(OrderPanel, AGrowingListShowsWhatAWholeRepaintWould)
     }
 }
 
+// Paint events a widget receives, with their area.
+class PaintArea : public QObject {
+public:
+    explicit PaintArea(QWidget* w) { w->installEventFilter(this); }
+    double area = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const QRect r = static_cast<QPaintEvent*>(event)->rect();
+            area += double(r.width()) * r.height();
+        }
+        return false;
+    }
+};
+
+// A line added to a list that already scrolls: the scroll bar repaints the
+// ends of its handle that moved, and the total row the amount's place, not
+// their whole strips; the bar is still a scroll bar on the bus, with a
+// handle that shows.
+TEST(OrderPanel, ALineAddedToALongListRepaintsTheHandlesEndsAndTheAmounts)
+{
+    Host host(T1Mode::light, false);
+    T1OrderPanelArgs args;
+    args.totals = totals();
+    args.payLabel = QStringLiteral("Pay");
+    for (int i = 0; i < 12; ++i)
+        args.lines.append(new T1OrderLine(lineArgs(1, true)));
+    auto* panel = new T1OrderPanel(args);
+    host.window()->setAttribute(Qt::WA_DontShowOnScreen, false);
+    host.place(panel, QSize(360, 560));
+    QScrollBar* bar = nullptr;
+    for (QScrollBar* b : panel->findChildren<QScrollBar*>()) {
+        if (b->orientation() == Qt::Vertical)
+            bar = b;
+    }
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    QWidget* totalRow = nullptr;
+    for (QWidget* w : panel->totalsBlock()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w->height() == 44)
+            totalRow = w;
+    }
+    ASSERT_NE(totalRow, nullptr);
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(bar);
+    ASSERT_NE(spoken, nullptr);
+    EXPECT_EQ(spoken->role(), QAccessible::ScrollBar);
+
+    // The handle shows: the strip is not all one colour.
+    const QImage strip = bar->grab().toImage();
+    const QRgb corner = strip.pixel(0, 0);
+    bool handle = false;
+    for (int y = 0; y < strip.height() && !handle; ++y)
+        handle = strip.pixel(strip.width() / 2, y) != corner;
+    EXPECT_TRUE(handle);
+
+    PaintArea onBar(bar);
+    PaintArea onTotal(totalRow);
+    args.lines.append(new T1OrderLine(lineArgs(1, true)));
+    args.totals.total = QStringLiteral("105.00");
+    panel->setArgs(args);
+    QApplication::processEvents();
+    EXPECT_GT(onBar.area, 0) << "the handle got shorter";
+    EXPECT_LT(onBar.area, 0.25 * bar->width() * bar->height());
+    EXPECT_GT(onTotal.area, 0) << "the total changed";
+    EXPECT_LT(onTotal.area, 0.5 * totalRow->width() * totalRow->height());
+}
+
 TEST(OrderPanel, CustomerChipCompactWithTableAndNoCustomer)
 {
     Host host(T1Mode::light, false);
@@ -219,11 +288,15 @@ TEST(OrderPanel, TotalsCaptions)
     EXPECT_EQ(captions[2], QStringLiteral("الإجمالي شامل الضريبة"));
     EXPECT_EQ(captions[3], QStringLiteral("منها ضريبة القيمة المضافة ١٥%:"));
     Host en(T1Mode::light, false);
-    auto* p2 = en.add(new T1OrderPanel(a.totals.discount ? T1OrderPanelArgs{{}, a.totals} : a));
+    T1OrderPanelArgs noLines;
+    noLines.totals = a.totals;
+    auto* p2 = en.add(new T1OrderPanel(a.totals.discount ? noLines : a));
     EXPECT_EQ(p2->vatCaption(), QStringLiteral("VAT 15%"));
     // One item is counted in the singular.
     for (const auto& [count, caption] : {std::pair{1, "Subtotal · 1 item"}, std::pair{3, "Subtotal · 3 items"}}) {
-        T1OrderPanelArgs b{{new T1OrderLine(lineArgs(1, true))}, totals()};
+        T1OrderPanelArgs b;
+        b.lines = {new T1OrderLine(lineArgs(1, true))};
+        b.totals = totals();
         b.totals.itemCount = count;
         EXPECT_EQ(en.add(new T1OrderPanel(b))->totalsCaptions().first(), QString::fromUtf8(caption));
     }

@@ -93,7 +93,11 @@ void set(QWidget* widget, QAccessible::Role role, const QString& name)
 {
     installOnce();
     widget->setProperty(kRole, int(role));
-    widget->setAccessibleName(name);
+    // An unchanged name sends nothing: a widget just made would otherwise
+    // announce its empty name, and have its interface made, before it is
+    // even shown.
+    if (widget->accessibleName() != name)
+        widget->setAccessibleName(name);
 }
 
 void setName(QWidget* widget, const QString& name)

@@ -28,8 +28,14 @@ qreal width(const QString& formatted, const QFont& font)
 void draw(QPainter& p, const QRectF& rect, const QString& formatted, const QFont& font, const QColor& color,
           Qt::Alignment alignment)
 {
+    draw(p, rect, formatted, font, color, alignment, width(formatted, font));
+}
+
+void draw(QPainter& p, const QRectF& rect, const QString& formatted, const QFont& font, const QColor& color,
+          Qt::Alignment alignment, qreal measured)
+{
     const qreal size = sizeOf(font);
-    const qreal w = width(formatted, font);
+    const qreal w = measured;
     qreal x = rect.left();
     if (alignment & Qt::AlignHCenter)
         x = rect.left() + (rect.width() - w) / 2;

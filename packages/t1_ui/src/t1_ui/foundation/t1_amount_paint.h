@@ -20,6 +20,10 @@ qreal width(const QString& formatted, const QFont& font);
 // Draws into rect, placed by the horizontal part of alignment (vertically centred).
 void draw(QPainter& p, const QRectF& rect, const QString& formatted, const QFont& font, const QColor& color,
           Qt::Alignment alignment);
+// The same with the width already measured by width(formatted, font), for
+// a control that measures once and paints often.
+void draw(QPainter& p, const QRectF& rect, const QString& formatted, const QFont& font, const QColor& color,
+          Qt::Alignment alignment, qreal measured);
 
 } // namespace T1AmountPaint
 

@@ -80,7 +80,7 @@ T1OrderLine::T1OrderLine(const T1OrderLineArgs& args, QWidget* parent)
         p.setFont(nameFont);
         p.setPen(c.text);
         const QFontMetricsF fm(nameFont);
-        const int nameLines = fm.horizontalAdvance(m_args.name) > textW ? 2 : 1;
+        const int nameLines = nameWidth(nameFont) > textW ? 2 : 1;
         QString name = m_args.name;
         if (nameLines == 2) {
             // Wrap by words; cut the rest of the second line.
@@ -162,10 +162,19 @@ T1PosPressable* T1OrderLine::trailingRemove() const
     return m_remove->isHidden() ? nullptr : m_remove;
 }
 
+qreal T1OrderLine::nameWidth(const QFont& font) const
+{
+    if (m_nameWidth < 0 || m_measuredName != m_args.name || m_measuredFont != font) {
+        m_measuredName = m_args.name;
+        m_measuredFont = font;
+        m_nameWidth = QFontMetricsF(font).horizontalAdvance(m_args.name);
+    }
+    return m_nameWidth;
+}
+
 int T1OrderLine::bodyHeight(int width) const
 {
-    const QFontMetricsF fm(T1Paint::font(t1Type(this).label, 14, 500));
-    const int lines = fm.horizontalAdvance(m_args.name) > width - 120 ? 2 : 1;
+    const int lines = nameWidth(T1Paint::font(t1Type(this).label, 14, 500)) > width - 120 ? 2 : 1;
     return lines * 21 + (m_args.details.isEmpty() ? 0 : 18) + (m_args.note.isEmpty() ? 0 : 18);
 }
 

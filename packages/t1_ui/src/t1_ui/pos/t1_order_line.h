@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -63,6 +64,9 @@ private:
     int bodyHeight(int width) const;
     // The language and key size the texts and keys are made for.
     QString contextKey() const;
+    // Width of the name in the font, measured once for the height and the
+    // paint.
+    qreal nameWidth(const QFont& font) const;
 
     T1OrderLineArgs m_args;
     T1PosPressable* m_body;
@@ -71,6 +75,9 @@ private:
     T1PosPressable* m_remove;
     QWidget* m_quantity;
     QString m_syncedFor;
+    mutable QString m_measuredName;
+    mutable QFont m_measuredFont;
+    mutable qreal m_nameWidth = -1;
 };
 
 } // namespace t1ui

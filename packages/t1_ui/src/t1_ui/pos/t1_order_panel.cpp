@@ -14,10 +14,16 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QPaintEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 
 namespace t1ui {
 
@@ -172,6 +178,103 @@ private:
     T1OrderPanel* m_panel;
 };
 
+// The list's scroll bar: a slim rounded handle on the panel's surface,
+// painted directly, in the strip and with the hit areas of the style's bar.
+// A styled bar paints its whole strip (gradients and all) at every change of
+// its range, which is every line added to a long order; this one repaints
+// only the bands its handle's ends moved across.
+class ListScrollBar : public QScrollBar {
+public:
+    explicit ListScrollBar(T1OrderPanel* panel)
+        : QScrollBar(Qt::Vertical)
+        , m_panel(panel)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+    // Where the handle is drawn (the style's slider area, slimmed).
+    QRect handleRect() const
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect slider = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+        if (slider.isEmpty() || maximum() <= minimum())
+            return QRect();
+        const int w = std::min(kHandle, slider.width());
+        return QRect(slider.x() + (slider.width() - w) / 2, slider.y() + 2, w, std::max(0, slider.height() - 4));
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        const bool handled = QScrollBar::event(event);
+        // Polishing clears the attribute (see PayButton).
+        if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)
+            setAttribute(Qt::WA_OpaquePaintEvent);
+        return handled;
+    }
+
+    void sliderChange(SliderChange change) override
+    {
+        // Paging held down on the track stops over the handle in the base
+        // class: it keeps the whole repaint.
+        if ((change != SliderRangeChange && change != SliderValueChange) || repeatAction() != SliderNoAction) {
+            QScrollBar::sliderChange(change);
+            m_painted.reset();
+            return;
+        }
+        const QRect now = handleRect();
+        if (!m_painted) {
+            update();
+        } else if (now != *m_painted) {
+            update(changedBands(*m_painted, now));
+        }
+        m_painted = now;
+    }
+
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter p(this);
+        const T1Palette c = t1c(m_panel);
+        p.fillRect(event->rect(), c.surface);
+        const QRect handle = handleRect();
+        m_painted = handle;
+        if (!handle.isEmpty()) {
+            p.setRenderHint(QPainter::Antialiasing);
+            T1Paint::pill(p, QRectF(handle), isSliderDown() ? c.textMuted : c.borderStrong);
+        }
+    }
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollBar::resizeEvent(event);
+        m_painted.reset();
+    }
+
+private:
+    static constexpr int kHandle = 6;
+
+    // The rows where two handles of the same strip differ, with their round
+    // ends.
+    QRegion changedBands(const QRect& before, const QRect& after) const
+    {
+        if (before.isEmpty() || after.isEmpty() || before.left() != after.left() || before.width() != after.width())
+            return QRegion(rect());
+        const int reach = kHandle / 2 + 1;
+        QRegion bands;
+        const auto band = [&](int a, int b) {
+            if (a != b)
+                bands += QRect(0, std::min(a, b) - reach, width(), std::abs(a - b) + 2 * reach);
+        };
+        band(before.top(), after.top());
+        band(before.bottom(), after.bottom());
+        return bands;
+    }
+
+    T1OrderPanel* m_panel;
+    std::optional<QRect> m_painted; // the handle as last painted
+};
+
 // The pay button paints the panel's surface around its rounded box (it lies
 // clear of the panel's border and corners), so a new total repaints the
 // button alone. The style clears the attribute when it polishes a button:
@@ -179,6 +282,29 @@ private:
 class PayButton : public T1PosPressable {
 public:
     using T1PosPressable::T1PosPressable;
+
+    // Widths of the caption's lead (slot 0) and amount (slot 1), measured
+    // again only when the text or font changes: a new total measures its
+    // amount once.
+    qreal measured(int slot, const QString& text, const QFont& font) const
+    {
+        Measure& m = m_measures[slot];
+        if (!m.valid || m.text != text || m.font != font) {
+            m.valid = true;
+            m.text = text;
+            if (m.font != font)
+                m.font = font;
+            m.width = slot == 0 ? T1Paint::width(text, m.font) : T1AmountPaint::width(text, m.font);
+        }
+        return m.width;
+    }
+    // The font measured in a slot, when it equals font: it has found its
+    // font engine already.
+    const QFont& fontOf(int slot, const QFont& font) const
+    {
+        const Measure& m = m_measures[slot];
+        return m.valid && m.font == font ? m.font : font;
+    }
 
 protected:
     bool event(QEvent* event) override
@@ -188,6 +314,15 @@ protected:
             setAttribute(Qt::WA_OpaquePaintEvent);
         return handled;
     }
+
+private:
+    struct Measure {
+        bool valid = false;
+        QString text;
+        QFont font;
+        qreal width = 0;
+    };
+    mutable Measure m_measures[2];
 };
 
 // One row of the totals block: caption at the start, amount at the end.
@@ -203,12 +338,15 @@ public:
     {
         setFixedHeight(kind == total ? 44 : kind == vat ? 22 : 26);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // Paints the panel's surface under its texts itself: new figures
+        // repaint the rows, not the block behind them as well.
+        setAttribute(Qt::WA_OpaquePaintEvent);
         T1A11y::set(this, QAccessible::StaticText, QString());
     }
 
-    QString caption() const
+    // captions: the panel's totalsCaptions(), worked out once for the rows.
+    QString caption(const QStringList& captions) const
     {
-        const QStringList captions = m_panel->totalsCaptions();
         const bool withDiscount = m_panel->args().totals.discount.has_value();
         int row = m_kind == subtotal ? 0 : m_kind == discount ? 1 : m_kind == total ? 1 : 2;
         if (withDiscount && m_kind != subtotal && m_kind != discount)
@@ -232,63 +370,163 @@ public:
         return QString();
     }
 
-    // Brings the spoken name up to date; repaints only when what the row
-    // shows changed.
-    void sync()
+    // Brings the spoken name up to date; repaints only what the row shows
+    // differently: when the caption stays and still fits beside the amount
+    // (a new total, the same words), only the amount's place.
+    void sync(const QStringList& captions)
     {
-        const QString shownCaption = caption();
+        const QString shownCaption = caption(captions);
         const QString shownAmount = money(this, amount());
         T1A11y::setName(this, shownCaption + QLatin1Char(' ') + shownAmount + QLatin1Char(' ')
                                   + t1Tr(this, QStringLiteral("ريال"), QStringLiteral("SAR")));
-        if (shownCaption != m_caption || shownAmount != m_amount) {
-            m_caption = shownCaption;
-            m_amount = shownAmount;
+        if (shownCaption == m_caption && shownAmount == m_amount)
+            return;
+        const Look before = m_look;
+        const bool captionKept = shownCaption == m_caption;
+        m_caption = shownCaption;
+        m_amount = shownAmount;
+        m_look = look(&before);
+        if (captionKept && before.valid && before.fits && m_look.fits && before.width == m_look.width
+            && before.rtl == m_look.rtl)
+            update(before.amountRect.united(m_look.amountRect));
+        else
             update();
-        }
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
         const T1Palette c = t1c(this);
-        const T1Typography type = t1Type(this);
+        // Set again at each paint (a new theme may bring new fonts); only the
+        // caption's width is kept while the caption and its font stay.
+        m_look = look(&m_look);
         QPainter p(this);
+        p.fillRect(event->rect(), t1c(m_panel).surface);
         p.setLayoutDirection(layoutDirection());
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const bool rtl = m_look.rtl;
         const Qt::Alignment end = rtl ? Qt::AlignLeft : Qt::AlignRight;
-        const qreal pad = 16;
+        const qreal pad = kPad;
         const qreal w = width() - 2 * pad;
         const qreal h = height();
+        const qreal aw = m_look.amountW;
+        // What lies outside the repainted area is left as it is.
+        const bool captionToo = !m_look.fits || event->rect().intersects(m_look.captionRect);
+        const bool amountToo = event->rect().intersects(m_look.amountRect);
         if (m_kind == total) {
             // The caption on up to two lines, the amount large and scaled to fit.
-            QFont amountFont = T1Paint::font(T1Typography::numeric(type.titleLg), 24, 600);
-            const qreal maxAmountW = w * 0.6;
-            const qreal natural = T1AmountPaint::width(m_amount, amountFont);
-            if (natural > maxAmountW)
-                amountFont.setPixelSize(std::max(12, int(24 * maxAmountW / natural)));
-            const qreal aw = T1AmountPaint::width(m_amount, amountFont) + 2;
-            p.save();
-            p.setFont(T1Paint::font(type.label, 14, 600));
-            p.setPen(c.text);
-            p.drawText(QRectF(rtl ? pad + aw + 8 : pad, 0, w - aw - 8, h),
-                       int(Qt::AlignLeading | Qt::AlignVCenter) | Qt::TextWordWrap, m_caption);
-            p.restore();
-            T1AmountPaint::draw(p, QRectF(pad, 0, w, h), m_amount, amountFont, c.text, end);
+            if (captionToo) {
+                p.save();
+                p.setFont(m_look.captionFont);
+                p.setPen(c.text);
+                p.drawText(QRectF(rtl ? pad + aw + 8 : pad, 0, w - aw - 8, h),
+                           int(Qt::AlignLeading | Qt::AlignVCenter) | Qt::TextWordWrap, m_caption);
+                p.restore();
+            }
+            if (amountToo)
+                T1AmountPaint::draw(p, QRectF(pad, 0, w, h), m_amount, m_look.amountFont, c.text, end, m_look.amountMeasured);
             return;
         }
         const QColor ink = m_kind == discount ? t1Status(this).ok.ink : m_kind == vat ? c.textMuted : c.textSecondary;
-        const QFont f = m_kind == vat ? T1Paint::font(type.caption, 12) : T1Paint::font(type.bodySm, 13);
-        const QFont af = T1Paint::font(T1Typography::numeric(type.label), f.pixelSize() > 0 ? f.pixelSize() : 13, f.weight());
-        const qreal aw = T1AmountPaint::width(m_amount, af) + 2;
-        T1Paint::line(p, QRectF(rtl ? pad + aw + 8 : pad, 0, w - aw - 8, h), m_caption, f, ink);
-        T1AmountPaint::draw(p, QRectF(pad, 0, w, h), m_amount, af, ink, end);
+        const QRectF captionBox(rtl ? pad + aw + 8 : pad, 0, w - aw - 8, h);
+        if (captionToo && m_look.fits) {
+            // Uncut: drawn as T1Paint::line draws it, without measuring again.
+            p.save();
+            p.setFont(m_look.captionFont);
+            p.setPen(ink);
+            p.drawText(captionBox,
+                       int(QStyle::visualAlignment(p.layoutDirection(), Qt::AlignLeading | Qt::AlignVCenter)) | Qt::TextSingleLine,
+                       m_caption);
+            p.restore();
+        } else if (captionToo) {
+            T1Paint::line(p, captionBox, m_caption, m_look.captionFont, ink);
+        }
+        if (amountToo)
+            T1AmountPaint::draw(p, QRectF(pad, 0, w, h), m_amount, m_look.amountFont, ink, end, m_look.amountMeasured);
     }
 
 private:
+    static constexpr qreal kPad = 16;
+
+    // How the row's texts are set at its width: their fonts and the places
+    // they take.
+    struct Look {
+        bool valid = false;
+        int width = 0;
+        bool rtl = false;
+        QString caption;
+        QString amount;
+        QFont captionFont;
+        QFont amountBase; // before any scaling to fit
+        QFont amountFont;
+        qreal captionW = 0; // the caption's own width
+        qreal amountMeasured = 0; // T1AmountPaint::width of the amount
+        qreal amountW = 0; // the width the amount is given
+        bool fits = false; // the caption on one line, uncut
+        QRect captionRect;
+        QRect amountRect;
+    };
+
+    // kept: an earlier look, whose measures are taken again where the
+    // texts, fonts and width are the same.
+    Look look(const Look* kept) const
+    {
+        const T1Typography type = t1Type(this);
+        Look out;
+        out.valid = true;
+        out.width = width();
+        out.rtl = layoutDirection() == Qt::RightToLeft;
+        out.caption = m_caption;
+        out.amount = m_amount;
+        const qreal w = width() - 2 * kPad;
+        if (m_kind == total) {
+            out.captionFont = T1Paint::font(type.label, 14, 600);
+            out.amountBase = T1Paint::font(T1Typography::numeric(type.titleLg), 24, 600);
+        } else {
+            out.captionFont = m_kind == vat ? T1Paint::font(type.caption, 12) : T1Paint::font(type.bodySm, 13);
+            const QFont& f = out.captionFont;
+            out.amountBase = T1Paint::font(T1Typography::numeric(type.label), f.pixelSize() > 0 ? f.pixelSize() : 13, f.weight());
+        }
+        const bool known = kept && kept->valid;
+        // The kept fonts themselves, when the same: they have found their
+        // font engines already.
+        if (known && kept->captionFont == out.captionFont)
+            out.captionFont = kept->captionFont;
+        if (known && kept->amountBase == out.amountBase)
+            out.amountBase = kept->amountBase;
+        if (known && kept->amount == m_amount && kept->amountBase == out.amountBase && kept->width == out.width) {
+            out.amountFont = kept->amountFont;
+            out.amountMeasured = kept->amountMeasured;
+        } else {
+            // The total is scaled down to fit.
+            out.amountFont = out.amountBase;
+            out.amountMeasured = T1AmountPaint::width(m_amount, out.amountFont);
+            const qreal maxAmountW = w * 0.6;
+            if (m_kind == total && out.amountMeasured > maxAmountW) {
+                out.amountFont.setPixelSize(std::max(12, int(24 * maxAmountW / out.amountMeasured)));
+                out.amountMeasured = T1AmountPaint::width(m_amount, out.amountFont);
+            }
+        }
+        out.amountW = out.amountMeasured + 2;
+        out.captionW = known && kept->caption == m_caption && kept->captionFont == out.captionFont
+                           ? kept->captionW
+                           : T1Paint::width(m_caption, out.captionFont);
+        const qreal captionBox = w - out.amountW - 8;
+        out.fits = out.captionW <= captionBox;
+        const int h = height();
+        const int cw = int(std::ceil(std::min(out.captionW, std::max<qreal>(0, captionBox)))) + 2;
+        const int aw = int(std::ceil(out.amountW)) + 2;
+        const int left = int(kPad) - 1;
+        const int right = width() - int(kPad) + 1;
+        out.captionRect = out.rtl ? QRect(right - cw, 0, cw, h) : QRect(left, 0, cw, h);
+        out.amountRect = out.rtl ? QRect(left, 0, aw, h) : QRect(right - aw, 0, aw, h);
+        return out;
+    }
+
     T1OrderPanel* m_panel;
     Kind m_kind;
     QString m_caption;
     QString m_amount;
+    Look m_look;
 };
 
 // The totals rows under a 1 px rule.
@@ -320,8 +558,9 @@ public:
         const bool withDiscount = totals.discount.has_value();
         if (m_rows[TotalsRow::discount]->isHidden() == withDiscount)
             m_rows[TotalsRow::discount]->setVisible(withDiscount);
+        const QStringList captions = m_panel->totalsCaptions();
         for (TotalsRow* row : std::as_const(m_rows))
-            row->sync();
+            row->sync(captions);
     }
 
 protected:
@@ -379,9 +618,8 @@ T1OrderPanel::T1OrderPanel(const T1OrderPanelArgs& args, QWidget* parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The bar paints its whole strip itself: what lies under it need not be
-    // painted first each time the list grows and the slider moves.
-    m_scroll->verticalScrollBar()->setAttribute(Qt::WA_OpaquePaintEvent);
+    // The bar paints its strip itself and only where its handle changed.
+    m_scroll->setVerticalScrollBar(new ListScrollBar(this));
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setAutoFillBackground(false);
     m_list = new LinesBody(this);
@@ -429,12 +667,23 @@ T1OrderPanel::T1OrderPanel(const T1OrderPanelArgs& args, QWidget* parent)
         } else {
             const QString lead = label + QStringLiteral(" · ");
             const QString amount = money(&w, m_args.totals.total);
-            const qreal lw = T1Paint::width(lead, f);
-            const qreal aw = T1AmountPaint::width(amount, af);
+            const auto& pay = static_cast<const PayButton&>(w);
+            const qreal lw = pay.measured(0, lead, f);
+            const qreal aw = pay.measured(1, amount, af);
+            const QFont& leadFont = pay.fontOf(0, f);
+            const QFont& amountFont = pay.fontOf(1, af);
             const qreal x0 = (r.width() - lw - aw) / 2;
             const bool rtl = w.layoutDirection() == Qt::RightToLeft;
-            T1Paint::line(p, QRectF(rtl ? x0 + aw : x0, 0, lw + 1, r.height()), lead, f, ink);
-            T1AmountPaint::draw(p, QRectF(rtl ? x0 : x0 + lw, 0, aw + 1, r.height()), amount, af, ink, Qt::AlignLeft);
+            // The lead always fits its box: drawn as T1Paint::line draws an
+            // uncut text.
+            p.save();
+            p.setFont(leadFont);
+            p.setPen(ink);
+            p.drawText(QRectF(rtl ? x0 + aw : x0, 0, lw + 1, r.height()),
+                       int(QStyle::visualAlignment(p.layoutDirection(), Qt::AlignLeading | Qt::AlignVCenter)) | Qt::TextSingleLine,
+                       lead);
+            p.restore();
+            T1AmountPaint::draw(p, QRectF(rtl ? x0 : x0 + lw, 0, aw + 1, r.height()), amount, amountFont, ink, Qt::AlignLeft, aw);
         }
         if (s.focused)
             T1Paint::focusRing(p, r, 12, t1(&w));

@@ -69,6 +69,9 @@ public:
     bool customerCompact() const;
     QWidget* totalsBlock() const { return m_totals; }
     QWidget* emptyState() const { return m_empty; }
+    // The widget the lines sit in: a line made as its child is placed
+    // without a new parent (no refill, no focus chain moved).
+    QWidget* linesParent() const { return m_list; }
     // The captions of the totals rows as shown, top to bottom.
     QStringList totalsCaptions() const;
     QString vatCaption() const;
