@@ -264,7 +264,7 @@ TEST_F(KitchenStoreTest, AChangeWritesItsTicketsAndTheRestOnlyWhenItChanged)
 
     state->fire(fire(50));
     kitchen.save(*store, *state);
-    EXPECT_EQ(writes(), 3); // two tickets and the rest (its fire, order, number)
+    EXPECT_EQ(writes(), 5); // two tickets, its fire, its order and the day's number
     EXPECT_EQ(*KitchenStore::stored(*store), state->toJson());
 
     kitchen.remove(*store);
