@@ -499,33 +499,46 @@ std::vector<KitchenChange> KitchenState::link(const QString& orderId, const QStr
 
 KitchenBoard KitchenState::board() const
 {
-    QHash<QString, std::vector<const KdsTicket*>> byOrder;
+    // Each order's tickets tallied in one pass, by the order's place: no
+    // list of tickets per order is made.
+    struct Tally {
+        bool any = false;
+        bool allDone = true;
+        QDateTime readyAt;
+    };
+    std::vector<Tally> tallies(m_orders.size());
     for (const auto& [key, held] : m_tickets) {
-        if (held.ticket.orderLocalId)
-            byOrder[*held.ticket.orderLocalId].push_back(&held.ticket);
+        if (!held.ticket.orderLocalId)
+            continue;
+        const qsizetype at = m_orders.indexOf(*held.ticket.orderLocalId);
+        if (at < 0)
+            continue;
+        Tally& tally = tallies[std::size_t(at)];
+        tally.any = true;
+        if (!isDone(held.ticket.status)) {
+            tally.allDone = false;
+            continue;
+        }
+        if (!tally.allDone)
+            continue;
+        const QDateTime& when = held.ticket.readyAt ? *held.ticket.readyAt : held.ticket.firedAt;
+        if (!tally.readyAt.isValid() || when > tally.readyAt)
+            tally.readyAt = when;
     }
     const QDateTime now = m_clock();
     KitchenBoard board;
+    std::size_t at = 0;
     for (const auto& [localId, entry] : m_orders) {
-        if (entry.done || entry.number.isEmpty())
+        const Tally& tally = tallies[at++];
+        if (entry.done || entry.number.isEmpty() || !tally.any)
             continue;
-        const auto found = byOrder.constFind(localId);
-        if (found == byOrder.cend() || found->empty())
-            continue;
-        const bool ready = std::all_of(found->begin(), found->end(), [](const KdsTicket* t) { return isDone(t->status); });
-        if (!ready) {
+        if (!tally.allDone) {
             board.preparing.push_back(BoardEntry{localId, entry.number, QStringLiteral("fired"), std::nullopt});
             continue;
         }
-        QDateTime readyAt;
-        for (const KdsTicket* t : *found) {
-            const QDateTime at = t->readyAt.value_or(t->firedAt);
-            if (!readyAt.isValid() || at > readyAt)
-                readyAt = at;
-        }
-        if (readyAt.msecsTo(now) > kReadyLingerSecs * 1000)
+        if (tally.readyAt.msecsTo(now) > kReadyLingerSecs * 1000)
             continue;
-        board.ready.push_back(BoardEntry{localId, entry.number, kReady, readyAt});
+        board.ready.push_back(BoardEntry{localId, entry.number, kReady, tally.readyAt});
     }
     std::stable_sort(board.preparing.begin(), board.preparing.end(),
                      [](const BoardEntry& a, const BoardEntry& b) { return a.number < b.number; });

@@ -174,6 +174,8 @@ private:
         KdsTicket ticket;
         // The ticket's JSON text, made when first stored.
         mutable std::string text;
+
+        bool operator==(const Held& other) const { return ticket == other.ticket; }
     };
 
     // A map that keeps its insertion order; replacing a value keeps its place.
@@ -195,13 +197,18 @@ private:
             note(key, false);
             return &m_items[*it].second;
         }
+        // An equal value changes nothing and is not noted.
         void put(const QString& key, V value)
         {
-            note(key, false);
             if (const auto it = m_index.constFind(key); it != m_index.cend()) {
-                m_items[*it].second = std::move(value);
+                V& held = m_items[*it].second;
+                if (held == value)
+                    return;
+                note(key, false);
+                held = std::move(value);
                 return;
             }
+            note(key, false);
             m_index.insert(key, m_items.size());
             m_items.emplace_back(key, std::move(value));
         }
