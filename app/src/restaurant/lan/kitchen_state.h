@@ -42,7 +42,8 @@ struct KitchenBoard {
 // kitchen's ticket actions, tells when an order is ready, merges the tickets
 // the back office reports and computes the ready board. It does no input or
 // output: every change returns a KitchenChange for its owner to send on, and
-// the owner stores storedText() (the same text as toJson) after each one.
+// the owner stores what it changed after each one (KitchenStore, through
+// changes() and recordText()).
 //
 // Ticket keys: order local id, station id, course and fire id joined by "|"
 // for tickets made here; the back office's ticket id for its own tickets.
