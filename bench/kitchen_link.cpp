@@ -8,7 +8,8 @@
 //   a kitchen display's tickets (goal p50 <= 20 ms, p99 <= 100 ms; with 20
 //   displays p99 <= 150 ms).
 // The hub stores its state as the controller does (KitchenStore): the
-// tickets a change touched and the rest of the state, in one transaction.
+// records of what a change touched (tickets, fires, orders, ...) and the
+// day's numbering when it moved, in one transaction.
 //
 // - Soak: 20 displays, 10 fires a second, each ticket bumped 60 s after its
 //   fire; resident memory at the start and end and the hub's time per change
@@ -573,7 +574,7 @@ void reportChanges(benchmark::State& bench, Hub& hub)
     bench.counters["save_p50_ms"] = percentile(hub.saveMs, 0.50);
     bench.counters["held_min"] = double(hub.heldMin);
     bench.counters["held_max"] = double(hub.heldMax);
-    // "rest.hub" without its tickets, written when it changed.
+    // "rest.hub": what is left beside the records, the day's numbering.
     bench.counters["saved_rest_kib"] = double(hub.store->kv(QStringLiteral("rest.hub")).value_or(QString()).toUtf8().size()) / 1024.0;
 }
 

@@ -14,6 +14,8 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <functional>
+#include <map>
 #include <stdexcept>
 
 namespace pos {
@@ -264,7 +266,7 @@ TEST_F(KitchenStoreTest, AChangeWritesItsTicketsAndTheRestOnlyWhenItChanged)
 
     state->fire(fire(50));
     kitchen.save(*store, *state);
-    EXPECT_EQ(writes(), 3); // two tickets and the rest (its fire, order, number)
+    EXPECT_EQ(writes(), 5); // two tickets, its fire, its order and the day's number
     EXPECT_EQ(*KitchenStore::stored(*store), state->toJson());
 
     kitchen.remove(*store);
@@ -292,6 +294,217 @@ TEST_F(KitchenStoreTest, AnUnreadableTicketRecordRefusesTheStateAndIsReplaced)
     reread.save(*store, *fresh);
     EXPECT_TRUE(store->kvWithPrefix(QStringLiteral("rest.hub.ticket#")).empty());
     EXPECT_EQ(*KitchenStore::stored(*store), fresh->toJson());
+}
+
+// The hub's records as they stand: key -> text.
+std::map<QString, QString> hubRecords(PosStore& store)
+{
+    std::map<QString, QString> out;
+    for (auto& [key, text] : store.kvWithPrefix(QStringLiteral("rest.hub")))
+        out.emplace(key, text);
+    return out;
+}
+
+// How many records were added, removed or changed between two snapshots.
+qint64 recordsChanged(const std::map<QString, QString>& before, const std::map<QString, QString>& after)
+{
+    qint64 changed = 0;
+    for (const auto& [key, text] : after) {
+        const auto it = before.find(key);
+        if (it == before.end() || it->second != text)
+            ++changed;
+    }
+    for (const auto& [key, text] : before)
+        changed += after.count(key) ? 0 : 1;
+    return changed;
+}
+
+// Every kind of change writes the records it changed and no other (the
+// rows written are exactly the records that differ afterwards), and the
+// store read back is the state in memory, after each step.
+TEST_F(KitchenStoreTest, EachChangeWritesWhatItChangedAndReadsBackAsInMemory)
+{
+    KitchenStore kitchen;
+    auto state = make();
+    EXPECT_FALSE(kitchen.load(*store, *state));
+    for (int n = 0; n < 6; ++n)
+        state->fire(fire(n));
+    kitchen.save(*store, *state);
+    const auto keyOf = [&](int order, const char* station) {
+        for (const KdsTicket& t : state->tickets()) {
+            if (t.orderLocalId == QStringLiteral("order-%1").arg(order) && t.stationId == QString::fromLatin1(station))
+                return t.key;
+        }
+        return QString();
+    };
+    KdsTicket fromServer;
+    fromServer.key = QStringLiteral("srv-1");
+    fromServer.serverId = QStringLiteral("srv-1");
+    fromServer.orderId = QStringLiteral("o-9");
+    fromServer.stationId = QStringLiteral("grill");
+    fromServer.status = QStringLiteral("preparing");
+    fromServer.number = QStringLiteral("77");
+    fromServer.firedAt = now;
+    LanFire again = fire(10);
+    again.fireId = QStringLiteral("fire-10-again");
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        // The rows written; -1 where only the comparison with what changed counts.
+        qint64 writes;
+    };
+    const std::vector<Step> steps{
+        {"priority", [&] { state->action(keyOf(0, "grill"), QStringLiteral("priority")); }, 1},
+        {"ready", [&] { state->action(keyOf(0, "grill"), QStringLiteral("ready")); }, 1},
+        {"bump", [&] { state->action(keyOf(0, "bar"), QStringLiteral("bump")); }, 1},
+        {"recall", [&] { state->action(keyOf(0, "grill"), QStringLiteral("recall")); }, 1},
+        {"unknown key", [&] { state->action(QStringLiteral("nope"), QStringLiteral("bump")); }, 0},
+        // Two tickets, the fire, the order and the day's number.
+        {"fire of a new order", [&] { state->fire(fire(10)); }, 5},
+        // Two tickets and the fire; the order and the number stay.
+        {"second fire of the order", [&] { state->fire(again); }, 3},
+        {"the same fire again", [&] { state->fire(again); }, 0},
+        {"void", [&] { state->voidItem(QStringLiteral("order-1"), QStringLiteral("item-1-0")); }, 1},
+        // Its two tickets bumped and the order done.
+        {"done", [&] { state->done(QStringLiteral("order-2")); }, 3},
+        // The ticket, its stand-in order and the back office's status.
+        {"back-office ticket of an unknown order", [&] { state->cloudTicket(fromServer); }, 3},
+        {"link", [&] { state->link(QStringLiteral("o-9"), QStringLiteral("order-3")); }, -1},
+        {"prune the next morning",
+         [&] {
+             now = now.addSecs(19 * 3600);
+             state->prune(now);
+         },
+         -1},
+        {"first fire of a new day", [&] { state->fire(fire(11)); }, 5},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const auto before = hubRecords(*store);
+        writes();
+        step.change();
+        kitchen.save(*store, *state);
+        const qint64 written = writes();
+        EXPECT_EQ(written, recordsChanged(before, hubRecords(*store)));
+        if (step.writes >= 0) {
+            EXPECT_EQ(written, step.writes);
+        }
+        KitchenStore reread;
+        auto back = make();
+        ASSERT_TRUE(reread.load(*store, *back));
+        EXPECT_EQ(back->toJson(), state->toJson());
+    }
+    // The prune took what it should, and the new day numbers from 1.
+    EXPECT_FALSE(state->order(QStringLiteral("order-2")));
+    EXPECT_EQ(state->order(QStringLiteral("order-11"))->number, QStringLiteral("1"));
+    // A restart goes on with the day's numbers.
+    KitchenStore reread;
+    auto back = make();
+    ASSERT_TRUE(reread.load(*store, *back));
+    EXPECT_EQ(back->nextNumber(), QStringLiteral("2"));
+}
+
+// A till updated from the version that kept the state without its tickets
+// under "rest.hub" and each ticket as a record: it reads as it stands, and
+// the first save moves fires, orders and the maps to records in one write,
+// leaving only the day's numbering under "rest.hub".
+TEST_F(KitchenStoreTest, TheFormWithTicketRecordsIsReadAndMovedToRecords)
+{
+    auto before = make();
+    for (int n = 0; n < 4; ++n)
+        before->fire(fire(n));
+    KdsTicket fromServer;
+    fromServer.key = QStringLiteral("srv-1");
+    fromServer.serverId = QStringLiteral("srv-1");
+    fromServer.orderId = QStringLiteral("o-1");
+    fromServer.stationId = QStringLiteral("grill");
+    fromServer.status = QStringLiteral("new");
+    fromServer.firedAt = now;
+    before->cloudTicket(fromServer);
+    before->done(QStringLiteral("order-0"));
+    store->setKv(QStringLiteral("rest.hub"), QString::fromStdString(before->storedTextWithoutTickets()));
+    int place = 0;
+    for (const auto& [key, text] : before->ticketTexts())
+        store->setKv(QStringLiteral("rest.hub.ticket#%1").arg(++place, 12, 10, QLatin1Char('0')), QString::fromStdString(*text));
+    const int seq = before->seq();
+
+    KitchenStore kitchen;
+    auto state = make();
+    ASSERT_TRUE(kitchen.load(*store, *state));
+    EXPECT_EQ(state->toJson(), before->toJson());
+    writes();
+    kitchen.save(*store, *state);
+    // Nothing of the tickets is written again: 4 fires, 5 orders (one the
+    // back-office order's stand-in), 1 status and the head.
+    EXPECT_EQ(writes(), 11);
+    const Json head = parseJson(utf8(*store->kv(QStringLiteral("rest.hub"))), QStringLiteral("head"));
+    EXPECT_EQ(head, (Json{{"seq", seq}, {"seqDay", "2026-03-01"}}));
+    EXPECT_EQ(store->kvWithPrefix(QStringLiteral("rest.hub.order#")).size(), 5u);
+    EXPECT_EQ(*KitchenStore::stored(*store), before->toJson());
+
+    KitchenStore reread;
+    auto again = make();
+    ASSERT_TRUE(reread.load(*store, *again));
+    EXPECT_EQ(again->toJson(), before->toJson());
+    writes();
+    reread.save(*store, *again);
+    EXPECT_EQ(writes(), 0);
+    EXPECT_EQ(again->nextNumber(), QString::number(seq + 1));
+}
+
+// A record of any part that does not read refuses the whole state and gives
+// the stored text to keep aside; the next save replaces every record.
+TEST_F(KitchenStoreTest, AnUnreadableRecordOfAnyPartRefusesTheStateAndIsReplaced)
+{
+    const std::vector<std::pair<QString, QString>> bad{
+        {QStringLiteral("rest.hub.order#000000000099"), QStringLiteral("{not json")},
+        {QStringLiteral("rest.hub.fire#000000000099"), QStringLiteral("[1]")},
+        {QStringLiteral("rest.hub.serverOrder#000000000099"), QStringLiteral(R"({"local":"order-1"})")},
+        {QStringLiteral("rest.hub.cloudStatus#000000000099"), QStringLiteral(R"({"id":7})")},
+    };
+    for (const auto& [key, text] : bad) {
+        SCOPED_TRACE(key.toStdString());
+        KitchenStore kitchen;
+        auto state = make();
+        state->fire(fire(1));
+        kitchen.save(*store, *state);
+        store->setKv(key, text);
+
+        KitchenStore reread;
+        auto fresh = make();
+        QString kept;
+        EXPECT_THROW(reread.load(*store, *fresh, &kept), FormatError);
+        EXPECT_EQ(fresh->ticketCount(), 0);
+        EXPECT_TRUE(kept.contains(text));
+        reread.save(*store, *fresh);
+        EXPECT_FALSE(store->kv(key));
+        EXPECT_EQ(hubRecords(*store).size(), 1u); // the head alone
+        EXPECT_EQ(*KitchenStore::stored(*store), fresh->toJson());
+    }
+}
+
+// A save that fails (the file locked by another program) takes nothing as
+// stored: the next save writes the change.
+TEST_F(KitchenStoreTest, AFailedSaveIsWrittenByTheNextOne)
+{
+    KitchenStore kitchen;
+    auto state = make();
+    state->fire(fire(1));
+    kitchen.save(*store, *state);
+    state->fire(fire(2));
+    state->done(QStringLiteral("order-1"));
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.filePath(QStringLiteral("rows.db")).toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "begin immediate", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_THROW(kitchen.save(*store, *state), StoreError);
+    sqlite3_exec(other, "rollback", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_NE(*KitchenStore::stored(*store), state->toJson());
+
+    kitchen.save(*store, *state);
+    EXPECT_EQ(*KitchenStore::stored(*store), state->toJson());
 }
 
 } // namespace

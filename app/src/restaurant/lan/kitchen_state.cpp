@@ -337,7 +337,7 @@ KitchenChange KitchenState::voidItem(const QString& orderLocalId, const QString&
 
 KitchenChange KitchenState::done(const QString& orderLocalId)
 {
-    if (KitchenOrderEntry* entry = m_orders.find(orderLocalId))
+    if (KitchenOrderEntry* entry = m_orders.edit(orderLocalId))
         entry->done = true;
     std::vector<KdsTicket> changed;
     for (const auto& [key, held] : m_tickets) {
@@ -499,33 +499,46 @@ std::vector<KitchenChange> KitchenState::link(const QString& orderId, const QStr
 
 KitchenBoard KitchenState::board() const
 {
-    QHash<QString, std::vector<const KdsTicket*>> byOrder;
+    // Each order's tickets tallied in one pass, by the order's place: no
+    // list of tickets per order is made.
+    struct Tally {
+        bool any = false;
+        bool allDone = true;
+        QDateTime readyAt;
+    };
+    std::vector<Tally> tallies(m_orders.size());
     for (const auto& [key, held] : m_tickets) {
-        if (held.ticket.orderLocalId)
-            byOrder[*held.ticket.orderLocalId].push_back(&held.ticket);
+        if (!held.ticket.orderLocalId)
+            continue;
+        const qsizetype at = m_orders.indexOf(*held.ticket.orderLocalId);
+        if (at < 0)
+            continue;
+        Tally& tally = tallies[std::size_t(at)];
+        tally.any = true;
+        if (!isDone(held.ticket.status)) {
+            tally.allDone = false;
+            continue;
+        }
+        if (!tally.allDone)
+            continue;
+        const QDateTime& when = held.ticket.readyAt ? *held.ticket.readyAt : held.ticket.firedAt;
+        if (!tally.readyAt.isValid() || when > tally.readyAt)
+            tally.readyAt = when;
     }
     const QDateTime now = m_clock();
     KitchenBoard board;
+    std::size_t at = 0;
     for (const auto& [localId, entry] : m_orders) {
-        if (entry.done || entry.number.isEmpty())
+        const Tally& tally = tallies[at++];
+        if (entry.done || entry.number.isEmpty() || !tally.any)
             continue;
-        const auto found = byOrder.constFind(localId);
-        if (found == byOrder.cend() || found->empty())
-            continue;
-        const bool ready = std::all_of(found->begin(), found->end(), [](const KdsTicket* t) { return isDone(t->status); });
-        if (!ready) {
+        if (!tally.allDone) {
             board.preparing.push_back(BoardEntry{localId, entry.number, QStringLiteral("fired"), std::nullopt});
             continue;
         }
-        QDateTime readyAt;
-        for (const KdsTicket* t : *found) {
-            const QDateTime at = t->readyAt.value_or(t->firedAt);
-            if (!readyAt.isValid() || at > readyAt)
-                readyAt = at;
-        }
-        if (readyAt.msecsTo(now) > kReadyLingerSecs * 1000)
+        if (tally.readyAt.msecsTo(now) > kReadyLingerSecs * 1000)
             continue;
-        board.ready.push_back(BoardEntry{localId, entry.number, kReady, readyAt});
+        board.ready.push_back(BoardEntry{localId, entry.number, kReady, tally.readyAt});
     }
     std::stable_sort(board.preparing.begin(), board.preparing.end(),
                      [](const BoardEntry& a, const BoardEntry& b) { return a.number < b.number; });
@@ -863,6 +876,125 @@ void KitchenState::loadJson(const Json& json)
     m_cloudStatus = std::move(next.m_cloudStatus);
     m_seq = next.m_seq;
     m_seqDay = next.m_seqDay;
+    // A store takes all of it as changed.
+    m_tickets.markWhole();
+    m_fires.markWhole();
+    m_orders.markWhole();
+    m_serverOrders.markWhole();
+    m_cloudStatus.markWhole();
+}
+
+template <class F>
+decltype(auto) KitchenState::withPart(Part part, F f) const
+{
+    switch (part) {
+    case Part::tickets: return f(m_tickets);
+    case Part::fires: return f(m_fires);
+    case Part::orders: return f(m_orders);
+    case Part::serverOrders: return f(m_serverOrders);
+    case Part::cloudStatus: break;
+    }
+    return f(m_cloudStatus);
+}
+
+std::vector<KitchenState::PartChange> KitchenState::changes(Part part, bool& whole) const
+{
+    return withPart(part, [&](const auto& map) {
+        std::vector<PartChange> out;
+        whole = map.changedWhole();
+        if (whole)
+            return out;
+        std::vector<std::pair<qsizetype, PartChange>> held;
+        std::vector<PartChange> gone;
+        const QHash<QString, bool>& changed = map.changed();
+        for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
+            const qsizetype at = map.indexOf(it.key());
+            if (at < 0)
+                gone.push_back(PartChange{it.key(), false, true});
+            else
+                held.emplace_back(at, PartChange{it.key(), true, it.value()});
+        }
+        std::sort(held.begin(), held.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        out.reserve(held.size() + gone.size());
+        for (auto& [at, change] : held)
+            out.push_back(std::move(change));
+        for (PartChange& change : gone)
+            out.push_back(std::move(change));
+        return out;
+    });
+}
+
+std::vector<QString> KitchenState::keys(Part part) const
+{
+    return withPart(part, [](const auto& map) {
+        std::vector<QString> out;
+        out.reserve(map.size());
+        for (const auto& item : map)
+            out.push_back(item.first);
+        return out;
+    });
+}
+
+std::string KitchenState::recordText(Part part, const QString& key) const
+{
+    std::string text;
+    // A record of an id and one text.
+    const auto pair = [&](const QString* value, const char* name) {
+        if (!value)
+            return;
+        text += "{\"id\":";
+        appendText(text, key);
+        text += ",\"";
+        text += name;
+        text += "\":";
+        appendText(text, *value);
+        text += '}';
+    };
+    switch (part) {
+    case Part::tickets:
+        if (const Held* held = m_tickets.find(key))
+            text = ticketText(*held);
+        break;
+    case Part::fires: pair(m_fires.find(key), "order"); break;
+    case Part::orders:
+        if (const KitchenOrderEntry* entry = m_orders.find(key)) {
+            text += "{\"id\":";
+            appendText(text, key);
+            text += ",\"number\":";
+            appendText(text, entry->number);
+            text += ",\"type\":";
+            appendText(text, orderTypeWire(entry->type));
+            text += ",\"tableName\":";
+            if (entry->tableName)
+                appendText(text, *entry->tableName);
+            else
+                text += "null";
+            text += entry->done ? ",\"done\":true}" : ",\"done\":false}";
+        }
+        break;
+    case Part::serverOrders: pair(m_serverOrders.find(key), "local"); break;
+    case Part::cloudStatus: pair(m_cloudStatus.find(key), "status"); break;
+    }
+    return text;
+}
+
+std::string KitchenState::headText() const
+{
+    std::string text = "{\"seq\":";
+    text += std::to_string(m_seq);
+    text += ",\"seqDay\":";
+    appendText(text, m_seqDay);
+    text += '}';
+    return text;
+}
+
+void KitchenState::markStored()
+{
+    m_tickets.forgetChanges();
+    m_fires.forgetChanges();
+    m_orders.forgetChanges();
+    m_serverOrders.forgetChanges();
+    m_cloudStatus.forgetChanges();
 }
 
 } // namespace pos

@@ -42,7 +42,8 @@ struct KitchenBoard {
 // kitchen's ticket actions, tells when an order is ready, merges the tickets
 // the back office reports and computes the ready board. It does no input or
 // output: every change returns a KitchenChange for its owner to send on, and
-// the owner stores storedText() (the same text as toJson) after each one.
+// the owner stores what it changed after each one (KitchenStore, through
+// changes() and recordText()).
 //
 // Ticket keys: order local id, station id, course and fire id joined by "|"
 // for tickets made here; the back office's ticket id for its own tickets.
@@ -123,6 +124,35 @@ public:
     // for a form it cannot read; the state is then left as it was.
     void loadJson(const Json& json);
 
+    // For a store that keeps every element of the state as a record of its
+    // own and writes only what changed. The state notes the keys it puts
+    // or removes in each part (and that a load replaced a part whole) until
+    // the owner has stored them and calls markStored().
+    enum class Part { tickets, fires, orders, serverOrders, cloudStatus };
+    struct PartChange {
+        QString key;
+        // Still held; false when it went.
+        bool held = false;
+        // It went at some point meanwhile, so it now stands last in the
+        // part's order; a held one that did not keeps its place.
+        bool moved = false;
+    };
+    // The part's keys changed since markStored: the held ones in the part's
+    // order, then the gone ones. `whole` is set, and nothing listed, when
+    // the part is to be taken as changed whole (after a load).
+    std::vector<PartChange> changes(Part part, bool& whole) const;
+    // The part's keys, in its order.
+    std::vector<QString> keys(Part part) const;
+    // The record of one held element, its key inside: a ticket's kept text
+    // (KdsTicket::toJson), {"id", "order"} of a fire, {"id", "number",
+    // "type", "tableName", "done"} of an order, {"id", "local"} of a
+    // back-office order, {"id", "status"} of a back-office status.
+    std::string recordText(Part part, const QString& key) const;
+    // What is left without the parts: {"seq", "seqDay"}.
+    std::string headText() const;
+    // What changed is stored: the notes start again.
+    void markStored();
+
     // Held tickets in their order.
     std::vector<KdsTicket> tickets() const;
     const KdsTicket* ticket(const QString& key) const;
@@ -145,35 +175,56 @@ private:
         KdsTicket ticket;
         // The ticket's JSON text, made when first stored.
         mutable std::string text;
+
+        bool operator==(const Held& other) const { return ticket == other.ticket; }
     };
 
     // A map that keeps its insertion order; replacing a value keeps its place.
+    // It notes the keys put or erased since the last forgetChanges().
     template <class V>
     class Ordered {
     public:
-        V* find(const QString& key)
-        {
-            const auto it = m_index.constFind(key);
-            return it == m_index.cend() ? nullptr : &m_items[*it].second;
-        }
         const V* find(const QString& key) const
         {
             const auto it = m_index.constFind(key);
             return it == m_index.cend() ? nullptr : &m_items[*it].second;
         }
+        // The held value to change in place; noted as changed.
+        V* edit(const QString& key)
+        {
+            const auto it = m_index.constFind(key);
+            if (it == m_index.cend())
+                return nullptr;
+            note(key, false);
+            return &m_items[*it].second;
+        }
+        // An equal value changes nothing and is not noted.
         void put(const QString& key, V value)
         {
-            if (V* held = find(key)) {
-                *held = std::move(value);
+            if (const auto it = m_index.constFind(key); it != m_index.cend()) {
+                V& held = m_items[*it].second;
+                if (held == value)
+                    return;
+                note(key, false);
+                held = std::move(value);
                 return;
             }
+            note(key, false);
             m_index.insert(key, m_items.size());
             m_items.emplace_back(key, std::move(value));
         }
         template <class Pred>
         void eraseIf(Pred pred)
         {
-            std::erase_if(m_items, [&](const std::pair<QString, V>& item) { return pred(item.first, item.second); });
+            const std::size_t before = m_items.size();
+            std::erase_if(m_items, [&](const std::pair<QString, V>& item) {
+                if (!pred(item.first, item.second))
+                    return false;
+                note(item.first, true);
+                return true;
+            });
+            if (m_items.size() == before)
+                return;
             m_index.clear();
             for (std::size_t i = 0; i < m_items.size(); ++i)
                 m_index.insert(m_items[i].first, i);
@@ -182,18 +233,54 @@ private:
         {
             m_items.clear();
             m_index.clear();
+            m_whole = true;
+            m_changed.clear();
         }
         std::size_t size() const { return m_items.size(); }
+        // The place of a held key in the order, -1 when not held.
+        qsizetype indexOf(const QString& key) const
+        {
+            const auto it = m_index.constFind(key);
+            return it == m_index.cend() ? -1 : qsizetype(*it);
+        }
         auto begin() const { return m_items.cbegin(); }
         auto end() const { return m_items.cend(); }
-        auto begin() { return m_items.begin(); }
-        auto end() { return m_items.end(); }
+
+        // Key -> whether it was erased at some point since forgetChanges().
+        const QHash<QString, bool>& changed() const { return m_changed; }
+        bool changedWhole() const { return m_whole; }
+        void markWhole()
+        {
+            m_whole = true;
+            m_changed.clear();
+        }
+        void forgetChanges()
+        {
+            m_whole = false;
+            m_changed.clear();
+        }
 
     private:
+        void note(const QString& key, bool erased)
+        {
+            if (m_whole)
+                return;
+            bool& was = m_changed[key];
+            was = was || erased;
+            // A state nobody stores keeps no endless notes: past this it is
+            // taken as changed whole.
+            if (std::size_t(m_changed.size()) > 4096 + 2 * m_items.size())
+                markWhole();
+        }
+
         std::vector<std::pair<QString, V>> m_items;
         QHash<QString, std::size_t> m_index;
+        QHash<QString, bool> m_changed;
+        bool m_whole = false;
     };
 
+    template <class F>
+    decltype(auto) withPart(Part part, F f) const;
     void store(const KdsTicket& ticket);
     static const std::string& ticketText(const Held& held);
     // Every member of the stored form after "tickets", without braces.

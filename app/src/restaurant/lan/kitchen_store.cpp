@@ -3,117 +3,371 @@
 #include "core/errors.h"
 #include "core/json.h"
 #include "core/json_read.h"
-#include "store/pos_store.h"
+
+#include <QSet>
+
+#include <algorithm>
 
 namespace pos {
 
 namespace {
 
 const QString kHubKey = QStringLiteral("rest.hub");
-const QString kTicketsBase = QStringLiteral("rest.hub.ticket");
+constexpr int kPlaceDigits = 12;
 
-// The stored state as one object: "rest.hub" with the tickets' records
-// after any tickets it holds itself. Throws FormatError or TypeError for a
-// form that does not read.
-Json assemble(const QString& rest, const std::vector<StoredRows::Row>& rows)
+using Part = KitchenState::Part;
+constexpr std::array<Part, 5> kParts = {Part::tickets, Part::fires, Part::orders, Part::serverOrders, Part::cloudStatus};
+
+QString prefixOf(Part part)
 {
-    const std::optional<Json> head = tryParseJson(utf8(rest));
+    switch (part) {
+    case Part::tickets: return QStringLiteral("rest.hub.ticket#");
+    case Part::fires: return QStringLiteral("rest.hub.fire#");
+    case Part::orders: return QStringLiteral("rest.hub.order#");
+    case Part::serverOrders: return QStringLiteral("rest.hub.serverOrder#");
+    case Part::cloudStatus: break;
+    }
+    return QStringLiteral("rest.hub.cloudStatus#");
+}
+
+// The element's own key inside a record: a ticket's "key", else "id".
+const char* keyField(Part part)
+{
+    return part == Part::tickets ? "key" : "id";
+}
+
+using Rows = std::vector<std::pair<QString, QString>>;
+using PartRows = std::array<Rows, 5>;
+
+PartRows readRows(PosStore& store)
+{
+    PartRows rows;
+    for (std::size_t i = 0; i < kParts.size(); ++i)
+        rows[i] = store.kvWithPrefix(prefixOf(kParts[i]));
+    return rows;
+}
+
+bool anyRows(const PartRows& rows)
+{
+    return std::any_of(rows.begin(), rows.end(), [](const Rows& r) { return !r.empty(); });
+}
+
+// Adds a member without the ordered object's search for an equal key; a
+// later equal key replaces the earlier one when the state reads it.
+void appendMember(Json& object, const QString& key, Json value)
+{
+    Json::object_t& members = *object.get_ptr<Json::object_t*>();
+    members.Container::emplace_back(utf8(key), std::move(value));
+}
+
+// The head's member to add records to: its own value, or an empty one.
+Json startOf(const Json& head, const char* key, bool list)
+{
+    const auto found = head.find(key);
+    if (found == head.end() || found->is_null())
+        return list ? Json::array() : Json::object();
+    if (list ? !found->is_array() : !found->is_object())
+        throw TypeError(QStringLiteral("stored kitchen hub state: \"%1\" must be %2")
+                            .arg(QString::fromUtf8(key), list ? QStringLiteral("a list") : QStringLiteral("an object")));
+    return *found;
+}
+
+// One record of a part: a JSON object with its key as text.
+Json recordOf(Part part, const std::pair<QString, QString>& row)
+{
+    std::optional<Json> record = tryParseJson(utf8(row.second));
+    if (!record || !record->is_object())
+        throw FormatError(QStringLiteral("stored kitchen record %1 is not a JSON object").arg(row.first));
+    if (part != Part::tickets) {
+        const auto id = record->find("id");
+        if (id == record->end() || !id->is_string())
+            throw FormatError(QStringLiteral("stored kitchen record %1 has no id").arg(row.first));
+    }
+    return std::move(*record);
+}
+
+// The stored state as one object, KitchenState::toJson's form: the head
+// with each part's records after what the head holds of it (an earlier
+// version's head holds all of it). Throws FormatError or TypeError for a
+// form that does not read.
+Json assemble(const QString& headText, const PartRows& rows)
+{
+    const std::optional<Json> head = tryParseJson(utf8(headText));
     if (!head || !head->is_object())
         throw FormatError(QStringLiteral("stored kitchen hub state is not a JSON object"));
-    // "tickets" first, as KitchenState::toJson has it.
-    Json tickets = head->contains("tickets") ? (*head)["tickets"] : Json::array();
-    if (!tickets.is_array())
-        throw TypeError(QStringLiteral("stored kitchen hub state: \"tickets\" is not a list"));
-    for (const StoredRows::Row& row : rows) {
-        const std::optional<Json> ticket = tryParseJson(utf8(row.text));
-        if (!ticket)
-            throw FormatError(QStringLiteral("stored kitchen ticket %1 is not JSON").arg(row.key));
-        tickets.push_back(*ticket);
+    Json tickets = startOf(*head, "tickets", true);
+    Json fires = startOf(*head, "fires", true);
+    Json fireOrders = startOf(*head, "fireOrders", false);
+    Json orders = startOf(*head, "orders", false);
+    Json serverOrders = startOf(*head, "serverOrders", false);
+    Json cloudStatus = startOf(*head, "cloudStatus", false);
+    for (std::size_t i = 0; i < kParts.size(); ++i) {
+        const Part part = kParts[i];
+        for (const auto& row : rows[i]) {
+            Json record = recordOf(part, row);
+            if (part == Part::tickets) {
+                tickets.push_back(std::move(record));
+                continue;
+            }
+            const QString id = qstr(record["id"].get_ref<const std::string&>());
+            switch (part) {
+            case Part::fires:
+                fires.push_back(utf8(id));
+                appendMember(fireOrders, id, record.value("order", Json()));
+                break;
+            case Part::orders: {
+                Json entry = Json::object();
+                entry["number"] = record.value("number", Json());
+                entry["type"] = record.value("type", Json());
+                entry["tableName"] = record.value("tableName", Json());
+                entry["done"] = record.value("done", Json());
+                appendMember(orders, id, std::move(entry));
+                break;
+            }
+            case Part::serverOrders: appendMember(serverOrders, id, record.value("local", Json())); break;
+            case Part::cloudStatus: appendMember(cloudStatus, id, record.value("status", Json())); break;
+            case Part::tickets: break;
+            }
+        }
     }
     Json json = Json::object();
     json["tickets"] = std::move(tickets);
-    for (const auto& [key, value] : head->items()) {
-        if (key != "tickets")
-            json[key] = value;
+    json["fires"] = std::move(fires);
+    json["orders"] = std::move(orders);
+    json["serverOrders"] = std::move(serverOrders);
+    json["cloudStatus"] = std::move(cloudStatus);
+    for (const char* key : {"seq", "seqDay"}) {
+        if (head->contains(key))
+            json[key] = (*head)[key];
     }
+    json["fireOrders"] = std::move(fireOrders);
     return json;
 }
 
 } // namespace
 
-KitchenStore::KitchenStore()
-    : m_tickets(kTicketsBase)
+QString KitchenStore::Records::keyOf(quint64 place) const
 {
+    return prefix + QStringLiteral("%1").arg(place, kPlaceDigits, 10, QLatin1Char('0'));
+}
+
+KitchenStore::KitchenStore()
+{
+    for (std::size_t i = 0; i < kParts.size(); ++i)
+        m_parts[i].prefix = prefixOf(kParts[i]);
+}
+
+void KitchenStore::readRecords(PosStore& store)
+{
+    adopt(readRows(store));
+}
+
+void KitchenStore::adopt(const PartRows& read)
+{
+    for (std::size_t i = 0; i < kParts.size(); ++i) {
+        Records& records = m_parts[i];
+        records.places.clear();
+        records.texts.clear();
+        records.next = 1;
+        for (const auto& [key, text] : read[i]) {
+            bool ok = false;
+            const quint64 place = key.mid(records.prefix.size()).toULongLong(&ok);
+            if (ok)
+                records.next = std::max(records.next, place + 1);
+            const std::optional<Json> record = tryParseJson(utf8(text));
+            const QString id = record && record->is_object() ? rows::textAt(*record, keyField(kParts[i])) : QString();
+            // A record that does not read, or an element's earlier record,
+            // goes with the next save.
+            if (!ok || id.isEmpty()) {
+                m_dropped.push_back(key);
+                continue;
+            }
+            if (const auto it = records.places.constFind(id); it != records.places.cend())
+                m_dropped.push_back(records.keyOf(*it));
+            records.places.insert(id, place);
+            records.texts.insert(id, text.toStdString());
+        }
+    }
 }
 
 bool KitchenStore::load(PosStore& store, KitchenState& state, QString* kept)
 {
-    m_tickets.clear();
-    m_rest.clear();
-    m_restKnown = false;
-    const std::optional<QString> rest = store.kv(kHubKey);
-    const std::vector<StoredRows::Row> rows = m_tickets.read(store);
-    if (!rest && rows.empty())
+    m_known = false;
+    m_headKnown = false;
+    m_head.clear();
+    m_dropped.clear();
+    for (Records& records : m_parts) {
+        records.places.clear();
+        records.texts.clear();
+        records.next = 1;
+    }
+    const std::optional<QString> head = store.kv(kHubKey);
+    const PartRows rows = readRows(store);
+    if (!head && !anyRows(rows))
         return false;
     try {
-        if (!rest)
-            throw FormatError(QStringLiteral("stored kitchen tickets without their hub state"));
-        state.loadJson(assemble(*rest, rows));
+        if (!head)
+            throw FormatError(QStringLiteral("stored kitchen records without their hub state"));
+        state.loadJson(assemble(*head, rows));
     } catch (...) {
         if (kept) {
-            QString text = rest.value_or(QString());
-            for (const StoredRows::Row& row : rows)
-                text += QLatin1Char('\n') + row.text;
+            QString text = head.value_or(QString());
+            for (const Rows& part : rows) {
+                for (const auto& row : part)
+                    text += QLatin1Char('\n') + row.second;
+            }
             *kept = text;
         }
-        // Replaced whole by the next save.
-        for (const StoredRows::Row& row : rows)
-            m_tickets.drop(row.key);
+        // Not known: the next save reads the records again and replaces
+        // every one.
         throw;
     }
-    // Only a record that holds exactly the ticket's text now counts as
-    // written; any other (an earlier version's form) is written again.
-    for (const StoredRows::Row& row : rows) {
-        const std::optional<Json> ticket = tryParseJson(utf8(row.text));
-        const QString key = ticket ? rows::textAt(*ticket, "key") : QString();
-        if (key.isEmpty() || !state.ticket(key))
-            m_tickets.drop(row.key);
-        else
-            m_tickets.adopt(key, row);
-    }
-    m_rest = utf8(*rest);
-    m_restKnown = true;
+    // The records as read count as written while they hold the element's
+    // text; the first save compares them and writes the others.
+    adopt(rows);
+    m_head = utf8(*head);
+    m_headKnown = true;
+    m_known = true;
     return true;
 }
 
-void KitchenStore::save(PosStore& store, const KitchenState& state)
+void KitchenStore::planWhole(const KitchenState& state, Part part, Records& records, Plan& plan,
+                             PosStore::KvWrites& writes) const
 {
-    std::string rest = state.storedTextWithoutTickets();
-    PosStore::KvWrites also;
-    const bool restChanged = !m_restKnown || rest != m_rest;
-    if (restChanged)
-        also.emplace_back(kHubKey, QString::fromStdString(rest));
-    m_tickets.sync(store, state.ticketTexts(), false, also);
-    if (restChanged) {
-        m_rest = std::move(rest);
-        m_restKnown = true;
+    const std::vector<QString> keys = state.keys(part);
+    QSet<QString> held;
+    held.reserve(qsizetype(keys.size()));
+    quint64 next = records.next;
+    // The places must rise along the part's order: an element found before
+    // one it now follows moves to a new place last.
+    quint64 last = 0;
+    for (const QString& key : keys) {
+        held.insert(key);
+        std::string text = state.recordText(part, key);
+        const auto it = records.places.constFind(key);
+        const bool known = it != records.places.cend();
+        const bool inOrder = known && *it > last;
+        if (inOrder) {
+            const auto stored = records.texts.constFind(key);
+            if (stored != records.texts.cend() && *stored == text) {
+                last = *it;
+                continue;
+            }
+        }
+        if (known && !inOrder)
+            writes.emplace_back(records.keyOf(*it), std::nullopt);
+        const quint64 place = inOrder ? *it : next++;
+        last = place;
+        writes.emplace_back(records.keyOf(place), QString::fromStdString(text));
+        plan.placed.emplace_back(key, place);
     }
+    for (auto it = records.places.cbegin(); it != records.places.cend(); ++it) {
+        if (!held.contains(it.key())) {
+            writes.emplace_back(records.keyOf(*it), std::nullopt);
+            plan.gone.push_back(it.key());
+        }
+    }
+    plan.next = next;
+}
+
+void KitchenStore::planChanges(const KitchenState& state, Part part, const std::vector<KitchenState::PartChange>& changes,
+                               const Records& records, Plan& plan, PosStore::KvWrites& writes)
+{
+    quint64 next = records.next;
+    // Held ones come first, in the part's order: new places rise with it.
+    for (const KitchenState::PartChange& change : changes) {
+        const auto it = records.places.constFind(change.key);
+        const bool known = it != records.places.cend();
+        if (!change.held) {
+            if (known) {
+                writes.emplace_back(records.keyOf(*it), std::nullopt);
+                plan.gone.push_back(change.key);
+            }
+            continue;
+        }
+        const QString text = QString::fromStdString(state.recordText(part, change.key));
+        if (known && !change.moved) {
+            writes.emplace_back(records.keyOf(*it), text);
+            continue;
+        }
+        if (known)
+            writes.emplace_back(records.keyOf(*it), std::nullopt);
+        const quint64 place = next++;
+        writes.emplace_back(records.keyOf(place), text);
+        plan.placed.emplace_back(change.key, place);
+    }
+    plan.next = next;
+}
+
+void KitchenStore::save(PosStore& store, KitchenState& state)
+{
+    if (!m_known) {
+        m_dropped.clear();
+        readRecords(store);
+        m_headKnown = false;
+    }
+    PosStore::KvWrites writes;
+    for (const QString& key : m_dropped)
+        writes.emplace_back(key, std::nullopt);
+    std::array<Plan, 5> plans;
+    for (std::size_t i = 0; i < kParts.size(); ++i) {
+        bool whole = false;
+        const std::vector<KitchenState::PartChange> changes = state.changes(kParts[i], whole);
+        if (!m_known || whole)
+            planWhole(state, kParts[i], m_parts[i], plans[i], writes);
+        else
+            planChanges(state, kParts[i], changes, m_parts[i], plans[i], writes);
+    }
+    std::string head = state.headText();
+    const bool headChanged = !m_headKnown || head != m_head;
+    if (headChanged)
+        writes.emplace_back(kHubKey, QString::fromStdString(head));
+    store.setKvs(writes);
+
+    for (std::size_t i = 0; i < kParts.size(); ++i) {
+        Records& records = m_parts[i];
+        for (const auto& [key, place] : plans[i].placed)
+            records.places.insert(key, place);
+        for (const QString& key : plans[i].gone)
+            records.places.remove(key);
+        records.next = std::max(records.next, plans[i].next);
+        records.texts.clear();
+    }
+    m_dropped.clear();
+    if (headChanged)
+        m_head = std::move(head);
+    m_headKnown = true;
+    m_known = true;
+    state.markStored();
 }
 
 void KitchenStore::remove(PosStore& store)
 {
-    m_tickets.removeAll(store, {{kHubKey, std::nullopt}});
-    m_rest.clear();
-    m_restKnown = false;
+    PosStore::KvWrites writes;
+    for (const Rows& part : readRows(store)) {
+        for (const auto& row : part)
+            writes.emplace_back(row.first, std::nullopt);
+    }
+    writes.emplace_back(kHubKey, std::nullopt);
+    store.setKvs(writes);
+    m_known = false;
+    m_headKnown = false;
+    m_head.clear();
+    m_dropped.clear();
+    for (Records& records : m_parts) {
+        records.places.clear();
+        records.texts.clear();
+        records.next = 1;
+    }
 }
 
 std::optional<Json> KitchenStore::stored(PosStore& store)
 {
-    const std::optional<QString> rest = store.kv(kHubKey);
-    const std::vector<StoredRows::Row> rows = StoredRows(kTicketsBase).read(store);
-    if (!rest && rows.empty())
+    const std::optional<QString> head = store.kv(kHubKey);
+    const PartRows rows = readRows(store);
+    if (!head && !anyRows(rows))
         return std::nullopt;
-    return assemble(rest.value_or(QStringLiteral("{}")), rows);
+    return assemble(head.value_or(QStringLiteral("{}")), rows);
 }
 
 } // namespace pos

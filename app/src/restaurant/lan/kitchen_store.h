@@ -1,23 +1,33 @@
 #pragma once
 
 #include "restaurant/lan/kitchen_state.h"
-#include "restaurant/stored_rows.h"
+#include "store/pos_store.h"
 
+#include <QHash>
 #include <QString>
 
+#include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pos {
 
-class PosStore;
-
-// The kitchen state in the store: the state without its tickets under
-// "rest.hub", each ticket a record of its own under "rest.hub.ticket#…"
-// (StoredRows), so that a change writes the tickets it changed and the
-// small rest, in one database transaction. A "rest.hub" of an earlier
-// version holds the tickets too; it is read as it stands and the next save
-// moves its tickets to their records in the same transaction.
+// The kitchen state in the store, every element a record of its own, so
+// that a change writes what it changed and nothing else, in one database
+// transaction: the tickets under "rest.hub.ticket#…", the handled fires
+// under "rest.hub.fire#…", the orders under "rest.hub.order#…", the
+// back-office orders under "rest.hub.serverOrder#…" and statuses under
+// "rest.hub.cloudStatus#…" (each record's key ends in its place, twelve
+// digits, so that the records read back in key order are the part in its
+// order; the element's own key is inside the record), and what is left,
+// the day's numbering, under "rest.hub".
+//
+// The state tells which elements it changed (KitchenState::changes); only
+// those are made into text and written. Earlier versions kept the whole
+// state under "rest.hub", or all of it but the tickets: either is read as
+// it stands and the next save moves it to the records, in the same
+// transaction.
 class KitchenStore {
 public:
     KitchenStore();
@@ -25,11 +35,12 @@ public:
     // Reads the stored state into `state` (KitchenState::loadJson); false
     // when none is stored. A form that does not read throws as loadJson
     // does and leaves `state` as it was; `kept` then holds the stored text
-    // (the state and its tickets as one JSON text) to keep aside, and the
-    // next save replaces it.
+    // (the head and every record, one a line) to keep aside, and the next
+    // save replaces it.
     bool load(PosStore& store, KitchenState& state, QString* kept = nullptr);
-    // Writes what changed since the last save or load.
-    void save(PosStore& store, const KitchenState& state);
+    // Writes what changed since the last save or load, then tells the state
+    // it is stored. On a failed write nothing is taken as written.
+    void save(PosStore& store, KitchenState& state);
     // Deletes the stored state and forgets it.
     void remove(PosStore& store);
 
@@ -38,9 +49,39 @@ public:
     static std::optional<Json> stored(PosStore& store);
 
 private:
-    StoredRows m_tickets;
-    std::string m_rest;
-    bool m_restKnown = false;
+    using Part = KitchenState::Part;
+
+    // The records of one part: where each element is stored.
+    struct Records {
+        QString prefix;
+        QHash<QString, quint64> places;
+        // The texts as read, until the first save has compared them.
+        QHash<QString, std::string> texts;
+        quint64 next = 1;
+        QString keyOf(quint64 place) const;
+    };
+    // What one save changes in the records, taken once the write went
+    // through.
+    struct Plan {
+        std::vector<std::pair<QString, quint64>> placed;
+        std::vector<QString> gone;
+        quint64 next = 1;
+    };
+
+    using PartRows = std::array<std::vector<std::pair<QString, QString>>, 5>;
+    void readRecords(PosStore& store);
+    void adopt(const PartRows& read);
+    void planWhole(const KitchenState& state, Part part, Records& records, Plan& plan, PosStore::KvWrites& writes) const;
+    static void planChanges(const KitchenState& state, Part part, const std::vector<KitchenState::PartChange>& changes,
+                            const Records& records, Plan& plan, PosStore::KvWrites& writes);
+
+    std::array<Records, 5> m_parts;
+    // Record keys to delete with the next save (records that did not read).
+    std::vector<QString> m_dropped;
+    std::string m_head;
+    bool m_headKnown = false;
+    // The records in the store are known (read or written by this store).
+    bool m_known = false;
 };
 
 } // namespace pos
