@@ -158,6 +158,11 @@ void LanServer::answerPlainRequest(QTcpSocket* socket, const QByteArray&)
 
 void LanServer::onNewSocket(QWebSocket* socket)
 {
+    // A frame goes as one WebSocket fragment: split at the library's
+    // default size, a fragment may end inside a character, and the device's
+    // side refuses such a fragment (close 1007), so a large welcome with
+    // Arabic names would never arrive. A device takes frames this large.
+    socket->setOutgoingFrameSize(std::min<quint64>(quint64(kLanHubFrameMaxBytes), QWebSocket::maxOutgoingFrameSize()));
     Client client;
     client.socket = socket;
     client.hello = Json::object();

@@ -459,6 +459,38 @@ TEST_F(LanSocketTest, CloseDuringAnAttemptClosesWhatItYieldsAndEndsTheRetries)
     EXPECT_FALSE(socket.hasOpenSocket());
 }
 
+// A large frame (a busy kitchen's welcome) whose Arabic text straddles the
+// WebSocket library's default fragment size reaches the device whole: split
+// there, each fragment would end inside a character, and the device's side
+// drops the link as invalid text (close 1007), on every relink.
+TEST_F(LanSocketTest, ALargeArabicFrameReachesTheDeviceWhole)
+{
+    auto socket = client(kCode, port);
+    test::await(socket->connect());
+    ASSERT_TRUE(waitFor([&] { return events.size() == 2; }));
+
+    constexpr qsizetype kFragment = 512 * 1024; // the library's default outgoing fragment
+    Json big = lanBoardFrame(LanBoard{});
+    big["pad"] = "";
+    const qsizetype start = lanFrameText(big).toUtf8().indexOf("\"pad\":\"") + 7;
+    // ASCII up to an even distance before the fragment's end, then two-byte
+    // letters: the fragment's last byte is the first half of a letter.
+    std::string pad(std::size_t(kFragment - 1 - start - 1000), 'x');
+    for (int i = 0; i < 100000; ++i)
+        pad += "\xd8\xb4"; // ش
+    big["pad"] = pad;
+    const QByteArray bytes = lanFrameText(big).toUtf8();
+    ASSERT_GT(bytes.size(), kFragment);
+    ASSERT_EQ(static_cast<unsigned char>(bytes.at(kFragment - 1)), 0xd8);
+
+    server->broadcast(big);
+    ASSERT_TRUE(waitFor([&] { return events.contains(QStringLiteral("board")) || events.contains(QStringLiteral("down")); },
+                        15000));
+    EXPECT_TRUE(events.contains(QStringLiteral("board")));
+    EXPECT_FALSE(events.contains(QStringLiteral("down")));
+    test::await(socket->close());
+}
+
 TEST_F(LanSocketTest, AHubFrameOver16MiBEndsTheLink)
 {
     auto socket = client(kCode, port);
