@@ -165,6 +165,12 @@ class Till:
                 records.append((k, entity, json.loads(payload)))
         return records
 
+    def enabled_button(self, name):
+        """The push button named `name` as the screen has it now, while it is
+        enabled; None otherwise."""
+        button = self.ui.find('push button', name)
+        return button if button is not None and self.ui.enabled(button) else None
+
     def wait_for_record(self, kind, what, timeout=30):
         return self.ui.wait_until(lambda: self.office_records(kind), what, timeout)
 
@@ -363,11 +369,11 @@ class Till:
         self.ui.press(self.ui.wait(None, REFUND_REASON, what=f'the reason {REFUND_REASON}'),
                       f'the reason {REFUND_REASON}')
         self.ui.wait_until(lambda: self.ui.selected(self.ui.find(None, REFUND_REASON)), 'the reason to be chosen')
-        self.ui.wait_until(lambda: self.ui.enabled(self.ui.find('push button', ISSUE_REFUND)),
-                           'the issue button to be enabled')
-        issue = self.ui.find('push button', ISSUE_REFUND)
         self.ui.wait(contains=REFUND_AMOUNT, what=f'the refund amount of {REFUND_AMOUNT}')
         self.shot('refund-form')
+        # Found again just before the press: the form may have been laid out
+        # anew since the amount showed, and an older button has no action.
+        issue = self.ui.wait_until(lambda: self.enabled_button(ISSUE_REFUND), 'the issue button to be enabled')
         self.ui.press(issue, 'the issue button')
         approval = self.ui.wait('dialog', SUPERVISOR_APPROVAL, what='the supervisor approval of the refund')
         self.ui.wait(contains=REFUND_AMOUNT, root=approval, what='the approval naming the amount')
