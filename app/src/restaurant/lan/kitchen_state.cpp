@@ -680,6 +680,22 @@ void appendText(std::string& out, const QString& text)
     out += '"';
 }
 
+// An order entry's members, as toJson gives them: "number", "type",
+// "tableName", "done".
+void appendOrderFields(std::string& out, const KitchenOrderEntry& entry)
+{
+    out += "\"number\":";
+    appendText(out, entry.number);
+    out += ",\"type\":";
+    appendText(out, orderTypeWire(entry.type));
+    out += ",\"tableName\":";
+    if (entry.tableName)
+        appendText(out, *entry.tableName);
+    else
+        out += "null";
+    out += entry.done ? ",\"done\":true" : ",\"done\":false";
+}
+
 void appendTextMap(std::string& out, const char* name, const auto& map)
 {
     out += ",\"";
@@ -806,16 +822,9 @@ void KitchenState::appendRest(std::string& text) const
             text += ',';
         first = false;
         appendText(text, id);
-        text += ":{\"number\":";
-        appendText(text, entry.number);
-        text += ",\"type\":";
-        appendText(text, orderTypeWire(entry.type));
-        text += ",\"tableName\":";
-        if (entry.tableName)
-            appendText(text, *entry.tableName);
-        else
-            text += "null";
-        text += entry.done ? ",\"done\":true}" : ",\"done\":false}";
+        text += ":{";
+        appendOrderFields(text, entry);
+        text += '}';
     }
     text += '}';
     appendTextMap(text, "serverOrders", m_serverOrders);
@@ -960,16 +969,9 @@ std::string KitchenState::recordText(Part part, const QString& key) const
         if (const KitchenOrderEntry* entry = m_orders.find(key)) {
             text += "{\"id\":";
             appendText(text, key);
-            text += ",\"number\":";
-            appendText(text, entry->number);
-            text += ",\"type\":";
-            appendText(text, orderTypeWire(entry->type));
-            text += ",\"tableName\":";
-            if (entry->tableName)
-                appendText(text, *entry->tableName);
-            else
-                text += "null";
-            text += entry->done ? ",\"done\":true}" : ",\"done\":false}";
+            text += ',';
+            appendOrderFields(text, *entry);
+            text += '}';
         }
         break;
     case Part::serverOrders: pair(m_serverOrders.find(key), "local"); break;

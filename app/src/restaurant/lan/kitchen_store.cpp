@@ -190,7 +190,7 @@ void KitchenStore::adopt(const PartRows& read)
     }
 }
 
-bool KitchenStore::load(PosStore& store, KitchenState& state, QString* kept)
+void KitchenStore::forget()
 {
     m_known = false;
     m_headKnown = false;
@@ -201,6 +201,11 @@ bool KitchenStore::load(PosStore& store, KitchenState& state, QString* kept)
         records.texts.clear();
         records.next = 1;
     }
+}
+
+bool KitchenStore::load(PosStore& store, KitchenState& state, QString* kept)
+{
+    forget();
     const std::optional<QString> head = store.kv(kHubKey);
     const PartRows rows = readRows(store);
     if (!head && !anyRows(rows))
@@ -350,15 +355,7 @@ void KitchenStore::remove(PosStore& store)
     }
     writes.emplace_back(kHubKey, std::nullopt);
     store.setKvs(writes);
-    m_known = false;
-    m_headKnown = false;
-    m_head.clear();
-    m_dropped.clear();
-    for (Records& records : m_parts) {
-        records.places.clear();
-        records.texts.clear();
-        records.next = 1;
-    }
+    forget();
 }
 
 std::optional<Json> KitchenStore::stored(PosStore& store)

@@ -70,6 +70,8 @@ private:
 
     using PartRows = std::array<std::vector<std::pair<QString, QString>>, 5>;
     void readRecords(PosStore& store);
+    // Knows nothing of what is stored.
+    void forget();
     void adopt(const PartRows& read);
     void planWhole(const KitchenState& state, Part part, Records& records, Plan& plan, PosStore::KvWrites& writes) const;
     static void planChanges(const KitchenState& state, Part part, const std::vector<KitchenState::PartChange>& changes,
