@@ -171,7 +171,14 @@ TEST(IssueCrashTest, KilledWhileIssuingLeavesNoGapNoDoubleAndAnUnbrokenChain)
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 random(seed);
+    // Each round starts the child again and checks every new invoice with
+    // the independent tools; under the sanitizers a start costs several
+    // times as much, so that build kills fewer sales, still dozens of times.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr qint64 kSales = 60;
+#else
     constexpr qint64 kSales = 200;
+#endif
     qint64 issued = 0;
     QStringList reported;
     Checked checked;

@@ -2,6 +2,8 @@
 
 #include "controller_fixture.h"
 
+#include <QPointer>
+
 #include "account/session.h"
 #include "settings/app_settings.h"
 #include "ui/common/app_scope.h"
@@ -104,8 +106,16 @@ protected:
             return ::testing::AssertionFailure() << "no control " << key.toStdString();
         if (!control->isEnabled())
             return ::testing::AssertionFailure() << key.toStdString() << " is disabled";
-        if (!control->isVisible())
-            return ::testing::AssertionFailure() << key.toStdString() << " is hidden";
+        // A control just added to a shown layout is shown on a later turn of
+        // the loop: wait for that, not for how fast the machine is.
+        if (!control->isVisible()) {
+            QPointer<QAbstractButton> watched(control);
+            spinUntil([&] { return !watched || watched->isVisible(); }, std::chrono::seconds(5));
+            if (!watched)
+                return ::testing::AssertionFailure() << key.toStdString() << " went away before it was shown";
+            if (!control->isVisible())
+                return ::testing::AssertionFailure() << key.toStdString() << " is hidden";
+        }
         QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
         return ::testing::AssertionSuccess();
     }
