@@ -390,11 +390,23 @@ TEST_F(OnlineQueueTest, ARefreshUnderWayShowsASpinnerWhileTheListIsEmpty)
 {
     office.script(kPendingPath, FakeReply::hanging());
     task = onlineQueueSheet(root.get());
-    ASSERT_TRUE(waitFor([&] { return dialogNamed(keys::queue) != nullptr && rest->pendingLoading(); }));
-    settle();
-    EXPECT_NE(find(keys::loading), nullptr);
-    EXPECT_EQ(find(keys::empty), nullptr);
-    EXPECT_TRUE(accessibilityFaultsShown().isEmpty()) << accessibilityFaultsShown().join(u'\n').toStdString();
+    // What the sheet shows is read while the refresh is still under way,
+    // in the same turn of the loop, so the client's time-out cannot come
+    // between the state and the check however slow the machine is.
+    bool spinner = false;
+    bool emptyPanel = true;
+    QStringList faults{QStringLiteral("not read")};
+    ASSERT_TRUE(waitFor([&] {
+        if (dialogNamed(keys::queue) == nullptr || !rest->pendingLoading() || find(keys::loading) == nullptr)
+            return false;
+        spinner = true;
+        emptyPanel = find(keys::empty) != nullptr;
+        faults = accessibilityFaultsShown();
+        return true;
+    }));
+    EXPECT_TRUE(spinner);
+    EXPECT_FALSE(emptyPanel);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
     // No answer within the client's limit: the till is offline and the queue says so.
     ASSERT_TRUE(waitFor([&] { return find(keys::offline) != nullptr; }));
     EXPECT_EQ(find(keys::loading), nullptr);
