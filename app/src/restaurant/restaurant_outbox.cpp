@@ -79,7 +79,7 @@ Json forOrder(Json answer, const QString& id)
 }
 
 // A made order answers with the local id it was made with, when it names one.
-const Json& madeFor(const Json& answer, const QString& localId)
+Json madeFor(Json answer, const QString& localId)
 {
     const QString named = rows::textAt(answer, "localId");
     if (!named.isEmpty() && named != localId)

@@ -39,16 +39,26 @@ protected:
                 s.permissions.append({QStringLiteral("orders.create"), QStringLiteral("orders.view"),
                                      QStringLiteral("pos.void.approve")});
         }
-        pairDemo();
-        signIn();
     }
     void TearDown() override
     {
         office.setLever({});
         RestaurantFixture::TearDown();
     }
-    void begin(const char* prefs = nullptr)
+    // A paired till (the demo one, or one of the given device mode) with the
+    // cashier signed in and the restaurant side started.
+    void begin(const char* prefs = nullptr, const char* mode = nullptr)
     {
+        if (mode) {
+            const QString code = QStringLiteral("MODE-") + QString::fromLatin1(mode);
+            office.state().pairingCodes.append({code, QStringLiteral("b-main"), QStringLiteral("K01"),
+                                                QString::fromLatin1(mode), QString::fromLatin1(mode), false});
+            await(controller->pair(code));
+            await(controller->settle());
+        } else {
+            pairDemo();
+        }
+        signIn();
         if (prefs)
             store->setKv(QStringLiteral("rest.prefs"), QString::fromUtf8(prefs));
         remake();
@@ -153,6 +163,29 @@ TEST_F(RestaurantServerCopyTest, AVoidStillQueuedStaysVoidWhateverTheBackOfficeC
             rest->dropOp(op.id);
         await(rest->flush());
     }
+}
+
+TEST_F(RestaurantServerCopyTest, AnOrderFoundOnAnotherTableKeepsItsQueuedVoid)
+{
+    begin();
+    const RestOrder o = rest->newOrder(OrderType::dineIn, QStringLiteral("t-1"), 2);
+    rest->addItem(o.localId, dish(), 1, std::nullopt);
+    rest->addItem(o.localId, dish("p-fries"), 1, std::nullopt);
+    await(rest->send(o.localId, std::nullopt, false));
+    const RestOrder sent = local(o.localId);
+    // The void waits for the back office; another device moves the order.
+    office.script(QStringLiteral("/v1/orders/") + *sent.id + QStringLiteral("/items/") + *sent.items[1].id,
+                  FakeReply::error(503, QStringLiteral("server.unavailable")));
+    await(rest->voidItem(o.localId, sent.items[1].key, QStringLiteral("wrong dish")));
+    ASSERT_EQ(rest->queue().size(), 1u);
+    serverOrder(o.localId)["tableId"] = "t-2";
+    DiningTable table;
+    table.id = QStringLiteral("t-2");
+    table.currentOrderId = sent.id;
+    const std::optional<RestOrder> found = await(rest->orderOnTable(table));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->localId, o.localId);
+    EXPECT_EQ(liveKeys(*found), QStringList{sent.items[0].key});
 }
 
 TEST_F(RestaurantServerCopyTest, AMoveStillQueuedKeepsItsTable)
@@ -359,6 +392,40 @@ TEST_F(RestaurantServerCopyTest, AnAnswerTheTillCannotReadRefusesOnlyItsOperatio
         await(rest->flush());
         EXPECT_TRUE(rest->queue().empty());
     }
+}
+
+TEST_F(RestaurantServerCopyTest, AKioskOrderTheBackOfficeKeepsUnreadableHoldsOnlyItself)
+{
+    begin(nullptr, "kiosk");
+    ASSERT_TRUE(rest->isKiosk());
+    // The back office keeps the first kiosk order in a form the till cannot
+    // read, in every answer about it from now on.
+    bool spoilt = false;
+    office.setLever([this, &spoilt](FakeRequest& request, const std::function<FakeReply()>& route) {
+        if (spoilt || request.method != "POST" || request.path != u"/v1/orders")
+            return route();
+        spoilt = true;
+        route();
+        FakeRestaurantState& r = office.state().restaurant;
+        r.orders[r.orderIds.last()]["delivery"] = "door";
+        return FakeReply::json(r.orders[r.orderIds.last()]);
+    });
+    const RestOrder first = rest->newOrder(OrderType::kiosk);
+    rest->addItem(first.localId, dish(), 1, std::nullopt);
+    await(rest->send(first.localId, std::nullopt, false));
+    ASSERT_EQ(rest->failedOps().size(), 1u);
+    EXPECT_EQ(rest->failedOps()[0].orderLocalId, first.localId);
+
+    // The next guest's order still reaches the back office, and a retry of
+    // the first is refused again rather than stopping the outbox.
+    const RestOrder next = rest->newOrder(OrderType::kiosk);
+    rest->addItem(next.localId, dish("p-juice", "9"), 1, std::nullopt);
+    await(rest->send(next.localId, std::nullopt, false));
+    EXPECT_FALSE(serverId(next.localId).isEmpty());
+    await(rest->retryOp(rest->failedOps()[0].id));
+    ASSERT_EQ(rest->failedOps().size(), 1u);
+    await(rest->tick(true));
+    EXPECT_EQ(office.state().restaurant.orderIds.size(), 2);
 }
 
 TEST_F(RestaurantServerCopyTest, AnAnswerAboutAnotherOrderIsRefusedAndNeverRepointsTheOrder)
