@@ -153,6 +153,7 @@ void RestaurantController::load()
             keepUnreadable(kQueue, *m_pos.store().kv(kQueue),
                            QStringLiteral("%1 stored restaurant operations could not be read").arg(bad));
     }
+    loadUnsettled();
     QHash<QString, int> seenFrames;
     const bool outboxToWrite = readRows(m_lanOutboxRows, QStringLiteral("kitchen hub frames"), [&](const Json& element) {
         if (!element.is_object())
@@ -407,8 +408,9 @@ QCoro::Task<void> RestaurantController::stop()
     if (!*alive)
         co_return;
     PosStore& store = m_pos.store();
-    for (const QString& key : {kSetup, kQueue, kCloudActions})
+    for (const QString& key : {kSetup, kQueue, kCloudActions, QStringLiteral("rest.unsettled")})
         store.setKv(key, std::nullopt);
+    m_unsettled.clear();
     m_orderRows.removeAll(store);
     m_lanOutboxRows.removeAll(store);
     m_ticketRows.removeAll(store);
@@ -508,18 +510,22 @@ QCoro::Task<std::optional<RestOrder>> RestaurantController::loadOrder(QString lo
         if (!*alive)
             co_return std::nullopt;
         // Merge over the order as it is now: it may have changed meanwhile.
+        // What this till has not told the back office yet wins over its copy.
         const RestOrder current = byLocal(localId).value_or(*local);
-        RestOrder merged = RestOrder::fromServer(server, &current);
-        QSet<QString> keys;
-        for (const RestItem& item : merged.items)
-            keys.insert(item.key);
-        // Items not sent yet stay, after the server's.
-        for (const RestItem& item : current.items) {
-            if (!item.id && !keys.contains(item.key))
-                merged.items.push_back(item);
-        }
+        if (const QString named = rows::textAt(server, "id"); !named.isEmpty() && named != *local->id)
+            throw FormatError(QStringLiteral("the answer for order %1 is about order %2").arg(*local->id, named));
+        RestOrder merged = overServerCopy(RestOrder::fromServer(server, &current), current);
+        if (!merged.id)
+            merged.id = local->id;
         put(merged);
         co_return merged;
+    } catch (const T1Error&) {
+        // An answer that cannot be read, or is about another order, leaves
+        // the order as this till has it.
+        if (!*alive)
+            co_return std::nullopt;
+        m_pos.report(std::current_exception(), QStringLiteral("restaurant: an order read from the back office cannot be read"));
+        co_return byLocal(localId);
     } catch (const t1api::T1ApiException& e) {
         if (!*alive)
             co_return std::nullopt;

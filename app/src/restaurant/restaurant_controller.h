@@ -339,6 +339,17 @@ private:
     void adopt(const RestOrder& local, const Json& server, const std::vector<RestItem>& sent,
                const std::optional<QStringList>& claimed = std::nullopt);
     bool hasQueued(const QString& localId) const;
+    // The order read from the back office with what this till has not told
+    // it yet: lines still to be sent, queued voids, fires, moves and cancel.
+    RestOrder overServerCopy(RestOrder server, const RestOrder& local) const;
+    RestOrder withQueuedChanges(RestOrder order) const;
+    bool queuedToSend(const QString& localId, const QString& key) const;
+    // Orders paid here whose settlement was dropped: the back office may
+    // still list them open, and they stay paid on this till.
+    void loadUnsettled();
+    void keepUnsettled(const OrderOp& settle);
+    bool paidHere(const QString& id, const QString& rowLocalId, const RestOrder* local) const;
+    void pruneUnsettled(const QSet<QString>& stillOpen);
 
     // The network links: the live link here, the LAN hub or client with
     // the kitchen side.
@@ -523,6 +534,8 @@ private:
     std::map<QString, std::string> m_orderTexts;
     // Shared so a try in flight keeps its operation when the queue changes.
     std::vector<std::shared_ptr<OrderOp>> m_queue;
+    // {orderLocalId, orderId, localNumber} of each settlement dropped here.
+    std::vector<Json> m_unsettled;
     // Each queued operation's stored text with the value it was made from,
     // by instance: saveQueue serialises only the operations changed since.
     std::unordered_map<const OrderOp*, std::pair<OrderOp, std::string>> m_opTexts;

@@ -201,7 +201,19 @@ QCoro::Task<void> RestaurantController::runRefreshTickets()
     std::map<QString, std::size_t> at;
     try {
         for (const KitchenStation& station : stations) {
-            const QList<Json> rows = co_await api().kitchenFeed(station.id);
+            QList<Json> rows;
+            try {
+                rows = co_await api().kitchenFeed(station.id);
+            } catch (const ArgumentError&) {
+                // A station id that cannot go into a path is not asked for;
+                // the other stations' tickets still load.
+                if (!*alive)
+                    co_return;
+                m_pos.report(std::current_exception(),
+                             QStringLiteral("restaurant: the kitchen station id ") + station.id
+                                 + QStringLiteral(" cannot be asked for"));
+                continue;
+            }
             if (!*alive)
                 co_return;
             const QDateTime now = m_pos.now();

@@ -9,6 +9,7 @@
 #include "restaurant/restaurant_controller.h"
 
 #include "core/cashier_session.h"
+#include "core/errors.h"
 #include "core/ids.h"
 #include "core/json_read.h"
 #include "pos_controller/pos_controller.h"
@@ -64,6 +65,28 @@ void refusedUnapplied(OrderOp& op, const t1api::T1ApiException& e)
         op.sent = false;
 }
 
+// The answer about one order, which names it or no order at all: one that
+// names another order is not about this one and would re-point the order
+// here, so it is refused as unreadable. One without an id is this order's.
+Json forOrder(Json answer, const QString& id)
+{
+    const QString named = rows::textAt(answer, "id");
+    if (named.isEmpty())
+        answer["id"] = utf8(id);
+    else if (named != id)
+        throw FormatError(QStringLiteral("the answer for order %1 is about order %2").arg(id, named));
+    return answer;
+}
+
+// A made order answers with the local id it was made with, when it names one.
+Json madeFor(Json answer, const QString& localId)
+{
+    const QString named = rows::textAt(answer, "localId");
+    if (!named.isEmpty() && named != localId)
+        throw FormatError(QStringLiteral("the new order %1 came back as %2").arg(localId, named));
+    return answer;
+}
+
 } // namespace
 
 int RestaurantController::pendingOps() const
@@ -97,6 +120,10 @@ OrderOp RestaurantController::op(const QString& kind, const QString& localId, Js
 
 void RestaurantController::dropOp(const QString& opId)
 {
+    for (const auto& op : m_queue) {
+        if (op->id == opId && op->kind == u"settle")
+            keepUnsettled(*op);
+    }
     std::erase_if(m_queue, [&](const auto& op) { return op->id == opId; });
     saveQueue();
     notify();
@@ -221,6 +248,23 @@ QCoro::Task<RestaurantController::Run> RestaurantController::run(std::shared_ptr
         op->error = std::move(error);
         saveQueue();
         co_return Run::rejected;
+    } catch (const T1Error& e) {
+        // An answer this till cannot read, or an id that cannot go into a
+        // path, refuses this operation only: it keeps the error for a retry
+        // or a drop, its order waits, the other orders go on.
+        if (!*alive)
+            co_return Run::offline;
+        ++op->attempts;
+        m_pos.report(std::current_exception(),
+                     QStringLiteral("restaurant: the answer to a queued \"%1\" cannot be read").arg(op->kind));
+        const PosError refusal = PosError::fromApi(t1api::T1ApiException::invalid(200, e.message(), std::nullopt));
+        Json error = Json::object();
+        error["code"] = utf8(refusal.code());
+        error["messageAr"] = utf8(refusal.messageAr());
+        error["messageEn"] = utf8(refusal.messageEn());
+        op->error = std::move(error);
+        saveQueue();
+        co_return Run::rejected;
     }
 }
 
@@ -237,6 +281,16 @@ QCoro::Task<RestaurantController::Run> RestaurantController::runRequest(std::sha
 
     if (kind == u"create") {
         const std::vector<RestItem> items = itemsOfKeys(order, op->payload.value("keys", Json::array()));
+        // The kitchen hub learns the order's server id, so the back office's
+        // tickets and events for it join the order's own.
+        const auto tellLink = [&] {
+            const auto linked = m_orders.find(order.localId);
+            if (!order.id && linked != m_orders.end() && linked->second.id)
+                lan(Json{{"t", "link"},
+                         {"orderLocalId", utf8(order.localId)},
+                         {"orderId", utf8(*linked->second.id)},
+                         {"number", textOrNull(linked->second.number)}});
+        };
         if (op->sent) {
             // The last request may have made the order with its answer lost:
             // an open order there under this local id is ours, not one to
@@ -249,7 +303,8 @@ QCoro::Task<RestaurantController::Run> RestaurantController::runRequest(std::sha
                     continue;
                 Json server = row;
                 if (!rows::field(row, "items").is_array()) {
-                    server = co_await api().order(rows::textAt(row, "id"), bearer);
+                    const QString found = rows::textAt(row, "id");
+                    server = forOrder(co_await api().order(found, bearer), found);
                     if (!*alive)
                         co_return Run::offline;
                 }
@@ -263,8 +318,10 @@ QCoro::Task<RestaurantController::Run> RestaurantController::runRequest(std::sha
                             made.append(rows::textAt(line, "id"));
                     }
                 }
-                if (current())
+                if (current()) {
                     adopt(order, server, items, made);
+                    tellLink();
+                }
                 co_return succeeded();
             }
         }
@@ -294,7 +351,7 @@ QCoro::Task<RestaurantController::Run> RestaurantController::runRequest(std::sha
         body["fire"] = rows::isTrue(rows::field(op->payload, "fire"));
         Json answer;
         try {
-            answer = co_await api().create(std::move(body), bearer);
+            answer = madeFor(co_await api().create(std::move(body), bearer), order.localId);
         } catch (const t1api::T1ApiException& e) {
             refusedUnapplied(*op, e);
             throw;
@@ -304,14 +361,7 @@ QCoro::Task<RestaurantController::Run> RestaurantController::runRequest(std::sha
         // An order forgotten meanwhile (unpairing) is not brought back.
         if (current()) {
             adopt(order, answer, items);
-            // The kitchen hub learns the order's server id, so the back
-            // office's tickets for it join the order's own.
-            const auto linked = m_orders.find(order.localId);
-            if (!order.id && linked != m_orders.end() && linked->second.id)
-                lan(Json{{"t", "link"},
-                         {"orderLocalId", utf8(order.localId)},
-                         {"orderId", utf8(*linked->second.id)},
-                         {"number", textOrNull(linked->second.number)}});
+            tellLink();
         }
         co_return succeeded();
     }
@@ -327,7 +377,7 @@ QCoro::Task<RestaurantController::Run> RestaurantController::runRequest(std::sha
         if (op->sent) {
             // The last request may have reached the back office with its
             // answer lost: claim its items only when they are plainly ours.
-            const Json fetched = co_await api().order(*order.id, bearer);
+            const Json fetched = forOrder(co_await api().order(*order.id, bearer), *order.id);
             if (!*alive)
                 co_return Run::offline;
             const RestOrder server = RestOrder::fromServer(fetched);
@@ -361,7 +411,7 @@ QCoro::Task<RestaurantController::Run> RestaurantController::runRequest(std::sha
             inputs.push_back(item.toInput());
         Json answer;
         try {
-            answer = co_await api().addItems(*order.id, std::move(inputs), bearer);
+            answer = forOrder(co_await api().addItems(*order.id, std::move(inputs), bearer), *order.id);
         } catch (const t1api::T1ApiException& e) {
             refusedUnapplied(*op, e);
             throw;
@@ -385,8 +435,9 @@ QCoro::Task<RestaurantController::Run> RestaurantController::runRequest(std::sha
                 co_return Run::offline;
             const Json& server = rows::field(answer, "order");
             if (server.is_object()) {
+                const Json fired = forOrder(server, *order.id);
                 if (const std::optional<RestOrder> now = current())
-                    adopt(*now, server, {});
+                    adopt(*now, fired, {});
             }
         } catch (const t1api::T1ApiException& e) {
             if (e.code() != u"order.nothing_to_fire")
@@ -396,7 +447,7 @@ QCoro::Task<RestaurantController::Run> RestaurantController::runRequest(std::sha
         if (nothingToFire && op->attempts > 0) {
             // An earlier try may have fired with its answer lost: the order
             // is read back so the lines show what the kitchen got.
-            const Json fetched = co_await api().order(*order.id, bearer);
+            const Json fetched = forOrder(co_await api().order(*order.id, bearer), *order.id);
             if (!*alive)
                 co_return Run::offline;
             if (const std::optional<RestOrder> now = current())
@@ -412,8 +463,8 @@ QCoro::Task<RestaurantController::Run> RestaurantController::runRequest(std::sha
         if (it == order.items.end() || !it->id)
             co_return Run::done;
         try {
-            const Json answer =
-                co_await api().voidItem(*order.id, *it->id, rows::textAt(op->payload, "reason"), bearer);
+            const Json answer = forOrder(
+                co_await api().voidItem(*order.id, *it->id, rows::textAt(op->payload, "reason"), bearer), *order.id);
             if (!*alive)
                 co_return Run::offline;
             if (const std::optional<RestOrder> now = current())
@@ -426,7 +477,8 @@ QCoro::Task<RestaurantController::Run> RestaurantController::runRequest(std::sha
     }
 
     if (kind == u"move") {
-        const Json answer = co_await api().move(*order.id, rows::textAt(op->payload, "tableId"), bearer);
+        const Json answer =
+            forOrder(co_await api().move(*order.id, rows::textAt(op->payload, "tableId"), bearer), *order.id);
         if (!*alive)
             co_return Run::offline;
         if (const std::optional<RestOrder> now = current())
@@ -533,9 +585,139 @@ void RestaurantController::adopt(const RestOrder& local, const Json& server, con
                 result.items.push_back(item);
         }
     }
-    putOrder(result);
+    putOrder(withQueuedChanges(std::move(result)));
     saveOrders();
-    // The LAN hub learns the link of a new server order here.
+}
+
+bool RestaurantController::queuedToSend(const QString& localId, const QString& key) const
+{
+    return std::any_of(m_queue.begin(), m_queue.end(), [&](const auto& op) {
+        return op->orderLocalId == localId && (op->kind == u"create" || op->kind == u"add")
+            && rows::textList(rows::field(op->payload, "keys")).contains(key);
+    });
+}
+
+RestOrder RestaurantController::overServerCopy(RestOrder server, const RestOrder& local) const
+{
+    QSet<QString> held; // server lines a line here already stands for
+    QSet<QString> keys;
+    for (const RestItem& item : server.items) {
+        keys.insert(item.key);
+        if (item.id && std::any_of(local.items.begin(), local.items.end(),
+                                   [&](const RestItem& l) { return l.id == item.id; }))
+            held.insert(*item.id);
+    }
+    for (const RestItem& line : local.items) {
+        if (line.id || keys.contains(line.key))
+            continue;
+        if (line.status == u"new" || queuedToSend(local.localId, line.key)) {
+            // Not sent yet: it stays, after the server's lines.
+            server.items.push_back(line);
+            keys.insert(line.key);
+            continue;
+        }
+        // Sent, but its answer gave it no id: it is the back office's line
+        // of the same dish that no line here stands for, never a line
+        // beside it. None: the back office does not hold it.
+        const auto same = std::find_if(server.items.begin(), server.items.end(), [&](const RestItem& s) {
+            return s.id && !held.contains(*s.id) && sameLine(line, s);
+        });
+        if (same != server.items.end()) {
+            held.insert(*same->id);
+            keys.remove(same->key);
+            same->key = line.key;
+            if (!same->categoryId)
+                same->categoryId = line.categoryId;
+            keys.insert(line.key);
+        }
+    }
+    return withQueuedChanges(std::move(server));
+}
+
+RestOrder RestaurantController::withQueuedChanges(RestOrder order) const
+{
+    for (const auto& op : m_queue) {
+        if (op->orderLocalId != order.localId)
+            continue;
+        if (op->kind == u"void") {
+            const QString key = rows::textAt(op->payload, "key");
+            for (RestItem& item : order.items) {
+                if (item.key == key)
+                    item.status = QStringLiteral("void");
+            }
+        } else if (op->kind == u"fire") {
+            const QStringList fired = rows::textList(rows::field(op->payload, "keys"));
+            for (RestItem& item : order.items) {
+                if (fired.contains(item.key) && (item.status == u"held" || item.status == u"new"))
+                    item.status = QStringLiteral("fired");
+            }
+        } else if (op->kind == u"move") {
+            order.tableId = rows::textAt(op->payload, "tableId");
+        } else if (op->kind == u"cancel") {
+            order.status = QStringLiteral("cancelled");
+        }
+    }
+    return order;
+}
+
+// --- settlements dropped here ------------------------------------------------
+
+namespace {
+const QString kUnsettled = QStringLiteral("rest.unsettled");
+}
+
+void RestaurantController::loadUnsettled()
+{
+    m_unsettled.clear();
+    if (const std::optional<Json> list = readList(kUnsettled)) {
+        for (const Json& element : *list) {
+            if (element.is_object())
+                m_unsettled.push_back(element);
+        }
+    }
+}
+
+// The sale stays as issued and the order stays paid on this till; only the
+// back office is not told. The mark keeps the sale's number beside the
+// order's ids, so the back office's copy can be closed by hand, and lasts
+// until the back office no longer lists the order as open.
+void RestaurantController::keepUnsettled(const OrderOp& settle)
+{
+    const std::optional<RestOrder> order = byLocal(settle.orderLocalId);
+    Json mark = Json::object();
+    mark["orderLocalId"] = utf8(settle.orderLocalId);
+    mark["orderId"] = order ? textOrNull(order->id) : Json();
+    mark["localNumber"] = utf8(rows::textAt(settle.payload, "localNumber"));
+    m_unsettled.push_back(std::move(mark));
+    saveKey(kUnsettled, Json(m_unsettled));
+    m_pos.report(std::make_exception_ptr(StateError(QStringLiteral("settlement dropped"))),
+                 QStringLiteral("restaurant: the settlement of order %1 (sale %2) was dropped; the order stays paid "
+                                "on this till and stays open on the back office until closed there")
+                     .arg(order && order->id ? *order->id : settle.orderLocalId,
+                          rows::textAt(settle.payload, "localNumber")));
+}
+
+bool RestaurantController::paidHere(const QString& id, const QString& rowLocalId, const RestOrder* local) const
+{
+    if (local && local->status == u"paid")
+        return true;
+    return std::any_of(m_unsettled.begin(), m_unsettled.end(), [&](const Json& mark) {
+        const QString markId = rows::textAt(mark, "orderId");
+        const QString markLocal = rows::textAt(mark, "orderLocalId");
+        return (!markId.isEmpty() && markId == id) || (!rowLocalId.isEmpty() && markLocal == rowLocalId)
+            || (local && markLocal == local->localId);
+    });
+}
+
+void RestaurantController::pruneUnsettled(const QSet<QString>& stillOpen)
+{
+    const std::size_t before = m_unsettled.size();
+    std::erase_if(m_unsettled, [&](const Json& mark) {
+        const QString markId = rows::textAt(mark, "orderId");
+        return !markId.isEmpty() && !stillOpen.contains(markId);
+    });
+    if (m_unsettled.size() != before)
+        saveKey(kUnsettled, Json(m_unsettled));
 }
 
 } // namespace pos

@@ -299,6 +299,9 @@ void RestaurantController::mergeOpenOrders(QList<Json> rows, quint64 asked)
         // the request was out is newer than this answer.
         if (local && (hasQueued(local->localId) || changedSince(local->localId)))
             continue;
+        // Paid here: the back office listing it open does not reopen it.
+        if (paidHere(id, rowLocalId, local))
+            continue;
         // The row this order was last merged from, and no write since: the
         // merge would give the order as it stands.
         if (local) {
@@ -339,19 +342,15 @@ void RestaurantController::mergeOpenOrders(QList<Json> rows, quint64 asked)
         }
         if (local && !keepItems) {
             // Lines the till knows keep their local keys, and lines not
-            // sent yet stay, after the server's.
-            QSet<QString> keys;
+            // sent yet stay, after the server's; a sent line still without
+            // an id is the server's line, never one beside it.
             for (RestItem& item : result.items) {
                 const auto same = std::find_if(local->items.begin(), local->items.end(),
                                                [&](const RestItem& l) { return l.id && l.id == item.id; });
                 if (same != local->items.end())
                     item.key = same->key;
-                keys.insert(item.key);
             }
-            for (const RestItem& item : local->items) {
-                if (!item.id && !keys.contains(item.key))
-                    result.items.push_back(item);
-            }
+            result = overServerCopy(std::move(result), *local);
         }
         const QString localId = result.localId;
         const auto before = m_orders.find(localId);
@@ -378,6 +377,7 @@ void RestaurantController::mergeOpenOrders(QList<Json> rows, quint64 asked)
         wrote = true;
     }
     std::erase_if(m_mergedRows, [&](const auto& entry) { return !m_orders.contains(entry.first); });
+    pruneUnsettled(seen);
     // An answer that changes nothing leaves the stored orders as they are.
     if (wrote)
         saveOrders();

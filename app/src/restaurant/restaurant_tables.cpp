@@ -85,14 +85,14 @@ QCoro::Task<std::optional<RestOrder>> RestaurantController::orderOnTable(DiningT
     Json copy = reply;
     const QString localId = restjson::s(restjson::at(reply, "localId"));
     copy["localId"] = utf8(localId.isEmpty() ? uuidV4() : localId);
-    // An order this till knew under that local id keeps its keys and the
-    // lines it has not sent yet.
+    // An order this till knew under that local id keeps its keys, the
+    // lines it has not sent yet and the changes still queued.
     const std::optional<RestOrder> known = byLocal(restjson::s(copy["localId"]));
     RestOrder order = RestOrder::fromServer(copy, known ? &*known : nullptr);
     if (!order.isActive())
         co_return std::nullopt;
     if (known)
-        order.items = withUnsent(order.items, known->items);
+        order = overServerCopy(std::move(order), *known);
     put(order);
     co_return order;
 }

@@ -338,9 +338,18 @@ void RestaurantBanners::rebuild()
                 if (op.error->contains(field) && (*op.error)[field].is_string())
                     message = QString::fromStdString((*op.error)[field].get<std::string>());
             }
-            const QString text =
+            QString text =
                 t1ui::t1TrFill(this, QStringLiteral("رفض الخادم عملية على الطلب {0}: {1}"),
                                QStringLiteral("The server refused an operation on order {0}: {1}"), {number, message});
+            // A settlement dismissed here leaves the sale and the paid order
+            // as they are; only the back office is not told.
+            if (op.kind == u"settle")
+                text += QLatin1Char(' ')
+                    + t1ui::t1Tr(this,
+                                 QStringLiteral("التجاهل يُبقي الفاتورة والطلب مدفوعًا على هذا الجهاز، ويبقى الطلب "
+                                                "مفتوحًا في لوحة التحكم حتى يُغلق هناك."),
+                                 QStringLiteral("Dismissing keeps the sale and the order paid on this till; the "
+                                                "back office keeps the order open until it is closed there."));
             const QString id = op.id;
             QPointer<RestaurantController> restPtr(&rest);
             auto* retry = new t1ui::T1Button(t1ui::t1Tr(this, QStringLiteral("أعد"), QStringLiteral("Retry")),

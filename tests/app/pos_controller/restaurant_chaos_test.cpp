@@ -353,6 +353,56 @@ protected:
         learnIds();
     }
 
+    // A void queued behind an operation the back office refused (a move of
+    // the table): the line is off the bill at once, and opening the order
+    // does not bring it back while the void waits.
+    void voidBehindRefusal(int t)
+    {
+        RestaurantController& r = restOf(t);
+        if (!till(t).online())
+            return;
+        const auto queued = [&](const QString& localId) {
+            const std::vector<OrderOp> ops = r.queue();
+            return std::any_of(ops.begin(), ops.end(), [&](const OrderOp& op) { return op.orderLocalId == localId; });
+        };
+        for (const RestOrder& o : active(t)) {
+            if (o.type != OrderType::dineIn || !o.id || queued(o.localId))
+                continue;
+            std::vector<RestItem> sent;
+            for (const RestItem& i : o.items) {
+                if (i.id && i.status != u"void")
+                    sent.push_back(i);
+            }
+            const QString table = QStringLiteral("t-%1").arg(1 + roll(8));
+            if (sent.empty() || r.orderForTable(table))
+                continue;
+            const RestItem line = sent[static_cast<std::size_t>(roll(static_cast<int>(sent.size())))];
+            touched[o.localId].insert(t);
+            note(QStringLiteral("  move %1 to %2 (refused), then void item %3").arg(shortId(o.localId), table, shortId(line.key)));
+            office.scriptOnce(QStringLiteral("/v1/orders/") + *o.id + QStringLiteral("/move"),
+                              FakeReply::error(409, QStringLiteral("order.busy"), QStringLiteral("الطلب مشغول."),
+                                               QStringLiteral("The order is busy.")));
+            try {
+                await(r.moveTable(o.localId, table));
+                moves[o.localId].push_back({t, table});
+                await(r.voidItem(o.localId, line.key, QStringLiteral("خطأ")));
+                voids.push_back({o.localId, t, line.key, line.id});
+            } catch (const PosError& e) {
+                note(QStringLiteral("  refused %1").arg(e.code()));
+            }
+            office.clearScripts();
+            const std::optional<RestOrder> opened = await(r.loadOrder(o.localId));
+            if (opened && queued(o.localId)) {
+                for (const RestItem& i : opened->items) {
+                    EXPECT_FALSE(i.key == line.key && i.status != u"void")
+                        << "a void waiting behind a refusal came back as " << qPrintable(i.status) << "\n"
+                        << describe(o.localId);
+                }
+            }
+            return;
+        }
+    }
+
     // The faults stop: each till comes back and its users retry what was
     // refused, until both outboxes are empty.
     void drain()
@@ -541,6 +591,8 @@ protected:
             if (!till(t).online() && roll(3) == 0)
                 await(till(t).tick());
             step(t);
+            if (s % 6 == 5)
+                voidBehindRefusal(t);
             if (HasFatalFailure())
                 return;
         }

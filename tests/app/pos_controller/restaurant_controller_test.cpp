@@ -363,7 +363,9 @@ TEST_F(RestaurantOutboxTest, OperationsThatNeedNoRequestOrCountAsDone)
     EXPECT_TRUE(rest->queue().empty());
     EXPECT_TRUE(office.requests().isEmpty());
     // Unsent items stay on the order.
-    EXPECT_TRUE(rest->byLocal(QStringLiteral("A")).has_value());
+    const RestOrder kept = *rest->byLocal(QStringLiteral("A"));
+    EXPECT_TRUE(std::any_of(kept.items.begin(), kept.items.end(),
+                            [](const RestItem& i) { return i.key == u"local" && !i.id; }));
 
     // A void answered 404, a fire with nothing to fire, a cancel of a closed order.
     const QString k1 = *idOf(QStringLiteral("k1"));

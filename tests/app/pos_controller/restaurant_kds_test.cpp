@@ -129,6 +129,21 @@ TEST_F(RestaurantKdsTest, OneUnreadableFeedTicketDropsOnlyThatTicket)
     EXPECT_FALSE(reports.isEmpty());
 }
 
+TEST_F(RestaurantKdsTest, AStationIdThatCannotGoIntoAPathLeavesTheOtherStationsLoading)
+{
+    office.state().restaurant.setup = Json::parse(
+        R"({"stations":[{"id":"..","nameAr":"مجهولة","sort":1},{"id":"s-1","nameAr":"شواية","sort":2}]})");
+    startAs(QStringLiteral("kitchen"));
+    feed(QStringLiteral("s-1"), Json::array({feedTicket("t1", "s-1")}));
+    await(rest->refreshTickets());
+    EXPECT_EQ(keysOf(rest->activeTickets()), QStringList{"t1"});
+    EXPECT_FALSE(reports.isEmpty());
+    // And again at the next load.
+    feed(QStringLiteral("s-1"), Json::array({feedTicket("t1", "s-1"), feedTicket("t2", "s-1")}));
+    await(rest->refreshTickets());
+    EXPECT_EQ(keysOf(rest->activeTickets()), (QStringList{"t1", "t2"}));
+}
+
 TEST_F(RestaurantKdsTest, AFailedFeedLeavesEveryTicketAsItWas)
 {
     startAs(QStringLiteral("kitchen"));

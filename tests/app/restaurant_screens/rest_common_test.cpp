@@ -237,6 +237,35 @@ TEST_F(RestaurantBannersTest, ARefusedOperationNamesTheOrderNumberAndTheMessageI
     }
 }
 
+TEST_F(RestaurantBannersTest, ARefusedSettlementSaysWhatDismissingItMeans)
+{
+    RestOrder o;
+    o.localId = QStringLiteral("S");
+    o.id = QStringLiteral("o-gone");
+    o.number = QStringLiteral("7");
+    o.status = QStringLiteral("paid");
+    rest->put(o);
+    rest->op(QStringLiteral("settle"), o.localId, Json{{"localNumber", "S-1"}});
+    await(rest->flush());
+    ASSERT_EQ(rest->failedOps().size(), 1u);
+    const OrderOp op = rest->failedOps()[0];
+    for (const bool en : {true, false}) {
+        setLanguage(en ? QStringLiteral("en") : QStringLiteral("ar"));
+        open();
+        const QString message = QString::fromStdString(op.error->value(en ? "messageEn" : "messageAr", std::string()));
+        EXPECT_EQ(textOf(rest_keys::opFailed(op.id) + QStringLiteral("-text")),
+                  en ? QStringLiteral("The server refused an operation on order #7: ") + message
+                          + QStringLiteral(" Dismissing keeps the sale and the order paid on this till; the back "
+                                           "office keeps the order open until it is closed there.")
+                     : QStringLiteral("رفض الخادم عملية على الطلب #7: ") + message
+                          + QStringLiteral(" التجاهل يُبقي الفاتورة والطلب مدفوعًا على هذا الجهاز، ويبقى الطلب "
+                                           "مفتوحًا في لوحة التحكم حتى يُغلق هناك."));
+    }
+    ASSERT_TRUE(tap(rest_keys::opDrop(op.id)));
+    EXPECT_TRUE(rest->failedOps().empty());
+    EXPECT_EQ(rest->byLocal(QStringLiteral("S"))->status, u"paid");
+}
+
 class ReadyNoticesTest : public RestaurantScreenFixture {};
 
 TEST_F(ReadyNoticesTest, ChipsNameTheOrderAndTableAndDoneDismissesTheOrder)

@@ -4,6 +4,8 @@
 #include "fake_back_office/fake_back_office.h"
 #include "fake_back_office/fake_restaurant_pricing.h"
 
+#include <utility>
+
 namespace pos::test {
 
 namespace {
@@ -71,6 +73,54 @@ QString branchOf(FakeBackOfficeState& state, const FakeRequest& request)
     return device ? device->branchId : QString();
 }
 
+// A created order under the id asked for (nextOrderId), answered without
+// the lines the state says to leave out.
+Handler createLevers(FakeRestaurantState& r, Handler inner)
+{
+    return [&r, inner](FakeRequest& request) {
+        FakeReply reply = inner(request);
+        Json body = Json::parse(reply.body, nullptr, false);
+        if (reply.status != 200 || !body.is_object())
+            return reply;
+        const QString made = textOf(body.value("id", Json()));
+        if (r.nextOrderId && r.orders.contains(made)) {
+            const QString id = *std::exchange(r.nextOrderId, std::nullopt);
+            Json order = r.orders.take(made);
+            order["id"] = id.toStdString();
+            r.orders.insert(id, order);
+            r.orderIds.replace(r.orderIds.indexOf(made), id);
+            body["id"] = id.toStdString();
+        }
+        Json& items = body["items"];
+        for (int n = r.createAnswerLeavesOut; n > 0 && items.is_array() && !items.empty(); --n)
+            items.erase(items.size() - 1);
+        return FakeReply::json(body, reply.status);
+    };
+}
+
+// An answer about one order given as another order (answerAsOrder): that
+// order's copy, or the asked one's under the other id.
+Handler otherOrderLever(FakeRestaurantState& r, Handler inner)
+{
+    return [&r, inner](FakeRequest& request) {
+        FakeReply reply = inner(request);
+        Json body = Json::parse(reply.body, nullptr, false);
+        if (!r.answerAsOrder || reply.status != 200 || !body.is_object())
+            return reply;
+        const auto other = [&r](Json order) {
+            if (r.orders.contains(*r.answerAsOrder))
+                return r.orders[*r.answerAsOrder];
+            order["id"] = r.answerAsOrder->toStdString();
+            return order;
+        };
+        if (body.contains("order") && body["order"].is_object())
+            body["order"] = other(body["order"]);
+        else
+            body = other(body);
+        return FakeReply::json(body, reply.status);
+    };
+}
+
 } // namespace
 
 void installRestaurantRoutes(FakeBackOffice& office)
@@ -82,7 +132,7 @@ void installRestaurantRoutes(FakeBackOffice& office)
         return it == r.orders.end() ? nullptr : &*it;
     };
 
-    office.route("POST", QStringLiteral("/v1/orders"), staff(state, [&state, &r](FakeRequest& request) {
+    office.route("POST", QStringLiteral("/v1/orders"), staff(state, createLevers(r, [&state, &r](FakeRequest& request) {
         const Json body = request.json();
         if (!body.is_object())
             return FakeReply::error(400, QStringLiteral("validation.failed"));
@@ -105,7 +155,7 @@ void installRestaurantRoutes(FakeBackOffice& office)
         r.orders.insert(id, created);
         r.orderIds.append(id);
         return FakeReply::json(created);
-    }));
+    })));
 
     office.route("GET", QStringLiteral("/v1/orders"), staff(state, [&r](FakeRequest& request) {
         const bool openOnly = request.queryValue(QStringLiteral("status")) == QStringLiteral("open");
@@ -120,12 +170,12 @@ void installRestaurantRoutes(FakeBackOffice& office)
         return FakeReply::json(list);
     }));
 
-    office.route("GET", QStringLiteral("/v1/orders/:id"), staff(state, [order](FakeRequest& request) {
+    office.route("GET", QStringLiteral("/v1/orders/:id"), staff(state, otherOrderLever(r, [order](FakeRequest& request) {
         Json* o = order(request);
         return o ? FakeReply::json(*o) : notFound();
-    }));
+    })));
 
-    office.route("POST", QStringLiteral("/v1/orders/:id/items"), staff(state, [&state, &r, order](FakeRequest& request) {
+    office.route("POST", QStringLiteral("/v1/orders/:id/items"), staff(state, otherOrderLever(r, [&state, &r, order](FakeRequest& request) {
         Json* o = order(request);
         if (!o)
             return notFound();
@@ -134,9 +184,9 @@ void installRestaurantRoutes(FakeBackOffice& office)
             (*o)["items"].push_back(std::move(item));
         }
         return FakeReply::json(*o);
-    }));
+    })));
 
-    office.route("POST", QStringLiteral("/v1/orders/:id/fire"), staff(state, [order](FakeRequest& request) {
+    office.route("POST", QStringLiteral("/v1/orders/:id/fire"), staff(state, otherOrderLever(r, [order](FakeRequest& request) {
         Json* o = order(request);
         if (!o)
             return notFound();
@@ -153,9 +203,9 @@ void installRestaurantRoutes(FakeBackOffice& office)
             return FakeReply::error(409, QStringLiteral("order.nothing_to_fire"));
         (*o)["status"] = "fired";
         return FakeReply::json(Json{{"fired", fired}, {"order", *o}});
-    }));
+    })));
 
-    office.route("DELETE", QStringLiteral("/v1/orders/:id/items/:itemId"), staff(state, [order](FakeRequest& request) {
+    office.route("DELETE", QStringLiteral("/v1/orders/:id/items/:itemId"), staff(state, otherOrderLever(r, [order](FakeRequest& request) {
         Json* o = order(request);
         if (!o)
             return notFound();
@@ -168,15 +218,15 @@ void installRestaurantRoutes(FakeBackOffice& office)
             }
         }
         return FakeReply::error(404, QStringLiteral("order.item_not_found"));
-    }));
+    })));
 
-    office.route("POST", QStringLiteral("/v1/orders/:id/move"), staff(state, [order](FakeRequest& request) {
+    office.route("POST", QStringLiteral("/v1/orders/:id/move"), staff(state, otherOrderLever(r, [order](FakeRequest& request) {
         Json* o = order(request);
         if (!o)
             return notFound();
         (*o)["tableId"] = request.json().value("tableId", Json());
         return FakeReply::json(*o);
-    }));
+    })));
 
     office.route("POST", QStringLiteral("/v1/orders/:id/cancel"), staff(state, [&r, order](FakeRequest& request) {
         Json* o = order(request);

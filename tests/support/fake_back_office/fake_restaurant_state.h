@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+
 namespace pos::test {
 
 // The restaurant side of the fake back office: its orders as it keeps them,
@@ -44,6 +46,14 @@ struct FakeRestaurantState {
     QStringList log;
     // Sold-out products by id (false: sold out).
     QMap<QString, bool> availability;
+
+    // Answers that lie: a create answered without the last lines it made
+    // (it makes them all the same), the next order created under this id
+    // (".." included), and the answers about one order (read, lines added,
+    // fired, voided, moved) given as this other order instead.
+    int createAnswerLeavesOut = 0;
+    std::optional<QString> nextOrderId;
+    std::optional<QString> answerAsOrder;
 };
 
 } // namespace pos::test
