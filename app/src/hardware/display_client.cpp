@@ -77,6 +77,8 @@ void DisplayClient::connectToHub()
             return;
         }
         m_connected = true;
+        static int lastLink = 0;
+        m_link = ++lastLink;
         emit connectedChanged(true);
     });
     connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString& text) {
@@ -88,6 +90,11 @@ void DisplayClient::connectToHub()
         const auto type = value->find("t");
         if (type == value->end()) {
             emit received(*value);
+            return;
+        }
+        if (type->is_string() && type->get<std::string>() == "pay_ack") {
+            if (const auto id = value->find("id"); id != value->end() && id->is_string())
+                emit payConfirmed(qstr(id->get<std::string>()));
             return;
         }
         const auto code = value->find("code");

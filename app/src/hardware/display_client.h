@@ -37,11 +37,17 @@ public:
     ~DisplayClient() override;
 
     bool connected() const { return m_connected; }
+    // The link now up (the hello went out), unique among every client of
+    // the program; 0 before the first. A frame sent on one link and not
+    // confirmed is sent again on the next.
+    int linkId() const { return m_link; }
     // The hub refused the code of the last hello; no retry until the next
     // connectToHub.
     bool refused() const { return m_refused; }
     void connectToHub();
-    // False when no socket is open or the send fails.
+    // False when no socket is open or the send fails. True says only that
+    // the socket took the bytes: a link that died unnoticed takes them too,
+    // so what must arrive waits for the hub's confirmation (payConfirmed).
     bool send(const Json& frame);
     // Never connects again afterwards.
     void close();
@@ -52,6 +58,8 @@ signals:
     void connectedChanged(bool connected);
     // The hub refused the pairing code.
     void codeRefused();
+    // The hub took the pay result of this request ({"t": "pay_ack", "id"}).
+    void payConfirmed(const QString& requestId);
 
 private:
     void scheduleReconnect();
@@ -67,6 +75,7 @@ private:
     bool m_closed = false;
     bool m_connected = false;
     bool m_refused = false;
+    int m_link = 0;
 };
 
 } // namespace pos

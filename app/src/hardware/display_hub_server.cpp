@@ -323,6 +323,16 @@ void DisplayHubServer::onMessage(QWebSocket* socket, const QString& text)
         if (id == frame->end() || !id->is_string())
             return;
         const QString payId = QString::fromStdString(id->get<std::string>());
+        // The display keeps an approval until it hears that it arrived: a
+        // result for a request decided already (or forgotten) is confirmed
+        // too, so the display stops sending it.
+        const auto confirm = [this, socket, &id] {
+            Json ack = Json::object();
+            ack["t"] = "pay_ack";
+            ack["id"] = *id;
+            if (Client* still = clientOf(socket))
+                sendText(*still, QString::fromStdString(ack.dump()));
+        };
         for (qsizetype i = 0; i < m_payRequests.size(); ++i) {
             if (m_payRequests[i].id != payId)
                 continue;
@@ -330,9 +340,12 @@ void DisplayHubServer::onMessage(QWebSocket* socket, const QString& text)
                 return;
             // Once: the first result for a request decides it.
             m_payRequests.removeAt(i);
-            emit received(*frame);
+            const Json taken = *frame;
+            confirm();
+            emit received(taken);
             return;
         }
+        confirm();
         return;
     }
     emit received(*frame);

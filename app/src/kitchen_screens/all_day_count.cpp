@@ -3,6 +3,7 @@
 #include "kitchen_screens/kds_scroll_bar.h"
 #include "kitchen_screens/kitchen_keys.h"
 
+#include "core/shown_text.h"
 #include "restaurant/restaurant_controller.h"
 #include "ui/common/pos_text.h"
 
@@ -28,11 +29,11 @@ class TotalRow : public QWidget {
 public:
     TotalRow(const QString& name, const QString& amount, QWidget* parent)
         : QWidget(parent)
-        , m_name(name)
+        , m_name(isolatedText(name))
         , m_amount(amount)
     {
-        t1ui::T1A11y::set(this, QAccessible::StaticText, name + QStringLiteral(": ") + amount);
-        setToolTip(name);
+        t1ui::T1A11y::set(this, QAccessible::StaticText, m_name + QStringLiteral(": ") + amount);
+        setToolTip(m_name);
     }
     QSize sizeHint() const override
     {

@@ -3,6 +3,8 @@
 #include "kitchen_screens/kiosk_keys.h"
 
 #include "core/pos_error.h"
+#include "core/shown_text.h"
+#include "hardware/payment_terminal.h"
 #include "core/spawn.h"
 #include "pos_controller/pos_controller.h"
 #include "pos_controller/qt_loop_timer.h"
@@ -112,8 +114,8 @@ QString errorText(const QWidget* context, const PosError& error)
 QString itemName(const QWidget* context, const RestItem& item)
 {
     if (t1ui::t1IsAr(context) || !item.nameEn || item.nameEn->isEmpty())
-        return item.nameAr;
-    return *item.nameEn;
+        return shownText(item.nameAr);
+    return shownText(*item.nameEn);
 }
 
 QString categoryName(const QWidget* context, const Category& category)
@@ -275,6 +277,25 @@ KioskScreen::~KioskScreen()
 {
     qApp->removeEventFilter(this);
     m_idle->stop();
+    keepCharged();
+}
+
+void KioskScreen::keepCharged()
+{
+    // The money was taken and no sale holds it: the cashier takes it or
+    // refunds it from the late approvals.
+    if (!m_charged)
+        return;
+    const Charged charged = *m_charged;
+    m_charged.reset();
+    if (charged.till)
+        charged.till->keepCardTender(charged.tender);
+}
+
+bool KioskScreen::cardOffered(const PosController& pos) const
+{
+    // The manual terminal takes any code typed from a slip; a guest has none.
+    return pos.terminal() != TerminalVendor::manual;
 }
 
 bool KioskScreen::ownsWidget(const QObject* object) const
@@ -335,13 +356,52 @@ void KioskScreen::reset()
         if (dialog->isVisible())
             dialog->reject();
     }
-    if (m_order)
-        RestaurantScope::of(this).discard(*m_order);
+    if (m_order) {
+        RestaurantController& rest = RestaurantScope::of(this);
+        const QString localId = *m_order;
+        rest.discard(localId);
+        // An order the kitchen already has (a card that failed after it was
+        // fired) is not the next guest's: it goes to the counter, unpaid.
+        const std::optional<RestOrder> left = rest.byLocal(localId);
+        if (left && !left->live().empty()) {
+            spawn(handToCounter(localId), QStringLiteral("send the kiosk order to the counter"));
+            return;
+        }
+    }
+    keepCharged();
     m_order.reset();
     m_number.reset();
     m_message.reset();
     m_paidByCard = false;
+    m_handedToCounter = false;
     setStage(Stage::attract);
+}
+
+QCoro::Task<void> KioskScreen::handToCounter(QString localId)
+{
+    QPointer<KioskScreen> self(this);
+    QPointer<RestaurantController> rest(&RestaurantScope::of(this));
+    keepCharged();
+    m_order.reset();
+    m_message.reset();
+    setStage(Stage::paying);
+    try {
+        // As "Pay at the counter": what the guest added since goes along,
+        // held; nothing new is fired.
+        QCoro::Task<void> sending = rest->send(localId, std::nullopt, false);
+        co_await std::move(sending);
+    } catch (const PosError&) {
+        // The order stays open at the counter with what it has; the guest
+        // is told where to pay all the same.
+    }
+    if (!self)
+        co_return;
+    const std::optional<RestOrder> sent = rest ? rest->byLocal(localId) : std::nullopt;
+    m_number = sent ? sent->number : std::nullopt;
+    m_paidByCard = false;
+    m_handedToCounter = true;
+    setStage(Stage::done);
+    touch();
 }
 
 void KioskScreen::start(const QString& language)
@@ -469,11 +529,11 @@ QString kioskTitle(const QWidget*, const PosController& pos)
         if (tenant != settings.end() && tenant->is_object()) {
             auto name = tenant->find("nameAr");
             if (name != tenant->end() && name->is_string() && !name->get<std::string>().empty())
-                return QString::fromStdString(name->get<std::string>());
+                return shownText(QString::fromStdString(name->get<std::string>()));
         }
     }
     if (pos.device())
-        return pos.device()->name;
+        return shownText(pos.device()->name);
     return {};
 }
 
@@ -793,8 +853,11 @@ QWidget* KioskScreen::doneView(QWidget* context)
     const QString after =
         m_paidByCard ? t1ui::t1Tr(view, QStringLiteral("تم الدفع. تابع رقمك على شاشة الطلبات الجاهزة."),
                                   QStringLiteral("Paid. Watch for your number on the ready board."))
-                     : t1ui::t1Tr(view, QStringLiteral("ادفع عند الكاشير بهذا الرقم، ثم يبدأ تحضير طلبك."),
-                                  QStringLiteral("Pay at the counter with this number, then your order is prepared."));
+        : m_handedToCounter
+            ? t1ui::t1Tr(view, QStringLiteral("هذا الطلب ما انْدفع، وانرسل للكاشير. ادفع عند الكاشير بهذا الرقم."),
+                         QStringLiteral("This order was not paid and has gone to the counter. Pay at the counter with this number."))
+            : t1ui::t1Tr(view, QStringLiteral("ادفع عند الكاشير بهذا الرقم، ثم يبدأ تحضير طلبك."),
+                         QStringLiteral("Pay at the counter with this number, then your order is prepared."));
     auto* note = text(view, kiosk_keys::doneText, after, [](const QWidget* w) { return t1ui::t1Type(w).heading3; },
                       mutedInk());
     note->setAlignment(Qt::AlignCenter);
@@ -949,6 +1012,7 @@ QCoro::Task<void> KioskScreen::cartSheet()
         card->setFixedHeight(80);
         card->setExpand(true);
         card->setEnabled(live && till.shift().has_value());
+        card->setVisible(till.terminal() != TerminalVendor::manual);
         column->addWidget(card);
         auto* counter = new t1ui::T1Button(
             t1ui::t1Tr(raw, QStringLiteral("ادفع عند الكاشير"), QStringLiteral("Pay at the counter")),
@@ -985,50 +1049,108 @@ QCoro::Task<void> KioskScreen::payCard()
     QPointer<KioskScreen> self(this);
     QPointer<RestaurantController> rest(&RestaurantScope::of(this));
     QPointer<PosController> pos(&PosScope::of(this));
+    if (!cardOffered(*pos))
+        co_return;
     // No reset while the guest pays.
     m_idle->stop();
     m_message.reset();
     setStage(Stage::paying);
+    std::optional<Tender> tender;
+    // Ends the paying stage: back to browsing with the timer running again.
+    const auto backToBrowsing = [this, self] {
+        if (!self)
+            return;
+        setStage(Stage::browse);
+        touch();
+    };
     try {
         QCoro::Task<void> preparing = rest->preparePay(localId);
         co_await std::move(preparing);
         if (!self || !rest || !pos)
             co_return;
         const Dec amount = Dec::of(pos->cart().totals().doc.payable);
-        const auto onMessage = [self](const QString& message) {
-            if (!self)
-                return;
-            self->m_message = message;
-            self->rebuild();
-        };
-        QCoro::Task<std::optional<Tender>> charging =
-            chargeCardFlow(this, *pos, amount, QStringLiteral("card"), onMessage);
-        const std::optional<Tender> tender = co_await std::move(charging);
-        if (!self)
-            co_return;
+        // A card already charged for this order pays it when the amount is
+        // still the same; otherwise it goes to the cashier and this one is
+        // charged afresh.
+        if (m_charged && (m_charged->order != localId || m_charged->tender.amount != amount))
+            keepCharged();
+        if (m_charged) {
+            tender = m_charged->tender;
+        } else {
+            const auto onMessage = [self](const QString& message) {
+                if (!self)
+                    return;
+                self->m_message = message;
+                self->rebuild();
+            };
+            CardTerminalPick pick = m_cardTerminal;
+            if (!pick) {
+                pick = [pos](ManualTerminal::AskCode prompt) -> std::shared_ptr<PaymentTerminal> {
+                    return pos->terminalFor(std::move(prompt));
+                };
+            }
+            QCoro::Task<std::optional<Tender>> charging =
+                chargeCardSelfService(this, *pos, amount, QStringLiteral("card"), onMessage, std::move(pick));
+            tender = co_await std::move(charging);
+            if (!self) {
+                if (tender && pos)
+                    pos->keepCardTender(*tender);
+                co_return;
+            }
+            if (tender)
+                m_charged = Charged{localId, *tender, pos};
+        }
         if (!tender || !rest) {
-            setStage(Stage::browse);
+            backToBrowsing();
             co_return;
         }
         // A paid order may leave the device's list; its number as known
         // before the sale stands in then.
         const std::optional<RestOrder> before = rest->byLocal(localId);
-        QCoro::Task<IssuedDoc> paying = rest->pay(localId, QList<Tender>{*tender});
-        co_await std::move(paying);
-        if (!self || !rest)
+        // While the sale is under way the tender is the sale's: a screen that
+        // goes meanwhile must not hand it to the cashier as well.
+        const Charged inFlight{localId, *tender, pos};
+        m_charged.reset();
+        try {
+            QCoro::Task<IssuedDoc> paying = rest->pay(localId, QList<Tender>{*tender});
+            co_await std::move(paying);
+        } catch (...) {
+            if (self)
+                m_charged = inFlight;
+            else if (inFlight.till)
+                inFlight.till->keepCardTender(inFlight.tender);
+            throw;
+        }
+        if (!self)
             co_return;
-        const std::optional<RestOrder> paid = rest->byLocal(localId);
+        const std::optional<RestOrder> paid = rest ? rest->byLocal(localId) : std::nullopt;
         m_number = paid && paid->number ? paid->number : before ? before->number : std::nullopt;
         m_paidByCard = true;
         m_order.reset();
         setStage(Stage::done);
+        touch();
     } catch (const PosError& e) {
         if (!self)
             co_return;
         m_message = errorText(this, e);
-        setStage(Stage::browse);
+        if (m_charged) {
+            if (!rest || !rest->byLocal(localId))
+                keepCharged();
+            else
+                m_message = *m_message + QStringLiteral(" ")
+                            + t1ui::t1Tr(this, QStringLiteral("انخصمت بطاقتك. اضغط «ادفع» لإكمال طلبك بدون خصم ثاني."),
+                                         QStringLiteral("Your card was charged. Tap Pay to finish your order; it is not charged again."));
+        }
+        backToBrowsing();
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        if (self) {
+            m_message = t1ui::t1Tr(this, QStringLiteral("ما قدرنا نكمل الدفع. حاول مرة ثانية أو ادفع عند الكاشير."),
+                                   QStringLiteral("The payment could not be completed. Try again or pay at the counter."));
+            backToBrowsing();
+        }
+        std::rethrow_exception(failure);
     }
-    touch();
 }
 
 QCoro::Task<void> KioskScreen::payCounter()
@@ -1050,12 +1172,22 @@ QCoro::Task<void> KioskScreen::payCounter()
         m_number = sent ? sent->number : std::nullopt;
         m_paidByCard = false;
         m_order.reset();
+        keepCharged();
         setStage(Stage::done);
     } catch (const PosError& e) {
         if (!self)
             co_return;
         m_message = errorText(this, e);
         setStage(Stage::browse);
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        if (self) {
+            m_message = t1ui::t1Tr(this, QStringLiteral("ما قدرنا نرسل الطلب. حاول مرة ثانية."),
+                                   QStringLiteral("The order could not be sent. Please try again."));
+            setStage(Stage::browse);
+            touch();
+        }
+        std::rethrow_exception(failure);
     }
     touch();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/tender.h"
+#include "retail/card_charge_flow.h"
 #include "sell/product.h"
 
 #include <QPointer>
@@ -28,8 +30,17 @@ class RestaurantController;
 // browsing, 20 seconds on the done view. Every press on the screen and on
 // the sheets and dialogs it opens restarts it, so an order being edited in
 // a sheet is never thrown away. Entering payment stops it, and the kiosk
-// never starts over while a guest pays. The timer is handed in (tests fire
-// it by hand); the language and category stay for the next guest.
+// never starts over while a guest pays; a payment that fails starts it
+// again. The timer is handed in (tests fire it by hand); the language and
+// category stay for the next guest.
+//
+// A card is taken only through a terminal that reports its own result: a
+// guest has no slip to read an approval code from, so with the manual
+// terminal the kiosk offers paying at the counter only. An order the kitchen
+// already has (a card payment that failed after it was fired) is never
+// thrown away nor left to the next guest: starting over sends it to the
+// counter and says so. A card charged for a sale that then failed is kept
+// for the guest's next try, or handed to the till's late approvals.
 class KioskScreen : public QWidget {
     Q_OBJECT
 public:
@@ -39,6 +50,10 @@ public:
     // idleTimer: a QtLoopTimer when none.
     explicit KioskScreen(QWidget* parent, int idleMs = kIdleMs, std::unique_ptr<LoopTimer> idleTimer = {});
     ~KioskScreen() override;
+
+    // The terminal a card payment charges on; the till's own choice when
+    // none is set.
+    void setCardTerminal(CardTerminalPick pick) { m_cardTerminal = std::move(pick); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -69,6 +84,9 @@ private:
     QCoro::Task<void> cartSheet();
     QCoro::Task<void> payCard();
     QCoro::Task<void> payCounter();
+    QCoro::Task<void> handToCounter(QString localId);
+    bool cardOffered(const PosController& pos) const;
+    void keepCharged();
 
     int m_idleMs;
     std::unique_ptr<LoopTimer> m_idle;
@@ -80,6 +98,16 @@ private:
     std::optional<QString> m_message;
     std::optional<QString> m_lastCategory;
     bool m_sheetOpen = false;
+    // The order went to the counter unpaid when the kiosk started over.
+    bool m_handedToCounter = false;
+    CardTerminalPick m_cardTerminal;
+    // A card charged for the current order whose sale did not go through.
+    struct Charged {
+        QString order;
+        Tender tender;
+        QPointer<PosController> till;
+    };
+    std::optional<Charged> m_charged;
 };
 
 } // namespace pos

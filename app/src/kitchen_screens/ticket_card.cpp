@@ -3,6 +3,7 @@
 #include "kitchen_screens/kds_scroll_bar.h"
 #include "kitchen_screens/kitchen_keys.h"
 
+#include "core/shown_text.h"
 #include "restaurant/order_type.h"
 
 #include "t1_ui/components/t1_button.h"
@@ -168,8 +169,8 @@ QColor toneColour(const QWidget* w, TicketTone tone)
 QString itemName(const QWidget* w, const KdsItem& item)
 {
     if (t1ui::t1IsAr(w) || !item.nameEn || item.nameEn->isEmpty())
-        return item.nameAr;
-    return *item.nameEn;
+        return isolatedText(item.nameAr);
+    return isolatedText(*item.nameEn);
 }
 
 } // namespace
@@ -232,11 +233,11 @@ TicketCard::TicketCard(TicketCardArgs args, QWidget* parent)
         box->setObjectName(kitchen_keys::notes(t.key));
         auto* boxRow = new QVBoxLayout(box);
         boxRow->setContentsMargins(10, 6, 10, 6);
-        auto* note = new WrapText(*t.notes, styleOf(&t1ui::T1Typography::bodySm, QFont::DemiBold),
+        auto* note = new WrapText(shownText(*t.notes), styleOf(&t1ui::T1Typography::bodySm, QFont::DemiBold),
                                       [](const QWidget* w) { return t1ui::t1Status(w).warn.ink; }, box);
         note->setMaxLines(4);
         boxRow->addWidget(note);
-        t1ui::T1A11y::set(box, QAccessible::StaticText, *t.notes);
+        t1ui::T1A11y::set(box, QAccessible::StaticText, shownText(*t.notes));
         list->addSpacing(4);
         list->addWidget(box);
     }
@@ -251,7 +252,7 @@ TicketCard::TicketCard(TicketCardArgs args, QWidget* parent)
 QString TicketCard::labelFor(const QString& clock) const
 {
     return t1ui::t1TrFill(this, QStringLiteral("تذكرة #{0} · {1}"), QStringLiteral("Ticket #{0} · {1}"),
-                          {m_args.ticket.number.value_or(QString()), clock});
+                          {isolatedText(m_args.ticket.number.value_or(QString())), clock});
 }
 
 bool TicketCard::advance(const QDateTime& now)
@@ -293,7 +294,8 @@ QWidget* TicketCard::buildHead(const QString& clock)
     start->setSpacing(2);
     auto* numberLine = new QHBoxLayout;
     numberLine->setSpacing(6);
-    const QString number = QLatin1Char('#') + t.number.value_or(QStringLiteral("—"));
+    const QString shownNumber = t.number ? isolatedText(*t.number) : QString();
+    const QString number = QLatin1Char('#') + (shownNumber.isEmpty() ? QStringLiteral("—") : shownNumber);
     auto* numberText = new t1ui::T1Text(number, styleOf(&t1ui::T1Typography::heading2, QFont::Black), ink, head);
     numberText->setObjectName(kitchen_keys::number(t.key));
     t1ui::T1A11y::set(numberText, QAccessible::StaticText, number);
@@ -307,8 +309,8 @@ QWidget* TicketCard::buildHead(const QString& clock)
     start->addLayout(numberLine);
 
     QStringList parts{orderTypeLabel(t.type, t1ui::t1IsAr(this))};
-    if (t.tableName && !t.tableName->isEmpty())
-        parts.append(t1ui::t1TrFill(this, QStringLiteral("طاولة {0}"), QStringLiteral("table {0}"), {*t.tableName}));
+    if (const QString table = t.tableName ? isolatedText(*t.tableName) : QString(); !table.isEmpty())
+        parts.append(t1ui::t1TrFill(this, QStringLiteral("طاولة {0}"), QStringLiteral("table {0}"), {table}));
     if (t.course > 1)
         parts.append(t1ui::t1TrFill(this, QStringLiteral("كورس {0}"), QStringLiteral("course {0}"),
                                     {t1ui::t1Format(this).shape(QString::number(t.course))},
@@ -384,15 +386,20 @@ QWidget* TicketCard::buildItem(const KdsItem& item)
                                 : new WrapText(text, style, colour, rowButton);
     name->setMaxLines(3);
     texts->addWidget(name);
-    if (!item.modifiers.isEmpty()) {
-        auto* mods = new WrapText(item.modifiers.join(QStringLiteral(" · ")),
+    QStringList modifiers;
+    for (const QString& modifier : item.modifiers) {
+        if (const QString shown = isolatedText(modifier); !shown.isEmpty())
+            modifiers.append(shown);
+    }
+    if (!modifiers.isEmpty()) {
+        auto* mods = new WrapText(modifiers.join(QStringLiteral(" · ")),
                                       styleOf(&t1ui::T1Typography::bodySm, QFont::DemiBold),
                                       [](const QWidget* w) { return t1ui::t1Status(w).warn.ink; }, rowButton);
         mods->setMaxLines(3);
         texts->addWidget(mods);
     }
-    if (item.notes && !item.notes->isEmpty()) {
-        auto* notes = new WrapText(*item.notes, styleOf(&t1ui::T1Typography::bodySm),
+    if (const QString note = item.notes ? shownText(*item.notes) : QString(); !note.isEmpty()) {
+        auto* notes = new WrapText(note, styleOf(&t1ui::T1Typography::bodySm),
                                        [](const QWidget* w) { return t1ui::t1Status(w).warn.ink; }, rowButton);
         notes->setMaxLines(3);
         texts->addWidget(notes);
@@ -417,8 +424,8 @@ QWidget* TicketCard::buildFoot()
     row->setSpacing(8);
 
     QString source;
-    if (t.source && !t.source->isEmpty())
-        source = *t.source;
+    if (t.source && !shownText(*t.source).isEmpty())
+        source = shownText(*t.source);
     else if (t.status == QLatin1String("preparing"))
         source = t1ui::t1Tr(this, QStringLiteral("قيد التحضير"), QStringLiteral("Preparing"));
     else if (t.status == QLatin1String("ready"))

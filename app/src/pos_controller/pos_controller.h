@@ -290,6 +290,29 @@ public:
     QCoro::Task<void> setDisplayHostCode(QString code);
     // The kept code; empty when none is kept or the secret store fails.
     QCoro::Task<QString> displayHostCode();
+    // On a customer display: who this device is toward the till (its
+    // hello's "displayId"), one id for the program's life, so a display
+    // screen made again (a new language, a new route) is the display the
+    // till asked.
+    const QString& displayLinkId();
+    // On a customer display: the card charge of a till's pay request made
+    // on this device. It lives here, not in the screen: a screen that goes
+    // while the guest pays leaves the charge and its approval to the next.
+    struct DisplayCharge {
+        QString requestId;
+        bool running = true;
+        bool approved = false;
+        std::optional<QString> messageAr = {};
+        std::optional<QString> messageEn = {};
+        // The result frame until the till confirmed it ("pay_ack").
+        std::optional<Json> unsent = {};
+        // The link (DisplayClient::linkId()) it was last sent on; none when
+        // never sent.
+        std::optional<int> sentOnLink = {};
+    };
+    const std::optional<DisplayCharge>& displayCharge() const { return m_displayCharge; }
+    // Replaces it and tells the display screens (displayChanged).
+    void setDisplayCharge(std::optional<DisplayCharge> charge);
     QCoro::Task<void> setDisplayHub(bool on);
     // A picture the customer display shows, fetched and decoded under the
     // receipt logo's rules; none on any failure.
@@ -553,6 +576,8 @@ private:
 
     std::optional<Json> m_displayOrder;
     std::optional<Json> m_displayPay;
+    QString m_displayLinkId;
+    std::optional<DisplayCharge> m_displayCharge;
     bool m_issuing = false;
     // Approvals this controller obtained and not yet used, with the cashier
     // who asked for each.

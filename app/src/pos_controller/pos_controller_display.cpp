@@ -2,6 +2,7 @@
 // restaurant order and card payment requests shown on it.
 #include "pos_controller/pos_controller.h"
 
+#include "core/ids.h"
 #include "hardware/display_hub.h"
 #include "core/secret_store.h"
 #include "hardware/display_payment_terminal.h"
@@ -104,6 +105,19 @@ QCoro::Task<QString> PosController::displayHostCode()
         // Without the keychain the display asks for the code again.
         co_return QString();
     }
+}
+
+const QString& PosController::displayLinkId()
+{
+    if (m_displayLinkId.isEmpty())
+        m_displayLinkId = uuidV4();
+    return m_displayLinkId;
+}
+
+void PosController::setDisplayCharge(std::optional<DisplayCharge> charge)
+{
+    m_displayCharge = std::move(charge);
+    emit displayChanged();
 }
 
 QCoro::Task<std::optional<QImage>> PosController::fetchPicture(QUrl url)

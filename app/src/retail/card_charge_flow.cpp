@@ -135,7 +135,7 @@ QCoro::Task<TimeoutChoice> timeoutDialog(QWidget* context, PosController& contro
 
 QCoro::Task<std::optional<Tender>> runFlow(QPointer<QWidget> context, QPointer<PosController> controller, Dec amount,
                                            QString method, std::function<void(const QString&)> onMessage,
-                                           CardTerminalPick pick)
+                                           CardTerminalPick pick, bool selfService = false)
 {
     const auto tell = [&onMessage](const QString& text) {
         if (onMessage)
@@ -151,13 +151,18 @@ QCoro::Task<std::optional<Tender>> runFlow(QPointer<QWidget> context, QPointer<P
     flowsUnderWay().insert(controller.data());
     const FlowSlot slot{controller.data()};
 
-    const ManualTerminal::AskCode prompt = approvalPromptOver(context);
+    // Nobody at a self-service device may key an approval code.
+    const ManualTerminal::AskCode prompt =
+        selfService ? ManualTerminal::AskCode([](QString, QString) -> QCoro::Task<std::optional<QString>> {
+            co_return std::nullopt;
+        })
+                    : approvalPromptOver(context);
     std::shared_ptr<PaymentTerminal> terminal = pick(prompt);
     TerminalCharge charge = co_await controller->chargeCard(terminal, amount, method);
 
     // The configured terminal cannot be used: say why, then take the charge
     // by the approval code typed from the card terminal's slip.
-    if (charge.outcome == TerminalOutcome::unavailable && controller && shown(context)) {
+    if (charge.outcome == TerminalOutcome::unavailable && !selfService && controller && shown(context)) {
         if (const std::optional<QString> why = messageOf(context, charge))
             tell(*why);
         terminal = std::make_shared<ManualTerminal>(prompt);
@@ -191,6 +196,11 @@ QCoro::Task<std::optional<Tender>> runFlow(QPointer<QWidget> context, QPointer<P
             co_return std::nullopt;
         }
 
+        if (selfService && !lateApprovalOf(*controller, charge.localId)) {
+            tell(t1ui::t1Tr(context, QStringLiteral("ما وصلت نتيجة جهاز الدفع، وما أُضيف دفع. ادفع عند الكاشير."),
+                            QStringLiteral("The card terminal did not answer and no payment was added. Please pay at the counter.")));
+            co_return std::nullopt;
+        }
         // An approval that already came late needs no question: it is taken.
         const TimeoutChoice choice = lateApprovalOf(*controller, charge.localId)
                                          ? TimeoutChoice::check
@@ -242,6 +252,14 @@ QCoro::Task<std::optional<Tender>> chargeCardFlowWith(QWidget* context, PosContr
                                                       CardTerminalPick pick)
 {
     co_return co_await runFlow(context, &controller, amount, std::move(method), std::move(onMessage), std::move(pick));
+}
+
+QCoro::Task<std::optional<Tender>> chargeCardSelfService(QWidget* context, PosController& controller, Dec amount,
+                                                         QString method, std::function<void(const QString&)> onMessage,
+                                                         CardTerminalPick pick)
+{
+    co_return co_await runFlow(context, &controller, amount, std::move(method), std::move(onMessage), std::move(pick),
+                               true);
 }
 
 QCoro::Task<bool> confirmVoidCard(QWidget* context, PosController& controller, Tender tender)

@@ -38,6 +38,16 @@ QCoro::Task<std::optional<Tender>> chargeCardFlowWith(QWidget* context, PosContr
                                                       QString method, std::function<void(const QString&)> onMessage,
                                                       CardTerminalPick pick);
 
+// The flow for a self-service device, where the one at the terminal is a
+// guest with no slip to read: only a terminal that reports its own result
+// takes the card, and no approval code is ever asked. A terminal that
+// cannot be used ends the flow with its message; an unanswered charge ends
+// it saying that no payment was added (the charge stays in the terminal
+// reconciliation, and an approval that comes late joins the late approvals).
+QCoro::Task<std::optional<Tender>> chargeCardSelfService(QWidget* context, PosController& controller, Dec amount,
+                                                         QString method, std::function<void(const QString&)> onMessage,
+                                                         CardTerminalPick pick);
+
 // Whether a tender may be removed before the sale is issued: a card tender
 // from the terminal only after the cashier confirms it was voided there
 // ("void-card"), which is recorded.

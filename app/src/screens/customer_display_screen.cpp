@@ -80,9 +80,12 @@ std::optional<QString> payIdOf(const std::optional<Json>& state)
 CustomerDisplayScreen::CustomerDisplayScreen(bool preview, QWidget* parent)
     : QWidget(parent)
     , m_preview(preview)
-    , m_displayId(uuidV4())
 {
     setObjectName(QStringLiteral("customer-display-screen"));
+    // A new language is shown in place (changeEvent): the link, its state
+    // and a charge under way stay with this screen.
+    setProperty(kFollowsLanguage, true);
+    m_displayId = controller().displayLinkId();
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(kGap, kGap, kGap, kGap);
     m_layout->setSpacing(0);
@@ -110,9 +113,22 @@ CustomerDisplayScreen::CustomerDisplayScreen(bool preview, QWidget* parent)
         if (m_preview || hasTerminal() != m_shownTerminal)
             rebuild();
     });
-    if (m_preview)
-        connect(&c, &PosController::displayChanged, this, [this] { rebuild(); });
+    // The preview follows the till's state; a display follows its charge,
+    // which the controller keeps.
+    connect(&c, &PosController::displayChanged, this, [this] { rebuild(); });
     rebuild();
+}
+
+bool CustomerDisplayScreen::holdsUnsentResult() const
+{
+    const std::optional<PosController::DisplayCharge>& memo = controller().displayCharge();
+    return memo && memo->unsent.has_value();
+}
+
+bool CustomerDisplayScreen::charging() const
+{
+    const std::optional<PosController::DisplayCharge>& memo = controller().displayCharge();
+    return memo && memo->running;
 }
 
 CustomerDisplayScreen::~CustomerDisplayScreen()
@@ -201,6 +217,7 @@ void CustomerDisplayScreen::connectTo(const QString& host, const QString& code)
     connect(client, &DisplayClient::received, this, &CustomerDisplayScreen::onState);
     connect(client, &DisplayClient::connectedChanged, this, &CustomerDisplayScreen::onConnected);
     connect(client, &DisplayClient::codeRefused, this, &CustomerDisplayScreen::onRefused);
+    connect(client, &DisplayClient::payConfirmed, this, &CustomerDisplayScreen::onPayConfirmed);
     client->connectToHub();
     spawn(controller().setDisplayHostCode(m_code), QStringLiteral("customer display: keep the pairing code"));
     controller().setDisplayHost(address);
@@ -211,10 +228,30 @@ void CustomerDisplayScreen::connectTo(const QString& host, const QString& code)
 void CustomerDisplayScreen::onState(const Json& state)
 {
     m_lastState = state;
-    // A result kept for a request the till no longer shows has no one to go to.
-    if (m_unsent && payIdOf(m_lastState) != m_unsent->id)
-        m_unsent.reset();
+    // A result sent on this link for a request the till no longer shows
+    // has arrived (a till that confirms says so before): nothing is left
+    // to send. One sent on an earlier link may have died with it, and goes
+    // again after the next hello.
+    PosController& c = controller();
+    const std::optional<PosController::DisplayCharge>& memo = c.displayCharge();
+    if (memo && memo->unsent && payIdOf(m_lastState) != memo->requestId && m_client
+        && memo->sentOnLink == m_client->linkId()) {
+        PosController::DisplayCharge done = *memo;
+        done.unsent.reset();
+        c.setDisplayCharge(done);
+    }
     rebuild();
+}
+
+void CustomerDisplayScreen::onPayConfirmed(const QString& requestId)
+{
+    PosController& c = controller();
+    const std::optional<PosController::DisplayCharge>& memo = c.displayCharge();
+    if (!memo || !memo->unsent || memo->requestId != requestId)
+        return;
+    PosController::DisplayCharge done = *memo;
+    done.unsent.reset();
+    c.setDisplayCharge(done);
 }
 
 void CustomerDisplayScreen::onConnected(bool connected)
@@ -233,30 +270,35 @@ void CustomerDisplayScreen::onRefused()
 
 void CustomerDisplayScreen::sendUnsent()
 {
-    if (!m_unsent || !m_client || !m_client->connected())
+    PosController& c = controller();
+    const std::optional<PosController::DisplayCharge>& memo = c.displayCharge();
+    if (!memo || !memo->unsent || !m_client || !m_client->connected() || memo->sentOnLink == m_client->linkId())
         return;
-    // Only while its request stands as this display last saw it; the hub
-    // knows this display by its id, so a request the till withdrew while the
-    // link was down still takes the result (as a late approval).
-    if (payIdOf(m_lastState) != m_unsent->id) {
-        m_unsent.reset();
-        return;
+    // The hub knows this display by its id, so a request the till withdrew
+    // while the link was down still takes the result (as a late approval).
+    // Kept until the till confirms it: a socket takes bytes it never sends.
+    if (m_client->send(*memo->unsent)) {
+        PosController::DisplayCharge sent = *memo;
+        sent.sentOnLink = m_client->linkId();
+        c.setDisplayCharge(sent);
     }
-    if (m_client->send(m_unsent->frame))
-        m_unsent.reset();
 }
 
 void CustomerDisplayScreen::charge(const Json& request)
 {
-    if (!hasTerminal() || m_chargingId)
+    if (!hasTerminal() || charging())
         return;
     const std::optional<QString> id = displayText(request, "id");
     if (!id)
         return;
-    m_chargingId = *id;
-    m_lastResult.reset();
-    rebuild();
+    // A request this display charged and the guest paid is never charged again.
+    if (const std::optional<PosController::DisplayCharge>& memo = controller().displayCharge();
+        memo && memo->requestId == *id && memo->approved)
+        return;
+    controller().setDisplayCharge(PosController::DisplayCharge{*id});
 
+    // The charge belongs to the controller, not to this screen: a screen
+    // that goes meanwhile leaves the result to the next one.
     auto run = [](QPointer<CustomerDisplayScreen> self, QPointer<PosController> controller, QString id, QString amount,
                   QString method) -> QCoro::Task<void> {
         ManualTerminal::AskCode ask = [self](QString amount, QString) {
@@ -278,26 +320,28 @@ void CustomerDisplayScreen::charge(const Json& request)
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!self)
+        if (!controller)
             co_return;
-        self->m_chargingId.reset();
+        PosController::DisplayCharge memo{id, false};
         if (failure) {
-            self->m_lastResult = DisplayPayResult{id, std::nullopt, false};
-            self->rebuild();
+            controller->setDisplayCharge(memo);
             std::rethrow_exception(failure);
         }
-        const bool approved = result.outcome == TerminalOutcome::approved;
+        memo.approved = result.outcome == TerminalOutcome::approved;
+        if (!memo.approved) {
+            memo.messageAr = result.messageAr;
+            memo.messageEn = result.messageEn;
+        }
         const Json frame = DisplayPaymentTerminal::replyOf(id, result);
-        const bool sent = self->m_client && self->m_client->send(frame);
         // The guest paid: the till must hear of it, or the cashier might
-        // charge again. Sent after the next hello while the request stands.
-        if (!sent && approved)
-            self->m_unsent = Unsent{id, frame};
-        std::optional<QString> message;
-        if (!approved)
-            message = t1ui::t1IsAr(self) ? result.messageAr : result.messageEn;
-        self->m_lastResult = DisplayPayResult{id, message, approved};
-        self->rebuild();
+        // charge again. Kept until the till confirms it; sent again after
+        // the next hello while unconfirmed.
+        if (memo.approved)
+            memo.unsent = frame;
+        DisplayClient* client = self ? self->m_client.data() : nullptr;
+        if (client && client->connected() && client->send(frame) && memo.approved)
+            memo.sentOnLink = client->linkId();
+        controller->setDisplayCharge(memo);
     };
     const QString amount = displayText(request, "amount").value_or(QStringLiteral("0.00"));
     const QString method = displayText(request, "method").value_or(QStringLiteral("card"));
@@ -323,6 +367,9 @@ void CustomerDisplayScreen::submitSetup()
 
 void CustomerDisplayScreen::exit()
 {
+    // The guest is paying here: the screen waits for the result.
+    if (charging())
+        return;
     AppScope* scope = AppScope::maybeOf(this);
     if (!scope)
         return;
@@ -442,6 +489,7 @@ void CustomerDisplayScreen::rebuild()
     QMetaObject::invokeMethod(this, [this] {
         m_rebuildQueued = false;
         m_shownTerminal = hasTerminal();
+        m_exit->setEnabled(!charging());
         const std::optional<Json> state = shownState();
         const bool setup = !state || !state->is_object() || (!m_preview && m_refused);
         if (m_adLoop) {
@@ -501,9 +549,14 @@ QWidget* CustomerDisplayScreen::buildDarkPanel(const Json& state)
         PayPaneInput input;
         input.request = *pay;
         input.hasTerminal = hasTerminal();
-        input.charging = id && m_chargingId == id;
-        if (m_lastResult && id && m_lastResult->id == *id)
-            input.result = m_lastResult;
+        const std::optional<PosController::DisplayCharge>& memo = controller().displayCharge();
+        input.charging = id && memo && memo->running && memo->requestId == *id;
+        if (id && memo && !memo->running && memo->requestId == *id) {
+            std::optional<QString> message;
+            if (!memo->approved)
+                message = t1ui::t1IsAr(this) ? memo->messageAr : memo->messageEn;
+            input.result = DisplayPayResult{*id, message, memo->approved};
+        }
         const Json request = *pay;
         input.charge = [this, request] { charge(request); };
         layout->addWidget(displayPayPane(input, panel));

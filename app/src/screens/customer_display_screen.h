@@ -46,8 +46,11 @@ public:
     const std::optional<Json>& lastState() const { return m_lastState; }
     // Who this display is toward the till (its hello's "displayId").
     const QString& displayId() const { return m_displayId; }
-    // An approved result that could not be sent yet.
-    bool holdsUnsentResult() const { return m_unsent.has_value(); }
+    // An approved result the till has not confirmed yet (kept by the
+    // controller, so it outlives the screen).
+    bool holdsUnsentResult() const;
+    // A card charge of the guest runs on this device.
+    bool charging() const;
 
     // Connects to the till at `host` ("address" or "address:port") with its
     // pairing code, and keeps both.
@@ -59,11 +62,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    struct Unsent {
-        QString id;
-        Json frame;
-    };
-
     PosController& controller() const;
     Json hello() const;
     bool hasTerminal() const;
@@ -71,6 +69,7 @@ private:
     void onState(const Json& state);
     void onConnected(bool connected);
     void onRefused();
+    void onPayConfirmed(const QString& requestId);
     void sendUnsent();
     void charge(const Json& request);
     void submitSetup();
@@ -85,9 +84,6 @@ private:
     QPointer<DisplayClient> m_client;
     std::optional<Json> m_lastState;
     QString m_code;
-    std::optional<QString> m_chargingId;
-    std::optional<DisplayPayResult> m_lastResult;
-    std::optional<Unsent> m_unsent;
     bool m_refused = false;
     bool m_started = false;
     bool m_wide = false;

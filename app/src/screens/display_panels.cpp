@@ -1,5 +1,6 @@
 #include "screens/display_panels.h"
 
+#include "core/shown_text.h"
 #include "core/spawn.h"
 #include "pos_controller/pos_controller.h"
 #include "ui/common/brand_tile.h"
@@ -148,9 +149,10 @@ QWidget* displayOrderPanel(const Json& state, bool wide, QWidget* parent)
             auto* h = new QHBoxLayout(row);
             h->setContentsMargins(0, 0, 0, 0);
             h->setSpacing(12);
-            const QString qty = format.shape(displayText(line, "qty").value_or(QStringLiteral("1"))) + QStringLiteral("×");
+            const QString qty = format.shape(shownText(displayText(line, "qty").value_or(QStringLiteral("1"))))
+                                + QStringLiteral("×");
             h->addWidget(sizedText(qty, &t1ui::T1Typography::body, size, 600, &t1ui::T1Palette::textSecondary, row));
-            auto* name = sizedText(displayText(line, "name").value_or(QString()), &t1ui::T1Typography::body, size, 500,
+            auto* name = sizedText(shownText(displayText(line, "name").value_or(QString())), &t1ui::T1Typography::body, size, 500,
                                    &t1ui::T1Palette::text, row, 2);
             h->addWidget(name, 1);
             h->addWidget(new Money(displayText(line, "total").value_or(QStringLiteral("0.00")),
@@ -287,7 +289,7 @@ QWidget* displayThanks(const QString& seller, QWidget* parent)
     auto* tile = new BrandTile(96, block);
     t1ui::T1A11y::setDecorative(tile);
     layout->addWidget(tile, 0, Qt::AlignHCenter);
-    auto* name = posText(seller, &t1ui::T1Typography::heading1, &t1ui::T1Palette::onInverse, block, 2);
+    auto* name = posText(shownText(seller), &t1ui::T1Typography::heading1, &t1ui::T1Palette::onInverse, block, 2);
     name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     name->setObjectName(QStringLiteral("display-seller"));
     layout->addWidget(name);

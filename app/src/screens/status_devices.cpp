@@ -315,11 +315,18 @@ QWidget* StatusDevices::terminalRow()
 {
     const TerminalVendor vendor = controller().terminal();
     const bool manual = vendor == TerminalVendor::manual;
-    const QString subtitle =
+    QString subtitle =
         manual ? t1ui::t1Tr(this, QStringLiteral("يدوي — رقم الموافقة من جهاز الشبكة"),
                             QStringLiteral("Manual — approval code from the card terminal"))
                : t1ui::t1Tr(this, terminalVendorNameAr(vendor), terminalVendorNameEn(vendor)) + QStringLiteral(" · ")
                      + t1ui::t1Tr(this, terminalVendorRequirementAr(vendor), terminalVendorRequirementEn(vendor));
+    // A kiosk's guest has no slip to read the approval code from: with the
+    // manual terminal the kiosk takes no card at all.
+    const std::optional<DeviceInfo>& device = controller().device();
+    if (manual && device && device->mode == u"kiosk")
+        subtitle += QStringLiteral(" · ")
+                    + t1ui::t1Tr(this, QStringLiteral("في الكشك: ما يقبل بطاقات، الضيف يدفع عند الكاشير"),
+                                 QStringLiteral("On this kiosk: no card payments, guests pay at the counter"));
     t1ui::T1StatusBadge* state =
         manual ? badge(T1ToneName::ok, t1ui::t1Tr(this, QStringLiteral("يدوي"), QStringLiteral("Manual")))
                : badge(T1ToneName::warn,

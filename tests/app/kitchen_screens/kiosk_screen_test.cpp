@@ -1,6 +1,7 @@
 // The kiosk over a real till and restaurant side against the fake back
 // office: ordering by category, the idle timer (fired by hand), the cart
-// sheet, paying at the counter and by card on the manual terminal.
+// sheet, paying at the counter and by card on a terminal that reports its
+// own result (never the manual one, whose code a guest cannot read).
 #include "../restaurant_screens/restaurant_screen_fixture.h"
 
 #include "kitchen_screens/kiosk_keys.h"
@@ -13,6 +14,8 @@
 #include "screen_walk.h"
 
 #include "hardware/payment_terminal.h"
+#include "core/spawn.h"
+#include "scripted_payment_terminal.h"
 #include "sell/catalog.h"
 #include "t1_ui/components/t1_button.h"
 
@@ -189,8 +192,17 @@ protected:
         return textOf(kiosk_keys::title);
     }
 
+    // Card payments go to a scripted terminal that reports its own result.
+    void useTerminal(KioskScreen* kiosk)
+    {
+        controller->setTerminal(TerminalVendor::geidea);
+        terminal = std::make_shared<ScriptedPaymentTerminal>(TerminalVendor::geidea);
+        kiosk->setCardTerminal([t = terminal](ManualTerminal::AskCode) -> std::shared_ptr<PaymentTerminal> { return t; });
+    }
+
     CatalogParts parts;
     FakeLoopTimer* idle = nullptr;
+    std::shared_ptr<ScriptedPaymentTerminal> terminal;
 };
 
 // --- the idle timer ----------------------------------------------------------------
@@ -354,25 +366,26 @@ TEST_F(KioskTest, ACardPaymentChargesWithoutThePaymentDialogAndTheKioskNeverRese
 {
     office.state().restaurant.numberOnCreate = true;
     openShift();
-    controller->setTerminal(TerminalVendor::manual);
-    startEnglish();
+    KioskScreen* kiosk = open();
+    useTerminal(kiosk);
+    terminal->answerLate(ScriptedPaymentTerminal::approved(QStringLiteral("RRN-1")));
+    ASSERT_TRUE(tap(kiosk_keys::english));
     add("juice");
     openCart();
     ASSERT_TRUE(enabled(kiosk_keys::card));
     ASSERT_TRUE(tap(kiosk_keys::card));
-    ASSERT_TRUE(waitFor([&] { return dialogNamed(QStringLiteral("approval-code-dialog")) != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return terminal->holding(); }));
     settle();
     EXPECT_EQ(dialogNamed(QStringLiteral("payment-dialog")), nullptr);
     EXPECT_EQ(textOf(kiosk_keys::pay), QStringLiteral("Paying…"));
     EXPECT_FALSE(idle->isActive()) << "entering payment stops the idle timer";
     snap(QStringLiteral("kiosk-paying-en"));
+    QTest::mouseClick(find(kiosk_keys::pay), Qt::LeftButton);
+    EXPECT_FALSE(idle->isActive()) << "a touch while paying starts no timer";
 
-    auto* input = root->findChild<QLineEdit*>(QStringLiteral("approval-code"));
-    ASSERT_NE(input, nullptr);
-    QTest::keyClicks(input, QStringLiteral("123456"));
-    EXPECT_FALSE(idle->isActive()) << "typing on the terminal's dialog starts no timer while paying";
-    ASSERT_TRUE(tap(QStringLiteral("approval-ok")));
+    terminal->release();
     ASSERT_TRUE(waitFor([&] { return shown(kiosk_keys::done); }));
+    EXPECT_EQ(dialogNamed(QStringLiteral("approval-code-dialog")), nullptr) << "a guest is never asked for a code";
     EXPECT_EQ(textOf(kiosk_keys::doneText), QStringLiteral("Paid. Watch for your number on the ready board."));
     EXPECT_TRUE(rest->openOrders().empty()) << "the order is paid";
     EXPECT_EQ(textOf(kiosk_keys::number), QStringLiteral("%1").arg(office.state().restaurant.nextNumber - 1))
@@ -381,19 +394,149 @@ TEST_F(KioskTest, ACardPaymentChargesWithoutThePaymentDialogAndTheKioskNeverRese
     snap(QStringLiteral("kiosk-done-card-en"));
 }
 
-TEST_F(KioskTest, ACancelledCardReturnsToBrowsingWithoutATimer)
+TEST_F(KioskTest, WithTheManualTerminalTheKioskTakesNoCard)
 {
+    // Any code of the right length would pass a manual terminal, and a guest
+    // has no slip to read one from.
     openShift();
     controller->setTerminal(TerminalVendor::manual);
     startEnglish();
     add("juice");
     openCart();
+    EXPECT_FALSE(shown(kiosk_keys::card));
+    EXPECT_TRUE(enabled(kiosk_keys::counter));
+    ASSERT_TRUE(tap(kiosk_keys::counter));
+    ASSERT_TRUE(waitFor([&] { return shown(kiosk_keys::done); }));
+    EXPECT_EQ(dialogNamed(QStringLiteral("approval-code-dialog")), nullptr);
+}
+
+TEST_F(KioskTest, ATerminalThatCannotBeUsedNeverFallsBackToATypedCode)
+{
+    openShift();
+    controller->setTerminal(TerminalVendor::geidea);
+    startEnglish();
+    add("juice");
+    openCart();
     ASSERT_TRUE(tap(kiosk_keys::card));
-    ASSERT_TRUE(waitFor([&] { return dialogNamed(QStringLiteral("approval-code-dialog")) != nullptr; }));
-    ASSERT_TRUE(tap(QStringLiteral("approval-cancel")));
     ASSERT_TRUE(waitFor([&] { return shown(kiosk_keys::browse) && enabled(kiosk_keys::pay); }));
-    EXPECT_FALSE(idle->isActive());
-    ASSERT_EQ(rest->openOrders().size(), 1u) << "the fired order stays the guest's";
+    EXPECT_EQ(dialogNamed(QStringLiteral("approval-code-dialog")), nullptr);
+    EXPECT_TRUE(shown(kiosk_keys::error)) << "the guest is told why";
+    ASSERT_EQ(rest->openOrders().size(), 1u);
+    EXPECT_TRUE(idleRunning(KioskScreen::kIdleMs));
+}
+
+TEST_F(KioskTest, AFailedCardRestartsTheTimerAndTheResetSendsTheFiredOrderToTheCounter)
+{
+    openShift();
+    KioskScreen* kiosk = open();
+    useTerminal(kiosk);
+    ASSERT_TRUE(tap(kiosk_keys::english));
+    struct Case {
+        const char* name;
+        TerminalResult answer;
+    };
+    TerminalResult cancelled;
+    cancelled.outcome = TerminalOutcome::cancelled;
+    for (const Case& c : {Case{"declined", ScriptedPaymentTerminal::declined()}, Case{"cancelled", cancelled}}) {
+        SCOPED_TRACE(c.name);
+        terminal->answer(c.answer);
+        add("juice");
+        const QString fired = current()->localId;
+        openCart();
+        ASSERT_TRUE(tap(kiosk_keys::card));
+        ASSERT_TRUE(waitFor([&] { return shown(kiosk_keys::browse) && enabled(kiosk_keys::pay); }));
+        EXPECT_TRUE(idleRunning(KioskScreen::kIdleMs)) << "the next guest must not inherit a fired order";
+
+        idle->fire();
+        ASSERT_TRUE(waitFor([&] { return shown(kiosk_keys::done); }));
+        EXPECT_EQ(textOf(kiosk_keys::doneText),
+                  QStringLiteral("This order was not paid and has gone to the counter. Pay at the counter with this number."));
+        ASSERT_TRUE(rest->byLocal(fired)) << "the kitchen has it: it waits at the counter";
+        EXPECT_TRUE(rest->byLocal(fired)->isActive());
+        EXPECT_TRUE(idleRunning(KioskScreen::kDoneMs));
+        idle->fire();
+        ASSERT_TRUE(waitFor([&] { return shown(kiosk_keys::attract); }));
+
+        // The next guest starts an order of their own and pays only for it.
+        ASSERT_TRUE(tap(kiosk_keys::english));
+        add("juice");
+        EXPECT_NE(current()->localId, fired);
+        EXPECT_EQ(current()->live().size(), 1u);
+        idle->fire();
+        ASSERT_TRUE(waitFor([&] { return shown(kiosk_keys::attract); }));
+        ASSERT_TRUE(tap(kiosk_keys::english));
+    }
+}
+
+TEST_F(KioskTest, ACardChargedForASaleThatFailedIsNotChargedAgain)
+{
+    openShift();
+    KioskScreen* kiosk = open();
+    useTerminal(kiosk);
+    ASSERT_TRUE(tap(kiosk_keys::english));
+    add("juice");
+    terminal->answerLate(ScriptedPaymentTerminal::approved(QStringLiteral("RRN-1")));
+    openCart();
+    ASSERT_TRUE(tap(kiosk_keys::card));
+    ASSERT_TRUE(waitFor([&] { return terminal->holding(); }));
+    // The till's cart changes under the payment: its sale is refused.
+    controller->cart().addCustom(QStringLiteral("رسوم"), Dec::of(1));
+    controller->cartChanged();
+    terminal->release();
+    ASSERT_TRUE(waitFor([&] { return shown(kiosk_keys::browse) && enabled(kiosk_keys::pay); }));
+    EXPECT_TRUE(shown(kiosk_keys::error));
+    EXPECT_TRUE(textOf(kiosk_keys::error).contains(QStringLiteral("Your card was charged"))) << textOf(kiosk_keys::error).toStdString();
+    EXPECT_TRUE(controller->lateCardApprovals().isEmpty()) << "kept for the guest's next try";
+
+    openCart();
+    ASSERT_TRUE(tap(kiosk_keys::card));
+    ASSERT_TRUE(waitFor([&] { return shown(kiosk_keys::done); }));
+    EXPECT_EQ(terminal->chargedIds().size(), 1) << "the card is charged once";
+    EXPECT_EQ(textOf(kiosk_keys::doneText), QStringLiteral("Paid. Watch for your number on the ready board."));
+    EXPECT_TRUE(controller->lateCardApprovals().isEmpty());
+}
+
+TEST_F(KioskTest, AChargedCardLeftBehindGoesToTheLateApprovals)
+{
+    openShift();
+    KioskScreen* kiosk = open();
+    useTerminal(kiosk);
+    ASSERT_TRUE(tap(kiosk_keys::english));
+    add("juice");
+    terminal->answerLate(ScriptedPaymentTerminal::approved(QStringLiteral("RRN-1")));
+    openCart();
+    ASSERT_TRUE(tap(kiosk_keys::card));
+    ASSERT_TRUE(waitFor([&] { return terminal->holding(); }));
+    controller->cart().addCustom(QStringLiteral("رسوم"), Dec::of(1));
+    controller->cartChanged();
+    terminal->release();
+    ASSERT_TRUE(waitFor([&] { return shown(kiosk_keys::browse) && enabled(kiosk_keys::pay); }));
+    // The guest walks away: the order goes to the counter, the money to the cashier.
+    idle->fire();
+    ASSERT_TRUE(waitFor([&] { return shown(kiosk_keys::done); }));
+    ASSERT_EQ(controller->lateCardApprovals().size(), 1);
+    EXPECT_EQ(terminal->chargedIds().size(), 1);
+}
+
+TEST_F(KioskTest, AnUnexpectedFailureEndsThePayingStage)
+{
+    openShift();
+    KioskScreen* kiosk = open();
+    controller->setTerminal(TerminalVendor::geidea);
+    kiosk->setCardTerminal([](ManualTerminal::AskCode) -> std::shared_ptr<PaymentTerminal> {
+        throw std::runtime_error("terminal driver failed");
+    });
+    QStringList escaped;
+    setSpawnErrorHandler([&](std::exception_ptr, const QString& what) { escaped << what; });
+    ASSERT_TRUE(tap(kiosk_keys::english));
+    add("juice");
+    openCart();
+    ASSERT_TRUE(tap(kiosk_keys::card));
+    ASSERT_TRUE(waitFor([&] { return shown(kiosk_keys::browse) && enabled(kiosk_keys::pay); }));
+    setSpawnErrorHandler({});
+    EXPECT_TRUE(shown(kiosk_keys::error));
+    EXPECT_TRUE(idleRunning(KioskScreen::kIdleMs));
+    EXPECT_EQ(escaped.size(), 1) << "the failure is still reported";
 }
 
 // --- the menu --------------------------------------------------------------------

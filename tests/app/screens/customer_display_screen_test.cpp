@@ -39,8 +39,16 @@ public:
                     continue;
                 }
                 auto* out = new QTcpSocket(in);
-                QObject::connect(in, &QTcpSocket::readyRead, out, [in, out] { out->write(in->readAll()); });
-                QObject::connect(out, &QTcpSocket::readyRead, in, [in, out] { in->write(out->readAll()); });
+                QObject::connect(in, &QTcpSocket::readyRead, out, [this, in, out] {
+                    const QByteArray bytes = in->readAll();
+                    if (!m_swallow)
+                        out->write(bytes);
+                });
+                QObject::connect(out, &QTcpSocket::readyRead, in, [this, in, out] {
+                    const QByteArray bytes = out->readAll();
+                    if (!m_swallow)
+                        in->write(bytes);
+                });
                 QObject::connect(out, &QTcpSocket::disconnected, in, [in] { in->abort(); });
                 QObject::connect(in, &QTcpSocket::disconnected, in, [in, out] {
                     out->abort();
@@ -62,12 +70,20 @@ public:
         }
         m_links.clear();
     }
-    void release() { m_hold = false; }
+    void release()
+    {
+        m_hold = false;
+        m_swallow = false;
+    }
+    // The link dies without either end noticing: both keep their sockets and
+    // every byte is lost.
+    void swallow() { m_swallow = true; }
 
 private:
     QTcpServer m_server;
     quint16 m_target;
     bool m_hold = false;
+    bool m_swallow = false;
     QList<QPointer<QTcpSocket>> m_links;
 };
 
@@ -510,9 +526,118 @@ TEST_F(CustomerDisplayTest, AnApprovalThatCouldNotBeSentGoesAfterTheNextHello)
     ASSERT_TRUE(waitFor([&] { return lastPayResult().has_value(); }));
     EXPECT_EQ(lastPayResult()->value("id", ""), "TT-9");
     EXPECT_EQ(lastPayResult()->value("reference", ""), "55443322");
-    EXPECT_FALSE(shown->holdsUnsentResult());
+    EXPECT_TRUE(waitFor([&] { return !shown->holdsUnsentResult(); })) << "the till confirmed it";
     // Then the till's state, without the request, replaces the old one.
     ASSERT_TRUE(waitFor([&] { return shown->lastState() && !shown->lastState()->contains("pay"); }));
+}
+
+// A screen made again (another route, another language) is the same
+// display toward the till, and an approval its predecessor could not
+// deliver goes from it.
+TEST_F(CustomerDisplayTest, AnApprovalNotYetDeliveredOutlivesItsScreen)
+{
+    controller->setTerminal(TerminalVendor::geidea);
+    Relay relay(till->serverPort());
+    CustomerDisplayScreen* shown = display();
+    connectByHand(tillAddress(relay.port()), kCode);
+    ASSERT_TRUE(publish(shown, state("30.00", {{"pay", payRequest("TT-4", "30.00")}})));
+    const QString firstId = shown->displayId();
+    ASSERT_TRUE(tap(displayKeys::payStart));
+    t1ui::T1Dialog* prompt = approvalPrompt();
+    ASSERT_NE(prompt, nullptr);
+    relay.cut();
+    ASSERT_TRUE(waitFor([&] { return !shown->client()->connected() && till->clients() == 0; }));
+    auto* field = prompt->findChild<QLineEdit*>(QStringLiteral("approval-code"));
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("246810"));
+    auto* ok = prompt->findChild<QAbstractButton*>(QStringLiteral("approval-ok"));
+    QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+    ASSERT_TRUE(waitFor([&] { return shown->holdsUnsentResult(); }));
+
+    // The screen goes; the next one reconnects to the saved till.
+    relay.release();
+    shown = display();
+    EXPECT_EQ(shown->displayId(), firstId);
+    ASSERT_TRUE(waitFor([&] { return lastPayResult().has_value(); }));
+    EXPECT_EQ(lastPayResult()->value("id", ""), "TT-4");
+    EXPECT_EQ(lastPayResult()->value("reference", ""), "246810");
+    ASSERT_TRUE(waitFor([&] { return shown->lastState().has_value(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(textOf(displayKeys::payResult), QStringLiteral("تمت الموافقة — شكرًا لك"))
+        << "the new screen shows the request paid, not a second Pay button";
+    EXPECT_FALSE(visible(displayKeys::payStart));
+    EXPECT_TRUE(waitFor([&] { return !shown->holdsUnsentResult(); }));
+}
+
+// A socket takes the bytes of a link that died unnoticed: the approval
+// stays with the display until the till confirms it.
+TEST_F(CustomerDisplayTest, AnApprovalSentIntoADeadLinkGoesAgainUntilTheTillConfirmsIt)
+{
+    controller->setTerminal(TerminalVendor::geidea);
+    Relay relay(till->serverPort());
+    CustomerDisplayScreen* shown = display();
+    connectByHand(tillAddress(relay.port()), kCode);
+    ASSERT_TRUE(publish(shown, state("18.00", {{"pay", payRequest("TT-7", "18.00")}})));
+    ASSERT_TRUE(tap(displayKeys::payStart));
+    t1ui::T1Dialog* prompt = approvalPrompt();
+    ASSERT_NE(prompt, nullptr);
+    relay.swallow();
+    auto* field = prompt->findChild<QLineEdit*>(QStringLiteral("approval-code"));
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("135799"));
+    auto* ok = prompt->findChild<QAbstractButton*>(QStringLiteral("approval-ok"));
+    QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+    ASSERT_TRUE(waitFor([&] { return visible(displayKeys::payResult); }));
+    EXPECT_TRUE(shown->holdsUnsentResult()) << "sent is not delivered";
+    EXPECT_FALSE(lastPayResult().has_value());
+
+    // The link is noticed dead and comes back: the approval goes again.
+    relay.cut();
+    relay.release();
+    ASSERT_TRUE(waitFor([&] { return lastPayResult().has_value(); }));
+    EXPECT_EQ(lastPayResult()->value("id", ""), "TT-7");
+    EXPECT_TRUE(waitFor([&] { return !shown->holdsUnsentResult(); }));
+}
+
+TEST_F(CustomerDisplayTest, ExitWaitsWhileTheGuestPays)
+{
+    controller->setTerminal(TerminalVendor::geidea);
+    CustomerDisplayScreen* shown = display();
+    connectByHand(tillAddress(), kCode);
+    ASSERT_TRUE(publish(shown, state("9.00", {{"pay", payRequest("TT-3", "9.00")}})));
+    ASSERT_TRUE(tap(displayKeys::payStart));
+    t1ui::T1Dialog* prompt = approvalPrompt();
+    ASSERT_NE(prompt, nullptr);
+    ASSERT_TRUE(waitFor([&] { return !enabled(displayKeys::exit); }));
+    tap(displayKeys::exit);
+    EXPECT_TRUE(navigations.isEmpty());
+    prompt->reject();
+    ASSERT_TRUE(waitFor([&] { return enabled(displayKeys::exit); }));
+    ASSERT_TRUE(tap(displayKeys::exit));
+    EXPECT_EQ(navigations, QStringList{QStringLiteral("go /status")});
+}
+
+TEST_F(CustomerDisplayTest, NamesFromTheTillShowWithoutControlCharacters)
+{
+    CustomerDisplayScreen* shown = display();
+    connectByHand(tillAddress(), kCode);
+    // A NUL, a right-to-left override, a bell and a line break.
+    std::string name = "Tea";
+    name += '\0';
+    name += "\xe2\x80\xae pot\n";
+    Json s = state("4.00");
+    s["lines"] = Json::array({Json{{"name", name}, {"qty", "2\a"}, {"total", "4.00"}}});
+    ASSERT_TRUE(publish(shown, s));
+    QStringList texts;
+    for (auto* text : root->findChildren<t1ui::T1Text*>()) {
+        if (text->isVisibleTo(root.get()))
+            texts << text->text();
+    }
+    EXPECT_TRUE(texts.contains(QStringLiteral("Tea pot"))) << texts.join(QStringLiteral(" | ")).toStdString();
+    for (const QString& text : texts) {
+        for (QChar c : text)
+            EXPECT_FALSE(c.category() == QChar::Other_Control || c == QChar(0x202E)) << text.toStdString();
+    }
 }
 
 TEST_F(CustomerDisplayTest, ExitGoesBackOrToTheStatusScreen)

@@ -129,6 +129,36 @@ TEST(ReceiptViewTest, GiftReceiptHasNoPricesNoQr)
     EXPECT_EQ(test::zbarRead(raster, QStringLiteral("gift")), QStringList{QStringLiteral("N01-D02-000123")});
 }
 
+// A name comes from the back office or a delivery app: whatever it holds
+// (an override of the direction, control characters), the paper shows the
+// name and its quantity as a plain name would.
+TEST(ReceiptViewTest, AnOverrideOrControlsInANameChangeNothingBesideIt)
+{
+    t1ui::registerFonts();
+    struct Case {
+        const char* name;
+        QString given;
+        QString plain;
+    };
+    const Case cases[] = {
+        {"override before", QStringLiteral("\u202eIced latte"), QStringLiteral("Iced latte")},
+        {"override after", QStringLiteral("لاتيه بارد\u202e"), QStringLiteral("لاتيه بارد")},
+        {"controls", QStringLiteral("Iced\u0001 latte\u001b\n"), QStringLiteral("Iced latte")},
+    };
+    const auto page = [](const QString& name) {
+        ReceiptData data = receiptFromDoc(test::sampleSource(), test::sampleSale());
+        data.lines.front().name = name;
+        data.lines.front().quantity = QStringLiteral("12");
+        data.lines.front().subLines = {name};
+        ReceiptView view(data, PaperWidth::mm80, false);
+        return test::bandsOf(test::pageJob(view));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(page(c.given) == page(c.plain));
+    }
+}
+
 TEST(ReceiptViewTest, CallTrackingBlockOnSales)
 {
     LocalDoc sale = test::sampleSale();

@@ -1,5 +1,6 @@
 #include "ui/printing/receipt_view.h"
 
+#include "core/shown_text.h"
 #include "print/receipt_text.h"
 #include "ui/printing/code128_view.h"
 #include "ui/printing/paper_amount.h"
@@ -24,6 +25,17 @@ bool printableAscii(const QString& text)
 {
     static const QRegularExpression kAscii(QStringLiteral("^[ -~]+$"));
     return kAscii.match(text).hasMatch();
+}
+
+// A line's name and quantity: the name, from outside, in its own isolate so
+// that neither its direction nor its controls can turn the quantity around;
+// a left-to-right name keeps "Latte ×2" in one left-to-right run.
+QString lineTitle(const QString& name, const QString& quantity)
+{
+    const QString title = isolatedText(name) + QStringLiteral(" ×") + shownText(quantity);
+    if (shownText(name).isRightToLeft())
+        return title;
+    return QChar(0x2066) + title + QChar(0x2069);
 }
 
 // The receipt logo, scaled by the smaller of 0.62 x width / image width and
@@ -122,12 +134,12 @@ void ReceiptView::addHeader(const ReceiptData& data)
 {
     const bool hasVat = data.vatNumber && !data.vatNumber->isEmpty();
     if (!data.logo) {
-        column()->addWidget(new PaperText(data.sellerName, paper::shopName(m_metrics.shopNameSize), Qt::AlignHCenter));
+        column()->addWidget(new PaperText(shownText(data.sellerName), paper::shopName(m_metrics.shopNameSize), Qt::AlignHCenter));
     } else {
         addCentred(new PaperLogo(*data.logo, m_metrics.layoutWidth, data.sellerName));
         column()->addSpacing(4);
         if (hasVat && !data.sellerName.isEmpty())
-            column()->addWidget(text(data.sellerName, m_metrics.bodySize, 600));
+            column()->addWidget(text(shownText(data.sellerName), m_metrics.bodySize, 600));
     }
     if (data.branchLine)
         column()->addWidget(text(*data.branchLine, m_metrics.bodySize));
@@ -152,7 +164,7 @@ void ReceiptView::addDocumentRows(const ReceiptData& data)
     addKv(numberLabel, numberValue(data.number));
     addKv(QStringLiteral("التاريخ"), numberValue(receiptDateTime(data.issuedAt)));
     const auto textValue = [this](const QString& value) {
-        auto* w = new PaperText(value, paper::body(m_metrics.bodySize));
+        auto* w = new PaperText(shownText(value), paper::body(m_metrics.bodySize));
         w->setSingleLine((m_metrics.layoutWidth - 28) * 0.66);
         return w;
     };
@@ -176,9 +188,9 @@ void ReceiptView::addLines(const ReceiptData& data)
         auto* stack = new QVBoxLayout(names);
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(0);
-        stack->addWidget(new PaperText(line.name + QStringLiteral(" ×") + line.quantity, paper::body(m_metrics.bodySize)));
+        stack->addWidget(new PaperText(lineTitle(line.name, line.quantity), paper::body(m_metrics.bodySize)));
         for (const QString& sub : line.subLines)
-            stack->addWidget(new PaperText(sub, paper::body(m_metrics.bodySize, 400, paper::kSubInk)));
+            stack->addWidget(new PaperText(shownText(sub), paper::body(m_metrics.bodySize, 400, paper::kSubInk)));
         auto* box = new QWidget;
         auto* layout = new QHBoxLayout(box);
         layout->setContentsMargins(0, 0, 0, 0);

@@ -1,0 +1,68 @@
+// What another device or the back office puts in a ticket is shown as text:
+// control characters dropped, names and numbers isolated from the figures
+// beside them.
+#include "kitchen_display_fixture.h"
+
+#include "kitchen_screens/ticket_card.h"
+
+#include "t1_ui/foundation/t1_text.h"
+
+#include <gtest/gtest.h>
+
+namespace pos::test {
+namespace {
+
+namespace keys = kitchen_keys;
+
+class TicketTextsTest : public KitchenDisplayFixture {};
+
+// No control character, no override or embedding: nothing that draws a box,
+// cuts a name or turns the text around.
+bool clean(const QString& text)
+{
+    for (QChar c : text) {
+        if (c.category() == QChar::Other_Control || (c.unicode() >= 0x202A && c.unicode() <= 0x202E))
+            return false;
+    }
+    return true;
+}
+
+TEST_F(TicketTextsTest, ControlsAreDroppedAndNamesAndNumbersIsolated)
+{
+    setLanguage(QStringLiteral("en"));
+    Json item = kdsItem("x-i1", "اقرأ", "READ THIS");
+    item["nameEn"] = "\xe2\x80\xae" "SIHT DAER";
+    item["modifiers"] = Json::array({"no onion\x1b[2J"});
+    std::string note = "extra";
+    note += '\0';
+    note += " sauce\n";
+    item["notes"] = note;
+    item["seat"] = 2;
+    Json ticket = kdsTicket("t7", "s-grill", 30, "new", Json::array({item}),
+                            Json{{"tableName", "5\nA"}, {"notes", "\x07" "allergy"}});
+    ticket["order"]["number"] = "1\xe2\x80\xae" "99";
+    ticket["ticket"]["source"] = "Kiosk\r\n\x1b";
+    load(Json::array({ticket}));
+    open();
+    auto* card = find<TicketCard>(keys::ticket(QStringLiteral("t7")));
+    ASSERT_NE(card, nullptr);
+
+    EXPECT_EQ(textOf(keys::number(QStringLiteral("t7"))), QStringLiteral("#\u2068199\u2069"));
+    EXPECT_EQ(textOf(keys::line(QStringLiteral("t7"))), QStringLiteral("Dine-in · table \u20685 A\u2069"));
+    QStringList texts;
+    for (auto* text : card->findChildren<t1ui::T1Text*>())
+        texts << text->text();
+    const QString all = texts.join(QStringLiteral(" | "));
+    EXPECT_TRUE(all.contains(QStringLiteral("1  \u2068SIHT DAER\u2069 · seat 2"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("extra sauce"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("allergy"))) << all.toStdString();
+    for (const QString& text : texts)
+        EXPECT_TRUE(clean(text)) << text.toStdString();
+    // The names read whole on the accessibility bus: a NUL would cut them there.
+    for (QWidget* w : card->findChildren<QWidget*>())
+        EXPECT_TRUE(clean(w->accessibleName())) << w->accessibleName().toStdString();
+    EXPECT_TRUE(clean(card->label()));
+}
+
+} // namespace
+} // namespace pos::test
