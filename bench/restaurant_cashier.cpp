@@ -19,6 +19,7 @@
 #include "ui/common/notice_host.h"
 #include "ui/printing/print_service.h"
 
+#include "support/bench_exit.h"
 #include "support/bench_till.h"
 #include "support/big_catalog.h"
 #include "support/run_task.h"
@@ -81,10 +82,11 @@ struct Till : t1bench::BenchTill {
     }
 };
 
+// Kept for the whole run and dropped before the application: its windows
+// cannot outlive it.
 Till& till()
 {
-    static Till instance;
-    return instance;
+    return t1bench::forTheRun<Till>();
 }
 
 // A change notice of the restaurant side (as any order change sends one):

@@ -15,6 +15,7 @@
 #include "sell/catalog.h"
 #include "t1_ui/foundation/t1_fonts.h"
 
+#include "support/bench_exit.h"
 #include "support/bench_till.h"
 #include "support/big_catalog.h"
 #include "support/run_task.h"
@@ -110,10 +111,11 @@ struct Till : t1bench::BenchTill {
     }
 };
 
+// Kept for the whole run and dropped before the application: its windows
+// cannot outlive it.
 Till& till()
 {
-    static Till instance;
-    return instance;
+    return t1bench::forTheRun<Till>();
 }
 
 void press(QWidget* input, int key, const QString& text)

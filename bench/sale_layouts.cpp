@@ -11,6 +11,7 @@
 #include "sell/catalog.h"
 #include "t1_ui/foundation/t1_fonts.h"
 
+#include "support/bench_exit.h"
 #include "support/bench_till.h"
 #include "support/big_catalog.h"
 #include "support/run_task.h"
@@ -107,10 +108,11 @@ struct Till : t1bench::BenchTill {
     }
 };
 
+// Kept for the whole run and dropped before the application: its windows
+// cannot outlive it.
 Till& till()
 {
-    static Till instance;
-    return instance;
+    return t1bench::forTheRun<Till>();
 }
 
 // A product added and taken away again: both cart changes reach the layout,

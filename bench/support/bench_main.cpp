@@ -1,6 +1,39 @@
+#include "support/bench_exit.h"
+
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
+
+#include <utility>
+#include <vector>
+
+namespace t1bench {
+namespace {
+
+std::vector<std::function<void()>>& exitWork()
+{
+    static std::vector<std::function<void()>> work;
+    return work;
+}
+
+void runExitWork()
+{
+    std::vector<std::function<void()>>& work = exitWork();
+    while (!work.empty()) {
+        std::function<void()> done = std::move(work.back());
+        work.pop_back();
+        done();
+    }
+}
+
+} // namespace
+
+void atExit(std::function<void()> done)
+{
+    exitWork().push_back(std::move(done));
+}
+
+} // namespace t1bench
 
 // Benchmarks run headless with a QApplication, so fonts, painting and the
 // event loop work as they do in the program.
@@ -14,5 +47,6 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    t1bench::runExitWork();
     return 0;
 }

@@ -109,6 +109,8 @@ PosController::PosController(PosControllerDeps deps, QObject* parent)
         return this->onPushed(tx, item, result);
     };
     m_sync = std::make_unique<SyncEngine>(m_store, m_api, std::move(tokenFor), std::move(onPushed));
+    if (deps.pullPageLimit)
+        m_sync->setPageLimit(*deps.pullPageLimit);
     if (m_hub) {
         connect(m_hub.get(), &DisplayHub::pairingCodeReplaced, this, [this](const QString&) {
             ++m_displayCodeReplacements;
@@ -184,13 +186,25 @@ QCoro::Task<void> PosController::init()
                 m_staff.append(StaffMember::fromJson(entry));
         }
     }
-    co_await reloadCatalog();
-    if (!alive)
-        co_return;
     m_shift = currentShiftFromStore();
     refreshCounts();
     m_clockVerdict = m_clockGuard.check();
+    // The PIN screen comes first: a big shop's catalog takes a while to
+    // build (off the event loop) and stands before a cashier has typed a PIN.
     m_phase = PosPhase::locked;
+    notify();
+    try {
+        co_await reloadCatalog();
+    } catch (...) {
+        // A catalog that cannot be read fails the start as before.
+        if (alive) {
+            m_phase = PosPhase::loading;
+            notify();
+        }
+        throw;
+    }
+    if (!alive)
+        co_return;
     notify();
 
     startTimer();

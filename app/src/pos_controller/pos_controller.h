@@ -112,6 +112,9 @@ struct PosControllerDeps {
     // None: the app's error reporter.
     ErrorSink reportError = {};
     CatalogSource catalogSource = {};
+    // The pages a catalog pull reads of a scope at most; none: the sync
+    // engine's bound (tests make a small catalog span several pulls).
+    std::optional<int> pullPageLimit = std::nullopt;
     // Tests serve the logo over plain http on 127.0.0.1.
     bool allowLoopbackHttpLogo = false;
 };

@@ -25,6 +25,11 @@ namespace {
 // How many documents' e-invoice statuses the till remembers.
 constexpr std::size_t kEinvoiceStatusLimit = 500;
 
+// The pulls one catalog pull runs back to back while scopes stop at their
+// page limit (some four million rows a scope); a back office that never
+// stops saying more is left for the next pull.
+constexpr int kPullRoundsAtOnce = 20;
+
 bool isNetwork(const t1api::T1ApiException& e)
 {
     return e.code() == QLatin1String("network.unreachable");
@@ -126,10 +131,30 @@ QCoro::Task<void> PosController::runPullCatalog(bool full)
     notify();
     std::exception_ptr failure;
     try {
-        co_await m_sync->pull(full);
-        if (!alive)
-            co_return;
-        m_lastSync = now();
+        // A pull reads at most its page limit of each scope: a catalog
+        // larger than that goes on at once from the stored cursors, pull
+        // after pull, while the till shows it still arriving; the catalog is
+        // built once it is all there.
+        // A scope the back office refuses does not hold the others back.
+        for (int round = 1;; ++round) {
+            std::optional<t1api::T1ApiException> refused;
+            try {
+                co_await m_sync->pull(full && round == 1);
+            } catch (const t1api::T1ApiException& e) {
+                if (isNetwork(e))
+                    throw;
+                refused = e;
+            }
+            if (!alive)
+                co_return;
+            if (!refused)
+                m_lastSync = now();
+            if (!m_sync->pullStoppedAtLimit() || round == kPullRoundsAtOnce) {
+                if (refused)
+                    throw *refused;
+                break;
+            }
+        }
     } catch (const t1api::T1ApiException& e) {
         if (!alive)
             co_return;

@@ -260,6 +260,7 @@ QCoro::Task<int> SyncEngine::pull(bool full)
 {
     int total = 0;
     std::optional<t1api::T1ApiException> remembered;
+    m_pullStoppedAtLimit = false;
     for (const QString& scope : scopes()) {
         std::optional<t1api::T1ApiException> failure;
         try {
@@ -293,7 +294,8 @@ QCoro::Task<int> SyncEngine::pullScope(const QString& scope, bool full)
     bool listingOpen = !full && markedOpen;
     int received = 0;
 
-    for (int page = 1; page <= kPageLimit; ++page) {
+    const int pageLimit = m_pageLimit;
+    for (int page = 1; page <= pageLimit; ++page) {
         Json query{{"scope", utf8(scope)},
                    {"cursor", cursor ? Json(utf8(*cursor)) : Json()},
                    {"limit", kPageSize}};
@@ -329,6 +331,8 @@ QCoro::Task<int> SyncEngine::pullScope(const QString& scope, bool full)
 
         if (!reply.more || !next || next == cursor)
             break;
+        if (page == pageLimit)
+            m_pullStoppedAtLimit = true;
         cursor = next;
     }
     co_return received;

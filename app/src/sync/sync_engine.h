@@ -93,6 +93,14 @@ public:
     // failure stay. The caller runs one pull at a time.
     QCoro::Task<int> pull(bool full = false);
 
+    // Whether the last pull left a scope at its page limit with more to
+    // come: the catalog is still arriving, and the next pull goes on from
+    // the stored cursor.
+    bool pullStoppedAtLimit() const { return m_pullStoppedAtLimit; }
+    // The pages one pull reads of a scope at most (kPageLimit unless a test
+    // wants a smaller catalog to span several pulls).
+    void setPageLimit(int pages) { m_pageLimit = pages > 0 ? pages : kPageLimit; }
+
     // Pushes the pending outbox (or joins the push that runs). Back-office
     // failures are reported in the PushReport, never thrown; other failures
     // (database, a reply of the wrong shape) are thrown, and verdicts stored
@@ -107,6 +115,7 @@ private:
 
     QCoro::Task<void> drive(std::shared_ptr<Run> run);
     QCoro::Task<void> runPass(Run& run, Pass& pass);
+    // Sets m_pullStoppedAtLimit when the scope stopped at its page limit.
     QCoro::Task<int> pullScope(const QString& scope, bool full);
     // Stores a page's rows in slices; `replace` empties the scope first.
     QCoro::Task<void> writeRows(QString scope, const std::vector<CatalogRowText>& rows, bool replace);
@@ -146,6 +155,8 @@ private:
     // Raised by every push() call; a running push compares it with the value
     // it saw when it last read the queue.
     quint64 m_pushRequests = 0;
+    int m_pageLimit = kPageLimit;
+    bool m_pullStoppedAtLimit = false;
 };
 
 } // namespace pos

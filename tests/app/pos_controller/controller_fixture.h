@@ -96,6 +96,7 @@ protected:
         deps.reportError = [this](std::exception_ptr, const QString& what) { reports.append(what); };
         deps.allowLoopbackHttpLogo = true;
         deps.catalogSource = catalogSource;
+        deps.pullPageLimit = pullPageLimit;
         controller = std::make_unique<PosController>(std::move(deps));
         QObject::connect(controller.get(), &PosController::changed, [this] { ++notifications; });
     }
@@ -178,6 +179,8 @@ protected:
     QStringList reports;
     // Given to the next controller made; none: the store's rows.
     CatalogSource catalogSource;
+    // Given to the next controller made; none: the sync engine's own bound.
+    std::optional<int> pullPageLimit;
     int notifications = 0;
 };
 

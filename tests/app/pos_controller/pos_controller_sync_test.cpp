@@ -1,5 +1,6 @@
 #include "controller_fixture.h"
 
+#include "store/store_error.h"
 #include "t1_api/t1_api_exception.h"
 
 using namespace pos;
@@ -97,6 +98,52 @@ TEST_F(SyncControlTest, PullCatalogJoinsTheRunningPull)
     office.clearRequests();
     await(controller->pullCatalog());
     EXPECT_EQ(office.requestsTo(QStringLiteral("/v1/sync/pull")).size(), 10) << "a later call starts a new pull";
+}
+
+// A catalog larger than one pull reads: two pages of 500 rows per scope and
+// pull, and 2,600 products beside the demo shop's.
+class BigCatalogTest : public ControllerFixture {
+protected:
+    static constexpr int kPages = 2;
+    static constexpr int kProducts = 2600;
+
+    void SetUp() override
+    {
+        pullPageLimit = kPages;
+        for (int i = 0; i < kProducts; ++i) {
+            const std::string id = "big-" + std::to_string(i);
+            office.state().sync.putRow(QStringLiteral("products"),
+                                       Json{{"id", id}, {"name_ar", "صنف"}, {"sale_price", "2.50"},
+                                            {"barcodes", Json::array({Json{{"code", "62" + std::to_string(1000000 + i)}}})},
+                                            {"active", true}});
+        }
+        ControllerFixture::SetUp();
+        await(controller->init());
+    }
+
+    int productRows() { return office.state().sync.catalog.value(QStringLiteral("products")).size(); }
+};
+
+TEST_F(BigCatalogTest, ArrivesWholeAtPairingWithoutWaitingForTheTick)
+{
+    // Whether the till showed its catalog as still arriving each time it
+    // asked for a page of products.
+    QList<bool> shownArriving;
+    office.state().sync.pullHook = [this, &shownArriving](const QString& scope,
+                                                          const std::optional<QString>&) -> std::optional<FakeReply> {
+        if (scope == QLatin1String("products"))
+            shownArriving.append(controller->pullingCatalog());
+        return std::nullopt;
+    };
+
+    pairDemo();
+
+    const int rows = productRows();
+    EXPECT_EQ(int(store->catalog(QStringLiteral("products")).size()), rows) << "every product is stored";
+    EXPECT_TRUE(controller->catalog().lookup(QStringLiteral("621002599"))) << "the last product scans";
+    EXPECT_EQ(shownArriving.size(), (rows + 499) / 500) << "each page asked for once";
+    EXPECT_EQ(shownArriving.count(false), 0) << "the catalog showed as arriving between pulls";
+    EXPECT_FALSE(controller->pullingCatalog());
 }
 
 TEST_F(SyncControlTest, FailedPullStillReloadsTheCatalog)
@@ -361,7 +408,8 @@ TEST_F(CatalogReloadTest, ASlowBuildOvertakenByANewerOneIsDropped)
     };
     auto init = start(*controller, started);
     ASSERT_TRUE(firstBuild.waiting());
-    EXPECT_EQ(controller->phase(), PosPhase::loading) << "the PIN screen waits for the catalog";
+    EXPECT_EQ(controller->phase(), PosPhase::locked) << "the PIN screen comes before the catalog";
+    EXPECT_FALSE(started) << "start-up goes on once the catalog stands";
     await(controller->pullCatalog()); // builds again and finishes first
     EXPECT_NE(controller->catalog().productById(QStringLiteral("new")), nullptr);
     firstBuild.open();
@@ -370,6 +418,20 @@ TEST_F(CatalogReloadTest, ASlowBuildOvertakenByANewerOneIsDropped)
     EXPECT_EQ(controller->phase(), PosPhase::locked);
     EXPECT_NE(controller->catalog().productById(QStringLiteral("new")), nullptr);
     EXPECT_EQ(controller->catalog().productById(QStringLiteral("old")), nullptr);
+}
+
+TEST_F(CatalogReloadTest, ACatalogThatCannotBeReadFailsTheStartAfterThePinScreen)
+{
+    await(controller->init());
+    pairDemo();
+    catalogSource = [](std::optional<QString>) -> QCoro::Task<Catalog> {
+        throw StoreError(QStringLiteral("disk I/O error"), 10);
+        co_return Catalog();
+    };
+    make();
+    EXPECT_THROW(await(controller->init()), StoreError);
+    EXPECT_EQ(controller->phase(), PosPhase::loading);
+    EXPECT_FALSE(timer->isActive());
 }
 
 } // namespace

@@ -185,6 +185,42 @@ TEST_F(SyncPullTest, EndlessScopeIsLeftAfterFourHundredPagesWithItsCursorKept)
     EXPECT_EQ(pullsOf("reasons").size(), SyncEngine::kPageLimit);
     EXPECT_EQ(store().kv("cursor.reasons"), QStringLiteral("p400"));
     EXPECT_EQ(pullsOf("products").size(), 1) << "the scopes after it are still pulled";
+    EXPECT_TRUE(engine->pullStoppedAtLimit()) << "the catalog is still arriving";
+
+    office.clearRequests();
+    pull();
+    EXPECT_EQ(cursorOf(pullsOf("reasons").front()), QStringLiteral("p400")) << "the next pull goes on from there";
+    EXPECT_EQ(pullsOf("reasons").size(), SyncEngine::kPageLimit) << "each pull keeps its bound";
+}
+
+TEST_F(SyncPullTest, OnlyAScopeCutShortAtItsPageLimitLeavesTheCatalogArriving)
+{
+    // The last page a pull may read, with more to come or without.
+    struct Case {
+        const char* name;
+        int lastPage;
+        bool arriving;
+    };
+    const Case cases[] = {
+        {"ends_on_the_last_page_it_may_read", 3, false},
+        {"goes_on_past_it", 4, true},
+        {"ends_before_it", 2, false},
+    };
+    engine->setPageLimit(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store().setKv("cursor.units", std::nullopt);
+        const int lastPage = c.lastPage;
+        scriptScope("units", [lastPage](const std::optional<QString>& cursor) {
+            const int n = cursor ? cursor->mid(1).toInt() + 1 : 1;
+            Json reply{{"rows", {row(n)}}, {"cursor", "p" + std::to_string(n)}};
+            if (n < lastPage)
+                reply["more"] = true;
+            return FakeReply::json(reply);
+        });
+        pull();
+        EXPECT_EQ(engine->pullStoppedAtLimit(), c.arriving);
+    }
 }
 
 TEST_F(SyncPullTest, EmptyFullReplyEmptiesTheScopeUnlessTheCursorIsUnchanged)

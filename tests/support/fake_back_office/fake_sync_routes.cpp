@@ -104,11 +104,24 @@ FakeReply pull(FakeSyncState& sync, const FakeRequest& request, const QString& b
 
     QList<Json> listing;
     if (since < 0) {
-        for (const FakeSyncState::Row& row : rows) {
-            if (forBranch(row.json, branchId))
-                listing.append(row.json);
+        // The offset of a full listing counts the scope's stored rows, so a
+        // page costs its own rows however long the scope is.
+        Json pageRows = Json::array();
+        int next = qMax(0, offset);
+        for (; next < rows.size() && int(pageRows.size()) < limit; ++next) {
+            if (forBranch(rows[next].json, branchId))
+                pageRows.push_back(rows[next].json);
         }
-        return page(listing, offset, limit, true, QStringLiteral("f:"), sync.revision);
+        while (next < rows.size() && !forBranch(rows[next].json, branchId))
+            ++next;
+        const bool more = next < rows.size();
+        Json body = Json::object();
+        body["rows"] = std::move(pageRows);
+        body["full"] = true;
+        body["cursor"] = more ? s(QStringLiteral("f:%1").arg(next)) : s(QStringLiteral("r%1").arg(sync.revision));
+        if (more)
+            body["more"] = true;
+        return FakeReply::json(body);
     }
     QList<FakeSyncState::Row> changed;
     for (const FakeSyncState::Row& row : rows) {
