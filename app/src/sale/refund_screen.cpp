@@ -74,6 +74,7 @@ std::optional<QString> storedGiftCode(PosController& controller, const QString& 
     return std::nullopt;
 }
 
+// As many latest sales as the lookup lists (refund_form.cpp).
 constexpr int kRecentShown = 8;
 
 } // namespace
