@@ -728,15 +728,20 @@ def z_rows(figures, counted):
         return f'-{text}' if negative and c != 0 else text
 
     sales, refunds, drawer = figures['sales'], figures['refunds'], figures['drawer']
-    rows = [('عدد الفواتير', str(sales['count'])), ('المبيعات', sales['total'])]
-    for m in figures['methods']:
-        rows.append((Z_METHODS[m['method']], money(cents(m['sales']) - cents(m['refunds']) + cents(m['prepaid']))))
-    rows.append(('المرتجعات', money(cents(refunds['total']), True)))
+    rows = [('عدد الفواتير', str(sales['count'])), ('المبيعات شاملة الضريبة', sales['total']),
+            ('المرتجعات شاملة الضريبة', money(cents(refunds['total']), True))]
     cards = figures['prepaid']['giftCards']
     if cards['count']:
         rows.append((f'بيع بطاقات هدايا ({cards["count"]})', cards['total']))
-    rows.append(('الخصومات', money(cents(sales['discounts']), True)))
-    rows.append(('ضريبة القيمة المضافة', money(cents(sales['vat']) - cents(refunds['vat']))))
+    # The takings per method add up on the page: to the sales, or to the net
+    # takings line above them when refunds or prepaid sales are in them.
+    takings = [cents(m['sales']) - cents(m['refunds']) + cents(m['prepaid']) for m in figures['methods']]
+    if sum(takings) != cents(sales['total']):
+        rows.append(('صافي المقبوض', money(sum(takings))))
+    for m, taken in zip(figures['methods'], takings):
+        rows.append((Z_METHODS[m['method']], money(taken)))
+    rows.append(('الخصومات قبل الضريبة', money(cents(sales['discounts']), True)))
+    rows.append(('صافي ضريبة القيمة المضافة', money(cents(sales['vat']) - cents(refunds['vat']))))
     rows.append(('العهدة', figures['openingFloat']))
     if cents(drawer['payOut']):
         rows.append(('مصروفات من الدرج', money(cents(drawer['payOut']), True)))

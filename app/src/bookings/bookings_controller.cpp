@@ -8,6 +8,7 @@
 #include "pos_controller/pos_controller.h"
 #include "sell/cart.h"
 #include "sell/catalog.h"
+#include "store/outbox_item.h"
 #include "store/pos_store.h"
 
 #include "t1_api/t1_api_exception.h"
@@ -72,6 +73,27 @@ QList<Record> readAll(const QList<Json>& rows)
         throw invalidReply(e);
     }
     return out;
+}
+
+// The most a till takes for one line: what its keypads can enter.
+const Dec& mostPrice()
+{
+    static const Dec most = Dec::parse("9999999.99");
+    return most;
+}
+
+// An id the back office's paths can carry ("." and ".." name folders).
+bool usableId(const QString& id)
+{
+    return !id.isEmpty() && id != QLatin1String(".") && id != QLatin1String("..");
+}
+
+PosError badId()
+{
+    return PosError(QStringLiteral("booking.bad_id"),
+                    QStringLiteral("الموعد ما له رقم صالح من الخادم، فما يمكن بيعه أو تعديله هنا. صحّحه من لوحة التحكم."),
+                    QStringLiteral("This appointment has no usable id from the back office, so it cannot be sold or "
+                                   "changed here. Fix it in the dashboard."));
 }
 
 void sortByStart(QList<PosBooking>& bookings)
@@ -210,6 +232,8 @@ QCoro::Task<void> BookingsController::refresh()
 QCoro::Task<void> BookingsController::checkIn(QString bookingId, std::optional<QString> subscriptionId)
 {
     const QString bearer = token();
+    if (!usableId(bookingId))
+        throw badId();
     if (!m_pos.online())
         throw onlineRequired();
     QPointer<BookingsController> self(this);
@@ -237,6 +261,8 @@ QCoro::Task<void> BookingsController::checkIn(QString bookingId, std::optional<Q
 QCoro::Task<void> BookingsController::assign(QString bookingId, QString performerId)
 {
     const QString bearer = token();
+    if (!usableId(bookingId))
+        throw badId();
     if (!m_pos.online())
         throw onlineRequired();
     QPointer<BookingsController> self(this);
@@ -259,6 +285,8 @@ QCoro::Task<void> BookingsController::assign(QString bookingId, QString performe
 QCoro::Task<void> BookingsController::complete(QString bookingId)
 {
     const QString bearer = token();
+    if (!usableId(bookingId))
+        throw badId();
     if (!m_pos.online())
         throw onlineRequired();
     QPointer<BookingsController> self(this);
@@ -327,6 +355,17 @@ Dec BookingsController::due(const PosBooking& booking) const
 
 std::optional<PosError> BookingsController::saleBlocked(const PosBooking& booking) const
 {
+    // A sale carries the booking's id to the back office: it names one
+    // booking, or nothing is sold.
+    if (!usableId(booking.id))
+        return badId();
+    if (std::count_if(m_bookings.cbegin(), m_bookings.cend(), [&](const PosBooking& b) { return b.id == booking.id; }) > 1)
+        return PosError(QStringLiteral("booking.duplicate_id"),
+                        QStringLiteral("موعدان اليوم لهما نفس الرقم (%1)، فما يُباع أي منهما هنا. صحّحهما من لوحة التحكم.")
+                            .arg(booking.id),
+                        QStringLiteral("Two appointments of today carry the same id (%1), so neither is sold here. Fix "
+                                       "them in the dashboard.")
+                            .arg(booking.id));
     if (booking.done())
         return PosError(QStringLiteral("booking.bad_status"), QStringLiteral("الموعد مكتمل."),
                         QStringLiteral("The appointment is completed."));
@@ -336,19 +375,52 @@ std::optional<PosError> BookingsController::saleBlocked(const PosBooking& bookin
                                        "استلم الدفع على تلك الفاتورة."),
                         QStringLiteral("This booking already has an invoice (from the dashboard or an earlier sale) — "
                                        "no second one. Take the payment on that invoice."));
-    if (const auto sold = m_soldHere.constFind(booking.id); sold != m_soldHere.constEnd())
+    if (const auto sold = m_soldHere.constFind(booking.id); sold != m_soldHere.constEnd()) {
+        if (std::optional<PosError> refused = refusedSale(*sold))
+            return refused;
         return PosError(QStringLiteral("booking.sold_here"),
                         QStringLiteral("انباع الموعد على هذا الجهاز (فاتورة %1) — يكتمل الموعد بفاتورته عند المزامنة.")
                             .arg(*sold),
                         QStringLiteral("The appointment was sold on this device (invoice %1) — it completes with that "
                                        "invoice when the sale syncs.")
                             .arg(*sold));
+    }
     if (booking.depositPaid())
         return PosError(QStringLiteral("booking.deposit_paid"),
                         QStringLiteral("على الحجز عربون مدفوع. حوّله لفاتورة من لوحة التحكم ليُخصم العربون منها، حتى "
                                        "لا يُدفع مرتين."),
                         QStringLiteral("The booking has a paid deposit. Convert it to an invoice in the dashboard so "
                                        "the deposit is deducted and nothing is paid twice."));
+    if (booking.price.compareTo(Dec()) < 0 || booking.price.compareTo(mostPrice()) > 0)
+        return PosError(QStringLiteral("booking.bad_price"),
+                        QStringLiteral("سعر الموعد (%1) مو مبلغ يقدر الجهاز يحصّله. صحّحه من لوحة التحكم.")
+                            .arg(booking.price.toString()),
+                        QStringLiteral("The appointment's price (%1) is not an amount the till can charge. Correct it in "
+                                       "the dashboard.")
+                            .arg(booking.price.toString()));
+    return std::nullopt;
+}
+
+std::optional<PosError> BookingsController::refusedSale(const QString& localNumber) const
+{
+    for (const OutboxItem& item : m_pos.rejected()) {
+        if (item.kind != QLatin1String("sale") || rows::textAt(item.payload, "localNumber") != localNumber)
+            continue;
+        QString whyAr;
+        QString whyEn;
+        if (item.error && item.error->is_object()) {
+            whyAr = rows::textAt(*item.error, "messageAr");
+            whyEn = rows::textAt(*item.error, "messageEn");
+        }
+        const QString ar = QStringLiteral("رفض الخادم بيع الموعد (فاتورة %1)%2. الموعد ما اكتمل: رجّع الفاتورة من شاشة "
+                                          "المرتجع، أو أصلح السبب وأعد إرسالها من «أصلح المرفوضة» في حالة الجهاز.")
+                               .arg(localNumber, whyAr.isEmpty() ? QString() : QStringLiteral(": ") + whyAr);
+        const QString en = QStringLiteral("The back office refused the sale of this appointment (invoice %1)%2. The "
+                                          "appointment is not completed: refund the invoice on the refund screen, or fix "
+                                          "the cause and send it again with \"Fix rejected\" on the device status page.")
+                               .arg(localNumber, whyEn.isEmpty() ? QString() : QStringLiteral(": ") + whyEn);
+        return PosError(QStringLiteral("booking.sale_refused"), ar, en);
+    }
     return std::nullopt;
 }
 

@@ -77,7 +77,9 @@ public:
     std::optional<PosBooking> byId(const QString& bookingId) const;
     // Zero when a package session paid for it, else the price.
     Dec due(const PosBooking& booking) const;
-    // Why the booking cannot be sold here, or none.
+    // Why the booking cannot be sold here, or none. A sale of it made here
+    // that the back office refused is "booking.sale_refused", saying what
+    // the cashier does about it.
     std::optional<PosError> saleBlocked(const PosBooking& booking) const;
     // Fills the till's empty cart with the booking's one line (and its
     // customer). Throws PosError "pos.cart_not_empty" and changes nothing
@@ -101,6 +103,8 @@ signals:
 
 private:
     QString token() const;
+    // The back office's refusal of this till's sale of that number, if any.
+    std::optional<PosError> refusedSale(const QString& localNumber) const;
     PosError fail(const t1api::T1ApiException& e);
     void replace(const Json& reply);
     QString today() const;

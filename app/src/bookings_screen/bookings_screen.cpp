@@ -579,6 +579,14 @@ QCoro::Task<void> BookingsScreen::pay(QString bookingId)
             co_return;
     }
     const std::optional<PosBooking> after = m_b->byId(bookingId);
+    // Refused when it reached the back office: never told it will complete.
+    if (after) {
+        if (const std::optional<PosError> blocked = m_b->saleBlocked(*after);
+            blocked && blocked->code() == QLatin1String("booking.sale_refused")) {
+            showPosError(this, *blocked);
+            co_return;
+        }
+    }
     if (after && after->done())
         showPosInfo(this, t1ui::t1TrFill(this, QStringLiteral("اكتمل الموعد وارتبط بالفاتورة {0}."),
                                          QStringLiteral("The appointment is completed and tied to invoice {0}."), {number}));

@@ -6,6 +6,11 @@ namespace pos {
 namespace {
 
 const L10nRow kRows[] = {
+    {u"An appointment's sale: the appointment is not completed. Refund the invoice on the refund screen, or fix the cause and send it again.",
+     u"اپائنٹمنٹ کی فروخت: اپائنٹمنٹ مکمل نہیں ہوئی۔ ریفنڈ اسکرین سے انوائس واپس کریں، یا وجہ درست کر کے دوبارہ بھیجیں۔",
+     u"अपॉइंटमेंट की बिक्री: अपॉइंटमेंट पूरी नहीं हुई। रिफ़ंड स्क्रीन से इनवॉइस वापस करें, या कारण ठीक करके दोबारा भेजें।",
+     u"অ্যাপয়েন্টমেন্টের বিক্রি: অ্যাপয়েন্টমেন্ট সম্পন্ন হয়নি। রিফান্ড স্ক্রিন থেকে ইনভয়েস ফেরত দিন, বা কারণ ঠিক করে আবার পাঠান।",
+     u"Benta ng appointment: hindi pa tapos ang appointment. I-refund ang invoice sa refund screen, o ayusin ang dahilan at ipadala muli."},
     {u"58 mm", u"58 ملی میٹر", u"58 मिमी", u"58 মিমি", u"58 mm"},
     {u"80 mm", u"80 ملی میٹر", u"80 मिमी", u"80 মিমি", u"80 mm"},
     {u"A second device on the same network in customer display mode",

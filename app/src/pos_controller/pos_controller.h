@@ -109,6 +109,9 @@ struct PosControllerDeps {
     std::unique_ptr<LoopTimer> timer = nullptr;
     // Measures a card charge's time limit (setCardTimeLimit); none: a QTimer.
     std::unique_ptr<LoopTimer> cardTimer = nullptr;
+    // One timer per look-up of a receipt of this till, bounding its wait
+    // for the back office; none: QTimers.
+    std::function<std::unique_ptr<LoopTimer>()> lookupTimers = {};
     // None: the app's error reporter.
     ErrorSink reportError = {};
     CatalogSource catalogSource = {};
@@ -650,6 +653,7 @@ private:
     std::unique_ptr<RestaurantLink> m_restaurant;
     std::unique_ptr<LoopTimer> m_timer;
     std::unique_ptr<LoopTimer> m_cardTimer;
+    std::function<std::unique_ptr<LoopTimer>()> m_lookupTimers;
     ErrorSink m_reportError;
     CatalogSource m_catalogSource;
     // Raised by every catalog reload and reset, so a slow build that a newer

@@ -10,9 +10,13 @@
 #include "device/pos_api.h"
 #include "invoicing/einvoice_signer.h"
 #include "invoicing/input_builder.h"
+#include "core/spawn.h"
 #include "pos_controller/issue_guard.h"
+#include "pos_controller/loop_timer.h"
+#include "pos_controller/qt_loop_timer.h"
 #include "pos_controller/refund_document.h"
 #include "pos_controller/sale_document.h"
+#include "pos_controller/single_flight.h"
 #include "sell/cart_line.h"
 #include "store/pos_store.h"
 #include "sync/refund_lines.h"
@@ -27,6 +31,29 @@ namespace pos {
 namespace {
 
 constexpr int kApprovalsHeld = 8;
+
+// How long the look-up of a receipt of this till waits for the back office.
+constexpr int kOwnReceiptWaitMs = 3000;
+
+// The back office's answer about a receipt of this till: the look-up takes
+// it when it comes within the limit, else goes on with the local document.
+struct OwnReceiptWait {
+    SingleFlight flight;
+    std::optional<Json> reply;
+    std::exception_ptr error;
+    bool gaveUp = false;
+};
+
+QCoro::Task<void> askBackOffice(PosApi& api, QString number, QString token, std::shared_ptr<OwnReceiptWait> wait)
+{
+    try {
+        wait->reply = co_await api.lookupDocument(number, token);
+    } catch (...) {
+        wait->error = std::current_exception();
+    }
+    if (!wait->gaveUp)
+        wait->flight.end();
+}
 
 bool isStoredValue(const QString& method)
 {
@@ -188,34 +215,58 @@ QCoro::Task<OriginalDoc> PosController::lookupOriginal(QString number)
         }
 
         // Other tills may have refunded this sale once it reached the back
-        // office; what it has seen returned counts when it is more.
+        // office; what it has seen returned counts when it is more. The
+        // document is here, so a slow link is waited for a few seconds only.
         if (m_online && session) {
-            try {
-                const Json reply = co_await m_api.lookupDocument(trimmed, session->token);
-                if (!alive)
-                    co_return OriginalDoc(original);
-                const LookupReturns remote = returnsFromLookup(reply);
-                for (OriginalLine& line : original.lines) {
-                    const auto it = remote.lines.find(line.lineNo);
-                    if (it != remote.lines.end() && it->second > line.returnedQty)
-                        line.returnedQty = it->second;
+            auto wait = std::make_shared<OwnReceiptWait>();
+            wait->flight.begin();
+            std::unique_ptr<LoopTimer> limit = m_lookupTimers ? m_lookupTimers() : std::make_unique<QtLoopTimer>();
+            LoopTimer* timer = limit.get();
+            timer->start(kOwnReceiptWaitMs, [wait, timer] {
+                timer->stop();
+                if (!wait->flight.running())
+                    return;
+                wait->gaveUp = true;
+                wait->flight.end();
+            });
+            // Not a background task of the controller: a back office that
+            // never answers must not hold up settle() or shutdown.
+            pos::spawn(askBackOffice(m_api, trimmed, session->token, wait), QStringLiteral("refund look-up"));
+            co_await wait->flight.wait();
+            if (!alive)
+                co_return OriginalDoc(original);
+            timer->stop();
+            if (wait->reply) {
+                const Json& reply = *wait->reply;
+                try {
+                    const LookupReturns remote = returnsFromLookup(reply);
+                    for (OriginalLine& line : original.lines) {
+                        const auto it = remote.lines.find(line.lineNo);
+                        if (it != remote.lines.end() && it->second > line.returnedQty)
+                            line.returnedQty = it->second;
+                    }
+                    if (remote.discount > original.documentDiscountReturned)
+                        original.documentDiscountReturned = remote.discount;
+                    if (!original.originalDocumentId) {
+                        if (const Json& id = rows::field(reply, "id"); !id.is_null())
+                            original.originalDocumentId = rows::text(id);
+                    }
+                } catch (const FormatError& e) {
+                    // A line number that names no line of the sale: counting it
+                    // against another line could return more than was sold.
+                    throw PosError::fromApi(t1api::T1ApiException::invalid(200, e.message(), std::nullopt));
                 }
-                if (remote.discount > original.documentDiscountReturned)
-                    original.documentDiscountReturned = remote.discount;
-                if (!original.originalDocumentId) {
-                    if (const Json& id = rows::field(reply, "id"); !id.is_null())
-                        original.originalDocumentId = rows::text(id);
+            } else if (wait->error) {
+                try {
+                    std::rethrow_exception(wait->error);
+                } catch (const t1api::T1ApiException& e) {
+                    // Not pushed yet, or no connection: this till's own count
+                    // is all there is.
+                    if (e.code() == QLatin1String("network.unreachable"))
+                        markOffline(&e);
                 }
-            } catch (const t1api::T1ApiException& e) {
-                // Not pushed yet, or no connection: this till's own count
-                // is all there is.
-                if (alive && e.code() == QLatin1String("network.unreachable"))
-                    markOffline(&e);
-            } catch (const FormatError& e) {
-                // A line number that names no line of the sale: counting it
-                // against another line could return more than was sold.
-                throw PosError::fromApi(t1api::T1ApiException::invalid(200, e.message(), std::nullopt));
             }
+            // No answer in time: this till's own count, as when offline.
         }
         co_return OriginalDoc(original);
     }

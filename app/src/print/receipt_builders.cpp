@@ -162,6 +162,29 @@ QString tenderLabel(const Json& tender)
     return label;
 }
 
+namespace {
+
+// A sale's total against its printed parts: the difference of a total with
+// VAT worked out line by line, when there is one. Only halalas count as
+// rounding; prices without VAT print their own VAT line.
+std::optional<QString> roundingOf(const ReceiptData& data, const Json& j)
+{
+    const Json& included = member(j, "pricesIncludeTax");
+    if (included.is_boolean() && !included.get<bool>())
+        return std::nullopt;
+    const std::optional<Dec> subtotal = Dec::tryParse(data.subtotal);
+    const std::optional<Dec> payable = Dec::tryParse(data.payable);
+    const std::optional<Dec> discount = data.discountShown ? Dec::tryParse(*data.discountShown) : std::optional<Dec>(Dec());
+    if (!subtotal || !payable || !discount)
+        return std::nullopt;
+    const Dec rounding = (payable->round(2) - (subtotal->round(2) - discount->round(2)));
+    if (rounding.isZero() || rounding.abs() >= Dec::one())
+        return std::nullopt;
+    return rounding.toFixed(2);
+}
+
+} // namespace
+
 ReceiptData receiptFromDoc(const ReceiptSource& source, const LocalDoc& doc, bool copy, bool gift)
 {
     if (doc.kind == QLatin1String("prepaid"))
@@ -195,6 +218,7 @@ ReceiptData receiptFromDoc(const ReceiptSource& source, const LocalDoc& doc, boo
     data.payable = asText(member(j, "payable"));
     data.vat = asText(member(j, "vat"));
     data.discountShown = optionalText(j, "discountShown");
+    data.rounding = roundingOf(data, j);
     const Json& tenders = member(j, "tenders");
     if (tenders.is_array()) {
         for (const Json& t : tenders)

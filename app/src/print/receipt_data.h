@@ -40,6 +40,9 @@ struct ReceiptData {
     std::vector<ReceiptLineData> lines;
     QString subtotal;
     std::optional<QString> discountShown;
+    // The total less the subtotal and the discount when they differ by
+    // halalas (the VAT is worked out on the lines before VAT), signed.
+    std::optional<QString> rounding;
     QString payable;
     QString vat;
     QString vatRate = QStringLiteral("15");

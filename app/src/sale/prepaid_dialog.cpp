@@ -37,6 +37,17 @@ namespace pos {
 
 namespace {
 
+// Refusals the till gives before anything is sent to the back office; any
+// other may come after the sale reached it.
+bool refusedBeforeSending(const PosError& refusal)
+{
+    static const QStringList local{QStringLiteral("auth.session_expired"), QStringLiteral("shift.not_found"),
+                                   QStringLiteral("perm.denied"), QStringLiteral("gift_card.value_positive"),
+                                   QStringLiteral("wallet.amount_positive"), QStringLiteral("wallet.customer_required"),
+                                   QStringLiteral("pos.sync_first")};
+    return local.contains(refusal.code());
+}
+
 constexpr int kMaxWidth = 560;
 constexpr int kMaxHeight = 820;
 constexpr int kDoneMaxWidth = 820;
@@ -202,7 +213,7 @@ void PrepaidDialog::build()
 
 bool PrepaidDialog::locked() const
 {
-    return m_busy || m_charging || m_leaving || m_kept.has_value();
+    return m_busy || m_charging || m_leaving || m_kept.has_value() || m_sent.has_value();
 }
 
 void PrepaidDialog::sync()
@@ -256,7 +267,7 @@ void PrepaidDialog::sync()
     m_pad->setArgs(pad);
 
     if (m_recipient)
-        m_recipient->setInputEnabled(!running);
+        m_recipient->setInputEnabled(!running && !m_sent);
     m_errorText->setText(m_error);
     m_errorText->setVisible(!m_error.isEmpty());
     m_submit->setLoading(m_busy || m_charging);
@@ -277,7 +288,8 @@ void PrepaidDialog::syncCustomer()
     m_customerPhone->setVisible(!phone.isEmpty());
     m_customerButton->setLabel(customer ? t1ui::t1Tr(this, QStringLiteral("تغيير"), QStringLiteral("Change"))
                                         : t1ui::t1Tr(this, QStringLiteral("اختر"), QStringLiteral("Choose")));
-    const bool running = m_busy || m_charging || m_leaving;
+    // Once an attempt was sent the customer is the one it was sent for.
+    const bool running = m_busy || m_charging || m_leaving || m_sent;
     m_customerButton->setOnPressed(running ? std::function<void()>() : std::function<void()>([this] {
         spawn(chooseCustomer(QPointer<PrepaidDialog>(this)), QStringLiteral("prepaid customer"));
     }));
@@ -302,8 +314,8 @@ QCoro::Task<void> PrepaidDialog::runSubmit(QPointer<PrepaidDialog> self)
 {
     PosController* controller = &self->m_controller;
     QPointer<PosController> till(controller);
-    const std::optional<Dec> amount = Dec::tryParse(self->m_amount);
-    const std::optional<Customer> customer = controller->cart().customer();
+    const std::optional<Dec> amount = self->m_sent ? std::optional<Dec>(self->m_sent->amount) : Dec::tryParse(self->m_amount);
+    const std::optional<Customer> customer = self->m_sent ? self->m_sent->customer : controller->cart().customer();
     self->m_error.clear();
     const auto refuse = [&self](const QString& text) {
         self->m_error = text;
@@ -322,7 +334,7 @@ QCoro::Task<void> PrepaidDialog::runSubmit(QPointer<PrepaidDialog> self)
         refuse(self->offlineText());
         co_return;
     }
-    const QString code = methodCode(self->m_method);
+    const QString code = self->m_sent ? self->m_sent->method : methodCode(self->m_method);
     if (self->m_kept && (self->m_kept->method != code || self->m_kept->amount != *amount)) {
         const QString figure = self->m_kept->amount.toFixed(2);
         refuse(t1ui::t1TrFill(self, QStringLiteral("الدفع بالشبكة تم بمبلغ {0} — أكمل بنفس المبلغ أو ألغِ العملية على جهاز الشبكة."),
@@ -376,7 +388,8 @@ QCoro::Task<void> PrepaidDialog::runSubmit(QPointer<PrepaidDialog> self)
     self->sync();
     const QString key = self->m_key;
     const bool giftCards = self->gift();
-    const QString recipient = self->m_recipient ? self->m_recipient->text() : QString();
+    const QString recipient = self->m_sent ? self->m_sent->recipient
+                              : self->m_recipient ? self->m_recipient->text() : QString();
     std::optional<PrepaidResult> result;
     std::optional<PosError> refusal;
     try {
@@ -417,10 +430,16 @@ QCoro::Task<void> PrepaidDialog::runSubmit(QPointer<PrepaidDialog> self)
     self->m_busy = false;
     if (refusal) {
         QString text = posErrorText(self, *refusal);
+        if (!refusedBeforeSending(*refusal) && !self->m_sent)
+            self->m_sent = SentAttempt{code, *amount, recipient, customer};
         if (self->m_kept) {
             text += QLatin1Char(' ')
                     + t1ui::t1Tr(self, QStringLiteral("الدفع بالشبكة محفوظ — أعد المحاولة بدون خصم ثاني."),
                                  QStringLiteral("The card payment is kept — retry without charging again."));
+        } else if (self->m_sent) {
+            text += QLatin1Char(' ')
+                    + t1ui::t1Tr(self, QStringLiteral("المبلغ والمستلم محفوظان — إعادة المحاولة ترسل نفس العملية."),
+                                 QStringLiteral("The amount and recipient are kept — a retry sends the same sale."));
         }
         refuse(text);
         co_return;

@@ -94,6 +94,16 @@ private:
     bool m_leaving = false;
     QString m_error;
     std::optional<Tender> m_kept;
+    // What an attempt sent under the idempotency key, once it may have
+    // reached the back office: every retry sends the same, so the sale the
+    // back office keeps is the one the money was taken for.
+    struct SentAttempt {
+        QString method;
+        Dec amount;
+        QString recipient;
+        std::optional<Customer> customer;
+    };
+    std::optional<SentAttempt> m_sent;
     std::optional<PrepaidResult> m_result;
     std::optional<PrepaidResult> m_answer;
 

@@ -115,6 +115,7 @@ QWidget* RefundScreen::buildForbidden()
     layout->addStretch(1);
     layout->addWidget(new t1ui::T1ErrorState(args, holder), 0, Qt::AlignHCenter);
     layout->addStretch(2);
+    holder->setProperty(kBodyKind, QStringLiteral("forbidden"));
     return holder;
 }
 
@@ -186,7 +187,9 @@ QWidget* RefundScreen::buildLookup()
         }
     }
     layout->addStretch(1);
-    return scrolling(content, this);
+    QScrollArea* body = scrolling(content, this);
+    body->setProperty(kBodyKind, QStringLiteral("lookup"));
+    return body;
 }
 
 QWidget* RefundScreen::buildLineRow(const OriginalLine& line, QWidget* parent)
@@ -420,7 +423,9 @@ QWidget* RefundScreen::buildForm()
 
     outer->addWidget(new PosCard(inner, 20, std::nullopt, std::nullopt, content));
     outer->addStretch(1);
-    return scrolling(content, this);
+    QScrollArea* body = scrolling(content, this);
+    body->setProperty(kBodyKind, QStringLiteral("form"));
+    return body;
 }
 
 } // namespace pos

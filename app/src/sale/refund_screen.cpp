@@ -7,6 +7,7 @@
 #include "store/pos_store.h"
 #include "router/pos_router.h"
 #include "sale/supervisor_dialog.h"
+#include "sell/catalog.h"
 #include "ui/barcode_wedge.h"
 #include "ui/common/app_scope.h"
 #include "ui/common/pos_scope.h"
@@ -31,7 +32,12 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
 
 namespace pos {
 
@@ -67,6 +73,9 @@ std::optional<QString> storedGiftCode(PosController& controller, const QString& 
     }
     return std::nullopt;
 }
+
+// As many latest sales as the lookup lists (refund_form.cpp).
+constexpr int kRecentShown = 8;
 
 } // namespace
 
@@ -105,9 +114,12 @@ RefundScreen::RefundScreen(PrintService& printer, QWidget* parent)
     m_menu = new PosMenu(PosMenuActions{}, this);
     m_wedge = new BarcodeWedge(this, [this](const QString& code) { scan(code); }, this);
 
+    // The page follows a language change in place: a choice half made stays.
+    setProperty(kFollowsLanguage, true);
+    m_shownState = controllerState();
     rebuild();
     m_number->setFocus();
-    connect(&controller, &PosController::changed, this, [this] { scheduleRebuild(); });
+    connect(&controller, &PosController::changed, this, [this] { followController(); });
 }
 
 RefundScreen::~RefundScreen()
@@ -118,9 +130,11 @@ RefundScreen::~RefundScreen()
 
 QStringList RefundScreen::methodsFor(const OriginalDoc& original)
 {
+    // An original paid on account offers its account too: the method a
+    // refund goes to always stands as a chip the cashier can see.
     QStringList methods{QStringLiteral("cash")};
     for (const OriginalTender& tender : original.tenders) {
-        if (tender.method == QLatin1String("credit") || tender.method.isEmpty() || methods.contains(tender.method))
+        if (tender.method.isEmpty() || methods.contains(tender.method))
             continue;
         methods.append(tender.method);
     }
@@ -342,6 +356,38 @@ QCoro::Task<void> RefundScreen::issue()
         rebuild();
 }
 
+QString RefundScreen::controllerState() const
+{
+    // What the bodies read of the till: the right to refund, the connection
+    // (the stored-value chips), the device code (the number's hint), the
+    // catalog's reasons and, in the lookup, the latest sales.
+    const PosController& controller = PosScope::of(this);
+    const std::optional<CashierSession>& session = controller.session();
+    QStringList state;
+    state << (session && session->can(kRefundPermission) ? QStringLiteral("refund") : QStringLiteral("-"))
+          << (controller.online() ? QStringLiteral("online") : QStringLiteral("offline"))
+          << (controller.device() ? controller.device()->code : QString());
+    for (const Reason& reason : controller.catalog().reasons())
+        state << reason.kind + u':' + reason.nameAr + u':' + reason.nameEn.value_or(QString());
+    if (!m_original) {
+        DocQuery sales;
+        sales.kind = QStringLiteral("sale");
+        for (const LocalDoc& doc : controller.store().docs(kRecentShown, sales))
+            state << doc.localNumber + u'=' + rows::textAt(doc.json, "payable");
+    }
+    return state.join(u'\n');
+}
+
+void RefundScreen::followController()
+{
+    // The till notifies at every tick: the page is laid out anew only when
+    // something it shows has changed, so a tap is never lost to a tick.
+    const QString state = controllerState();
+    if (state == m_shownState)
+        return;
+    scheduleRebuild();
+}
+
 void RefundScreen::scheduleRebuild()
 {
     // Never inside a control's own handler: the body it sits in goes.
@@ -396,6 +442,18 @@ void RefundScreen::rebuild()
     const std::optional<CashierSession>& session = controller.session();
     const bool mayRefund = session && session->can(kRefundPermission);
 
+    m_shownState = controllerState();
+    // Where the cashier stands in the body (its scroll place and the control
+    // in focus) is kept when the same body is laid out again.
+    const QString oldKind = m_body ? m_body->property(kBodyKind).toString() : QString();
+    int scrolled = 0;
+    if (auto* area = qobject_cast<QScrollArea*>(m_body))
+        scrolled = area->verticalScrollBar()->value();
+    QString focusKey;
+    if (QWidget* focus = QApplication::focusWidget(); focus && m_body && m_body->isAncestorOf(focus) &&
+                                                       focus != m_number && focus != m_otherReason)
+        focusKey = focus->objectName();
+
     // The fields stay; the body around them goes.
     const bool numberFocused = m_number->hasFocus();
     const bool otherFocused = m_otherReason->hasFocus();
@@ -426,7 +484,37 @@ void RefundScreen::rebuild()
         m_number->setFocus();
     if (otherFocused && m_otherField->isVisibleTo(this))
         m_otherReason->setFocus();
+    if (!oldKind.isEmpty() && body->property(kBodyKind).toString() == oldKind)
+        keepPlace(body, scrolled, focusKey);
     syncButtons();
+}
+
+void RefundScreen::keepPlace(QWidget* body, int scrolled, const QString& focusKey)
+{
+    if (auto* area = qobject_cast<QScrollArea*>(body); area && scrolled > 0) {
+        // Laid out now, so the scroll bar knows the new body's height.
+        m_page->activate();
+        QScrollBar* bar = area->verticalScrollBar();
+        bar->setValue(scrolled);
+        if (bar->value() != scrolled) {
+            // Not laid out yet (the page is hidden): the place comes back
+            // with the range of its first layout.
+            auto once = std::make_shared<QMetaObject::Connection>();
+            *once = connect(bar, &QScrollBar::rangeChanged, bar, [bar, scrolled, once](int, int max) {
+                bar->setValue(std::min(scrolled, max));
+                if (max >= scrolled)
+                    QObject::disconnect(*once);
+            });
+        }
+    }
+    if (focusKey.isEmpty())
+        return;
+    for (QWidget* control : body->findChildren<QWidget*>(focusKey)) {
+        if (control->isVisibleTo(this) && control->focusPolicy() != Qt::NoFocus) {
+            control->setFocus(Qt::OtherFocusReason);
+            break;
+        }
+    }
 }
 
 void RefundScreen::changeEvent(QEvent* event)

@@ -23,6 +23,9 @@ class T1InputCore;
 
 namespace pos {
 
+// The property naming which body a widget is ("lookup", "form"...).
+inline constexpr char kBodyKind[] = "t1RefundBody";
+
 class BarcodeWedge;
 class ControllerPrintHost;
 class PosMenu;
@@ -64,7 +67,8 @@ public:
     BarcodeWedge& wedge() const { return *m_wedge; }
 
     // The methods offered for the original: cash first, then the original's
-    // tender methods in order, each once, without "credit".
+    // tender methods in order, each once ("credit" included, so the method
+    // chosen for an original paid on account is one the cashier sees).
     static QStringList methodsFor(const OriginalDoc& original);
     // The method chosen when an original is found: cash when it was paid in
     // cash or has no tenders, else the method of its first tender.
@@ -76,6 +80,11 @@ protected:
 private:
     void rebuild();
     void scheduleRebuild();
+    // What the page shows of the till's state, as one text to compare.
+    QString controllerState() const;
+    void followController();
+    // Brings a body laid out anew back to where the old one stood.
+    void keepPlace(QWidget* body, int scrolled, const QString& focusKey);
     void buildTopBar();
     QWidget* buildForbidden();
     QWidget* buildLookup();
@@ -112,6 +121,7 @@ private:
     PosMenu* m_menu = nullptr;
     QWidget* m_body = nullptr;
     bool m_rebuildQueued = false;
+    QString m_shownState;
     // The two text fields outlive the bodies that show them, so typed text
     // and focus survive every rebuild.
     QWidget* m_numberField = nullptr;

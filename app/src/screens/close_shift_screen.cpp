@@ -49,6 +49,9 @@ CloseShiftScreen::CloseShiftScreen(PrintService& printer, QWidget* parent)
     , m_count(emptyCount())
 {
     setObjectName(QStringLiteral("close-shift-screen"));
+    // A language change is followed in place (below): the count, and after
+    // the close its variance and Z report, stay on screen.
+    setProperty(kFollowsLanguage, true);
     m_printHost = std::make_unique<ControllerPrintHost>(PosScope::of(this));
     m_page = new QVBoxLayout(this);
     m_page->setContentsMargins(0, 0, 0, 0);
@@ -387,8 +390,10 @@ QCoro::Task<void> CloseShiftScreen::printX()
         showPosError(this, PosError::fromCode(QStringLiteral("shift.not_found")));
         co_return;
     }
-    const ZReportData report =
-        zReportFrom(m_printHost->receiptSource(), *shift, figures->figures, figures->server, /*closed=*/false);
+    // The count on this page is blind until the close: its X report,
+    // printed or shown, leaves the expected cash out.
+    const ZReportData report = zReportFrom(m_printHost->receiptSource(), *shift, figures->figures, figures->server,
+                                           /*closed=*/false, std::nullopt, /*blind=*/true);
 
     if (controller.printer().kind != PrinterKind::none) {
         PrintService& printer = m_printer;

@@ -7,6 +7,7 @@
 #include "screens/egs_onboard_dialog.h"
 #include "store/local_doc.h"
 #include "store/pos_store.h"
+#include "ui/common/device_action_gate.h"
 #include "ui/common/pos_labels.h"
 #include "ui/common/pos_scope.h"
 #include "ui/common/pos_text.h"
@@ -32,6 +33,22 @@
 namespace pos {
 
 namespace {
+
+// Whether a sale's payload carries the line of a booking.
+bool sellsABooking(const Json& payload)
+{
+    const auto lines = payload.find("lines");
+    if (lines == payload.end() || !lines->is_array())
+        return false;
+    for (const Json& line : *lines) {
+        if (!line.is_object())
+            continue;
+        const auto id = line.find("bookingId");
+        if (id != line.end() && id->is_string() && !id->get<std::string>().empty())
+            return true;
+    }
+    return false;
+}
 
 using t1ui::T1ToneName;
 
@@ -460,6 +477,17 @@ QWidget* SyncCard::rejectedSection(QWidget* parent, const std::vector<OutboxItem
         auto* codeText = leftToRight(code, &t1ui::T1Typography::caption, &t1ui::T1Palette::textMuted, block);
         codeText->setObjectName(QStringLiteral("rejected-code"));
         lines->addWidget(codeText);
+        if (item.kind == QLatin1String("sale") && sellsABooking(item.payload)) {
+            // The appointment waits on this sale: the cashier is told what to do.
+            auto* booking = posText(
+                t1ui::t1Tr(this,
+                           QStringLiteral("بيع موعد: الموعد ما اكتمل. رجّع الفاتورة من شاشة المرتجع، أو أصلح السبب وأعد إرسالها."),
+                           QStringLiteral("An appointment's sale: the appointment is not completed. Refund the invoice on "
+                                          "the refund screen, or fix the cause and send it again.")),
+                &t1ui::T1Typography::caption, &t1ui::T1Palette::text, block, 4);
+            booking->setObjectName(QStringLiteral("rejected-booking"));
+            lines->addWidget(booking);
+        }
         t1ui::T1A11y::set(block, QAccessible::Grouping, label);
         column->addWidget(block);
     }
@@ -611,6 +639,13 @@ QCoro::Task<void> SyncCard::fixRejected(std::vector<OutboxItem> items)
     PosController& till = controller();
     m_fixing = true;
     scheduleRebuild();
+    if (!co_await mayRunOnLockedTill(self)) {
+        if (self) {
+            m_fixing = false;
+            scheduleRebuild();
+        }
+        co_return;
+    }
     // The till re-reads each item where it retries it: one fixed meanwhile
     // (or by a second press) is not queued again.
     try {
@@ -630,8 +665,29 @@ QCoro::Task<void> SyncCard::fixRejected(std::vector<OutboxItem> items)
     scheduleRebuild();
 }
 
+QCoro::Task<bool> SyncCard::mayRunOnLockedTill(QPointer<SyncCard> self)
+{
+    // With nobody signed in, the card's actions are device actions like the
+    // others of the page: a staff member who manages devices confirms.
+    if (!self)
+        co_return false;
+    if (self->controller().session())
+        co_return true;
+    if (self->m_authorizing)
+        co_return false;
+    self->m_authorizing = true;
+    const bool allowed = co_await authorizeDeviceAction(self, QString::fromLatin1(kDeviceManagePermission));
+    if (!self)
+        co_return false;
+    self->m_authorizing = false;
+    co_return allowed;
+}
+
 QCoro::Task<void> SyncCard::syncNow()
 {
+    QPointer<SyncCard> self(this);
+    if (!co_await mayRunOnLockedTill(self) || !self)
+        co_return;
     PosController& till = controller();
     if (till.online())
         co_await till.syncNow(true);
@@ -641,6 +697,9 @@ QCoro::Task<void> SyncCard::syncNow()
 
 QCoro::Task<void> SyncCard::refreshProducts()
 {
+    QPointer<SyncCard> self(this);
+    if (!co_await mayRunOnLockedTill(self) || !self)
+        co_return;
     co_await controller().pullCatalog(true);
 }
 

@@ -3,6 +3,8 @@
 #include "store/outbox_item.h"
 #include "ui/common/pos_card.h"
 
+#include <QPointer>
+
 #include <qcoro/qcorotask.h>
 
 #include <optional>
@@ -57,6 +59,9 @@ private:
     QWidget* facts(QWidget* parent);
     QWidget* buttons(QWidget* parent);
 
+    // Whether an action may run: at once with a cashier signed in, else once
+    // a staff member who manages devices confirms (one prompt at a time).
+    static QCoro::Task<bool> mayRunOnLockedTill(QPointer<SyncCard> self);
     QCoro::Task<void> fixRejected(std::vector<OutboxItem> items);
     QCoro::Task<void> syncNow();
     QCoro::Task<void> refreshProducts();
@@ -70,6 +75,7 @@ private:
     std::optional<QString> m_rejectedKey;
     bool m_rebuildPending = false;
     bool m_fixing = false;
+    bool m_authorizing = false;
 };
 
 } // namespace pos

@@ -199,6 +199,67 @@ TEST_F(BookingsControllerTest, WhyABookingCannotBeSold)
     EXPECT_EQ(bk->saleBlocked(booking("bk-4"))->code(), "booking.deposit_paid");
 }
 
+// Bookings the back office sends that the till cannot sell as they stand:
+// each is refused with its own message, nothing reaches the cart, and the
+// rest of the day is sold as usual.
+TEST_F(BookingsControllerTest, AnUnsellableBookingIsRefusedAndNothingIsSold)
+{
+    struct Case {
+        const char* name;
+        Json changes;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"price_below_zero", Json{{"id", "bk-neg"}, {"price", "-50.00"}}, "booking.bad_price"},
+        {"price_past_any_till", Json{{"id", "bk-big"}, {"price", "100000000000000000000"}}, "booking.bad_price"},
+        {"dot", Json{{"id", "."}}, "booking.bad_id"},
+        {"dot_dot", Json{{"id", ".."}}, "booking.bad_id"},
+        {"empty_id", Json{{"id", ""}}, "booking.bad_id"},
+        {"same_id_as_another", Json{{"id", "bk-2"}, {"serviceAr", "حجز آخر"}, {"price", "1.00"}}, "booking.duplicate_id"},
+    };
+    const Json base = *office.state().bookings.booking(QStringLiteral("bk-3"));
+    for (const Case& c : cases) {
+        Json added = base;
+        added.update(c.changes);
+        office.state().bookings.bookings.append(added);
+    }
+    refresh();
+    ASSERT_FALSE(bk->error()) << bk->error()->messageEn().toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = qstr(c.changes["id"].get<std::string>());
+        const auto held = std::find_if(bk->bookings().cbegin(), bk->bookings().cend(), [&](const PosBooking& b) {
+            return b.id == id && (id != u"bk-2" || b.serviceAr == u"حجز آخر");
+        });
+        ASSERT_NE(held, bk->bookings().cend());
+        const std::optional<PosError> blocked = bk->saleBlocked(*held);
+        ASSERT_TRUE(blocked);
+        EXPECT_EQ(blocked->code(), c.code);
+        EXPECT_FALSE(blocked->messageEn().isEmpty());
+        EXPECT_FALSE(blocked->messageAr().isEmpty());
+        EXPECT_EQ(refusal([&]() -> QCoro::Task<void> {
+                      bk->loadIntoCart(*held);
+                      co_return;
+                  }()).code(),
+                  c.code);
+        EXPECT_TRUE(controller->cart().isEmpty());
+    }
+    // Both bookings of the shared id are refused; the others still sell.
+    EXPECT_EQ(bk->saleBlocked(booking("bk-2"))->code(), "booking.duplicate_id");
+    EXPECT_FALSE(bk->saleBlocked(booking("bk-3")));
+
+    // The actions refuse an id the back office's paths cannot carry, with a
+    // message the screen shows, and send nothing.
+    const qsizetype sent = office.state().bookings.actions.size();
+    for (const char* id : {".", "..", ""}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(refusal(bk->checkIn(QString::fromLatin1(id), std::nullopt)).code(), "booking.bad_id");
+        EXPECT_EQ(refusal(bk->assign(QString::fromLatin1(id), QStringLiteral("st-1"))).code(), "booking.bad_id");
+        EXPECT_EQ(refusal(bk->complete(QString::fromLatin1(id))).code(), "booking.bad_id");
+    }
+    EXPECT_EQ(office.state().bookings.actions.size(), sent);
+}
+
 TEST_F(BookingsControllerTest, LoadIntoCartBuildsTheBookingLine)
 {
     refresh();
@@ -264,6 +325,42 @@ TEST_F(BookingsControllerTest, ASaleTiesTheBookingAndIsNeverRepeatedOnTheDevice)
     EXPECT_EQ(booking("bk-3").status, "completed");
     EXPECT_EQ(bk->saleBlocked(booking("bk-3"))->code(), "booking.bad_status");
     EXPECT_TRUE(booking("bk-3").documentId.has_value());
+}
+
+// A sale of a booking refused at the back office is reported as refused,
+// with what to do, never as completing; sent again and taken, it is not.
+TEST_F(BookingsControllerTest, ARefusedSaleIsReportedAsRefusedNeverAsCompleting)
+{
+    refresh();
+    office.state().sync.decide = [](const Json& item) -> std::optional<Json> {
+        if (item.value("kind", Json()) != Json("sale"))
+            return std::nullopt;
+        return Json{{"status", "rejected"},
+                    {"error", {{"code", "sync.total_mismatch"}, {"messageAr", "الإجمالي مختلف"}, {"messageEn", "Total differs"}}}};
+    };
+    const IssuedDoc issued = sellBooking("bk-3");
+    await(controller->syncNow());
+    ASSERT_EQ(controller->rejected().size(), 1u);
+    const std::optional<PosError> blocked = bk->saleBlocked(booking("bk-3"));
+    ASSERT_TRUE(blocked);
+    EXPECT_EQ(blocked->code(), "booking.sale_refused");
+    EXPECT_TRUE(blocked->messageEn().contains(issued.doc.localNumber));
+    EXPECT_TRUE(blocked->messageEn().contains(QStringLiteral("Total differs")));
+    EXPECT_TRUE(blocked->messageEn().contains(QStringLiteral("refund the invoice")));
+    EXPECT_FALSE(blocked->messageEn().contains(QStringLiteral("completes")));
+    EXPECT_TRUE(blocked->messageAr().contains(QStringLiteral("الإجمالي مختلف")));
+    EXPECT_EQ(refusal([&]() -> QCoro::Task<void> {
+                  bk->loadIntoCart(booking("bk-3"));
+                  co_return;
+              }()).code(),
+              "booking.sale_refused");
+
+    office.state().sync.decide = nullptr;
+    await(controller->retryRejected(controller->rejected().front()));
+    await(controller->settle());
+    refresh();
+    ASSERT_TRUE(bk->saleBlocked(booking("bk-3")));
+    EXPECT_NE(bk->saleBlocked(booking("bk-3"))->code(), "booking.sale_refused");
 }
 
 TEST_F(BookingsControllerTest, ASaleIssuedWithoutMarkingIsStillKnown)

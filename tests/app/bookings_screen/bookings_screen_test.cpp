@@ -228,6 +228,28 @@ TEST_F(BookingsScreenTest, APaidBookingIsCompletedThroughItsSale)
     EXPECT_FALSE(on(keys::pay));
 }
 
+// A sale of a booking that the back office refuses is shown as refused, on
+// the notice and on the booking, with what to do; nothing says it completes.
+TEST_F(BookingsScreenTest, ARefusedSaleOfABookingIsShownAsRefused)
+{
+    office.state().sync.decide = [](const Json& item) -> std::optional<Json> {
+        if (item.value("kind", Json()) != Json("sale"))
+            return std::nullopt;
+        return Json{{"status", "rejected"},
+                    {"error", {{"code", "sync.total_mismatch"}, {"messageAr", "الإجمالي مختلف"}, {"messageEn", "Total differs"}}}};
+    };
+    open();
+    ASSERT_TRUE(press(keys::row(QStringLiteral("bk-3"))));
+    payInCash();
+    ASSERT_TRUE(waitFor([&] { return noticeText().startsWith(QStringLiteral("The back office refused the sale")); }))
+        << noticeText().toStdString();
+    EXPECT_FALSE(noticeText().contains(QStringLiteral("completes"))) << noticeText().toStdString();
+    EXPECT_TRUE(noticeText().contains(QStringLiteral("Total differs")));
+    EXPECT_TRUE(text(keys::blocked).startsWith(QStringLiteral("The back office refused the sale"))) << text(keys::blocked).toStdString();
+    EXPECT_TRUE(text(keys::blocked).contains(QStringLiteral("refund the invoice")));
+    EXPECT_FALSE(on(keys::pay));
+}
+
 TEST_F(BookingsScreenTest, ASaleMadeOfflineBlocksASecondOne)
 {
     openThenGoOffline();

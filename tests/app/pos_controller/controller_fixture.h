@@ -93,6 +93,7 @@ protected:
         };
         deps.timer = std::move(timerPtr);
         deps.cardTimer = std::move(cardTimerPtr);
+        deps.lookupTimers = [this]() -> std::unique_ptr<LoopTimer> { return std::make_unique<TimerOf>(lookupTimer); };
         deps.reportError = [this](std::exception_ptr, const QString& what) { reports.append(what); };
         deps.allowLoopbackHttpLogo = true;
         deps.catalogSource = catalogSource;
@@ -119,6 +120,16 @@ protected:
         ADD_FAILURE() << "the operation did not fail";
         return PosError(QString(), QString(), QString());
     }
+
+    // A timer the test keeps, handed to the controller as its own.
+    struct TimerOf final : LoopTimer {
+        explicit TimerOf(FakeLoopTimer& timer) : timer(timer) {}
+        ~TimerOf() override { timer.stop(); }
+        void start(int intervalMs, std::function<void()> onFire) override { timer.start(intervalMs, std::move(onFire)); }
+        void stop() override { timer.stop(); }
+        bool isActive() const override { return timer.isActive(); }
+        FakeLoopTimer& timer;
+    };
 
     // The card charge under way reaches its time limit, as if it passed:
     // waits (bounded) for the charge to start its limit, then fires it.
@@ -175,6 +186,9 @@ protected:
     FakeLoopTimer* timer = nullptr;
     // The card charge's time limit: it passes only when the test fires it.
     FakeLoopTimer* cardTimer = nullptr;
+    // The limit of a look-up of this till's own receipt: it passes only when
+    // the test fires it (one look-up at a time).
+    FakeLoopTimer lookupTimer;
     FakeRestaurant* restaurant = nullptr;
     QStringList reports;
     // Given to the next controller made; none: the store's rows.

@@ -5,6 +5,8 @@
 #include "core/errors.h"
 #include "core/ids.h"
 #include "invoicing/zatca_device.h"
+#include "pos_controller/controller_print_host.h"
+#include "print/receipt_builders.h"
 
 #include <sqlite3.h>
 
@@ -444,6 +446,42 @@ TEST_F(IssueSaleTest, StandardInvoiceIsPostedAtOnceAndNeverSignedHere)
     EXPECT_EQ(issued.doc.json["invoiceSubtype"], "standard");
     EXPECT_EQ(issued.doc.json["buyer"]["vatNumber"], "311111111100003");
     EXPECT_EQ(store->currentSeq(QStringLiteral("icv")), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A sale with an order discount whose VAT is worked out line by line: the
+// receipt the till prints of it adds up as printed, its rounding included.
+TEST_F(IssueSaleTest, ADiscountedSalesReceiptAddsUpAsPrinted)
+{
+    const Product* water = controller->catalog().productById(QStringLiteral("p2"));
+    const Product* other = controller->catalog().productById(QStringLiteral("p1"));
+    ASSERT_TRUE(water && other);
+    AddOptions waters;
+    waters.quantity = Dec::parse("3");
+    waters.unitPrice = QStringLiteral("1.50");
+    controller->cart().add(*water, waters);
+    AddOptions tomatoes;
+    tomatoes.quantity = Dec::parse("1.25");
+    tomatoes.unitPrice = QStringLiteral("6.00");
+    controller->cart().add(*other, tomatoes);
+    controller->cart().setCartDiscount(Dec::parse("2.40"), QStringLiteral("u-super"), QStringLiteral("20%"));
+    controller->cartChanged();
+    const Dec due = Dec::parse(controller->cart().totals().doc.payable);
+    const IssuedDoc issued = sell({Tender{QStringLiteral("cash"), due}});
+
+    const ReceiptData r = receiptFromDoc(ControllerPrintHost(*controller).receiptSource(), issued.doc);
+    EXPECT_EQ(r.subtotal, "12.00");
+    ASSERT_TRUE(r.discountShown.has_value());
+    const Dec printed = Dec::parse(r.subtotal) - Dec::parse(*r.discountShown) + Dec::parse(r.rounding.value_or("0"));
+    EXPECT_EQ(printed.toFixed(2), r.payable) << "subtotal " << r.subtotal.toStdString() << ", discount "
+                                             << r.discountShown->toStdString() << ", total " << r.payable.toStdString();
+    // 3 waters (4.50) and 1.25 kg tomatoes (7.50), 20 % off: the VAT of the
+    // lines before VAT makes 9.59, a halala under 9.60.
+    EXPECT_EQ(r.payable, "9.59");
+    EXPECT_EQ(r.rounding, QStringLiteral("-0.01"));
 }
 
 } // namespace

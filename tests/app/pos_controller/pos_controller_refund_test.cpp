@@ -2,6 +2,8 @@
 // refund carries, and the credit note.
 #include "issue_fixture.h"
 
+#include <QElapsedTimer>
+
 using namespace pos;
 using namespace pos::test;
 
@@ -223,6 +225,30 @@ TEST_F(RefundTest, ReturnsAtOtherTillsCountWhenLarger)
     cutNetwork();
     const OriginalDoc local = await(controller->lookupOriginal(number));
     EXPECT_EQ(local.lines[0].returnedQty, Dec::zero());
+}
+
+// A receipt of this till is found at once on a link that hangs: the back
+// office is waited for only up to the look-up's limit, then the local
+// document stands, and a slow answer is not taken for no connection.
+TEST_F(RefundTest, AReceiptOfThisTillWaitsForTheBackOfficeOnlyAFewSeconds)
+{
+    const QString number = sellThreeWaters();
+    office.script(QStringLiteral("/v1/pos/documents/lookup"), FakeReply::hanging());
+    QCoro::Task<OriginalDoc> lookup = controller->lookupOriginal(number);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!lookupTimer.isActive() && elapsed.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    ASSERT_TRUE(lookupTimer.isActive()) << "the look-up set no limit";
+    EXPECT_GT(lookupTimer.intervalMs(), 0);
+    EXPECT_LE(lookupTimer.intervalMs(), 5000);
+    lookupTimer.fire();
+    const OriginalDoc original = await(std::move(lookup));
+    EXPECT_EQ(original.number, number);
+    ASSERT_EQ(original.lines.size(), 1);
+    EXPECT_EQ(original.lines[0].returnedQty, Dec::zero());
+    EXPECT_TRUE(controller->online());
+    EXPECT_FALSE(lookupTimer.isActive());
 }
 
 enum class Discount { line, order };

@@ -1,12 +1,15 @@
 #include "sample_docs.h"
 
 #include "core/errors.h"
+#include "core/payment_labels.h"
 #include "print/pre_bill.h"
 #include "print/receipt_builders.h"
 #include "print/receipt_text.h"
 #include "print/z_report_builder.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace pos;
 
@@ -121,10 +124,12 @@ TEST(ZReportFromTest, SectionsAndVariance)
     EXPECT_EQ(z.subtitle, "كاشير 1 · فرع العليا · 05/03/2026 · سارة");
     ASSERT_EQ(z.sections.size(), 2u);
     EXPECT_EQ(z.sections[0][0], (ZRow{"عدد الفواتير", "84"}));
-    EXPECT_EQ(z.sections[0][2], (ZRow{"نقدي", "5119.50", true}));
-    EXPECT_EQ(z.sections[0][4], (ZRow{"المرتجعات", "230.50", true, false, true}));
-    EXPECT_EQ(z.sections[0][5].label, "بيع بطاقات هدايا (2)");
-    EXPECT_EQ(z.sections[0].back(), (ZRow{"ضريبة القيمة المضافة", "1580.25", true}));
+    EXPECT_EQ(z.sections[0][1], (ZRow{"المبيعات شاملة الضريبة", "12345.75", true}));
+    EXPECT_EQ(z.sections[0][2], (ZRow{"المرتجعات شاملة الضريبة", "230.50", true, false, true}));
+    EXPECT_EQ(z.sections[0][3].label, "بيع بطاقات هدايا (2)");
+    EXPECT_EQ(z.sections[0][4], (ZRow{"صافي المقبوض", "12265.25", true, true}));
+    EXPECT_EQ(z.sections[0][5], (ZRow{"نقدي", "5119.50", true}));
+    EXPECT_EQ(z.sections[0].back(), (ZRow{"صافي ضريبة القيمة المضافة", "1580.25", true}));
     EXPECT_EQ(z.sections[1].back(), (ZRow{"العجز", "10.00", true, true, true}));
     EXPECT_EQ(z.note, "محسوب على الجهاز — بانتظار تأكيد الخادم");
 
@@ -133,6 +138,105 @@ TEST(ZReportFromTest, SectionsAndVariance)
     EXPECT_EQ(x.title, "تقرير X · أثناء الوردية");
     EXPECT_EQ(x.sections[1].back(), (ZRow{"الفرق", "0.00", true, true, false}));
     EXPECT_FALSE(x.note.has_value());
+}
+
+// What the report prints adds up on the page: the takings per method make
+// the sales (or the net takings line when refunds and prepaid sales are in
+// it), and the discounts say they are before VAT, as the back office books
+// them.
+TEST(ZReportFromTest, TheTakingsPerMethodAddUpToAFigureOnThePage)
+{
+    struct Case {
+        const char* name;
+        ShiftFigures figures;
+        const char* addsUpTo; // the label of the row the methods make
+    };
+    ShiftFigures plain;
+    plain.salesCount = 1;
+    plain.salesTotal = Dec::parse("9.59");
+    plain.salesVat = Dec::parse("1.25");
+    plain.discounts = Dec::parse("2.09");
+    plain.methods = {MethodTotal{QStringLiteral("cash"), Dec::parse("5"), Dec(), Dec()},
+                     MethodTotal{QStringLiteral("card"), Dec::parse("4.59"), Dec(), Dec()}};
+    const Case cases[] = {
+        {"sales_only", plain, "المبيعات شاملة الضريبة"},
+        {"refunds_and_prepaid", test::sampleFigures(), "صافي المقبوض"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ZReportData z = zReportFrom(test::sampleSource(), test::sampleShift(), c.figures, true, false);
+        Dec methods;
+        std::optional<Dec> target;
+        for (const ZRow& row : z.sections[0]) {
+            for (const MethodTotal& m : c.figures.methods) {
+                if (row.label == methodLabel(m.method, true))
+                    methods += Dec::parse(row.value);
+            }
+            if (row.label == QString::fromUtf8(c.addsUpTo))
+                target = Dec::parse(row.value);
+            EXPECT_NE(row.label, "الخصومات") << "a discount before VAT is labelled so";
+        }
+        ASSERT_TRUE(target.has_value());
+        EXPECT_EQ(methods, *target);
+    }
+    const ZReportData z = zReportFrom(test::sampleSource(), test::sampleShift(), plain, true, false);
+    EXPECT_EQ(std::count_if(z.sections[0].begin(), z.sections[0].end(),
+                            [](const ZRow& row) { return row.label == u"صافي المقبوض"; }),
+              0)
+        << "no second line for the same figure";
+    EXPECT_TRUE(std::any_of(z.sections[0].begin(), z.sections[0].end(), [](const ZRow& row) {
+        return row == ZRow{"الخصومات قبل الضريبة", "2.09", true, false, true};
+    }));
+}
+
+// The X report of a blind count shows everything but the expected cash.
+TEST(ZReportFromTest, ABlindXReportLeavesTheExpectedCashOut)
+{
+    const auto labels = [](const ZReportData& data) {
+        QStringList out;
+        for (const ZRow& row : data.sections[1])
+            out << row.label;
+        return out;
+    };
+    const ZReportData open = zReportFrom(test::sampleSource(), test::sampleShift(), test::sampleFigures(), true, false);
+    EXPECT_TRUE(labels(open).contains(QStringLiteral("المتوقع في الدرج")));
+    const ZReportData blind =
+        zReportFrom(test::sampleSource(), test::sampleShift(), test::sampleFigures(), true, false, std::nullopt, true);
+    EXPECT_FALSE(labels(blind).contains(QStringLiteral("المتوقع في الدرج")));
+    EXPECT_EQ(labels(blind), (QStringList{"العهدة", "مصروفات من الدرج", "سحوبات", "إيداعات"}));
+}
+
+// A sale's printed totals add up: a total with VAT worked out line by line
+// that differs from the subtotal less the discount by halalas gets its
+// rounding line; a document that adds up, one with prices before VAT, and a
+// difference too large to be rounding get none.
+TEST(ReceiptFromDocTest, ARoundingDifferenceIsItsOwnLine)
+{
+    struct Case {
+        const char* name;
+        const char* subtotal;
+        const char* discount; // "" for none
+        const char* payable;
+        bool pricesIncludeTax;
+        std::optional<QString> rounding;
+    };
+    const Case cases[] = {
+        {"twenty_percent_off", "12.00", "2.40", "9.59", true, QStringLiteral("-0.01")},
+        {"up_a_halala", "12.00", "2.40", "9.61", true, QStringLiteral("0.01")},
+        {"adds_up", "12.00", "2.40", "9.60", true, std::nullopt},
+        {"no_discount", "7.50", "", "7.50", true, std::nullopt},
+        {"prices_before_vat", "10.00", "", "11.50", false, std::nullopt},
+        {"not_a_rounding", "110.00", "4.00", "126.50", true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalDoc sale = test::sampleSale();
+        sale.json["subtotal"] = c.subtotal;
+        sale.json["discountShown"] = *c.discount ? Json(c.discount) : Json();
+        sale.json["payable"] = c.payable;
+        sale.json["pricesIncludeTax"] = c.pricesIncludeTax;
+        EXPECT_EQ(receiptFromDoc(test::sampleSource(), sale).rounding, c.rounding);
+    }
 }
 
 // The pre-bill's VAT is what its items carry (a zero-rated item adds none),

@@ -9,6 +9,7 @@
 #include "core/shift_math.h"
 #include "pos_controller/controller_print_host.h"
 #include "ui/common/pos_card.h"
+#include "ui/printing/paper_text.h"
 #include "ui/printing/print_service.h"
 #include "ui/top_bar/pos_top_bar.h"
 
@@ -168,6 +169,31 @@ TEST_F(CloseShiftScreenTest, BlindCountAddsUpAndNeverShowsTheExpectedCash)
     EXPECT_EQ(shown(QStringLiteral("variance-card")), nullptr);
     EXPECT_EQ(textOf(QStringLiteral("close-shift-line")), QStringLiteral("سارة القحطاني · Float 500.00"));
     EXPECT_EQ(shown(QStringLiteral("close-offline")), nullptr);
+}
+
+// The X report of this page, before the count is done, leaves the expected
+// cash out (the Z report after the close has it).
+TEST_F(CloseShiftScreenTest, TheXReportOfTheBlindCountHasNoExpectedCash)
+{
+    openShift();
+    open();
+    count(QStringLiteral("500"), 1);
+    ASSERT_TRUE(tap(QStringLiteral("print-x")));
+    QDialog* x = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (x = shown<QDialog>(QStringLiteral("x-report"))) != nullptr; }));
+    QStringList texts;
+    for (const PaperText* t : x->findChildren<PaperText*>())
+        texts << t->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("العهدة")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("المتوقع في الدرج")));
+    x->reject();
+    settle();
+
+    closeAndWait();
+    texts.clear();
+    for (const PaperText* t : shown(QStringLiteral("z-report"))->findChildren<PaperText*>())
+        texts << t->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("المتوقع في الدرج")));
 }
 
 TEST_F(CloseShiftScreenTest, BackOnTheConfirmationChangesNothing)

@@ -7,7 +7,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 
 namespace pos::test {
 namespace {
@@ -216,6 +218,45 @@ TEST_F(PosAppSellingTest, TheRedirectOfThePhaseStillWins)
     scope.pop();
     EXPECT_EQ(stack(app), "/sell");
     EXPECT_TRUE(app.currentScreen()->inherits("pos::SellScreen"));
+}
+
+// The refund and shift close pages follow a language change in place: the
+// number typed and the cash counted stay, in the new language.
+TEST_F(PosAppSellingTest, TheRefundAndClosePagesKeepTheirEntriesAcrossALanguageChange)
+{
+    settings.setLocale(QStringLiteral("ar"));
+    const std::unique_ptr<PosApp> mounted = mount();
+    PosApp& app = *mounted;
+    AppScope& scope = AppScope::of(app.currentScreen());
+
+    scope.push(QStringLiteral("/refund"));
+    ASSERT_EQ(app.currentPath(), "/refund");
+    QPointer<QWidget> refund = app.currentScreen();
+    auto* number = refund->findChild<QLineEdit*>(QStringLiteral("refund-number"));
+    ASSERT_NE(number, nullptr);
+    number->setText(QStringLiteral("T01-000042"));
+    settings.setLocale(QStringLiteral("en"));
+    ASSERT_TRUE(waitFor([&] {
+        auto* find = app.currentScreen()->findChild<t1ui::T1Button*>(QStringLiteral("refund-lookup"));
+        return find && find->isVisible() && find->label() == u"Find";
+    }));
+    EXPECT_EQ(app.currentScreen(), refund.data());
+    EXPECT_EQ(app.currentScreen()->findChild<QLineEdit*>(QStringLiteral("refund-number"))->text(), "T01-000042");
+
+    scope.go(QStringLiteral("/close"));
+    ASSERT_EQ(app.currentPath(), "/close");
+    QPointer<QWidget> close = app.currentScreen();
+    ASSERT_TRUE(tapIn(app, QStringLiteral("count-plus-100")));
+    ASSERT_TRUE(tapIn(app, QStringLiteral("count-plus-100")));
+    settings.setLocale(QStringLiteral("ar"));
+    ASSERT_TRUE(waitFor([&] {
+        auto* print = app.currentScreen()->findChild<t1ui::T1Button*>(QStringLiteral("print-x"));
+        return print && print->isVisible() && print->label() == u"طباعة X";
+    }));
+    EXPECT_EQ(app.currentScreen(), close.data());
+    auto* counted = app.currentScreen()->findChild<t1ui::T1Amount*>(QStringLiteral("counted-total"));
+    ASSERT_NE(counted, nullptr);
+    EXPECT_EQ(counted->amount(), "200.00");
 }
 
 

@@ -311,6 +311,27 @@ TEST_F(SyncCardTest, FixNeedsTheConnection)
     EXPECT_EQ(block->findChild<t1ui::T1Text*>(QStringLiteral("rejected-code"))->text(), "x");
 }
 
+// A refused sale of an appointment says the appointment waits on it and
+// what the cashier does; other refused items say nothing of the kind.
+TEST_F(SyncCardTest, ARefusedSaleOfAnAppointmentSaysWhatToDo)
+{
+    const OutboxItem booked = queue(QStringLiteral("sale"),
+                                    Json{{"localNumber", "T01-000011"}, {"lines", Json::array({{{"bookingId", "bk-3"}}})}},
+                                    QStringLiteral("T01-000011"));
+    const OutboxItem plain = queue(QStringLiteral("sale"), Json{{"localNumber", "T01-000012"}, {"lines", Json::array({Json::object()})}},
+                                   QStringLiteral("T01-000012"));
+    reject(booked, Json{{"code", "x"}});
+    reject(plain, Json{{"code", "x"}});
+    card();
+    auto* bookedBlock = find(QStringLiteral("rejected-") + booked.idem);
+    auto* plainBlock = find(QStringLiteral("rejected-") + plain.idem);
+    ASSERT_TRUE(bookedBlock && plainBlock);
+    auto* note = bookedBlock->findChild<t1ui::T1Text*>(QStringLiteral("rejected-booking"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->text().startsWith(QStringLiteral("An appointment's sale: the appointment is not completed.")));
+    EXPECT_EQ(plainBlock->findChild<t1ui::T1Text*>(QStringLiteral("rejected-booking")), nullptr);
+}
+
 TEST_F(SyncCardTest, ConnectionLastSyncAndClock)
 {
     struct Offset {
@@ -440,6 +461,7 @@ TEST_F(SyncCardTest, OnboardingDialogTakesASixDigitCodeAndStaysOpenOnARefusal)
 
 TEST_F(SyncCardTest, SyncNowAndRefreshProducts)
 {
+    signInAs(QStringLiteral("u-cashier"), QStringLiteral("1111"));
     card();
     office.clearRequests();
     ASSERT_TRUE(tap(QStringLiteral("sync-now")));
@@ -465,6 +487,51 @@ TEST_F(SyncCardTest, SyncNowAndRefreshProducts)
         settle();
         return enabled(QStringLiteral("refresh-products"));
     }));
+}
+
+// On a locked till the card's actions are device actions: each waits for a
+// staff member who manages devices, and a closed prompt runs nothing.
+TEST_F(SyncCardTest, OnALockedTillTheActionsNeedAStaffMemberWhoManagesDevices)
+{
+    signInAs(QStringLiteral("u-cashier"), QStringLiteral("1111"));
+    office.state().sync.decide = [](const Json&) -> std::optional<Json> {
+        return Json{{"status", "rejected"}, {"error", {{"code", "x"}, {"messageEn", "No"}}}};
+    };
+    queue(QStringLiteral("sale"), Json{{"localNumber", "T01-000009"}}, QStringLiteral("T01-000009"));
+    await(controller->syncNow());
+    ASSERT_EQ(controller->rejected().size(), 1u);
+    office.state().sync.decide = nullptr;
+    controller->lock();
+    await(controller->settle());
+    auto* shown = card();
+    const auto authDialog = [&]() -> QDialog* {
+        auto* dialog = root->findChild<QDialog*>(QStringLiteral("device-auth-dialog"));
+        return dialog && dialog->isVisible() ? dialog : nullptr;
+    };
+
+    for (const char* key : {"fix-rejected", "sync-now", "refresh-products"}) {
+        SCOPED_TRACE(key);
+        office.clearRequests();
+        ASSERT_TRUE(tap(QString::fromLatin1(key)));
+        ASSERT_TRUE(waitFor([&] { return authDialog() != nullptr; }));
+        authDialog()->reject();
+        ASSERT_TRUE(waitFor([&] {
+            settle();
+            return authDialog() == nullptr && !shown->fixing() && enabled(QString::fromLatin1(key));
+        }));
+        await(controller->settle());
+        EXPECT_TRUE(office.requestsTo(QStringLiteral("/v1/sync/pull")).isEmpty());
+        EXPECT_TRUE(office.requestsTo(QStringLiteral("/v1/sync/push")).isEmpty());
+        EXPECT_EQ(controller->rejected().size(), 1u);
+    }
+
+    // Confirmed by the owner: the refused sale goes again.
+    ASSERT_TRUE(tap(QStringLiteral("fix-rejected")));
+    ASSERT_TRUE(waitFor([&] { return authDialog() != nullptr; }));
+    ASSERT_TRUE(tap(QStringLiteral("device-auth-staff-u-owner")));
+    pressPin(QStringLiteral("1234"));
+    ASSERT_TRUE(tap(QStringLiteral("device-auth-confirm")));
+    ASSERT_TRUE(waitFor([&] { return !shown->fixing() && controller->rejected().empty(); }));
 }
 
 TEST_F(SyncCardTest, SpeaksTheInterfaceLanguage)

@@ -159,6 +159,27 @@ TEST(ReceiptViewTest, AnOverrideOrControlsInANameChangeNothingBesideIt)
     }
 }
 
+// A sale whose total differs from its subtotal less its discount by a
+// halala prints that difference on its own line; one that adds up prints
+// none.
+TEST(ReceiptViewTest, TheRoundingLinePrintsOnlyWhereThereIsOne)
+{
+    const auto texts = [](const LocalDoc& doc) {
+        ReceiptView view(receiptFromDoc(test::sampleSource(), doc), PaperWidth::mm80, false);
+        QStringList out;
+        for (const PaperText* t : view.findChildren<PaperText*>())
+            out << t->text();
+        return out;
+    };
+    LocalDoc sale = test::sampleSale();
+    sale.json["subtotal"] = "12.00";
+    sale.json["discountShown"] = "2.40";
+    sale.json["payable"] = "9.59";
+    EXPECT_TRUE(texts(sale).contains(QStringLiteral("فرق التقريب")));
+    sale.json["payable"] = "9.60";
+    EXPECT_FALSE(texts(sale).contains(QStringLiteral("فرق التقريب")));
+}
+
 TEST(ReceiptViewTest, CallTrackingBlockOnSales)
 {
     LocalDoc sale = test::sampleSale();

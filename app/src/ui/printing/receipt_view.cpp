@@ -238,6 +238,13 @@ void ReceiptView::addTotals(const ReceiptData& data)
     addKv(QStringLiteral("المجموع"), amount(data.subtotal, m_metrics.bodySize));
     if (data.discountShown)
         addKv(QStringLiteral("خصم"), amount(*data.discountShown, m_metrics.bodySize, false, true));
+    // The page adds up as printed: a total that differs from the subtotal
+    // less the discount by halalas says so on a line of its own.
+    if (data.rounding) {
+        const bool down = data.rounding->startsWith(u'-');
+        addKv(QStringLiteral("فرق التقريب"),
+              amount(down ? data.rounding->mid(1) : *data.rounding, m_metrics.bodySize, false, down));
+    }
     const QString payableLabel = data.original ? QStringLiteral("الإجمالي المسترد شامل الضريبة") : QStringLiteral("الإجمالي شامل الضريبة");
     addKv({}, amount(data.payable, m_metrics.emphasisSize, true), emphasisLabel(payableLabel));
     addKv(QStringLiteral("ضريبة القيمة المضافة ") + data.vatRate + QStringLiteral("%"), amount(data.vat, m_metrics.bodySize));

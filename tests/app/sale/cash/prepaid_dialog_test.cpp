@@ -2,6 +2,7 @@
 
 #include "cash_fixture.h"
 
+#include "core/json_read.h"
 #include "pos_controller/pos_controller.h"
 #include "print/printer_config.h"
 #include "sale/prepaid_done.h"
@@ -195,6 +196,43 @@ TEST_F(PrepaidDialogTest, RefusalAfterACardChargeRetriesWithoutASecondCharge)
     EXPECT_EQ(sent[0].json().value("idempotencyKey", ""), sent[1].json().value("idempotencyKey", ""));
     EXPECT_EQ(sent[1].json()["payment"].value("terminalTxnId", ""), "TT-1");
     EXPECT_EQ(sent[1].json()["payment"].value("method", ""), "mada");
+}
+
+// A cash sale refused after it went out: the retry carries the same key,
+// so the amount, payment and recipient stay as they were sent; what the
+// back office keeps is the sale the cash was taken for.
+TEST_F(PrepaidDialogTest, ACashRetryUnderTheSameKeySendsTheSameSale)
+{
+    start();
+    setLanguage(QStringLiteral("en"));
+    PrepaidDialog* shown = open();
+    ASSERT_NE(shown, nullptr);
+    key(QStringLiteral("100"));
+    find<QLineEdit>(QStringLiteral("prepaid-recipient"))->setText(QStringLiteral("Reem"));
+    office.scriptOnce(QStringLiteral("/v1/pos/gift-cards"),
+                      FakeReply::error(409, QStringLiteral("gift_card.busy"), QStringLiteral("جرب بعد شوي."), QStringLiteral("Try again shortly.")));
+    ASSERT_TRUE(tap(QStringLiteral("prepaid-submit")));
+    ASSERT_TRUE(waitFor([&] { return !shown->error().isEmpty() && !shown->busy(); }));
+    EXPECT_TRUE(shown->error().startsWith(QStringLiteral("Try again shortly."))) << shown->error().toStdString();
+    EXPECT_TRUE(tilesLocked());
+    EXPECT_FALSE(pad()->isEnabledPad());
+    EXPECT_FALSE(find<QLineEdit>(QStringLiteral("prepaid-recipient"))->isEnabled());
+
+    // Nothing the cashier does changes what the retry sends.
+    EXPECT_FALSE(enabled(QString::fromLatin1(t1ui::keys::NumpadKeyPrefix) + QLatin1Char('5')));
+    find<QLineEdit>(QStringLiteral("prepaid-recipient"))->setText(QStringLiteral("Someone else"));
+    ASSERT_TRUE(tap(QStringLiteral("prepaid-submit")));
+    ASSERT_TRUE(waitFor([&] { return done(); }));
+    const QList<FakeRequest> sent = office.requestsTo(QStringLiteral("/v1/pos/gift-cards"));
+    ASSERT_EQ(sent.size(), 2);
+    for (const FakeRequest& request : sent) {
+        EXPECT_EQ(request.json().value("idempotencyKey", ""), shown->idempotencyKey().toStdString());
+        EXPECT_EQ(request.json().value("value", ""), "100.00");
+        EXPECT_EQ(request.json().value("recipientName", ""), "Reem");
+        EXPECT_EQ(request.json()["payment"].value("method", ""), "cash");
+    }
+    ASSERT_TRUE(shown->result().has_value());
+    EXPECT_EQ(rows::textAt(shown->result()->doc.json, "payable"), "100.00");
 }
 
 // While the card charge waits for the terminal, the tiles, keypad, Enter and

@@ -10,6 +10,11 @@
 #include "t1_ui/foundation/t1_text.h"
 #include "t1_ui/t1_keys.h"
 
+#include <QApplication>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+
 using namespace pos;
 using namespace pos::test;
 
@@ -245,8 +250,10 @@ TEST_F(RefundScreenTest, MethodChipsAreCashThenTheOriginalsMethods)
         {"cash_and_mada", {"cash", "mada"}, {"cash", "mada"}, "cash"},
         {"card_only", {"card"}, {"cash", "card"}, "card"},
         {"no_payments", {}, {"cash"}, "cash"},
-        {"each_once", {"mada", "credit", "mada", "cash"}, {"cash", "mada"}, "cash"},
-        {"on_account_only", {"credit"}, {"cash"}, ""},
+        {"each_once", {"mada", "credit", "mada", "cash"}, {"cash", "mada", "credit"}, "cash"},
+        // Paid on account: the account is the chosen method, and it shows.
+        {"on_account_only", {"credit"}, {"cash", "credit"}, "credit"},
+        {"credit_and_mada", {"credit", "mada"}, {"cash", "credit", "mada"}, "credit"},
     };
     setLanguage(QStringLiteral("en"));
     int n = 0;
@@ -270,10 +277,13 @@ TEST_F(RefundScreenTest, MethodChipsAreCashThenTheOriginalsMethods)
         EXPECT_EQ(selectedMethod, QString::fromLatin1(c.chosen));
     }
     EXPECT_EQ(labelOf(QStringLiteral("refund-method-cash")), QStringLiteral("Cash"));
-    // On account only: nothing chosen until the cashier picks cash.
+    EXPECT_EQ(labelOf(QStringLiteral("refund-method-credit")), QStringLiteral("On account"));
+    // The cashier sees where the money goes and may hand it over in cash.
     EXPECT_EQ(page->method(), QStringLiteral("credit"));
     ASSERT_TRUE(tap(QStringLiteral("refund-method-cash")));
     EXPECT_EQ(page->method(), QStringLiteral("cash"));
+    EXPECT_TRUE(selected(QStringLiteral("refund-method-cash")));
+    EXPECT_FALSE(selected(QStringLiteral("refund-method-credit")));
 }
 
 TEST_F(RefundScreenTest, OfflineGiftCardChipIsDisabledAndIssuingFails)
@@ -525,4 +535,63 @@ TEST_F(RefundScreenTest, ThePageClosingUnderThePromptIssuesNothing)
     flush();
     EXPECT_EQ(refundsHere(), 0);
     EXPECT_FALSE(dialog(QStringLiteral("supervisor-dialog")));
+}
+
+// A refund of many lines keeps the cashier's place: a choice near the end
+// leaves the form where it stood with the same control in focus, and the
+// till's tick lays nothing out again.
+TEST_F(RefundScreenTest, ALongFormKeepsItsPlaceAcrossChoicesAndTicks)
+{
+    setLanguage(QStringLiteral("en"));
+    root->resize(1280, 720);
+    QList<RemoteLine> many;
+    for (int i = 0; i < 12; ++i)
+        many.append({"Tea", "3", "0", "5.00"});
+    loadLines(many);
+    root->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+
+    // The scroll area the visible form sits in.
+    const auto formArea = [&]() -> QScrollArea* {
+        flush();
+        for (auto* form : root->findChildren<QWidget*>(QStringLiteral("refund-form"))) {
+            for (QWidget* up = form->parentWidget(); up; up = up->parentWidget()) {
+                if (auto* area = qobject_cast<QScrollArea*>(up); area && area->isVisible())
+                    return area;
+            }
+        }
+        return nullptr;
+    };
+    QScrollArea* area = formArea();
+    ASSERT_NE(area, nullptr);
+    QScrollBar* bar = area->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 200) << "the form is longer than the page";
+    bar->setValue(bar->maximum());
+    const int place = bar->value();
+
+    // Chosen from the keyboard: the line's checkbox has the focus.
+    auto* check = find<t1ui::T1Checkbox>(key("refund-check-", 12));
+    ASSERT_NE(check, nullptr);
+    check->setFocus(Qt::TabFocusReason);
+    QPointer<QScrollArea> before = area;
+    QTest::keyClick(check, Qt::Key_Space);
+    ASSERT_EQ(chosen(12), "1");
+    area = formArea();
+    ASSERT_TRUE(before.isNull()) << "the form was laid out again for the new stepper";
+    EXPECT_EQ(area->verticalScrollBar()->value(), place);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), key("refund-check-", 12));
+
+    // A tap on "More" of that line: still in place.
+    ASSERT_TRUE(tap(key("refund-more-", 12)));
+    EXPECT_EQ(chosen(12), "2");
+    EXPECT_EQ(formArea()->verticalScrollBar()->value(), place);
+
+    // The till's 15-second notice changes nothing the form shows.
+    before = formArea();
+    for (int i = 0; i < 3; ++i)
+        emit controller->changed();
+    flush();
+    ASSERT_FALSE(before.isNull()) << "laid out again at a tick";
+    EXPECT_EQ(before->verticalScrollBar()->value(), place);
 }
