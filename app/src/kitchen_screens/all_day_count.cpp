@@ -29,7 +29,7 @@ class TotalRow : public QWidget {
 public:
     TotalRow(const QString& name, const QString& amount, QWidget* parent)
         : QWidget(parent)
-        , m_name(isolatedText(name))
+        , m_name(shownText(name))
         , m_amount(amount)
     {
         t1ui::T1A11y::set(this, QAccessible::StaticText, m_name + QStringLiteral(": ") + amount);

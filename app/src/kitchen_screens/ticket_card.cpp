@@ -252,7 +252,7 @@ TicketCard::TicketCard(TicketCardArgs args, QWidget* parent)
 QString TicketCard::labelFor(const QString& clock) const
 {
     return t1ui::t1TrFill(this, QStringLiteral("تذكرة #{0} · {1}"), QStringLiteral("Ticket #{0} · {1}"),
-                          {isolatedText(m_args.ticket.number.value_or(QString())), clock});
+                          {shownText(m_args.ticket.number.value_or(QString())), clock});
 }
 
 bool TicketCard::advance(const QDateTime& now)
@@ -294,9 +294,12 @@ QWidget* TicketCard::buildHead(const QString& clock)
     start->setSpacing(2);
     auto* numberLine = new QHBoxLayout;
     numberLine->setSpacing(6);
-    const QString shownNumber = t.number ? isolatedText(*t.number) : QString();
+    const QString shownNumber = t.number ? shownText(*t.number) : QString();
     const QString number = QLatin1Char('#') + (shownNumber.isEmpty() ? QStringLiteral("—") : shownNumber);
     auto* numberText = new t1ui::T1Text(number, styleOf(&t1ui::T1Typography::heading2, QFont::Black), ink, head);
+    // A run of its own, left to right: "#" and the number read as one in
+    // either language, whatever the number holds.
+    numberText->setForceLeftToRight(true);
     numberText->setObjectName(kitchen_keys::number(t.key));
     t1ui::T1A11y::set(numberText, QAccessible::StaticText, number);
     numberLine->addWidget(numberText);
@@ -347,17 +350,21 @@ QWidget* TicketCard::buildItem(const KdsItem& item)
     const bool ready = item.status == QLatin1String("ready");
     auto* rowButton = new t1ui::T1PosPressable;
     rowButton->setObjectName(kitchen_keys::item(item.id));
-    QString text = t1ui::t1Format(this).shape(item.qty.toString()) + QStringLiteral("  ") + itemName(this, item);
+    const QString quantity = t1ui::t1Format(this).shape(item.qty.toString()) + QStringLiteral("  ");
+    QString seat;
     if (item.seat)
-        text += QStringLiteral(" · ")
-                + t1ui::t1TrFill(this, QStringLiteral("مقعد {0}"), QStringLiteral("seat {0}"),
-                                 {t1ui::t1Format(this).shape(QString::number(*item.seat))},
-                                 {QString::number(*item.seat)});
-    QString spoken = text;
+        seat = QStringLiteral(" · ")
+               + t1ui::t1TrFill(this, QStringLiteral("مقعد {0}"), QStringLiteral("seat {0}"),
+                                {t1ui::t1Format(this).shape(QString::number(*item.seat))},
+                                {QString::number(*item.seat)});
+    // Shown, the name stands isolated from the quantity and seat beside it;
+    // spoken, it needs no marks.
+    const QString text = quantity + itemName(this, item) + seat;
+    QString spoken = quantity + shownText(itemName(this, item)) + seat;
     if (ready)
-        spoken = t1ui::t1TrFill(this, QStringLiteral("{0} · جاهز"), QStringLiteral("{0} · ready"), {text});
+        spoken = t1ui::t1TrFill(this, QStringLiteral("{0} · جاهز"), QStringLiteral("{0} · ready"), {spoken});
     else if (isVoid)
-        spoken = t1ui::t1TrFill(this, QStringLiteral("{0} · ملغى"), QStringLiteral("{0} · void"), {text});
+        spoken = t1ui::t1TrFill(this, QStringLiteral("{0} · ملغى"), QStringLiteral("{0} · void"), {spoken});
     rowButton->setLabel(spoken);
     rowButton->setSelected(ready);
     if (!isVoid && !m_args.bumpedView && m_args.onItem) {

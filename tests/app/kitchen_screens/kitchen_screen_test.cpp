@@ -378,7 +378,7 @@ TEST_F(KitchenScreenTest, ACardShowsItsNumberTypeTableCourseClockAndTone)
     };
     const Case cases[] = {
         // Course 1 says nothing of its course.
-        {"t1", "Dine-in · table 4", "0:30", "ok"},
+        {"t1", "Dine-in · table \u20684\u2069", "0:30", "ok"},
         // Past the grill's 8 minutes: late; course 2 is named.
         {"t2", "Dine-in · course 2", "9:00", "late"},
         // Past one and a half times the target.
