@@ -93,6 +93,12 @@ protected:
     {
         office.state().seedDemo();
         office.state().extraSettings = tenantSettings();
+        // The back office prices the child's dishes as the till does.
+        for (int n = 0; n < 4; ++n) {
+            office.state().sync.putRow(QStringLiteral("products"),
+                                       Json{{"id", "p-dish-" + std::to_string(n)}, {"name_ar", "طبق " + std::to_string(n)},
+                                            {"sale_price", std::to_string(4 + n)}, {"active", true}});
+        }
     }
 
     // Pairs, opens a shift, signs the owner in (so the child can sign in
@@ -225,9 +231,12 @@ protected:
 
         test::FakeRestaurantState& server = office.state().restaurant;
         QStringList settled;
+        std::map<QString, QString> saleOf; // server order id -> the settling sale's number
         for (const QString& entry : server.log) {
-            if (entry.startsWith(QStringLiteral("settle ")))
+            if (entry.startsWith(QStringLiteral("settle "))) {
                 settled.append(entry.section(QLatin1Char(' '), 1, 1));
+                saleOf[entry.section(QLatin1Char(' '), 1, 1)] = entry.section(QLatin1Char(' '), 2, 2);
+            }
         }
         std::set<QString> allIds;
         int paidOrders = 0;
@@ -263,6 +272,10 @@ protected:
                 ++paidOrders;
                 EXPECT_EQ(settles, 1) << "a paid order settled " << settles << " times\n" << qPrintable(server.log.filter(QStringLiteral("settle")).join(QLatin1Char('\n')));
                 EXPECT_EQ(so.value("status", ""), "paid");
+                // The sale charged the order as it stands, to the halala.
+                const std::optional<LocalDoc> sale = till.store->doc(saleOf[*local.id]);
+                ASSERT_TRUE(sale) << "no sale " << qPrintable(saleOf[*local.id]);
+                EXPECT_EQ(QString::fromStdString(sale->json.value("payable", "")), local.total().toFixed(2));
             } else {
                 EXPECT_EQ(settles, 0);
             }
