@@ -11,6 +11,7 @@
 #include "pos_controller/pos_controller.h"
 #include "pos_controller/qt_loop_timer.h"
 #include "restaurant/rest_json.h"
+#include "sell/batch.h"
 #include "sell/cart.h"
 #include "sell/cart_totals.h"
 #include "store/pos_store.h"
@@ -199,6 +200,21 @@ QCoro::Task<void> RestaurantController::preparePay(QString localId)
 QList<CartLine> RestaurantController::payLines(const RestOrder& order) const
 {
     const Catalog& catalog = m_pos.catalog();
+    // A dish kept by batch (bottled water) is sold from the batch the till
+    // sells first, as the retail screen would pick it: earliest expiry
+    // first, none expired.
+    const auto withBatch = [this, &catalog](CartLine& line) {
+        const Product* product = line.productId ? catalog.productById(*line.productId) : nullptr;
+        if (!product || !product->batchTracked())
+            return;
+        const std::optional<Batch> batch = m_pos.defaultBatch(*product);
+        if (!batch)
+            return;
+        line.tracking = product->tracking;
+        line.batchId = batch->id;
+        line.batchCode = batch->code;
+        line.batchExpiry = batch->expiry;
+    };
     QList<CartLine> lines;
     for (const RestItem& item : order.live()) {
         CartLine line;
@@ -218,6 +234,7 @@ QList<CartLine> RestaurantController::payLines(const RestOrder& order) const
         line.tracking = QStringLiteral("none");
         line.promoEligible = false;
         line.listPriced = false;
+        withBatch(line);
         lines.append(line);
 
         for (const Json& modifier : item.modifiers) {
@@ -236,6 +253,7 @@ QList<CartLine> RestaurantController::payLines(const RestOrder& order) const
             extra.tracking = QStringLiteral("none");
             extra.promoEligible = false;
             extra.listPriced = false;
+            withBatch(extra);
             lines.append(extra);
         }
     }

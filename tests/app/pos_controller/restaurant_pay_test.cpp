@@ -831,6 +831,28 @@ TEST_F(RestaurantPayTest, TheBillsVatIsTheSalesVat)
     }
 }
 
+// Bottled water kept by batch is sold at a table from the batch the till
+// sells first.
+TEST_F(RestaurantPayTest, ADishKeptByBatchIsPaidFromTheFirstBatchToExpire)
+{
+    office.state().sync.putRow(QStringLiteral("products"), Json{{"id", "p-water"}, {"name_ar", "مياه معبأة"},
+                                                                {"sale_price", "2.00"}, {"tracking", "batch"}, {"active", true}});
+    office.state().sync.putRow(QStringLiteral("batches"),
+                               Json{{"id", "b-late"}, {"product_id", "p-water"}, {"code", "L2"}, {"expiry_date", "2099-12-31"}});
+    office.state().sync.putRow(QStringLiteral("batches"),
+                               Json{{"id", "b-soon"}, {"product_id", "p-water"}, {"code", "L1"}, {"expiry_date", "2098-01-31"}});
+    await(controller->pullCatalog(true));
+    ASSERT_TRUE(controller->catalog().productById(QStringLiteral("p-water")));
+    ASSERT_EQ(controller->catalog().batchesOf(QStringLiteral("p-water")).size(), 2);
+
+    sent(QStringLiteral("A"), {item(QStringLiteral("k1"), QStringLiteral("p-water"))});
+    await(rest->preparePay(QStringLiteral("A")));
+    ASSERT_EQ(controller->cart().lines().size(), 1);
+    EXPECT_EQ(controller->cart().lines()[0].batchId.value_or(QString()), u"b-soon");
+    await(rest->pay(QStringLiteral("A"), {Tender{QStringLiteral("cash"), Dec::parse("100")}}));
+    EXPECT_EQ(rest->byLocal(QStringLiteral("A"))->status, u"paid");
+}
+
 class RestaurantSplitTest : public RestaurantPayTest {
 protected:
     Json lastSplitBody()
