@@ -290,6 +290,46 @@ protected:
         EXPECT_EQ(paidOrders, saleCount) << qPrintable(server.log.join(QLatin1Char('\n')));
     }
 
+    // A second device, the waiter's handheld, still shows the orders the
+    // till paid as they were while open: none can be paid there again.
+    void checkSecondDevice()
+    {
+        Till waiter(office, dir.filePath(QStringLiteral("waiter.db")));
+        test::await(waiter.controller->init());
+        test::await(waiter.controller->pair(QStringLiteral("DEMO-5678")));
+        test::await(waiter.controller->settle());
+        LocalShift shift;
+        shift.localId = QStringLiteral("shift-w");
+        shift.userId = QStringLiteral("u-owner");
+        shift.openedAt = riyadhIso(waiter.clock.now());
+        waiter.store->putShift(shift);
+        waiter.signInOwner();
+        waiter.rest = std::make_unique<RestaurantController>(*waiter.controller);
+        RestaurantController& rest = *waiter.rest;
+        test::await(rest.start());
+        test::FakeRestaurantState& server = office.state().restaurant;
+        int tried = 0;
+        for (const QString& id : server.orderIds) {
+            Json held = server.orders[id];
+            if (held.value("status", "") != "paid")
+                continue;
+            held["status"] = "fired";
+            const RestOrder shown = RestOrder::fromServer(held);
+            rest.put(shown);
+            ++tried;
+            try {
+                test::await(rest.preparePay(shown.localId));
+                test::await(rest.pay(shown.localId, {Tender{QStringLiteral("cash"), shown.total() + Dec::of(100)}}));
+                ADD_FAILURE() << "the handheld took a second payment for " << qPrintable(id);
+            } catch (const PosError& e) {
+                EXPECT_EQ(e.code(), u"pos.order_not_payable") << qPrintable(id);
+            }
+            EXPECT_EQ(rest.byLocal(shown.localId)->status, u"paid");
+        }
+        EXPECT_TRUE(waiter.store->docs(1000).empty());
+        EXPECT_EQ(tried, saleCount);
+    }
+
     test::FakeBackOffice office;
     QTemporaryDir dir;
     QString deviceCode;
@@ -360,6 +400,8 @@ TEST_F(RestaurantCrashTest, KilledWhileTakingAndPayingOrdersLosesNothingAndSettl
     // A sale may have committed just before a kill took its report.
     EXPECT_GE(saleCount, static_cast<int>(paid.size()));
     checkAfterFlush();
+    if (!HasFatalFailure())
+        checkSecondDevice();
 }
 
 } // namespace
