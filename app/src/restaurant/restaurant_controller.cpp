@@ -1,5 +1,7 @@
 #include "restaurant/restaurant_controller.h"
 
+#include "sell/cart.h"
+
 #include "core/cashier_session.h"
 #include "core/errors.h"
 #include "core/json_read.h"
@@ -31,6 +33,9 @@ RestaurantController::RestaurantController(PosController& pos, QObject* parent)
     : QObject(parent)
     , m_pos(pos)
 {
+    // The customer picked on the cashier screen lives in the till's cart
+    // until an order's payment loads the cart anew.
+    connect(&m_pos.cart(), &Cart::changed, this, &RestaurantController::rememberCartCustomer);
 }
 
 RestaurantController::~RestaurantController()
@@ -140,6 +145,7 @@ void RestaurantController::load()
             return QString();
         }
     });
+    loadSplits();
     if (const std::optional<Json> list = readList(kQueue)) {
         int bad = 0;
         for (const Json& element : *list) {
@@ -418,6 +424,8 @@ QCoro::Task<void> RestaurantController::stop()
     m_orderIds.clear();
     m_orders.clear();
     m_orderTexts.clear();
+    m_splits.clear();
+    store.setKv(QStringLiteral("rest.splits"), std::nullopt);
     m_queue.clear();
     m_opTexts.clear();
     m_tickets.clear();

@@ -23,6 +23,8 @@
 #include "restaurant/rest_price_list.h"
 #include "restaurant/restaurant_api.h"
 #include "restaurant/stored_rows.h"
+#include "sell/cart_line.h"
+#include "sell/customer.h"
 
 #include <QMap>
 #include <QTimer>
@@ -61,7 +63,7 @@ struct Product;
 // life (start, onOnline, tick, stop). Listeners rebuild on changed().
 //
 // Stored keys: "rest.prefs" (survives unpairing), "rest.orders",
-// "rest.queue", "rest.setup", and the kitchen side's "rest.hub",
+// "rest.queue", "rest.setup", "rest.splits", and the kitchen side's "rest.hub",
 // "rest.lanOutbox", "rest.cloudActions" and "rest.tickets". The orders, the
 // tickets and the LAN outbox are kept one record per element under
 // "<key>#<place>" (StoredRows), the kitchen state's tickets likewise
@@ -219,6 +221,14 @@ public:
     // --- paying and splitting (restaurant_pay.cpp) ----------------------------
     QCoro::Task<void> preparePay(QString localId);
     void loadIntoCart(const RestOrder& order);
+    // The sale's lines for the order: its live items with their modifier
+    // lines, then the service charge and the delivery fee.
+    QList<CartLine> payLines(const RestOrder& order) const;
+    // The VAT the order's sale will carry (two places), as the payment,
+    // the receipt and the invoice show it.
+    QString billVat(const RestOrder& order) const;
+    // The customer picked for the order, when this till still knows them.
+    std::optional<Customer> orderCustomer(const RestOrder& order) const;
     QCoro::Task<IssuedDoc> pay(QString localId, QList<Tender> tenders, std::optional<Dec> tips = std::nullopt);
     QCoro::Task<std::vector<RestOrder>> split(QString localId, QString by, std::optional<int> parts = std::nullopt,
                                               std::optional<std::vector<QStringList>> groups = std::nullopt,
@@ -240,6 +250,8 @@ public:
     QCoro::Task<void> refreshPending(bool silent = false);
     QCoro::Task<void> acceptPending(QString pendingId, int prepMinutes);
     QCoro::Task<void> rejectPending(QString pendingId, QString reason);
+    // An accept or reject of this delivery-app order is on its way.
+    bool deciding(const QString& pendingId) const { return m_deciding.contains(pendingId); }
 
     // --- live link (restaurant_live.cpp) --------------------------------------
     // Whether the live link is up (greeted by the back office).
@@ -383,7 +395,41 @@ private:
         QString localId;
         // The identity of the cart's lines and order number as loaded.
         QString mark;
+        // The identity of the order's live lines and total as loaded.
+        QString orderMark;
     };
+    // What makes an order's bill: its live lines and its total.
+    static QString orderMark(const RestOrder& order);
+    // A negative line price or a fee out of its range, which no invoice may carry.
+    static std::optional<PosError> wrongAmounts(const RestOrder& order);
+    // Refuses an order the back office no longer holds open (paid or
+    // cancelled by another device), keeping that status here too. Without
+    // an answer in time the till goes on: it also sells offline.
+    QCoro::Task<void> checkOpenThere(QString localId);
+    QCoro::Task<std::optional<Json>> orderOnce(QString orderId, QString token);
+    // The error of a refused operation of the order, if any.
+    std::optional<PosError> refusedOp(const QString& localId) const;
+    // An order paid or cancelled by another device (a live event).
+    void closedElsewhere(const QString& type, const Json& data);
+    // Split parents (restaurant_pay.cpp), stored under "rest.splits" by the
+    // parent's local id: {"parentId", "total", "parts": [local ids],
+    // "held": whether the parts did not add up to the parent's total}.
+    void loadSplits();
+    void saveSplits();
+    // Checks a split's parts against the total it was made from; keeps
+    // the result on the split.
+    std::optional<PosError> checkSplit(const QString& parentLocalId);
+    std::optional<QString> splitOfPart(const QString& partLocalId) const;
+    std::map<QString, Json> m_splits;
+    // Customers the till's cart has held this run, by id: the one picked
+    // for an order goes into the cart it is paid from.
+    std::map<QString, Customer> m_customers;
+    // Delivery-app orders whose decision is in flight (restaurant_delivery.cpp).
+    QSet<QString> m_deciding;
+    static PosError decisionBusy();
+    void rememberCartCustomer();
+    // Orders whose split request is in flight.
+    QSet<QString> m_splitting;
     QCoro::Task<void> lookUpCallTrack(QString localId, std::shared_ptr<CallTrackLookup> lookup);
     QCoro::Task<std::optional<Json>> callTrackOnce(QString orderId, QString token);
     std::unique_ptr<LoopTimer> payTimer();

@@ -110,7 +110,25 @@ QCoro::Task<void> RestaurantController::decide(QString pendingId, const Request&
         throw need(QStringLiteral("orders.manage"));
     if (!m_pos.online())
         throw onlineRequired();
+    // One decision per order at a time, whichever screen asks: a second
+    // Accept would reach the delivery app as a second decision.
+    if (m_deciding.contains(pendingId))
+        throw decisionBusy();
     const std::shared_ptr<bool> alive = m_alive;
+    m_deciding.insert(pendingId);
+    notify();
+    struct Deciding {
+        RestaurantController* self;
+        std::shared_ptr<bool> alive;
+        QString id;
+        ~Deciding()
+        {
+            if (*alive) {
+                self->m_deciding.remove(id);
+                self->notify();
+            }
+        }
+    } deciding{this, alive, pendingId};
     try {
         co_await request(session.token);
     } catch (const t1api::T1ApiException& e) {
@@ -126,6 +144,13 @@ QCoro::Task<void> RestaurantController::decide(QString pendingId, const Request&
     std::erase_if(m_pending, [&](const PendingOnline& entry) { return entry.id == pendingId; });
     notify();
     m_pos.spawn(refreshOrders(), QStringLiteral("restaurant: open orders after a delivery-app decision"));
+}
+
+PosError RestaurantController::decisionBusy()
+{
+    return PosError(QStringLiteral("pos.decision_in_progress"),
+                    QStringLiteral("قرار هذا الطلب في الطريق للخادم. انتظر الرد."),
+                    QStringLiteral("A decision on this order is on its way to the server. Wait for the answer."));
 }
 
 } // namespace pos

@@ -183,6 +183,10 @@ void RestaurantController::onCloudEvent(const Json& message)
             return;
         }
     }
+    if (type == u"order.paid" || type == u"order.cancelled") {
+        closedElsewhere(type, data);
+        return;
+    }
     if (type != u"order.ready")
         return;
     const QString serverId = rows::textAt(data, "id");
@@ -202,6 +206,23 @@ void RestaurantController::onCloudEvent(const Json& message)
         break;
     }
     notify();
+}
+
+// Another device took the payment or cancelled the order: it leaves this
+// till's open orders and cannot be paid here.
+void RestaurantController::closedElsewhere(const QString& type, const Json& data)
+{
+    const QString serverId = orderIdOf(data);
+    if (serverId.isEmpty())
+        return;
+    for (const QString& localId : m_orderIds) {
+        const RestOrder& order = m_orders.at(localId);
+        if (order.id != serverId)
+            continue;
+        if (order.isActive())
+            put(order.copyWith({.status = type == u"order.paid" ? QStringLiteral("paid") : QStringLiteral("cancelled")}));
+        return;
+    }
 }
 
 void RestaurantController::onKitchenEvent(const QString& type, const Json& data)

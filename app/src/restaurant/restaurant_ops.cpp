@@ -19,6 +19,25 @@
 namespace pos {
 namespace {
 
+// What the cashier can do without the permission: this device asks for no
+// supervisor's PIN here.
+PosError voidNeedsPermission(bool wholeOrder)
+{
+    return wholeOrder
+               ? PosError(QStringLiteral("pos.supervisor_required"),
+                          QStringLiteral("إلغاء طلب وصل المطبخ يحتاج صلاحية «اعتماد الإلغاء». اطلب من مشرف عنده "
+                                         "الصلاحية يلغيه من جهازه، أو يعطيك الصلاحية من لوحة التحكم."),
+                          QStringLiteral("Cancelling an order that reached the kitchen needs the void approval "
+                                         "permission. Ask a supervisor who has it to cancel it on their device, or to "
+                                         "grant it to you in the back office."))
+               : PosError(QStringLiteral("pos.supervisor_required"),
+                          QStringLiteral("إلغاء صنف وصل المطبخ يحتاج صلاحية «اعتماد الإلغاء». اطلب من مشرف عنده "
+                                         "الصلاحية يلغيه من جهازه، أو يعطيك الصلاحية من لوحة التحكم."),
+                          QStringLiteral("Voiding an item that reached the kitchen needs the void approval permission. "
+                                         "Ask a supervisor who has it to void it on their device, or to grant it to "
+                                         "you in the back office."));
+}
+
 const QString kNew = QStringLiteral("new");
 const QString kHeld = QStringLiteral("held");
 const QString kFired = QStringLiteral("fired");
@@ -233,7 +252,7 @@ QCoro::Task<void> RestaurantController::voidItem(QString localId, QString key, Q
     const CashierSession user = staff();
     // A held item never reached the kitchen; anything further needs approval.
     if (it->status != kHeld && !user.can(QStringLiteral("pos.void.approve")))
-        throw PosError::fromCode(QStringLiteral("pos.supervisor_required"));
+        throw voidNeedsPermission(false);
 
     Json payload = Json::object();
     payload["key"] = utf8(key);
@@ -274,7 +293,7 @@ QCoro::Task<void> RestaurantController::cancelOrder(QString localId, QString rea
         return item.status != kNew && item.status != kVoid && item.status != kHeld;
     });
     if (reachedKitchen && !user.can(QStringLiteral("pos.void.approve")))
-        throw PosError::fromCode(QStringLiteral("pos.supervisor_required"));
+        throw voidNeedsPermission(true);
 
     Json payload = Json::object();
     payload["reason"] = utf8(why);

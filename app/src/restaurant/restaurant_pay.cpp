@@ -11,7 +11,9 @@
 #include "pos_controller/pos_controller.h"
 #include "pos_controller/qt_loop_timer.h"
 #include "restaurant/rest_json.h"
+#include "sell/batch.h"
 #include "sell/cart.h"
+#include "sell/cart_totals.h"
 #include "store/pos_store.h"
 
 #include "t1_api/t1_api_exception.h"
@@ -28,6 +30,9 @@ constexpr int kCallTrackAttempts = 6;
 constexpr int kCallTrackGapMs = 700;
 constexpr int kCallTrackTimeoutMs = 4000;
 constexpr int kCallTrackWaitMs = 1500;
+// How long paying waits for the back office's copy of the order.
+constexpr int kOrderCheckTimeoutMs = 5000;
+const QString kSplits = QStringLiteral("rest.splits");
 
 const Json& nothing()
 {
@@ -64,6 +69,34 @@ PosError cartChanged()
     return PosError::fromCode(QStringLiteral("pos.order_cart_changed"));
 }
 
+PosError orderChanged()
+{
+    return PosError(QStringLiteral("pos.order_changed"),
+                    QStringLiteral("الطلب تغيّر بعد تحميله للدفع (أصناف أضيفت أو تغيّرت). اضغط دفع من جديد."),
+                    QStringLiteral("The order changed after it was loaded for payment (items were added or changed). "
+                                   "Press Pay again."));
+}
+
+PosError splitBusy()
+{
+    return PosError(QStringLiteral("pos.split_in_progress"),
+                    QStringLiteral("هذا الطلب قيد التقسيم الآن. انتظر حتى ينتهي."),
+                    QStringLiteral("This order is being split right now. Wait for it to finish."));
+}
+
+PosError splitMismatch(const Dec& parts, const Dec& total)
+{
+    const QString p = parts.toFixed(2);
+    const QString t = total.toFixed(2);
+    return PosError(QStringLiteral("pos.split_mismatch"),
+                    QStringLiteral("أجزاء التقسيم من الخادم مجموعها %1 وإجمالي الطلب %2. الأجزاء موقوفة عن الدفع: "
+                                   "صحّح التقسيم في لوحة التحكم ثم افتح الجزء من جديد.")
+                        .arg(p, t),
+                    QStringLiteral("The parts the server made add up to %1 but the order total is %2. The parts are "
+                                   "held from payment: correct the split in the back office, then open the part again.")
+                        .arg(p, t));
+}
+
 TaxSpec taxOf(const Catalog& catalog, const QString& productId)
 {
     const Product* product = catalog.productById(productId);
@@ -87,6 +120,8 @@ std::unique_ptr<LoopTimer> RestaurantController::payTimer()
 
 bool RestaurantController::splitParent(const RestOrder& order) const
 {
+    if (m_splits.contains(order.localId))
+        return true;
     if (!order.id)
         return false;
     return std::any_of(m_orders.begin(), m_orders.end(),
@@ -107,21 +142,52 @@ QCoro::Task<void> RestaurantController::preparePay(QString localId)
         throw PosError::fromCode(QStringLiteral("shift.not_found"));
     if (!order->isActive() || splitParent(*order))
         throw notActive();
+    const std::shared_ptr<bool> alive = m_alive;
+    if (const std::optional<QString> parent = splitOfPart(localId); parent && checkSplit(*parent)) {
+        // Held: the parts are read again, the back office may have set them right.
+        const Json parts = rows::field(m_splits[*parent], "parts");
+        for (const Json& id : parts.is_array() ? parts : Json::array()) {
+            if (!id.is_string())
+                continue;
+            co_await loadOrder(qstr(id.get<std::string>()));
+            if (!*alive)
+                co_return;
+        }
+        if (const std::optional<PosError> mismatch = checkSplit(*parent))
+            throw *mismatch;
+    }
+    order = byLocal(localId);
+    if (!order)
+        throw PosError::fromCode(QStringLiteral("not_found"));
     if (order->live().empty())
         throw PosError(QStringLiteral("document.lines_required"), QStringLiteral("الطلب فاضي. أضف صنفًا أولًا."),
                        QStringLiteral("The order is empty. Add an item first."));
 
+    if (const std::optional<PosError> wrong = wrongAmounts(*order))
+        throw *wrong;
+
     if (order->hasNew()) {
-        const std::shared_ptr<bool> alive = m_alive;
         co_await send(localId, std::nullopt, true);
         if (!*alive)
             co_return;
+        // The back office refused what was just sent: the bill would not
+        // be the order it keeps.
+        if (const std::optional<PosError> refused = refusedOp(localId))
+            throw *refused;
         order = byLocal(localId);
         if (!order)
             throw PosError::fromCode(QStringLiteral("not_found"));
         if (!order->isActive())
             throw notActive();
     }
+    co_await checkOpenThere(localId);
+    if (!*alive)
+        co_return;
+    order = byLocal(localId);
+    if (!order)
+        throw PosError::fromCode(QStringLiteral("not_found"));
+    if (const std::optional<PosError> wrong = wrongAmounts(*order))
+        throw *wrong;
 
     loadIntoCart(*order);
 
@@ -131,11 +197,25 @@ QCoro::Task<void> RestaurantController::preparePay(QString localId)
     pos::spawn(lookUpCallTrack(localId, lookup), QStringLiteral("restaurant call-track"));
 }
 
-void RestaurantController::loadIntoCart(const RestOrder& order)
+QList<CartLine> RestaurantController::payLines(const RestOrder& order) const
 {
-    Cart& cart = m_pos.cart();
     const Catalog& catalog = m_pos.catalog();
-    cart.clear();
+    // A dish kept by batch (bottled water) is sold from the batch the till
+    // sells first, as the retail screen would pick it: earliest expiry
+    // first, none expired.
+    const auto withBatch = [this, &catalog](CartLine& line) {
+        const Product* product = line.productId ? catalog.productById(*line.productId) : nullptr;
+        if (!product || !product->batchTracked())
+            return;
+        const std::optional<Batch> batch = m_pos.defaultBatch(*product);
+        if (!batch)
+            return;
+        line.tracking = product->tracking;
+        line.batchId = batch->id;
+        line.batchCode = batch->code;
+        line.batchExpiry = batch->expiry;
+    };
+    QList<CartLine> lines;
     for (const RestItem& item : order.live()) {
         CartLine line;
         line.key = item.key;
@@ -154,7 +234,8 @@ void RestaurantController::loadIntoCart(const RestOrder& order)
         line.tracking = QStringLiteral("none");
         line.promoEligible = false;
         line.listPriced = false;
-        cart.addLine(line);
+        withBatch(line);
+        lines.append(line);
 
         for (const Json& modifier : item.modifiers) {
             const std::optional<QString> productId = rj::ns(rj::twin(modifier, "productId", "product_id"));
@@ -172,21 +253,154 @@ void RestaurantController::loadIntoCart(const RestOrder& order)
             extra.tracking = QStringLiteral("none");
             extra.promoEligible = false;
             extra.listPriced = false;
-            cart.addLine(extra);
+            withBatch(extra);
+            lines.append(extra);
         }
     }
+    const auto fee = [&lines](const QString& name, const Dec& amount) {
+        CartLine l;
+        l.key = uuidV4();
+        l.nameAr = name;
+        l.quantity = Dec::one();
+        l.unitPrice = amount;
+        l.tax = TaxSpec::standard();
+        l.tracking = QStringLiteral("none");
+        l.promoEligible = false;
+        l.listPriced = false;
+        lines.append(l);
+    };
     const Dec service = order.serviceCharge();
     if (service.isPositive())
-        cart.addCustom(QStringLiteral("رسوم خدمة"), service);
+        fee(QStringLiteral("رسوم خدمة"), service);
     if (order.deliveryFee && order.deliveryFee->isPositive())
-        cart.addCustom(QStringLiteral("رسوم توصيل"), *order.deliveryFee);
+        fee(QStringLiteral("رسوم توصيل"), *order.deliveryFee);
+    return lines;
+}
+
+QString RestaurantController::billVat(const RestOrder& order) const
+{
+    return CartTotals::of(payLines(order), std::nullopt, std::nullopt, m_pos.cart().pricesIncludeTax()).doc.taxTotal;
+}
+
+std::optional<Customer> RestaurantController::orderCustomer(const RestOrder& order) const
+{
+    if (!order.customerId)
+        return std::nullopt;
+    const std::optional<Customer>& inCart = m_pos.cart().customer();
+    if (inCart && inCart->id == *order.customerId)
+        return inCart;
+    const auto known = m_customers.find(*order.customerId);
+    if (known != m_customers.end())
+        return known->second;
+    return std::nullopt;
+}
+
+void RestaurantController::rememberCartCustomer()
+{
+    if (const std::optional<Customer>& customer = m_pos.cart().customer(); customer && !customer->id.isEmpty())
+        m_customers[customer->id] = *customer;
+}
+
+void RestaurantController::loadIntoCart(const RestOrder& order)
+{
+    Cart& cart = m_pos.cart();
+    rememberCartCustomer();
+    // The order's customer goes with it: clearing the cart forgets the one
+    // picked for it.
+    const std::optional<Customer> customer = orderCustomer(order);
+    cart.clear();
+    for (const CartLine& line : payLines(order))
+        cart.addLine(line);
+    if (customer)
+        cart.setCustomer(customer);
     if (order.number) {
         bool ok = false;
         const qint64 number = order.number->toLongLong(&ok);
         cart.setOrderNo(ok ? std::optional<qint64>(number) : std::nullopt);
     }
     m_pos.cartChanged();
-    m_payCart = PayCart{order.localId, cartMark()};
+    m_payCart = PayCart{order.localId, cartMark(), orderMark(order)};
+}
+
+// An invoice line's net price is never negative, and the fees are what the
+// guest sees on the bill: a negative price, a service charge outside 0 to
+// 100 % or a negative delivery fee is refused before any money is taken.
+std::optional<PosError> RestaurantController::wrongAmounts(const RestOrder& order)
+{
+    for (const RestItem& item : order.live()) {
+        if (item.unitPrice >= Dec::zero())
+            continue;
+        const QString name = item.nameAr.isEmpty() ? item.nameEn.value_or(QString()) : item.nameAr;
+        const QString nameEn = item.nameEn && !item.nameEn->isEmpty() ? *item.nameEn : name;
+        const QString price = item.unitPrice.toFixed(2);
+        return PosError(QStringLiteral("pos.order_negative_price"),
+                        QStringLiteral("سعر «%1» بالسالب (%2). صحّح السعر في لوحة التحكم ثم حدّث الطلب.").arg(name, price),
+                        QStringLiteral("The price of \"%1\" is negative (%2). Correct the price in the back office, "
+                                       "then refresh the order.")
+                            .arg(nameEn, price));
+    }
+    const Dec pct = order.serviceChargePct.value_or(Dec::zero());
+    const Dec fee = order.deliveryFee.value_or(Dec::zero());
+    if (pct < Dec::zero() || pct > Dec::of(100) || fee < Dec::zero()) {
+        return PosError(QStringLiteral("pos.order_fee_invalid"),
+                        QStringLiteral("رسوم الطلب غير صحيحة (خدمة %1٪، توصيل %2). صحّحها في لوحة التحكم ثم حدّث الطلب.")
+                            .arg(pct.toString(), fee.toFixed(2)),
+                        QStringLiteral("The order's fees are not valid (service %1 %, delivery %2). Correct them in the "
+                                       "back office, then refresh the order.")
+                            .arg(pct.toString(), fee.toFixed(2)));
+    }
+    return std::nullopt;
+}
+
+QString RestaurantController::orderMark(const RestOrder& order)
+{
+    QStringList parts;
+    for (const RestItem& item : order.live()) {
+        parts << item.key << item.productId.value_or(QString()) << item.qty.toString() << item.unitPrice.toString()
+              << item.lineTotal.toString();
+    }
+    parts << order.total().toFixed(2);
+    return parts.join(QChar(0x1f));
+}
+
+std::optional<PosError> RestaurantController::refusedOp(const QString& localId) const
+{
+    for (const auto& op : m_queue) {
+        if (op->orderLocalId == localId && op->error) {
+            const Json& e = *op->error;
+            return PosError(rows::textAt(e, "code"), rows::textAt(e, "messageAr"), rows::textAt(e, "messageEn"));
+        }
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<Json>> RestaurantController::orderOnce(QString orderId, QString token)
+{
+    auto race = std::make_shared<Race>();
+    race->flight.begin();
+    std::unique_ptr<LoopTimer> timer = payTimer();
+    timer->start(kOrderCheckTimeoutMs, [race] { race->flight.end(); });
+    pos::spawn(answer(api().order(orderId, token), race), QStringLiteral("restaurant order check"));
+    co_await race->flight.wait();
+    timer->stop();
+    co_return race->answer;
+}
+
+QCoro::Task<void> RestaurantController::checkOpenThere(QString localId)
+{
+    const std::optional<RestOrder> order = byLocal(localId);
+    if (!order || !order->id || !m_pos.session() || !m_pos.online())
+        co_return;
+    const std::shared_ptr<bool> alive = m_alive;
+    const std::optional<Json> server = co_await orderOnce(*order->id, m_pos.session()->token);
+    if (!*alive || !server || !server->is_object())
+        co_return;
+    const QString status = rows::textAt(*server, "status");
+    if (status.isEmpty() || RestOrder::isActiveStatus(status))
+        co_return;
+    if (const std::optional<RestOrder> current = byLocal(localId); current && current->isActive())
+        put(current->copyWith({.status = status}));
+    throw notActive();
 }
 
 // What makes the cart the order's: its lines (key, product, quantity, unit
@@ -313,6 +527,15 @@ QCoro::Task<IssuedDoc> RestaurantController::pay(QString localId, QList<Tender> 
         throw notActive();
     if (!m_payCart || m_payCart->localId != localId || m_payCart->mark != cartMark())
         throw cartChanged();
+    // The bill is the order as loaded: lines a refresh, a merge or another
+    // device added since would be settled without being charged.
+    if (m_payCart->orderMark != orderMark(*order))
+        throw orderChanged();
+    co_await checkOpenThere(localId);
+    if (!*alive)
+        throw StateError(QStringLiteral("the restaurant side stopped while paying"));
+    if (const std::optional<RestOrder> now = byLocal(localId); !now || !now->isActive())
+        throw notActive();
 
     SaleExtras extras;
     if (order->number)
@@ -326,6 +549,7 @@ QCoro::Task<IssuedDoc> RestaurantController::pay(QString localId, QList<Tender> 
     struct Undo {
         std::optional<RestOrder> order;
         QString opId;
+        QString localNumber;
         bool done = false;
     };
     auto undo = std::make_shared<Undo>();
@@ -337,6 +561,10 @@ QCoro::Task<IssuedDoc> RestaurantController::pay(QString localId, QList<Tender> 
         const std::optional<RestOrder> current = byLocal(localId);
         if (!current)
             throw PosError::fromCode(QStringLiteral("not_found"));
+        // Paid or cancelled elsewhere while the sale was being made.
+        if (!current->isActive())
+            throw notActive();
+        undo->localNumber = doc.localNumber;
         struct Into {
             PosStore*& into;
             Into(PosStore*& i, PosStore& tx) : into(i) { into = &tx; }
@@ -364,13 +592,24 @@ QCoro::Task<IssuedDoc> RestaurantController::pay(QString localId, QList<Tender> 
     try {
         issued = co_await m_pos.issueSale(std::move(tenders), std::move(extras));
     } catch (...) {
-        // A sale that failed after the hook ran (its transaction did not
-        // commit) leaves the order as it was.
+        // A sale that failed after the hook ran and whose transaction did
+        // not commit leaves the order as it was. One that committed (a
+        // failure after the commit) stays paid with its settle queued: it
+        // is issued and must not be paid again.
         if (*alive && undo->done) {
-            std::erase_if(m_queue, [&](const auto& queued) { return queued->id == undo->opId; });
-            if (undo->order)
-                putOrder(*undo->order);
-            notify();
+            if (m_pos.store().doc(undo->localNumber)) {
+                m_payCart.reset();
+                saveQueue();
+                saveOrders();
+                notify();
+                if (m_pos.online())
+                    m_pos.spawn(flush(), QStringLiteral("restaurant flush after paying"));
+            } else {
+                std::erase_if(m_queue, [&](const auto& queued) { return queued->id == undo->opId; });
+                if (undo->order)
+                    putOrder(*undo->order);
+                notify();
+            }
         }
         throw;
     }
@@ -392,7 +631,24 @@ QCoro::Task<std::vector<RestOrder>> RestaurantController::split(QString localId,
 {
     if (!staff().can(QStringLiteral("pos.sell")))
         throw need(QStringLiteral("perm"));
+    // One split per order: a second one while the first is in flight, or
+    // after it, would make a second set of bills for the same dishes.
+    if (m_splitting.contains(localId))
+        throw splitBusy();
+    if (const std::optional<RestOrder> known = byLocal(localId); known && (!known->isActive() || splitParent(*known)))
+        throw notActive();
     const std::shared_ptr<bool> alive = m_alive;
+    m_splitting.insert(localId);
+    struct Splitting {
+        RestaurantController* self;
+        std::shared_ptr<bool> alive;
+        QString localId;
+        ~Splitting()
+        {
+            if (*alive)
+                self->m_splitting.remove(localId);
+        }
+    } splitting{this, alive, localId};
     QStringList ids;
     ids << localId;
     co_await ready(ids);
@@ -450,7 +706,19 @@ QCoro::Task<std::vector<RestOrder>> RestaurantController::split(QString localId,
         copy["localId"] = utf8(uuidV4());
         made.push_back(RestOrder::fromServer(copy));
     }
-    if (const std::optional<RestOrder> parent = byLocal(localId))
+    // The mark goes first: a till that stops before the parts are kept
+    // still never bills the parent, and finds the parts among the branch's
+    // open orders.
+    const std::optional<RestOrder> parent = byLocal(localId);
+    Json mark{{"parentId", utf8(*order->id)},
+              {"total", utf8((parent ? *parent : *order).total().toFixed(2))},
+              {"parts", Json::array()},
+              {"held", false}};
+    for (const RestOrder& part : made)
+        mark["parts"].push_back(utf8(part.localId));
+    m_splits[localId] = std::move(mark);
+    saveSplits();
+    if (parent)
         putOrder(parent->copyWith({.status = QStringLiteral("billed")}));
     const QDateTime now = m_pos.now().toUTC();
     for (const RestOrder& part : made) {
@@ -460,8 +728,91 @@ QCoro::Task<std::vector<RestOrder>> RestaurantController::split(QString localId,
         putOrder(kept);
     }
     saveOrders();
+    const std::optional<PosError> mismatch = checkSplit(localId);
     notify();
+    if (mismatch)
+        throw *mismatch;
     co_return made;
+}
+
+// --- split parents -------------------------------------------------------------
+
+void RestaurantController::loadSplits()
+{
+    m_splits.clear();
+    const std::optional<QString> raw = m_pos.store().kv(kSplits);
+    if (!raw)
+        return;
+    const std::optional<Json> json = tryParseJson(utf8(*raw));
+    if (!json || !json->is_object()) {
+        keepUnreadable(kSplits, *raw, QStringLiteral("stored rest.splits is not an object"));
+        return;
+    }
+    bool gone = false;
+    for (const auto& [parent, mark] : json->items()) {
+        // A parent no longer kept here can no longer be paid here.
+        if (!mark.is_object() || !m_orders.contains(qstr(parent))) {
+            gone = true;
+            continue;
+        }
+        m_splits[qstr(parent)] = mark;
+    }
+    if (gone)
+        saveSplits();
+}
+
+void RestaurantController::saveSplits()
+{
+    Json all = Json::object();
+    for (const auto& [parent, mark] : m_splits)
+        all[utf8(parent)] = mark;
+    saveKey(kSplits, all);
+}
+
+std::optional<QString> RestaurantController::splitOfPart(const QString& partLocalId) const
+{
+    for (const auto& [parent, mark] : m_splits) {
+        const Json& parts = rows::field(mark, "parts");
+        if (parts.is_array() && std::any_of(parts.begin(), parts.end(), [&](const Json& id) {
+                return id.is_string() && qstr(id.get<std::string>()) == partLocalId;
+            }))
+            return parent;
+    }
+    return std::nullopt;
+}
+
+// What the till charges for the parts, each its own bill with its own fees,
+// must be the parent's total to the halala; a part paid while they do not
+// would charge a dish twice or not at all.
+std::optional<PosError> RestaurantController::checkSplit(const QString& parentLocalId)
+{
+    const auto it = m_splits.find(parentLocalId);
+    if (it == m_splits.end())
+        return std::nullopt;
+    Json& mark = it->second;
+    const std::optional<Dec> total = Dec::tryParse(rows::textAt(mark, "total"));
+    Dec parts = Dec::zero();
+    bool empty = false;
+    const Json& ids = rows::field(mark, "parts");
+    for (const Json& id : ids.is_array() ? ids : Json::array()) {
+        const std::optional<RestOrder> part = id.is_string() ? byLocal(qstr(id.get<std::string>())) : std::nullopt;
+        if (!part)
+            continue; // paid and no longer kept: its amount was checked before it was paid
+        empty = empty || part->live().empty();
+        parts += part->total();
+    }
+    const bool paidAny = std::any_of(ids.begin(), ids.end(), [&](const Json& id) {
+        return !id.is_string() || !byLocal(qstr(id.get<std::string>())) || !byLocal(qstr(id.get<std::string>()))->isActive();
+    });
+    // Once a part is paid the rest are what is left of a checked split.
+    const bool held = !paidAny && total && (empty || parts.toFixed(2) != total->toFixed(2));
+    if (held != rows::isTrue(rows::field(mark, "held"))) {
+        mark["held"] = held;
+        saveSplits();
+    }
+    if (!held)
+        return std::nullopt;
+    return splitMismatch(parts, *total);
 }
 
 } // namespace pos

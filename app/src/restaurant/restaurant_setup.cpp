@@ -144,6 +144,12 @@ void RestaurantController::applySetup(const Json& setup)
     // A percentage sent as a JSON number is read from its text form too.
     const Json& pct = rj::at(device, "serviceChargePct");
     m_serviceChargePct = pct.is_number() ? Dec::tryParse(rj::s(pct)) : rj::tryDec(pct);
+    // A percentage no bill can carry is not taken: the total shown would
+    // not be the total charged.
+    if (m_serviceChargePct && (*m_serviceChargePct < Dec::zero() || *m_serviceChargePct > Dec::of(100))) {
+        m_serviceChargePct.reset();
+        ++bad;
+    }
 
     m_priceLists = readAll<PriceList>(objectsOf(setup, "priceLists"), &PriceList::fromJson, bad);
     m_priceListId = rj::ns(rj::at(device, "priceListId"));

@@ -232,7 +232,9 @@ void CashierPanel::refresh(PosController& pos, RestaurantController& rest, const
         const Dec total = order->total();
         args.totals.subtotal = order->subtotal().toFixed(2);
         args.totals.total = total.toFixed(2);
-        args.totals.vat = (total - total / Dec::parse(QStringLiteral("1.15"))).round(2).toFixed(2);
+        // The VAT the sale will carry, as the payment dialog, the receipt
+        // and the invoice show it.
+        args.totals.vat = rest.billVat(*order);
         args.totals.itemCount = int(order->live().size());
         args.orderNumber = order->number.value_or(QStringLiteral("—"));
         args.subtitle = orderSubtitle(this, rest, *order);
@@ -241,7 +243,7 @@ void CashierPanel::refresh(PosController& pos, RestaurantController& rest, const
             args.onTable = m_actions.tables;
         }
         if (order->customerId) {
-            const std::optional<Customer>& customer = pos.cart().customer();
+            const std::optional<Customer> customer = rest.orderCustomer(*order);
             args.customerName = customer ? customer->name(ar) : t1ui::t1Tr(this, QStringLiteral("عميل"), QStringLiteral("Customer"));
         }
         args.onCustomer = m_actions.customer;

@@ -230,7 +230,7 @@ QWidget* OnlineQueue::content(QWidget* parent, PosController& pos, RestaurantCon
     cards->setSpacing(12);
     for (const PendingOnline& order : pending) {
         const auto state = m_cards.constFind(order.id);
-        const bool busy = state != m_cards.cend() && state->busy;
+        const bool busy = (state != m_cards.cend() && state->busy) || rest.deciding(order.id);
         cards->addWidget(card(list, order, mayDecide && online && !busy, now));
     }
     return list;
@@ -349,7 +349,7 @@ QWidget* OnlineQueue::card(QWidget* parent, const PendingOnline& order, bool ena
                                             {}, t1ui::T1ButtonVariant::primary, t1ui::T1ButtonSize::lg, inner);
     acceptButton->setObjectName(online_keys::accept(id));
     acceptButton->setExpand(true);
-    acceptButton->setLoading(state.busy);
+    acceptButton->setLoading(state.busy || m_rest.deciding(id));
     if (enabled) {
         rejectButton->setOnPressed([this, order] { spawn(rejectOrder(order), QStringLiteral("reject a delivery-app order")); });
         acceptButton->setOnPressed([this, id] { spawn(acceptOrder(id), QStringLiteral("accept a delivery-app order")); });
@@ -405,8 +405,9 @@ QCoro::Task<void> OnlineQueue::rejectOrder(PendingOnline order)
 QCoro::Task<void> OnlineQueue::run(QString id, std::function<QCoro::Task<void>()> action)
 {
     CardState& state = m_cards[id];
-    // A second press before the card shows it busy does nothing.
-    if (state.busy)
+    // A second press before the card shows it busy does nothing, nor one
+    // while a decision asked before the dialog was closed is on its way.
+    if (state.busy || m_rest.deciding(id))
         co_return;
     state.busy = true;
     state.message.reset();

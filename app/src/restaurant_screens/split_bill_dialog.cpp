@@ -414,6 +414,13 @@ void SplitBillDialog::rebuildPreview(const std::vector<SplitPreviewPart>& parts)
     m_previewGrid = grid;
 }
 
+void SplitBillDialog::reject()
+{
+    if (m_busy)
+        return;
+    t1ui::T1Dialog::reject();
+}
+
 bool SplitBillDialog::canSplit(const std::vector<SplitPreviewPart>& parts) const
 {
     return !m_busy && parts.size() >= 2 && PosScope::of(this).online();
@@ -452,6 +459,9 @@ void SplitBillDialog::refresh()
     m_errorText->setVisible(m_error.has_value());
     m_confirm->setLoading(m_busy);
     m_confirm->setEnabled(canSplit(preview));
+    m_back->setEnabled(!m_busy);
+    if (t1ui::T1Button* close = closeButton())
+        close->setEnabled(!m_busy);
 }
 
 QCoro::Task<void> SplitBillDialog::addAmount()

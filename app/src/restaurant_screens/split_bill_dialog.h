@@ -73,6 +73,11 @@ public:
     // The new orders after a split that succeeded.
     const std::vector<RestOrder>& made() const { return m_made; }
 
+public slots:
+    // Back, the close button, Escape and the window's close: none while a
+    // split is in flight, whose bills would be lost with the dialog.
+    void reject() override;
+
 private:
     void build();
     void refresh();

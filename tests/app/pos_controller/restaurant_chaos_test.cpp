@@ -6,6 +6,7 @@
 
 #include "two_till_fixture.h"
 
+#include "core/json_read.h"
 #include "sell/product.h"
 
 #include <QRandomGenerator>
@@ -83,6 +84,13 @@ protected:
             tables.push_back(Json{{"id", "t-" + std::to_string(t)}, {"name", std::to_string(t)}});
         office.state().restaurant.setup = Json{{"floors", Json::array({Json{{"id", "f1"}, {"nameAr", "الصالة"}, {"sort", 1}, {"tables", tables}}})}};
 
+        // The back office prices the dishes as the tills do.
+        for (int n = 0; n < 4; ++n) {
+            const Product p = chaosDish(n);
+            office.state().sync.putRow(QStringLiteral("products"),
+                                       Json{{"id", utf8(p.id)}, {"name_ar", utf8(p.nameAr)}, {"name_en", utf8(*p.nameEn)},
+                                            {"sale_price", utf8(p.salePrice)}, {"active", true}});
+        }
         pairDemo();
         second = std::make_unique<SecondTill>(office, clock);
         second->pair(QStringLiteral("246810"));
@@ -576,6 +584,81 @@ protected:
         }
     }
 
+    // The day ends: every order still open is paid on one till, sometimes
+    // split first; the other till, which holds the same order, tries to pay
+    // it too and is refused. Every sale's total is its order's total, the
+    // parts of a split add up to their parent, and the back office settles
+    // each bill once.
+    void payAll()
+    {
+        note(QStringLiteral("pay all"));
+        for (int t = 0; t < 2; ++t) {
+            signInAs(t, 0);
+            await(till(t).openShift({}));
+            await(restOf(t).refreshOrders());
+        }
+        FakeRestaurantState& server = office.state().restaurant;
+        const auto settleCount = [&](const QString& serverId) {
+            return server.log.filter(QStringLiteral("settle ") + serverId + QLatin1Char(' ')).size();
+        };
+        // Pays one order on till t: the sale is the order, to the halala.
+        const auto payOn = [&](int t, const RestOrder& o) {
+            await(restOf(t).preparePay(o.localId));
+            const IssuedDoc issued =
+                await(restOf(t).pay(o.localId, {Tender{QStringLiteral("cash"), o.total() + Dec::of(100)}}));
+            EXPECT_EQ(rows::textAt(issued.doc.json, "payable"), o.total().toFixed(2)) << describe(o.localId);
+            await(restOf(t).flush());
+            paidBills.push_back(*o.id);
+        };
+        std::vector<QString> ids;
+        for (const auto& [localId, unused] : model)
+            ids.push_back(localId);
+        for (const QString& localId : ids) {
+            const int t = roll(2);
+            const std::optional<RestOrder> o = restOf(t).byLocal(localId);
+            if (!o || !o->isActive() || !o->id || o->live().empty())
+                continue;
+            const int other = 1 - t;
+            const bool split = o->live().size() >= 2 && roll(3) == 0;
+            note(QStringLiteral("pay %1 on till %2%3").arg(shortId(localId)).arg(t).arg(split ? QStringLiteral(" split") : QString()));
+            try {
+                if (split) {
+                    const std::vector<RestOrder> parts = await(restOf(t).split(localId, QStringLiteral("equal"), 2));
+                    Dec sum = Dec::zero();
+                    for (const RestOrder& part : parts)
+                        sum += part.total();
+                    EXPECT_EQ(sum.toFixed(2), o->total().toFixed(2)) << describe(localId);
+                    for (const RestOrder& part : parts)
+                        payOn(t, *restOf(t).byLocal(part.localId));
+                } else {
+                    payOn(t, *o);
+                }
+            } catch (const PosError& e) {
+                ADD_FAILURE() << "paying " << qPrintable(localId) << " was refused: " << qPrintable(e.code()) << "\n"
+                              << describe(localId);
+                continue;
+            }
+            // The second device, with the order still on its screen.
+            if (const std::optional<RestOrder> there = restOf(other).byLocal(localId); there && there->isActive()) {
+                const int docsBefore = static_cast<int>((other == 0 ? *store : *second->store).docs(1000).size());
+                try {
+                    await(restOf(other).preparePay(localId));
+                    await(restOf(other).pay(localId, {Tender{QStringLiteral("cash"), there->total() + Dec::of(100)}}));
+                    ADD_FAILURE() << "till " << other << " took a second payment for " << qPrintable(localId) << "\n"
+                                  << describe(localId);
+                } catch (const PosError& e) {
+                    note(QStringLiteral("  second device refused %1").arg(e.code()));
+                    ++secondRefused;
+                }
+                EXPECT_EQ(static_cast<int>((other == 0 ? *store : *second->store).docs(1000).size()), docsBefore);
+            }
+        }
+        for (int t = 0; t < 2; ++t)
+            await(restOf(t).flush());
+        for (const QString& id : paidBills)
+            EXPECT_EQ(settleCount(id), 1) << "the bill " << qPrintable(id) << " was settled " << settleCount(id) << " times";
+    }
+
     void runSeed(quint32 seed, int steps)
     {
         SCOPED_TRACE(qPrintable(QStringLiteral("chaos seed %1").arg(seed)));
@@ -598,13 +681,17 @@ protected:
         }
         drain();
         check();
+        if (!HasFatalFailure())
+            payAll();
         if (qEnvironmentVariableIsSet("T1_CHAOS_VERBOSE")) {
             int shared = 0;
             for (const auto& [id, tills] : touched)
                 shared += tills.size() > 1 ? 1 : 0;
-            std::printf("seed %u: refuse %d, 5xx %d, apply-drop %d, offline %d; %d orders on both tills, %d merges\n", seed,
-                        faultsShown[Fault::refuse], faultsShown[Fault::fail], faultsShown[Fault::applyThenDrop],
-                        faultsShown[Fault::offline], shared, static_cast<int>(merged.size()));
+            std::printf("seed %u: refuse %d, 5xx %d, apply-drop %d, offline %d; %d orders on both tills, %d merges, "
+                        "%d bills paid, %d second payments refused\n",
+                        seed, faultsShown[Fault::refuse], faultsShown[Fault::fail], faultsShown[Fault::applyThenDrop],
+                        faultsShown[Fault::offline], shared, static_cast<int>(merged.size()),
+                        static_cast<int>(paidBills.size()), secondRefused);
         }
         if (HasFailure())
             ADD_FAILURE() << "replay with chaos seed " << seed << ", last fault " << faultName(fault) << "\n"
@@ -640,6 +727,9 @@ protected:
     };
     std::vector<LostMerge> lostMerges;
     QSet<QString> cancelled;
+    // The back-office ids of the bills paid at the end of the day.
+    std::vector<QString> paidBills;
+    int secondRefused = 0;
 };
 
 class RestaurantChaosSeeds : public RestaurantChaosTest, public ::testing::WithParamInterface<quint32> {};

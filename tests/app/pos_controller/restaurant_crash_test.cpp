@@ -93,6 +93,12 @@ protected:
     {
         office.state().seedDemo();
         office.state().extraSettings = tenantSettings();
+        // The back office prices the child's dishes as the till does.
+        for (int n = 0; n < 4; ++n) {
+            office.state().sync.putRow(QStringLiteral("products"),
+                                       Json{{"id", "p-dish-" + std::to_string(n)}, {"name_ar", "طبق " + std::to_string(n)},
+                                            {"sale_price", std::to_string(4 + n)}, {"active", true}});
+        }
     }
 
     // Pairs, opens a shift, signs the owner in (so the child can sign in
@@ -225,9 +231,12 @@ protected:
 
         test::FakeRestaurantState& server = office.state().restaurant;
         QStringList settled;
+        std::map<QString, QString> saleOf; // server order id -> the settling sale's number
         for (const QString& entry : server.log) {
-            if (entry.startsWith(QStringLiteral("settle ")))
+            if (entry.startsWith(QStringLiteral("settle "))) {
                 settled.append(entry.section(QLatin1Char(' '), 1, 1));
+                saleOf[entry.section(QLatin1Char(' '), 1, 1)] = entry.section(QLatin1Char(' '), 2, 2);
+            }
         }
         std::set<QString> allIds;
         int paidOrders = 0;
@@ -263,6 +272,10 @@ protected:
                 ++paidOrders;
                 EXPECT_EQ(settles, 1) << "a paid order settled " << settles << " times\n" << qPrintable(server.log.filter(QStringLiteral("settle")).join(QLatin1Char('\n')));
                 EXPECT_EQ(so.value("status", ""), "paid");
+                // The sale charged the order as it stands, to the halala.
+                const std::optional<LocalDoc> sale = till.store->doc(saleOf[*local.id]);
+                ASSERT_TRUE(sale) << "no sale " << qPrintable(saleOf[*local.id]);
+                EXPECT_EQ(QString::fromStdString(sale->json.value("payable", "")), local.total().toFixed(2));
             } else {
                 EXPECT_EQ(settles, 0);
             }
@@ -275,6 +288,46 @@ protected:
         }
         // Each sale paid one order, and each paid order has its sale.
         EXPECT_EQ(paidOrders, saleCount) << qPrintable(server.log.join(QLatin1Char('\n')));
+    }
+
+    // A second device, the waiter's handheld, still shows the orders the
+    // till paid as they were while open: none can be paid there again.
+    void checkSecondDevice()
+    {
+        Till waiter(office, dir.filePath(QStringLiteral("waiter.db")));
+        test::await(waiter.controller->init());
+        test::await(waiter.controller->pair(QStringLiteral("DEMO-5678")));
+        test::await(waiter.controller->settle());
+        LocalShift shift;
+        shift.localId = QStringLiteral("shift-w");
+        shift.userId = QStringLiteral("u-owner");
+        shift.openedAt = riyadhIso(waiter.clock.now());
+        waiter.store->putShift(shift);
+        waiter.signInOwner();
+        waiter.rest = std::make_unique<RestaurantController>(*waiter.controller);
+        RestaurantController& rest = *waiter.rest;
+        test::await(rest.start());
+        test::FakeRestaurantState& server = office.state().restaurant;
+        int tried = 0;
+        for (const QString& id : server.orderIds) {
+            Json held = server.orders[id];
+            if (held.value("status", "") != "paid")
+                continue;
+            held["status"] = "fired";
+            const RestOrder shown = RestOrder::fromServer(held);
+            rest.put(shown);
+            ++tried;
+            try {
+                test::await(rest.preparePay(shown.localId));
+                test::await(rest.pay(shown.localId, {Tender{QStringLiteral("cash"), shown.total() + Dec::of(100)}}));
+                ADD_FAILURE() << "the handheld took a second payment for " << qPrintable(id);
+            } catch (const PosError& e) {
+                EXPECT_EQ(e.code(), u"pos.order_not_payable") << qPrintable(id);
+            }
+            EXPECT_EQ(rest.byLocal(shown.localId)->status, u"paid");
+        }
+        EXPECT_TRUE(waiter.store->docs(1000).empty());
+        EXPECT_EQ(tried, saleCount);
     }
 
     test::FakeBackOffice office;
@@ -347,6 +400,8 @@ TEST_F(RestaurantCrashTest, KilledWhileTakingAndPayingOrdersLosesNothingAndSettl
     // A sale may have committed just before a kill took its report.
     EXPECT_GE(saleCount, static_cast<int>(paid.size()));
     checkAfterFlush();
+    if (!HasFatalFailure())
+        checkSecondDevice();
 }
 
 } // namespace

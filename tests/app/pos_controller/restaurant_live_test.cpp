@@ -176,7 +176,7 @@ TEST_F(RestaurantLiveTest, AnEventForAnOrderTheCashierDoesNotWaitOnChangesNothin
     // Not among the waiting delivery-app orders, and not an aggregator order:
     // no refresh, no notification beyond the marker's own.
     const int before = restNotifications;
-    pushThenMark(QStringLiteral("order.cancelled"), {{"orderId", "o-1"}});
+    pushThenMark(QStringLiteral("order.cancelled"), {{"orderId", "o-2"}});
     pushThenMark(QStringLiteral("order.created"), {{"id", "o-5"}, {"type", "dine_in"}});
     pushThenMark(QStringLiteral("ticket.new"), {{"id", "t-1"}});
     EXPECT_EQ(restNotifications, before + 3);
@@ -200,6 +200,51 @@ TEST_F(RestaurantLiveTest, DeliveryAppEventsRefreshTheWaitingOrders)
     office.live().push(QStringLiteral("order.created"), {{"id", "o-78"}, {"type", "aggregator"}});
     ASSERT_TRUE(waitUntil([&] { return rest->pending().size() == 1; }));
     EXPECT_TRUE(rest->pendingFlash());
+}
+
+// Paid at the counter or cancelled on another device: the order leaves the
+// open orders of every cashier and waiter, and cannot be paid there.
+TEST_F(RestaurantLiveTest, AnOrderPaidOrCancelledElsewhereIsClosedHereToo)
+{
+    struct Case {
+        const char* mode;
+        const char* event;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"cashier", "order.paid", "paid"},
+        {"cashier", "order.cancelled", "cancelled"},
+        {"waiter", "order.paid", "paid"},
+        {"waiter", "order.cancelled", "cancelled"},
+    };
+    grantOrders();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.event);
+        if (n == 0 || std::string_view(c.mode) != cases[n - 1].mode) {
+            if (n > 0) {
+                await(rest->stop());
+                await(controller->unpair());
+            }
+            prefs(R"({"cashierMode":"on"})");
+            pairAs(QString::fromLatin1(c.mode));
+            remake();
+            signIn();
+            await(rest->start());
+            ASSERT_TRUE(waitUntil([&] { return rest->liveUp(); }));
+        }
+        const QString localId = QStringLiteral("L%1").arg(++n);
+        const QString serverId = QStringLiteral("o-%1").arg(n);
+        rest->put(serverOrder(localId, serverId, QStringLiteral("fired")));
+        // Already closed here: the event changes nothing.
+        rest->put(serverOrder(localId + QStringLiteral("x"), serverId + QStringLiteral("x"), QStringLiteral("paid")));
+        pushThenMark(QString::fromLatin1(c.event), {{"orderId", serverId.toStdString()}});
+        pushThenMark(QString::fromLatin1(c.event), {{"id", (serverId + QStringLiteral("x")).toStdString()}});
+        EXPECT_EQ(rest->byLocal(localId)->status, QString::fromLatin1(c.status));
+        EXPECT_EQ(rest->byLocal(localId + QStringLiteral("x"))->status, u"paid");
+        const std::vector<RestOrder> open = rest->openOrders();
+        EXPECT_TRUE(std::none_of(open.begin(), open.end(), [&](const RestOrder& o) { return o.localId == localId; }));
+    }
 }
 
 } // namespace

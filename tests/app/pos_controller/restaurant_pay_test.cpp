@@ -1,6 +1,10 @@
 #include "restaurant_fixture.h"
 
+#include "core/errors.h"
+#include "fake_back_office/fake_restaurant_pricing.h"
 #include "store/local_shift.h"
+
+#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -116,6 +120,11 @@ protected:
         RestOrder o = order(localId, std::move(items));
         if (number)
             o.number = QString::fromLatin1(number);
+        return sentOrder(o);
+    }
+    RestOrder sentOrder(RestOrder o)
+    {
+        const QString localId = o.localId;
         rest->put(o);
         Json ks = Json::array();
         for (const RestItem& i : o.items)
@@ -123,8 +132,16 @@ protected:
         rest->op(QStringLiteral("create"), localId, Json{{"keys", ks}, {"fire", false}});
         await(rest->flush());
         EXPECT_TRUE(rest->queue().empty());
-        // The fake echoes no names or prices: keep ours, with the server's ids.
+        // The fake echoes no names or prices: keep ours, with the server's
+        // ids, and let the back office price the lines as the till did.
         const RestOrder adopted = *rest->byLocal(localId);
+        if (adopted.id && office.state().restaurant.orders.contains(*adopted.id)) {
+            Json& lines = office.state().restaurant.orders[*adopted.id]["items"];
+            for (std::size_t i = 0; i < lines.size() && i < o.items.size(); ++i) {
+                lines[i]["unitPrice"] = utf8(o.items[i].unitPrice.toString());
+                lines[i]["lineTotal"] = utf8(o.items[i].lineTotal.toFixed(2));
+            }
+        }
         RestOrder kept = o;
         kept.id = adopted.id;
         for (RestItem& i : kept.items) {
@@ -523,6 +540,319 @@ TEST_F(RestaurantPayTest, WritesOfTheSaleHookStandOrFallWithTheSale)
     EXPECT_EQ(store->kv(QStringLiteral("probe")).value_or(QString()), issued.doc.localNumber);
 }
 
+TEST_F(RestaurantPayTest, PreparePayGoesNoFurtherWhenTheBackOfficeRefusedItsSend)
+{
+    rest->put(order(QStringLiteral("N"), {item(QStringLiteral("k1"), QStringLiteral("p1"))}));
+    office.script(QStringLiteral("/v1/orders"), FakeReply::error(409, QStringLiteral("order.table_taken")));
+    EXPECT_EQ(refusal(rest->preparePay(QStringLiteral("N"))).code(), u"order.table_taken");
+    EXPECT_TRUE(controller->cart().isEmpty());
+    EXPECT_EQ(refusal(rest->pay(QStringLiteral("N"), {Tender{QStringLiteral("cash"), Dec::parse("100")}})).code(),
+              u"pos.order_cart_changed");
+    EXPECT_TRUE(store->docs(10).empty());
+}
+
+// The waiter has the table open; the guest pays at the counter or the order
+// is cancelled on another device. Online, the till reads the order from the
+// back office before it takes money.
+TEST_F(RestaurantPayTest, AnOrderPaidOrCancelledElsewhereIsRefusedBeforeTakingMoney)
+{
+    const QList<Tender> cash{Tender{QStringLiteral("cash"), Dec::parse("100")}};
+    struct Case {
+        const char* what;
+        const char* serverStatus;
+        bool beforePrepare;
+    };
+    const Case cases[] = {
+        {"paid before the cart was loaded", "paid", true},
+        {"cancelled before the cart was loaded", "cancelled", true},
+        {"paid while the payment dialog was open", "paid", false},
+        {"cancelled while the payment dialog was open", "cancelled", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString localId = QStringLiteral("A%1").arg(++n);
+        const RestOrder a = sent(localId, {item(QStringLiteral("k%1").arg(n), QStringLiteral("p1"))});
+        // No live event reaches this till: only the back office knows.
+        Json& there = office.state().restaurant.orders[*a.id];
+        if (c.beforePrepare) {
+            there["status"] = c.serverStatus;
+            EXPECT_EQ(refusal(rest->preparePay(localId)).code(), u"pos.order_not_payable");
+        } else {
+            await(rest->preparePay(localId));
+            there["status"] = c.serverStatus;
+            EXPECT_EQ(refusal(rest->pay(localId, cash)).code(), u"pos.order_not_payable");
+        }
+        EXPECT_EQ(rest->byLocal(localId)->status, QString::fromLatin1(c.serverStatus));
+        EXPECT_TRUE(store->docs(10).empty());
+        EXPECT_TRUE(rest->queue().empty());
+        EXPECT_EQ(settles(), 0);
+    }
+
+    // A back office that does not answer does not stop the till, which also
+    // sells offline.
+    const RestOrder b = sent(QStringLiteral("B"), {item(QStringLiteral("kb"), QStringLiteral("p1"))});
+    await(rest->preparePay(QStringLiteral("B")));
+    office.script(QStringLiteral("/v1/orders/") + *b.id, FakeReply::dropped());
+    await(rest->pay(QStringLiteral("B"), cash));
+    EXPECT_EQ(rest->byLocal(QStringLiteral("B"))->status, u"paid");
+}
+
+// Lines that reach the order after its cart was loaded (an open-orders
+// refresh, a merge, another device) would be settled without being charged.
+TEST_F(RestaurantPayTest, PayRefusesAnOrderThatChangedSinceItsCartWasLoaded)
+{
+    const QList<Tender> cash{Tender{QStringLiteral("cash"), Dec::parse("200")}};
+    struct Case {
+        const char* what;
+        std::function<RestOrder(RestOrder)> change;
+    };
+    const Case cases[] = {
+        {"a line added", [](RestOrder o) {
+             RestItem more = priced(QStringLiteral("x1"), QStringLiteral("p2"), 1, 3);
+             more.id = QStringLiteral("i-other");
+             more.status = QStringLiteral("fired");
+             o.items.push_back(more);
+             return o;
+         }},
+        {"a quantity changed", [](RestOrder o) {
+             o.items[0].qty = Dec::of(2);
+             o.items[0].lineTotal = Dec::of(20);
+             return o;
+         }},
+        {"a service charge set", [](RestOrder o) {
+             o.serviceChargePct = Dec::of(10);
+             return o;
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString localId = QStringLiteral("A%1").arg(++n);
+        sent(localId, {item(QStringLiteral("k%1").arg(n), QStringLiteral("p1"))});
+        await(rest->preparePay(localId));
+        rest->put(c.change(*rest->byLocal(localId)));
+        EXPECT_EQ(refusal(rest->pay(localId, cash)).code(), u"pos.order_changed");
+        EXPECT_TRUE(store->docs(10).empty());
+        EXPECT_TRUE(rest->queue().empty());
+        EXPECT_TRUE(rest->byLocal(localId)->isActive());
+    }
+
+    // A line another device added, brought by reading the order again.
+    const RestOrder b = sent(QStringLiteral("B"), {item(QStringLiteral("kb"), QStringLiteral("p1"))});
+    await(rest->preparePay(QStringLiteral("B")));
+    ASSERT_TRUE(addLineElsewhere(office, *b.id, Json{{"productId", "p2"}, {"qty", "1"}}));
+    await(rest->loadOrder(QStringLiteral("B")));
+    ASSERT_EQ(rest->byLocal(QStringLiteral("B"))->live().size(), 2u);
+    EXPECT_EQ(refusal(rest->pay(QStringLiteral("B"), cash)).code(), u"pos.order_changed");
+    // Loaded again, the bill holds both lines.
+    await(rest->preparePay(QStringLiteral("B")));
+    EXPECT_EQ(controller->cart().lines().size(), 2);
+    await(rest->pay(QStringLiteral("B"), cash));
+    EXPECT_EQ(rest->byLocal(QStringLiteral("B"))->status, u"paid");
+}
+
+// The sale's transaction fails after the payment hook marked the order paid
+// (here the store refuses the hook's write of the queue): nothing of it
+// stands, the order is payable again.
+TEST_F(RestaurantPayTest, ASaleWhoseTransactionFailsPutsTheOrderBack)
+{
+    sent(QStringLiteral("A"), {item(QStringLiteral("k1"), QStringLiteral("p1"))});
+    await(rest->preparePay(QStringLiteral("A")));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.filePath(QStringLiteral("tavlo_one_pos.db")).toUtf8().constData(), &other), SQLITE_OK);
+    const auto exec = [&](const char* sql) {
+        EXPECT_EQ(sqlite3_exec(other, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+    };
+    exec("create trigger full_disk_insert before insert on kv when new.key like 'rest.queue%' "
+         "begin select raise(abort, 'disk full'); end;"
+         "create trigger full_disk_update before update on kv when new.key like 'rest.queue%' "
+         "begin select raise(abort, 'disk full'); end;");
+
+    const QList<Tender> cash{Tender{QStringLiteral("cash"), Dec::parse("100")}};
+    EXPECT_THROW(await(rest->pay(QStringLiteral("A"), cash)), std::exception);
+    EXPECT_EQ(rest->byLocal(QStringLiteral("A"))->status, u"open");
+    EXPECT_TRUE(rest->queue().empty());
+    EXPECT_TRUE(store->docs(10).empty());
+
+    exec("drop trigger full_disk_insert; drop trigger full_disk_update;");
+    sqlite3_close(other);
+    await(rest->pay(QStringLiteral("A"), cash));
+    EXPECT_EQ(rest->byLocal(QStringLiteral("A"))->status, u"paid");
+    EXPECT_EQ(store->docs(10).size(), 1u);
+    await(rest->flush());
+    EXPECT_TRUE(rest->queue().empty());
+    EXPECT_EQ(settles(), 1);
+}
+
+// Something fails after the sale committed: it is issued, so the order stays
+// paid with its settle, now and after a restart, and is not paid again.
+TEST_F(RestaurantPayTest, ASaleThatFailsAfterItsCommitStaysPaid)
+{
+    const RestOrder a = sent(QStringLiteral("A"), {item(QStringLiteral("k1"), QStringLiteral("p1"))});
+    // The settle cannot leave: it stays queued for the checks below.
+    office.script(QStringLiteral("/v1/pos/restaurant/orders/") + *a.id + QStringLiteral("/settle"), FakeReply::dropped());
+    await(rest->preparePay(QStringLiteral("A")));
+    bool armed = true;
+    QObject::connect(&controller->cart(), &Cart::changed, [&] {
+        if (armed && controller->cart().isEmpty() && !store->docs(1).empty()) {
+            armed = false;
+            throw StateError(QStringLiteral("a listener failed"));
+        }
+    });
+    EXPECT_THROW(await(rest->pay(QStringLiteral("A"), {Tender{QStringLiteral("cash"), Dec::parse("100")}})),
+                 StateError);
+    EXPECT_FALSE(armed);
+    EXPECT_EQ(rest->byLocal(QStringLiteral("A"))->status, u"paid");
+    EXPECT_EQ(kinds(), QStringList{QStringLiteral("settle A")});
+
+    restart();
+    await(rest->start());
+    signIn();
+    EXPECT_EQ(store->docs(10).size(), 1u);
+    EXPECT_EQ(rest->byLocal(QStringLiteral("A"))->status, u"paid");
+    EXPECT_EQ(kinds(), QStringList{QStringLiteral("settle A")});
+    EXPECT_EQ(refusal(rest->preparePay(QStringLiteral("A"))).code(), u"pos.order_not_payable");
+}
+
+// No invoice line carries a negative net price, and the fees on the bill are
+// the fees charged: such an order is refused with what to correct.
+TEST_F(RestaurantPayTest, PreparePayRefusesAmountsNoInvoiceMayCarry)
+{
+    struct Case {
+        const char* what;
+        std::function<void(RestOrder&)> change;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"a negative unit price", [](RestOrder& o) {
+             o.items[0].unitPrice = Dec::parse("-25");
+             o.items[0].lineTotal = Dec::parse("-25");
+         }, "pos.order_negative_price"},
+        {"a service charge above 100 %", [](RestOrder& o) { o.serviceChargePct = Dec::of(120); }, "pos.order_fee_invalid"},
+        {"a negative service charge", [](RestOrder& o) { o.serviceChargePct = Dec::of(-5); }, "pos.order_fee_invalid"},
+        {"a negative delivery fee", [](RestOrder& o) { o.deliveryFee = Dec::parse("-3"); }, "pos.order_fee_invalid"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString localId = QStringLiteral("A%1").arg(++n);
+        RestOrder o = sent(localId, {item(QStringLiteral("k%1").arg(n), QStringLiteral("p1")),
+                                     item(QStringLiteral("m%1").arg(n), QStringLiteral("p2"))});
+        c.change(o);
+        rest->put(o);
+        const PosError refused = refusal(rest->preparePay(localId));
+        EXPECT_EQ(refused.code(), QString::fromLatin1(c.code));
+        EXPECT_FALSE(refused.messageEn().isEmpty());
+        EXPECT_TRUE(controller->cart().isEmpty());
+    }
+    EXPECT_TRUE(store->docs(10).empty());
+}
+
+// A service charge percentage the setup cannot mean is not taken.
+TEST_F(RestaurantPayTest, ASetupServiceChargeOutsideItsRangeIsNotTaken)
+{
+    for (const char* pct : {"120", "-5", "12.5"}) {
+        SCOPED_TRACE(pct);
+        office.state().restaurant.setup = Json{{"device", Json{{"serviceChargePct", pct}}}};
+        await(rest->refreshSetup());
+        if (std::string_view(pct) == "12.5")
+            EXPECT_EQ(rest->serviceChargePct().value_or(Dec::zero()), Dec::parse("12.5"));
+        else
+            EXPECT_FALSE(rest->serviceChargePct());
+    }
+}
+
+// The customer picked for the order on the cashier screen is the sale's
+// customer, whatever the cart held since.
+TEST_F(RestaurantPayTest, TheOrdersCustomerGoesIntoTheCartItIsPaidFrom)
+{
+    Customer mona;
+    mona.id = QStringLiteral("c-1");
+    mona.kind = QStringLiteral("individual");
+    mona.nameAr = QStringLiteral("منى");
+    Customer other = mona;
+    other.id = QStringLiteral("c-2");
+    other.nameAr = QStringLiteral("سعد");
+
+    RestOrder a = sent(QStringLiteral("A"), {item(QStringLiteral("k1"), QStringLiteral("p1"))});
+    controller->cart().setCustomer(mona);
+    rest->setOrderInfo(QStringLiteral("A"), mona.id);
+    // Another order is served meanwhile, for another guest.
+    sent(QStringLiteral("B"), {item(QStringLiteral("k2"), QStringLiteral("p2"))});
+    controller->cart().setCustomer(other);
+    rest->setOrderInfo(QStringLiteral("B"), other.id);
+
+    await(rest->preparePay(QStringLiteral("A")));
+    ASSERT_TRUE(controller->cart().customer());
+    EXPECT_EQ(controller->cart().customer()->id, u"c-1");
+    const IssuedDoc issued = await(rest->pay(QStringLiteral("A"), {Tender{QStringLiteral("cash"), Dec::parse("100")}}));
+    EXPECT_EQ(rows::textAt(issued.doc.json, "customer"), u"منى");
+
+    await(rest->preparePay(QStringLiteral("B")));
+    ASSERT_TRUE(controller->cart().customer());
+    EXPECT_EQ(controller->cart().customer()->id, u"c-2");
+    // An order without a customer is paid without one.
+    sent(QStringLiteral("C"), {item(QStringLiteral("k3"), QStringLiteral("p2"))});
+    await(rest->preparePay(QStringLiteral("C")));
+    EXPECT_FALSE(controller->cart().customer());
+}
+
+// One bill, one VAT figure: the order panel shows the VAT the sale carries,
+// line by line as the invoice has it.
+TEST_F(RestaurantPayTest, TheBillsVatIsTheSalesVat)
+{
+    struct Case {
+        std::vector<const char*> prices;
+        std::optional<int> servicePct;
+    };
+    const Case cases[] = {
+        {{"10.05", "10.05", "16.58"}, std::nullopt},
+        {{"11.00", "11.00", "11.00"}, std::nullopt},
+        {{"0.05", "0.05", "0.05", "0.05"}, std::nullopt},
+        {{"20.10", "7.77"}, 10},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString localId = QStringLiteral("A%1").arg(++n);
+        std::vector<RestItem> items;
+        for (const char* price : c.prices) {
+            RestItem i = item(localId + QString::number(items.size()), QStringLiteral("p1"));
+            i.unitPrice = i.lineTotal = Dec::parse(price);
+            items.push_back(i);
+        }
+        RestOrder o = order(localId, items);
+        if (c.servicePct)
+            o.serviceChargePct = Dec::of(*c.servicePct);
+        o = sentOrder(o);
+        const QString shown = rest->billVat(o);
+        const IssuedDoc issued = payOne(localId);
+        EXPECT_EQ(shown, rows::textAt(issued.doc.json, "vat")) << o.total().toFixed(2).toStdString();
+    }
+}
+
+// Bottled water kept by batch is sold at a table from the batch the till
+// sells first.
+TEST_F(RestaurantPayTest, ADishKeptByBatchIsPaidFromTheFirstBatchToExpire)
+{
+    office.state().sync.putRow(QStringLiteral("products"), Json{{"id", "p-water"}, {"name_ar", "مياه معبأة"},
+                                                                {"sale_price", "2.00"}, {"tracking", "batch"}, {"active", true}});
+    office.state().sync.putRow(QStringLiteral("batches"),
+                               Json{{"id", "b-late"}, {"product_id", "p-water"}, {"code", "L2"}, {"expiry_date", "2099-12-31"}});
+    office.state().sync.putRow(QStringLiteral("batches"),
+                               Json{{"id", "b-soon"}, {"product_id", "p-water"}, {"code", "L1"}, {"expiry_date", "2098-01-31"}});
+    await(controller->pullCatalog(true));
+    ASSERT_TRUE(controller->catalog().productById(QStringLiteral("p-water")));
+    ASSERT_EQ(controller->catalog().batchesOf(QStringLiteral("p-water")).size(), 2);
+
+    sent(QStringLiteral("A"), {item(QStringLiteral("k1"), QStringLiteral("p-water"))});
+    await(rest->preparePay(QStringLiteral("A")));
+    ASSERT_EQ(controller->cart().lines().size(), 1);
+    EXPECT_EQ(controller->cart().lines()[0].batchId.value_or(QString()), u"b-soon");
+    await(rest->pay(QStringLiteral("A"), {Tender{QStringLiteral("cash"), Dec::parse("100")}}));
+    EXPECT_EQ(rest->byLocal(QStringLiteral("A"))->status, u"paid");
+}
+
 class RestaurantSplitTest : public RestaurantPayTest {
 protected:
     Json lastSplitBody()
@@ -573,15 +903,216 @@ TEST_F(RestaurantSplitTest, SplitSendsServerIdsAndKeepsTheNewOrders)
 
 TEST_F(RestaurantSplitTest, SplitBodiesByMode)
 {
-    const RestOrder a = sent(QStringLiteral("A"), {item(QStringLiteral("k1"), QStringLiteral("p1"))});
-    serverId = *a.id;
+    // Each its own order: an order is split once.
+    const auto fresh = [&](const char* localId) {
+        RestItem one = item(QString::fromLatin1(localId) + QStringLiteral("-1"), QStringLiteral("p1"));
+        RestItem two = item(QString::fromLatin1(localId) + QStringLiteral("-2"), QStringLiteral("p1"));
+        one.seat = 1;
+        two.seat = 2;
+        serverId = *sent(QString::fromLatin1(localId), {one, two}).id;
+    };
+    fresh("A");
     await(rest->split(QStringLiteral("A"), QStringLiteral("equal"), 3));
     EXPECT_EQ(lastSplitBody().dump(), R"({"by":"equal","parts":3})");
-    await(rest->split(QStringLiteral("A"), QStringLiteral("amount"), std::nullopt, std::nullopt,
+    fresh("B");
+    await(rest->split(QStringLiteral("B"), QStringLiteral("amount"), std::nullopt, std::nullopt,
                       std::vector<Dec>{Dec::parse("10.5"), Dec::of(7)}));
     EXPECT_EQ(lastSplitBody().dump(), R"({"by":"amount","amounts":["10.50","7.00"]})");
-    await(rest->split(QStringLiteral("A"), QStringLiteral("seat")));
+    fresh("C");
+    await(rest->split(QStringLiteral("C"), QStringLiteral("seat")));
     EXPECT_EQ(lastSplitBody().dump(), R"({"by":"seat"})");
+}
+
+// An order is split once: a second split while the first is in flight, or
+// after it, would bill the same dishes twice.
+TEST_F(RestaurantSplitTest, ASecondSplitOfTheSameOrderIsRefused)
+{
+    const RestOrder a = sent(QStringLiteral("A"), {item(QStringLiteral("k1"), QStringLiteral("p1"))});
+    serverId = *a.id;
+    office.script(QStringLiteral("/v1/orders/") + serverId + QStringLiteral("/split"),
+                  FakeReply::json(Json::array({Json{{"id", "o-p1"}, {"status", "open"},
+                                                    {"items", Json::array({Json{{"id", "i-p1"}, {"nameAr", "حصة"},
+                                                                                {"qty", "1"}, {"unitPrice", "5.00"},
+                                                                                {"lineTotal", "5.00"}, {"status", "fired"}}})}},
+                                               Json{{"id", "o-p2"}, {"status", "open"},
+                                                    {"items", Json::array({Json{{"id", "i-p2"}, {"nameAr", "حصة"},
+                                                                                {"qty", "1"}, {"unitPrice", "5.00"},
+                                                                                {"lineTotal", "5.00"}, {"status", "fired"}}})}}}))
+                      .withDelay(100));
+    QCoro::Task<std::vector<RestOrder>> first = rest->split(QStringLiteral("A"), QStringLiteral("equal"), 2);
+    EXPECT_EQ(refusal(rest->split(QStringLiteral("A"), QStringLiteral("equal"), 3)).code(), u"pos.split_in_progress");
+    EXPECT_EQ(await(std::move(first)).size(), 2u);
+    EXPECT_EQ(refusal(rest->split(QStringLiteral("A"), QStringLiteral("equal"), 3)).code(), u"pos.order_not_payable");
+    EXPECT_EQ(office.requestsTo(QStringLiteral("/v1/orders/") + serverId + QStringLiteral("/split")).size(), 1);
+}
+
+// Once its parts are paid they are final and no longer kept; the parent
+// stays split, also after a restart and when the back office does not say
+// which order the parts came from.
+TEST_F(RestaurantSplitTest, ASplitParentIsNeverPayableAgain)
+{
+    for (const bool echoParent : {true, false}) {
+        SCOPED_TRACE(echoParent ? "parent echoed" : "parent not echoed");
+        const QString localId = echoParent ? QStringLiteral("A") : QStringLiteral("B");
+        const RestOrder a = sent(localId, {item(localId + QStringLiteral("1"), QStringLiteral("p1")),
+                                           item(localId + QStringLiteral("2"), QStringLiteral("p1"))});
+        serverId = *a.id;
+        if (!echoParent) {
+            Json parts = splitRestaurantOrder(office.state().restaurant.orders[serverId], Json{{"by", "equal"}, {"parts", 2}});
+            int k = 0;
+            for (Json& part : parts) {
+                part["id"] = "o-b" + std::to_string(++k);
+                part["items"][0]["id"] = "i-b" + std::to_string(k);
+                office.state().restaurant.orders.insert(QString::fromStdString(part["id"].get<std::string>()), part);
+            }
+            office.scriptOnce(QStringLiteral("/v1/orders/") + serverId + QStringLiteral("/split"), FakeReply::json(parts));
+        }
+        const std::vector<RestOrder> made = await(rest->split(localId, QStringLiteral("equal"), 2));
+        ASSERT_EQ(made.size(), 2u);
+        EXPECT_EQ(refusal(rest->preparePay(localId)).code(), u"pos.order_not_payable");
+        for (const RestOrder& part : made) {
+            await(rest->preparePay(part.localId));
+            await(rest->pay(part.localId, {Tender{QStringLiteral("cash"), Dec::parse("100")}}));
+        }
+        await(rest->flush());
+        restart();
+        await(rest->start());
+        signIn();
+        rest->callTrackTimers = timers.factory();
+        EXPECT_EQ(refusal(rest->preparePay(localId)).code(), u"pos.order_not_payable");
+    }
+}
+
+// What the till charges for the parts is the parent's total, fees included,
+// to the halala.
+TEST_F(RestaurantSplitTest, PartsAddUpToTheParentWithItsFees)
+{
+    struct Case {
+        const char* what;
+        const char* by;
+    };
+    const Case cases[] = {{"equal", "equal"}, {"by items", "items"}, {"by seat", "seat"}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        const QString localId = QStringLiteral("A%1").arg(n);
+        // Two lines of 10.05 and a 12.5 % service charge: 2.51 on the bill.
+        RestItem one = priced(localId + QStringLiteral("-1"), QStringLiteral("p1"), 1, 0);
+        one.unitPrice = one.lineTotal = Dec::parse("10.05");
+        one.seat = 1;
+        RestItem two = one;
+        two.key = localId + QStringLiteral("-2");
+        two.seat = 2;
+        RestOrder o = order(localId, {one, two});
+        o.type = OrderType::dineIn;
+        o.serviceChargePct = Dec::parse("12.5");
+        const RestOrder parent = sentOrder(o);
+        ASSERT_EQ(parent.total().toFixed(2), u"22.61");
+        serverId = *parent.id;
+
+        std::optional<std::vector<QStringList>> groups;
+        if (std::string_view(c.by) == "items")
+            groups = std::vector<QStringList>{{one.key}};
+        const std::vector<RestOrder> made =
+            await(rest->split(localId, QString::fromLatin1(c.by), std::string_view(c.by) == "equal" ? std::optional<int>(2) : std::nullopt, groups));
+        ASSERT_EQ(made.size(), 2u);
+        Dec charged = Dec::zero();
+        for (const RestOrder& part : made) {
+            await(rest->preparePay(part.localId));
+            charged += Dec::parse(controller->cart().totals().doc.payable);
+            await(rest->pay(part.localId, {Tender{QStringLiteral("cash"), Dec::parse("100")}}));
+        }
+        EXPECT_EQ(charged.toFixed(2), u"22.61");
+    }
+}
+
+// A split answer that loses a line, or whose parts charge the service charge
+// again on shares that already hold it: the parts are held from payment,
+// the cashier is told, and they are read again when opened.
+TEST_F(RestaurantSplitTest, PartsThatDoNotAddUpAreNotPayable)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> lever;
+    };
+    const Case cases[] = {
+        {"a line dropped", [&] { office.state().restaurant.splitDropsLine = true; }},
+        {"the service charge again on each share", [&] {
+             Json parts = splitRestaurantOrder(office.state().restaurant.orders[serverId], Json{{"by", "equal"}, {"parts", 2}});
+             int k = 0;
+             for (Json& part : parts) {
+                 part["id"] = "o-s" + std::to_string(++k);
+                 part["items"][0]["id"] = "i-s" + std::to_string(k);
+                 part["serviceChargePct"] = "10";
+                 part["parentOrderId"] = serverId.toStdString();
+                 office.state().restaurant.orders.insert(QString::fromStdString(part["id"].get<std::string>()), part);
+             }
+             office.scriptOnce(QStringLiteral("/v1/orders/") + serverId + QStringLiteral("/split"), FakeReply::json(parts));
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString localId = QStringLiteral("A%1").arg(++n);
+        RestOrder o = order(localId, {priced(localId + QStringLiteral("-1"), QStringLiteral("p1"), 1, 20),
+                                      priced(localId + QStringLiteral("-2"), QStringLiteral("p1"), 1, 10)});
+        o.serviceChargePct = Dec::of(10);
+        serverId = *sentOrder(o).id;
+        c.lever();
+        const PosError refused = refusal(rest->split(localId, QStringLiteral("equal"), 2));
+        office.state().restaurant.splitDropsLine = false;
+        EXPECT_EQ(refused.code(), u"pos.split_mismatch");
+        EXPECT_TRUE(refused.messageEn().contains(QStringLiteral("33.00"))) << refused.messageEn().toStdString();
+        // The parent is split at the back office: not payable here either.
+        EXPECT_EQ(refusal(rest->preparePay(localId)).code(), u"pos.order_not_payable");
+        std::vector<RestOrder> parts;
+        for (const QString& id : rest->orderIds()) {
+            const RestOrder part = *rest->byLocal(id);
+            if (part.parentOrderId == serverId)
+                parts.push_back(part);
+        }
+        ASSERT_EQ(parts.size(), 2u);
+        for (const RestOrder& part : parts) {
+            EXPECT_EQ(refusal(rest->preparePay(part.localId)).code(), u"pos.split_mismatch");
+            EXPECT_TRUE(part.isActive());
+        }
+        EXPECT_TRUE(store->docs(10).empty());
+        // Held across a restart.
+        restart();
+        await(rest->start());
+        signIn();
+        rest->callTrackTimers = timers.factory();
+        EXPECT_EQ(refusal(rest->preparePay(parts[0].localId)).code(), u"pos.split_mismatch");
+    }
+}
+
+// The back office sets the split right: opening a part reads the parts again.
+TEST_F(RestaurantSplitTest, HeldPartsAreReadAgainWhenOpened)
+{
+    serverId = *sent(QStringLiteral("A"), {priced(QStringLiteral("a1"), QStringLiteral("p1"), 1, 20),
+                                           priced(QStringLiteral("a2"), QStringLiteral("p1"), 1, 10)})
+                    .id;
+    office.state().restaurant.splitDropsLine = true;
+    EXPECT_EQ(refusal(rest->split(QStringLiteral("A"), QStringLiteral("items"), std::nullopt,
+                                  std::vector<QStringList>{{QStringLiteral("a1")}}))
+                  .code(),
+              u"pos.split_mismatch");
+    // The second part lost its line: the back office puts it back.
+    const QString last = office.state().restaurant.orderIds.last();
+    Json& part = office.state().restaurant.orders[last];
+    ASSERT_TRUE(part["items"].empty());
+    Json line = office.state().restaurant.orders[serverId]["items"][1];
+    line["id"] = "i-again";
+    part["items"].push_back(line);
+    QString partLocal;
+    for (const QString& id : rest->orderIds()) {
+        if (rest->byLocal(id)->id == last)
+            partLocal = id;
+    }
+    ASSERT_FALSE(partLocal.isEmpty());
+    await(rest->preparePay(partLocal));
+    EXPECT_EQ(Dec::parse(controller->cart().totals().doc.payable).toFixed(2), u"10.00");
 }
 
 TEST_F(RestaurantSplitTest, SplitRefusals)

@@ -358,6 +358,33 @@ TEST_F(CashierScreenTest, PayWaitsForAnOpenShift)
     EXPECT_FALSE(find(keys::shiftNote)->isVisible());
 }
 
+// One bill, one VAT figure: the panel shows the VAT the payment, the receipt
+// and the invoice carry (the lines' net amounts rounded each, then taxed),
+// here 4.79 where the total alone would give 4.78.
+TEST_F(CashierScreenTest, ThePanelShowsTheVatTheSaleWillCarry)
+{
+    setup(kSetup);
+    RestOrder o = rest->newOrder(OrderType::takeaway);
+    const Product dishes[] = {water, fries, product("tea", QStringLiteral("شاي"), QStringLiteral("Tea"), "3")};
+    const char* prices[] = {"10.05", "10.05", "16.58"};
+    for (int n = 0; n < 3; ++n) {
+        const char* price = prices[n];
+        RestItem i = rest->addItem(o.localId, dishes[n], 1, std::nullopt);
+        o = *rest->byLocal(o.localId);
+        for (RestItem& mine : o.items) {
+            if (mine.key == i.key) {
+                mine.unitPrice = Dec::parse(price);
+                mine.lineTotal = Dec::parse(price);
+            }
+        }
+        rest->put(o);
+    }
+    open(o.localId);
+    EXPECT_EQ(panel()->args().totals.total, QStringLiteral("36.68"));
+    EXPECT_EQ(panel()->args().totals.vat, rest->billVat(*rest->byLocal(o.localId)));
+    EXPECT_EQ(panel()->args().totals.vat, QStringLiteral("4.79"));
+}
+
 TEST_F(CashierScreenTest, LinesShowTheirDetailsAndVoidLinesStayWithoutCountingOrActions)
 {
     setup(kSetup);

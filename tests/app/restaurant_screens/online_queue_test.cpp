@@ -530,6 +530,32 @@ TEST_F(OnlineQueueTest, ADecisionOnItsWayLocksItsCardOnlyAndASecondPressSendsNot
     EXPECT_FALSE(find<t1ui::T1Button>(keys::accept(QStringLiteral("A")))->isLoading());
 }
 
+// The decision in flight belongs to the till, not to the dialog: closed and
+// opened again while an Accept is on its way, the queue sends no second one.
+TEST_F(OnlineQueueTest, AnAcceptOnItsWayOutlivesTheDialog)
+{
+    waiting({order("A"), order("B")});
+    setLanguage(QStringLiteral("en"));
+    openQueue();
+    office.script(acceptPath("A"), FakeReply::hanging());
+    ASSERT_TRUE(tap(keys::accept(QStringLiteral("A"))));
+    ASSERT_TRUE(waitFor([&] { return office.requestsTo(acceptPath("A")).size() == 1; }));
+    closeQueue();
+    EXPECT_TRUE(rest->deciding(QStringLiteral("A")));
+    openQueue();
+    settle();
+    EXPECT_FALSE(enabled(keys::accept(QStringLiteral("A"))));
+    EXPECT_TRUE(find<t1ui::T1Button>(keys::accept(QStringLiteral("A")))->isLoading());
+    EXPECT_TRUE(enabled(keys::accept(QStringLiteral("B"))));
+    QTest::mouseClick(find<t1ui::T1Button>(keys::accept(QStringLiteral("A"))), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(refusal(rest->acceptPending(QStringLiteral("A"), 15)).code(), u"pos.decision_in_progress");
+    EXPECT_EQ(office.requestsTo(acceptPath("A")).size(), 1);
+    // The request ends (no answer within the client's limit): free again.
+    ASSERT_TRUE(waitFor([&] { return !rest->deciding(QStringLiteral("A")); }));
+    EXPECT_EQ(office.requestsTo(acceptPath("A")).size(), 1);
+}
+
 TEST_F(OnlineQueueTest, ANewOrderShowsWhileTheQueueIsOpenAndAClosedQueueIsLeftAlone)
 {
     waiting({order("A")});

@@ -485,7 +485,10 @@ TEST_F(OrderActionsTest, AVoidLineDoesNothingAndAFiredOneAsksAReasonThenShowsThe
     enter(rest_keys::reasonField, QStringLiteral("Spilled"));
     ASSERT_TRUE(tap(rest_keys::reasonOk));
     await(std::move(voiding));
-    EXPECT_EQ(noticeText(), PosError::fromCode(QStringLiteral("pos.supervisor_required")).messageEn());
+    // No PIN prompt exists here: the message says what the cashier can do.
+    EXPECT_EQ(noticeText(), QStringLiteral("Voiding an item that reached the kitchen needs the void approval permission. "
+                                           "Ask a supervisor who has it to void it on their device, or to grant it to "
+                                           "you in the back office."));
     EXPECT_EQ(rest->byLocal(order.localId)->items[0].status, u"fired");
 
     setLanguage(QStringLiteral("ar"));

@@ -7,6 +7,8 @@
 
 #include "t1_ui/pos/t1_numpad.h"
 
+#include <QKeyEvent>
+
 #include "screen_walk.h"
 
 #include <gtest/gtest.h>
@@ -164,6 +166,26 @@ TEST(SplitPreviewTest, FeesAreSharedOverSeatAndItemPartsAndTheTotalHolds)
         const SplitPreviewPart& b = choice.mode == u"seat" ? parts[1] : parts[0];
         EXPECT_EQ(b.amount.toFixed(2), QStringLiteral("45.99"));
     }
+}
+
+// The equal and amount modes divide what the guests pay: the total with its
+// service charge and delivery fee, not the lines alone.
+TEST(SplitPreviewTest, EqualAndAmountPartsDivideTheTotalWithItsFees)
+{
+    RestOrder o;
+    o.localId = QStringLiteral("F");
+    o.items = {line("a", "60", 1), line("b", "40", 2)};
+    o.serviceChargePct = Dec::parse("10");
+    o.deliveryFee = Dec::parse("5.01");
+    ASSERT_EQ(o.total().toFixed(2), QStringLiteral("115.01"));
+    SplitChoice equal;
+    equal.mode = QStringLiteral("equal");
+    equal.parts = 3;
+    EXPECT_EQ(amounts(splitPreview(o, equal)), (std::vector<QString>{"38.35", "38.33", "38.33"}));
+    SplitChoice amount;
+    amount.mode = QStringLiteral("amount");
+    amount.amounts = {Dec::parse("100")};
+    EXPECT_EQ(amounts(splitPreview(o, amount)), (std::vector<QString>{"100.00", "15.01"}));
 }
 
 TEST(SplitPreviewTest, OnlyTheFormedGroupsAreListedInItemOrder)
@@ -446,7 +468,8 @@ TEST_F(SplitBillDialogTest, SplittingByItemsSendsOnlyTheGroupsFormedAndReturnsTh
     ASSERT_TRUE(tap(rest_keys::splitConfirm));
     const std::optional<std::vector<RestOrder>> made = await(std::move(task));
     ASSERT_TRUE(made);
-    EXPECT_EQ(made->size(), 2u);
+    // The back office keeps the lines in no group as a part of their own.
+    EXPECT_EQ(made->size(), 3u);
     const QList<FakeRequest> posts = office.requestsTo(splitPath(order));
     ASSERT_EQ(posts.size(), 1);
     const Json body = posts.last().json();
@@ -492,6 +515,43 @@ TEST_F(SplitBillDialogTest, ARefusedSplitKeepsTheDialogAndItsInputsUntilTheNextT
     EXPECT_EQ(made->size(), 4u);
     EXPECT_EQ(office.requestsTo(splitPath(order)).last().json(), (Json{{"by", "equal"}, {"parts", 4}}));
     EXPECT_EQ(office.requestsTo(splitPath(order)).size(), 2);
+}
+
+// Closing while the split is in flight would drop the bills it makes and
+// free the order for a second split: Back, the close button and Escape wait
+// for the answer.
+TEST_F(SplitBillDialogTest, WhileSplittingTheDialogCannotBeClosed)
+{
+    const RestOrder order = sentOrder();
+    setLanguage(QStringLiteral("en"));
+    auto task = open(order);
+    office.scriptOnce(splitPath(order), FakeReply::hanging());
+    ASSERT_TRUE(tap(rest_keys::splitConfirm));
+    ASSERT_TRUE(waitFor([&] { return office.requestsTo(splitPath(order)).size() == 1; }));
+    ASSERT_TRUE(dialog()->busy());
+    EXPECT_FALSE(enabled(rest_keys::splitBack));
+    ASSERT_NE(dialog()->closeButton(), nullptr);
+    EXPECT_FALSE(dialog()->closeButton()->isEnabled());
+    dialog()->reject();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(dialog(), &escape);
+    dialog()->close();
+    settle();
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_TRUE(dialog()->isVisible());
+    EXPECT_FALSE(task.isReady());
+    EXPECT_TRUE(OrderStepHold::held(root.get(), order.localId));
+    // The controller keeps the order from a second split meanwhile.
+    EXPECT_EQ(refusal(rest->split(order.localId, QStringLiteral("equal"), 2)).code(), u"pos.split_in_progress");
+    EXPECT_EQ(office.requestsTo(splitPath(order)).size(), 1);
+    // No answer within the client's limit: the request ends, the dialog
+    // says so and can be closed; the order is free again.
+    ASSERT_TRUE(waitFor([&] { return dialog() && !dialog()->busy(); }));
+    EXPECT_TRUE(shown(rest_keys::splitError));
+    EXPECT_TRUE(enabled(rest_keys::splitBack));
+    close();
+    EXPECT_FALSE(await(std::move(task)));
+    EXPECT_FALSE(OrderStepHold::held(root.get(), order.localId));
 }
 
 TEST_F(SplitBillDialogTest, AnOrderOnlyOnTheDeviceIsRefusedWithTheServerNeeded)

@@ -1,7 +1,9 @@
 // How the fake back office prices restaurant lines and splits orders.
 #include "fake_back_office/fake_restaurant_pricing.h"
 
+#include "fake_back_office/fake_back_office.h"
 #include "fake_back_office/fake_back_office_state.h"
+#include "fake_back_office/fake_live_link.h"
 
 #include <algorithm>
 #include <map>
@@ -184,18 +186,74 @@ long long restaurantOrderTotal(const Json& order)
 {
     long long total = 0;
     for (const Json& item : field(order, "items").is_array() ? field(order, "items") : Json::array()) {
-        if (text(field(item, "status")) != "void")
+        // A line the back office could not price counts for nothing.
+        if (text(field(item, "status")) != "void" && !field(item, "lineTotal").is_null())
             total += halalasOf(field(item, "lineTotal"));
     }
     return total;
 }
 
-Json splitRestaurantOrder(const Json& order, const Json& body)
+// The order's fees in halalas: its service charge (the percentage of its
+// lines, rounded to the halala) and its delivery fee.
+std::pair<long long, long long> restaurantOrderFees(const Json& order)
+{
+    const long long lines = restaurantOrderTotal(order);
+    const Json& pct = field(order, "serviceChargePct");
+    // Percent in thousandths: 12.5 % is 12500.
+    const long long milliPct = pct.is_null() ? 0 : milliOf(pct.is_number() ? Json(pct.dump()) : pct);
+    const long long service = (lines * milliPct + 50'000) / 100'000;
+    const Json& fee = field(order, "deliveryFee");
+    const Json& totalsFee = field(field(order, "totals"), "deliveryFee");
+    const long long delivery = !fee.is_null() ? halalasOf(fee) : !totalsFee.is_null() ? halalasOf(totalsFee) : 0;
+    return {service, delivery};
+}
+
+namespace {
+
+// n halalas over the weights, largest remainder first; all to the first
+// when the weights add up to nothing.
+std::vector<long long> apportion(long long n, const std::vector<long long>& weights)
+{
+    std::vector<long long> out(weights.size(), 0);
+    long long sum = 0;
+    for (const long long w : weights)
+        sum += w;
+    if (weights.empty())
+        return out;
+    if (sum <= 0) {
+        out[0] = n;
+        return out;
+    }
+    long long given = 0;
+    std::vector<std::pair<long long, std::size_t>> rest;
+    for (std::size_t i = 0; i < weights.size(); ++i) {
+        out[i] = n * weights[i] / sum;
+        given += out[i];
+        rest.emplace_back(n * weights[i] % sum, i);
+    }
+    std::stable_sort(rest.begin(), rest.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (std::size_t k = 0; given < n; ++k, ++given)
+        ++out[rest[k % rest.size()].second];
+    return out;
+}
+
+Json feeLine(const char* nameAr, const char* nameEn, long long amount)
+{
+    return Json{{"nameAr", nameAr}, {"nameEn", nameEn}, {"qty", "1"},   {"unitPrice", moneyText(amount)},
+                {"lineTotal", moneyText(amount)}, {"modifiers", Json::array()}, {"status", "fired"}};
+}
+
+} // namespace
+
+Json splitRestaurantOrder(const Json& order, const Json& body, bool dropLine)
 {
     const std::string by = text(field(body, "by"));
-    const long long total = restaurantOrderTotal(order);
+    const auto [service, delivery] = restaurantOrderFees(order);
+    // What the guests pay in all: the lines with the fees.
+    const long long total = restaurantOrderTotal(order) + service + delivery;
     std::vector<Json> lines; // the parts' lines
     if (by == "equal" || by == "amount") {
+        // The share lines hold the fees: the parts carry none of their own.
         std::vector<long long> amounts;
         if (by == "equal") {
             const long long count = field(body, "parts").is_number_integer() ? body["parts"].get<long long>() : 2;
@@ -217,7 +275,8 @@ Json splitRestaurantOrder(const Json& order, const Json& body)
                                                        : shareLine(k + 1, count, amounts[k], "الجزء", "Part")}));
         }
     } else {
-        // By items (groups of item ids, the rest a part of its own) or by seat.
+        // By items (groups of item ids, the lines in no group a part of
+        // their own after them) or by seat.
         std::vector<std::string> keys;
         std::map<std::string, Json> parts;
         const Json& groups = field(body, "groups");
@@ -242,14 +301,28 @@ Json splitRestaurantOrder(const Json& order, const Json& body)
             parts[key].push_back(item);
         }
         if (by != "seat") {
-            // One part per group formed, in order; the lines in no group are
-            // left out of the answer, as the request names none of them.
             std::sort(keys.begin(), keys.end());
-            std::erase(keys, std::string("rest"));
+            if (std::erase(keys, std::string("rest")) > 0)
+                keys.push_back("rest");
         }
+        // The fees are shared out over the parts by their lines.
+        std::vector<long long> weights;
         for (const std::string& key : keys)
-            lines.push_back(parts[key]);
+            weights.push_back(restaurantOrderTotal(Json{{"items", parts[key]}}));
+        const std::vector<long long> serviceShares = apportion(service, weights);
+        const std::vector<long long> deliveryShares = apportion(delivery, weights);
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            Json items = parts[keys[k]];
+            if (serviceShares[k] > 0)
+                items.push_back(feeLine("رسوم خدمة", "Service charge", serviceShares[k]));
+            if (deliveryShares[k] > 0)
+                items.push_back(feeLine("رسوم توصيل", "Delivery fee", deliveryShares[k]));
+            lines.push_back(std::move(items));
+        }
     }
+    // A back office that loses a line of the last part on the way.
+    if (dropLine && !lines.empty() && !lines.back().empty())
+        lines.back().erase(lines.back().size() - 1);
     Json result = Json::array();
     for (Json& items : lines) {
         Json part{{"type", field(order, "type")},   {"tableId", field(order, "tableId")},
@@ -259,6 +332,48 @@ Json splitRestaurantOrder(const Json& order, const Json& body)
         result.push_back(std::move(part));
     }
     return result;
+}
+
+namespace {
+
+bool closeElsewhere(FakeBackOffice& office, const QString& orderId, const char* status, const char* event)
+{
+    FakeRestaurantState& r = office.state().restaurant;
+    const auto it = r.orders.find(orderId);
+    if (it == r.orders.end())
+        return false;
+    (*it)["status"] = status;
+    r.log << QStringLiteral("elsewhere %1 %2").arg(QString::fromLatin1(status), orderId);
+    office.live().push(QString::fromLatin1(event), Json{{"orderId", orderId.toStdString()}, {"id", orderId.toStdString()}});
+    return true;
+}
+
+} // namespace
+
+bool payOrderElsewhere(FakeBackOffice& office, const QString& orderId)
+{
+    return closeElsewhere(office, orderId, "paid", "order.paid");
+}
+
+bool cancelOrderElsewhere(FakeBackOffice& office, const QString& orderId)
+{
+    return closeElsewhere(office, orderId, "cancelled", "order.cancelled");
+}
+
+bool addLineElsewhere(FakeBackOffice& office, const QString& orderId, Json item)
+{
+    FakeRestaurantState& r = office.state().restaurant;
+    const auto it = r.orders.find(orderId);
+    if (it == r.orders.end())
+        return false;
+    item["id"] = "i-" + std::to_string(r.nextItem++);
+    if (!item.contains("status"))
+        item["status"] = "fired";
+    priceRestaurantItem(office.state(), QString(), *it, item);
+    (*it)["items"].push_back(std::move(item));
+    r.log << QStringLiteral("elsewhere add %1").arg(orderId);
+    office.live().push(QStringLiteral("order.updated"), Json{{"orderId", orderId.toStdString()}, {"id", orderId.toStdString()}});
+    return true;
 }
 
 } // namespace pos::test

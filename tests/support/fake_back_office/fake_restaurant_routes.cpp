@@ -254,7 +254,7 @@ void installRestaurantRoutes(FakeBackOffice& office)
             return notFound();
         const QString parent = request.params.value(QStringLiteral("id"));
         Json result = Json::array();
-        for (Json part : splitRestaurantOrder(*o, request.json())) {
+        for (Json part : splitRestaurantOrder(*o, request.json(), r.splitDropsLine)) {
             const QString id = QStringLiteral("o-%1").arg(r.nextOrder++);
             part["id"] = id.toStdString();
             part["parentOrderId"] = parent.toStdString();

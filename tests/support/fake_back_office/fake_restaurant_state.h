@@ -44,6 +44,8 @@ struct FakeRestaurantState {
     // "item <ticket> <item> <action>", "split <id>", "merge <id> <other>",
     // "available <product> <true|false>", "cancel <id> <reason>".
     QStringList log;
+    // A split answer that loses the last line of its last part.
+    bool splitDropsLine = false;
     // Sold-out products by id (false: sold out).
     QMap<QString, bool> availability;
 
