@@ -82,7 +82,7 @@ void installRestaurantRoutes(FakeBackOffice& office)
         return it == r.orders.end() ? nullptr : &*it;
     };
 
-    office.route("POST", QStringLiteral("/v1/orders"), staff(state, [&state, &r](FakeRequest& request) {
+    office.route("POST", QStringLiteral("/v1/orders"), staff(state, [&office, &state, &r](FakeRequest& request) {
         const Json body = request.json();
         if (!body.is_object())
             return FakeReply::error(400, QStringLiteral("validation.failed"));
@@ -104,6 +104,9 @@ void installRestaurantRoutes(FakeBackOffice& office)
         }
         r.orders.insert(id, created);
         r.orderIds.append(id);
+        if (body.value("fire", false) == true)
+            publishKitchenTickets(office, branchOf(state, request), created,
+                                  std::vector<Json>(created["items"].begin(), created["items"].end()));
         return FakeReply::json(created);
     }));
 
@@ -136,22 +139,25 @@ void installRestaurantRoutes(FakeBackOffice& office)
         return FakeReply::json(*o);
     }));
 
-    office.route("POST", QStringLiteral("/v1/orders/:id/fire"), staff(state, [order](FakeRequest& request) {
+    office.route("POST", QStringLiteral("/v1/orders/:id/fire"), staff(state, [&office, &state, order](FakeRequest& request) {
         Json* o = order(request);
         if (!o)
             return notFound();
         const Json course = request.json().value("course", Json());
         int fired = 0;
+        std::vector<Json> firedItems;
         for (Json& item : (*o)["items"]) {
             const bool waiting = item.value("status", "") == "held" || item.value("status", "") == "new";
             if (waiting && (course.is_null() || item.value("course", 1) == course)) {
                 item["status"] = "fired";
+                firedItems.push_back(item);
                 ++fired;
             }
         }
         if (fired == 0)
             return FakeReply::error(409, QStringLiteral("order.nothing_to_fire"));
         (*o)["status"] = "fired";
+        publishKitchenTickets(office, branchOf(state, request), *o, firedItems);
         return FakeReply::json(Json{{"fired", fired}, {"order", *o}});
     }));
 
