@@ -423,7 +423,8 @@ TEST_F(KitchenStateTest, BackOfficeTicketsTakeOverTheHubsOwn)
     EXPECT_EQ(first.tickets[0].orderId, q("srv-1"));
     EXPECT_EQ(first.tickets[0].number, q("1"));
     EXPECT_EQ(first.tickets[0].status, q("bumped"));
-    EXPECT_TRUE(first.boardChanged);
+    // The ticket keeps its status, so the board stays as it was.
+    EXPECT_FALSE(first.boardChanged);
     EXPECT_EQ(first.cloudActions,
               (std::vector<KitchenCloudAction>{{q("ready"), q("t1")}, {q("bump"), q("t1")}}));
     EXPECT_EQ(state.cloudStatus(q("t1")), q("new"));

@@ -487,12 +487,16 @@ KitchenChange KitchenState::cloudTicket(const KdsTicket& t)
                 next.orderId = t.orderId;
             if (!next.number)
                 next.number = entryNumber(*localId);
-            if (t.status == kBumped && next.status != kBumped)
+            // The board changes only with the ticket's status (the order
+            // and its number stay): a board frame to every device for each
+            // joined ticket would be wasted.
+            const bool bumped = t.status == kBumped && next.status != kBumped;
+            if (bumped)
                 bumpTicket(next);
             store(next);
             m_cloudStatus.put(serverId, t.status);
             change.cloudActions = replayFor(next, t.status);
-            change.boardChanged = true;
+            change.boardChanged = bumped;
             change.tickets.push_back(std::move(next));
             return change;
         }
