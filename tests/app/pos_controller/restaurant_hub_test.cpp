@@ -861,5 +861,34 @@ TEST_F(RestaurantHubTest, ADisplaySwitchingStationIsSentTheNewStationsTickets)
     EXPECT_EQ(stationsOf(kitchen.rest->tickets()), (QStringList{QStringLiteral("s2"), QStringLiteral("s2")}));
 }
 
+// A fire a till kept while the hub was away reaches the hub after the order
+// was paid: it is acknowledged and brings nothing back onto the screens.
+TEST_F(RestaurantHubTest, AKeptFireNeverBringsAFinishedOrderBack)
+{
+    startHub();
+    ASSERT_TRUE(waitUntil([&] { return rest->liveUp(); }));
+    Peer& kitchen = client(QStringLiteral("kitchen"));
+    Peer& waiter = waiterOn(1);
+    const QString localId = sendFrom(*waiter.rest, {"p-burger"});
+    const QString serverId = *waiter.rest->byLocal(localId)->id;
+    // The back office's ticket reached the hub; the order is paid there.
+    ASSERT_TRUE(waitUntil([&] { return rest->kitchenState()->ticketCount() == 1; }));
+    office.live().push(QStringLiteral("order.paid"), {{"id", utf8(serverId)}});
+    ASSERT_TRUE(waitUntil([&] { return rest->kitchenState()->order(localId) && rest->kitchenState()->order(localId)->done; }));
+    ASSERT_TRUE(waitUntil([&] { return kitchen.rest->activeTickets().empty() && kitchen.rest->tickets().size() == 1; }));
+
+    waiter.rest->lanPort = rest->hubPort();
+    await(waiter.rest->setLan(QStringLiteral("client"), QStringLiteral("127.0.0.1"), QStringLiteral("123456")));
+    ASSERT_TRUE(waitUntil([&] { return waiter.rest->lanOutbox().empty(); }));
+    EXPECT_TRUE(rest->kitchenState()->order(localId)->done);
+    EXPECT_EQ(rest->kitchenState()->ticketCount(), 1);
+    EXPECT_TRUE(rest->boardPreparing().empty());
+    // A turn for any frame the hub sent the display.
+    sendFrom(*rest, {"p-tea"});
+    ASSERT_TRUE(waitUntil([&] { return kitchen.rest->tickets().size() == 2; }));
+    EXPECT_EQ(kitchen.rest->activeTickets().size(), 1u);
+    EXPECT_EQ(kitchen.rest->boardPreparing().size(), 1u);
+}
+
 } // namespace
 } // namespace pos::test
