@@ -373,7 +373,16 @@ QCoro::Task<void> RestaurantController::onOnline()
     if (!*alive)
         co_return;
     ensureLive();
-    // The kitchen feed of a display or board without its LAN link comes here.
+    // A display or board that no hub link feeds reloads from the back
+    // office. The hub device's own view comes from its kitchen state.
+    if (!lanConnected() && !m_kitchen) {
+        if (isKitchen())
+            co_await refreshTickets(false);
+        else if (isBoard())
+            co_await refreshBoard(false);
+        if (!*alive)
+            co_return;
+    }
     if (m_pos.session()) {
         co_await refreshOrders();
         if (!*alive)
@@ -405,6 +414,16 @@ QCoro::Task<void> RestaurantController::tick(bool full)
         co_return;
     if (m_pos.session() && deviceMode() == u"cashier")
         co_await refreshPending(true);
+    if (!*alive)
+        co_return;
+    // A display or board whose hub link is down (or that has none) is fed
+    // by the back office.
+    if (m_lanStatus != LanStatus::connected && m_lanStatus != LanStatus::hub && !m_kitchen) {
+        if (isBoard())
+            co_await refreshBoard(false);
+        else if (isKitchen())
+            co_await refreshTickets(false);
+    }
 }
 
 QCoro::Task<void> RestaurantController::stop()

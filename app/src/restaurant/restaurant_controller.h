@@ -458,8 +458,14 @@ private:
     void deferHub(KitchenChange change, std::function<void()> after);
     // Stores the state once for every deferred change, then sends them on
     // in order and runs what follows each; nothing of them when the store fails.
-    void flushHub();
+    void flushHub(bool rethrow = false);
     void sendHub(KitchenChange change, bool board);
+    // A frame of the hub device to its own hub, answered in the same step.
+    void selfToHub(const Json& frame);
+    // The fires kept in the LAN outbox, to this device's own hub.
+    void replayOwnFires();
+    bool m_replayingFires = false;
+    bool m_hubFlushQueued = false;
     void broadcastBoard();
     struct HubPending {
         KitchenChange change;

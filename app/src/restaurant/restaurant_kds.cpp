@@ -145,6 +145,13 @@ void RestaurantController::setKdsFilter(const QSet<QString>& stationIds)
     savePrefs();
     // The live link's topics follow the shown stations.
     restartLive();
+    // So does the hub: a new hello on the link makes it send this device
+    // the new stations' tickets (its welcome) and their changes from now
+    // on. Not linked, the next connect's hello carries them.
+    if (m_lanSocket && m_lanStatus == LanStatus::connected)
+        m_lanSocket->send(helloFrame());
+    // The hub device shows its own state's tickets of the new stations.
+    syncFromHub();
     notify();
 }
 

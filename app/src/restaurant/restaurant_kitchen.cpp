@@ -101,6 +101,11 @@ QString RestaurantController::newCode()
 QCoro::Task<void> RestaurantController::setLan(QString role, QString host, QString code)
 {
     const std::shared_ptr<bool> alive = m_alive;
+    // The old links stop under the old role: a fire made meanwhile goes
+    // where the old role sends it (or is kept), never nowhere.
+    co_await stopNetwork();
+    if (!*alive)
+        co_return;
     m_lanRole = role;
     const QString trimmedHost = host.trimmed();
     m_lanHost = trimmedHost.isEmpty() ? std::nullopt : std::optional<QString>(trimmedHost);
@@ -108,9 +113,6 @@ QCoro::Task<void> RestaurantController::setLan(QString role, QString host, QStri
     if (role == kMain && m_lanCode.isEmpty())
         m_lanCode = newCode();
     savePrefs();
-    co_await stopNetwork();
-    if (!*alive)
-        co_return;
     co_await startNetwork();
     if (*alive)
         notify();
@@ -180,6 +182,9 @@ QCoro::Task<void> RestaurantController::startNetwork()
             m_lanStatus = LanStatus::lost;
         }
         syncFromHub();
+        // Fires this device kept (as a client whose hub was away, or as the
+        // hub when its store failed) reach its own hub now.
+        replayOwnFires();
     } else if (m_lanRole == kClient && m_lanHost) {
         m_lanSocket = std::make_unique<LanSocket>(
             *m_lanHost, [this] { return helloFrame(); }, lanPort, LanSocket::Timing{},
@@ -197,6 +202,9 @@ QCoro::Task<void> RestaurantController::startNetwork()
 QCoro::Task<void> RestaurantController::stopNetwork()
 {
     const std::shared_ptr<bool> alive = m_alive;
+    // The devices' changes of this turn are stored and acknowledged while
+    // their links are still up.
+    flushHub();
     disconnect(m_lanMessageSub);
     disconnect(m_lanStatusSub);
     m_lanMessageSub = {};
@@ -219,7 +227,16 @@ QCoro::Task<void> RestaurantController::stopNetwork()
     co_await closeLive();
     if (!*alive)
         co_return;
-    m_hubPending.clear();
+    // What came in while the links closed is stored; nobody is left to
+    // answer (a device sends its fire again to the next hub).
+    if (!m_hubPending.empty()) {
+        m_hubPending.clear();
+        try {
+            saveHub();
+        } catch (const std::exception&) {
+            m_pos.report(std::current_exception(), QStringLiteral("restaurant: kitchen hub save"));
+        }
+    }
     m_kitchen.reset();
     delete m_pruneHourly;
     delete m_pruneDaily;
@@ -283,10 +300,25 @@ Json RestaurantController::helloFrame() const
 void RestaurantController::lan(const Json& message)
 {
     if (m_lanRole == kMain) {
-        onHubMessage(Json{{"mode", "self"}}, message, [this](const Json& reply) {
-            if (rows::textAt(reply, "t") == u"ack")
-                onLinkMessage(reply);
-        });
+        // The hub's own fire is kept like a client's until its ack: a store
+        // that fails leaves it in the outbox, for the next frame or start.
+        if (isFire(message)) {
+            m_lanOutbox.push_back(message);
+            try {
+                saveLanOutbox();
+            } catch (const std::exception&) {
+                m_pos.report(std::current_exception(), QStringLiteral("restaurant: kitchen hub outbox"));
+            }
+            replayOwnFires();
+            return;
+        }
+        replayOwnFires();
+        try {
+            selfToHub(message);
+        } catch (const std::exception&) {
+            // Applied in memory and stored with the next good save.
+            m_pos.report(std::current_exception(), QStringLiteral("restaurant: kitchen hub save"));
+        }
         return;
     }
     if (m_lanRole != kClient)
@@ -305,6 +337,48 @@ void RestaurantController::lan(const Json& message)
     if (!fire) {
         m_lanOutbox.push_back(message);
         saveLanOutbox();
+    }
+}
+
+void RestaurantController::selfToHub(const Json& frame)
+{
+    onHubMessage(Json{{"mode", "self"}}, frame, [this](const Json& reply) {
+        if (rows::textAt(reply, "t") == u"ack")
+            onLinkMessage(reply);
+    });
+}
+
+void RestaurantController::replayOwnFires()
+{
+    if (!m_kitchen || m_replayingFires)
+        return;
+    m_replayingFires = true;
+    // In outbox order; the ack of each takes it out. One that is not
+    // stored (its ack does not come) keeps the rest behind it.
+    const std::vector<Json> kept = m_lanOutbox;
+    for (const Json& frame : kept) {
+        if (!m_kitchen)
+            break;
+        try {
+            selfToHub(frame);
+        } catch (const StoreError&) {
+            m_pos.report(std::current_exception(), QStringLiteral("restaurant: kitchen hub save"));
+            break;
+        } catch (const std::exception&) {
+            // A kept frame the hub cannot take would block every later one.
+            const QString fireId = rows::textAt(rows::field(frame, "fire"), "fireId");
+            std::erase_if(m_lanOutbox, [&](const Json& f) { return f == frame; });
+            m_pos.report(std::current_exception(), QStringLiteral("restaurant: kitchen fire refused: ") + fireId);
+        }
+    }
+    // Frames other than fires were for a hub this device no longer reaches
+    // as a client; its own hub has just had them.
+    std::erase_if(m_lanOutbox, [](const Json& f) { return !isFire(f); });
+    m_replayingFires = false;
+    try {
+        saveLanOutbox();
+    } catch (const std::exception&) {
+        m_pos.report(std::current_exception(), QStringLiteral("restaurant: kitchen hub outbox"));
     }
 }
 
@@ -427,9 +501,10 @@ void RestaurantController::onHubMessage(const Json& hello, const Json& frame,
         if (remote) {
             deferHub(std::move(change), std::move(after));
         } else {
-            publishHub(std::move(change));
-            if (after)
-                after();
+            // Stored, acknowledged and sent on at once; a failed store
+            // keeps it for the next good one and reaches the caller.
+            m_hubPending.push_back({std::move(change), std::move(after)});
+            flushHub(true);
         }
     };
     const QString t = rows::textAt(frame, "t");
@@ -438,15 +513,14 @@ void RestaurantController::onHubMessage(const Json& hello, const Json& frame,
         if (!body.is_object())
             throw std::invalid_argument("a fire frame without its fire");
         const LanFire fire = LanFire::fromJson(body, m_pos.now());
-        if (!remote)
-            flushHub();
         KitchenChange change = m_kitchen->fire(fire);
         const Json ack{{"t", "ack"},
                        {"fireId", utf8(fire.fireId)},
                        {"orderLocalId", utf8(fire.orderLocalId)},
                        {"number", textOrNull(change.number)}};
-        // Acknowledged only once stored: a hub that stops after the ack
-        // still has the fire.
+        // Acknowledged only once stored (a hub that stops after the ack
+        // still has the fire), and before the change's frames go out, so
+        // the order has its number before any device shows it.
         publish(std::move(change), [reply, ack] { reply(ack); });
     } else if (t == u"action") {
         publish(m_kitchen->action(rows::textAt(frame, "key"), rows::textAt(frame, "action")));
@@ -467,33 +541,43 @@ void RestaurantController::onHubMessage(const Json& hello, const Json& frame,
 void RestaurantController::deferHub(KitchenChange change, std::function<void()> after)
 {
     m_hubPending.push_back({std::move(change), std::move(after)});
-    if (m_hubPending.size() == 1)
-        QTimer::singleShot(0, this, [this] { flushHub(); });
+    if (!m_hubFlushQueued) {
+        m_hubFlushQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_hubFlushQueued = false;
+            flushHub();
+        });
+    }
 }
 
-void RestaurantController::flushHub()
+void RestaurantController::flushHub(bool rethrow)
 {
     if (m_hubPending.empty())
         return;
-    std::vector<HubPending> pending = std::move(m_hubPending);
-    m_hubPending.clear();
-    if (!m_kitchen)
+    if (!m_kitchen) {
+        m_hubPending.clear();
         return; // stopped meanwhile: nothing acknowledged, the devices send again
+    }
     try {
         saveHub();
     } catch (const std::exception&) {
-        // Not stored: nothing is acknowledged or sent on. The devices keep
-        // their fires and send them again; the hub knows them and answers
-        // once its state is stored.
+        // Not stored: nothing is acknowledged or sent on yet. The changes
+        // (in memory already) and their frames wait for the next good
+        // save, which any later change of the hub makes.
+        if (rethrow)
+            throw;
         m_pos.report(std::current_exception(), QStringLiteral("restaurant: kitchen hub save"));
         return;
     }
+    std::vector<HubPending> pending = std::move(m_hubPending);
+    m_hubPending.clear();
     bool board = false;
     for (HubPending& entry : pending) {
         board = board || entry.change.boardChanged;
-        sendHub(std::move(entry.change), false);
+        // The ack first: the device has its number before the tickets show.
         if (entry.after)
             entry.after();
+        sendHub(std::move(entry.change), false);
     }
     // One board for the whole turn: it is the state's board after all of it.
     if (board)
@@ -514,10 +598,10 @@ void RestaurantController::publishHub(KitchenChange change)
 {
     if (!m_kitchen)
         return;
-    // Whatever the devices changed before goes first, in its order.
-    flushHub();
-    saveHub();
-    sendHub(std::move(change), true);
+    // Whatever the devices changed before goes first, in its order; a
+    // failed store keeps it all for the next good one.
+    m_hubPending.push_back({std::move(change), {}});
+    flushHub(true);
 }
 
 void RestaurantController::broadcastBoard()
@@ -693,6 +777,15 @@ void RestaurantController::onLinkMessage(const Json& frame)
                     const KdsTicket ticket = KdsTicket::fromJson(row, m_pos.now());
                     if (!mine.contains(ticket.stationId))
                         continue;
+                    // A fire that took over the back office's ticket holds it
+                    // under its own key now: the old key goes.
+                    if (ticket.serverId && !m_tickets.contains(ticket.key)) {
+                        const std::string sid = utf8(*ticket.serverId);
+                        std::erase_if(m_tickets, [&](const std::pair<const QString, Json>& held) {
+                            const Json& id = rows::field(held.second, "serverId");
+                            return id.is_string() && id.get_ref<const std::string&>() == sid;
+                        });
+                    }
                     fresh = fresh || !m_tickets.contains(ticket.key);
                     m_tickets[ticket.key] = ticket.toJson();
                 }
@@ -723,7 +816,9 @@ void RestaurantController::onLinkMessage(const Json& frame)
             const QString localId = rows::textAt(frame, "orderLocalId");
             const std::optional<QString> number = rows::optionalTextAt(frame, "number");
             const auto found = m_orders.find(localId);
-            if (found != m_orders.end() && !found->second.number && number && !number->isEmpty()) {
+            // The hub's number is the order's number: it replaces one the
+            // back office gave before the ack came.
+            if (found != m_orders.end() && number && !number->isEmpty() && found->second.number != number) {
                 RestOrder order = found->second;
                 order.number = *number;
                 put(order);

@@ -401,10 +401,12 @@ QCoro::Task<void> RestaurantController::send(QString localId, std::optional<int>
         changes.status = kFired;
     put(order->copyWith(changes));
 
-    const std::shared_ptr<bool> alive = m_alive;
-    co_await pushOps();
-    if (*alive && fire)
+    // The kitchen first, over the branch network: it takes the order by its
+    // local id and numbers it, whatever the internet does. The back office
+    // learns it after, and the hub then joins its server id ("link").
+    if (fire)
         fireLan(localId, keys);
+    co_await pushOps();
 }
 
 QCoro::Task<void> RestaurantController::fireCourse(QString localId, int course)
@@ -439,10 +441,9 @@ QCoro::Task<void> RestaurantController::fireCourse(QString localId, int course)
     }
     put(order->copyWith({.items = std::move(items), .status = kFired}));
 
-    const std::shared_ptr<bool> alive = m_alive;
+    // The kitchen first; the back office after (as in send).
+    fireLan(localId, keys);
     co_await pushOps();
-    if (*alive)
-        fireLan(localId, keys);
 }
 
 // --- lists and modes -------------------------------------------------------------

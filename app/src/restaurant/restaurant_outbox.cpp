@@ -330,6 +330,10 @@ QCoro::Task<RestaurantController::Run> RestaurantController::runRequest(std::sha
         Json body = Json::object();
         body["type"] = utf8(orderTypeWire(order.type));
         body["localId"] = utf8(order.localId);
+        // The kitchen hub's number of the order, when it came first: the
+        // back office keeps it rather than giving the order a second one.
+        if (order.number)
+            body["number"] = utf8(*order.number);
         if (order.tableId)
             body["tableId"] = utf8(*order.tableId);
         if (order.guests)
@@ -577,6 +581,10 @@ void RestaurantController::adopt(const RestOrder& local, const Json& server, con
     }
     // Items not sent yet (later operations send them) stay, after the server's.
     const RestOrder now = byLocal(local.localId).value_or(prior);
+    // A number the order got meanwhile (the kitchen hub's ack, which can
+    // come while the request is out) stays the order's number.
+    if (now.number)
+        result.number = now.number;
     for (const RestItem& item : now.items) {
         if (!item.id && !keys.contains(item.key)) {
             const auto sentNow = std::find_if(prior.items.begin(), prior.items.end(),

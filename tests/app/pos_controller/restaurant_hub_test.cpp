@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 
+#include <sqlite3.h>
+
 namespace pos::test {
 namespace {
 
@@ -156,6 +158,45 @@ protected:
         for (const auto& [key, ticket] : tickets)
             out << rows::textAt(ticket, "stationId");
         return out;
+    }
+
+    // Every write of the hub's stored state fails (a full disk, say) until
+    // mended; the other keys still write.
+    void breakHubStore(bool broken)
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(dir.filePath(QStringLiteral("tavlo_one_pos.db")).toUtf8().constData(), &db), SQLITE_OK);
+        const char* sql = broken ? "create trigger hub_full_i before insert on kv when new.key like 'rest.hub%' "
+                                   "begin select raise(abort, 'disk full'); end;"
+                                   "create trigger hub_full_u before update on kv when new.key like 'rest.hub%' "
+                                   "begin select raise(abort, 'disk full'); end;"
+                                   "create trigger hub_full_d before delete on kv when old.key like 'rest.hub%' "
+                                   "begin select raise(abort, 'disk full'); end;"
+                                 : "drop trigger hub_full_i; drop trigger hub_full_u; drop trigger hub_full_d;";
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
+    }
+    int hubSaveFailures() const { return int(reports.filter(QStringLiteral("restaurant: kitchen hub save")).size()); }
+    static QStringList fireIdsIn(const std::vector<Json>& outbox)
+    {
+        QStringList out;
+        for (const Json& frame : outbox) {
+            if (rows::textAt(frame, "t") == u"fire")
+                out << rows::textAt(rows::field(frame, "fire"), "fireId");
+        }
+        return out;
+    }
+    // A cashier of the branch on the hub's link, signed in.
+    Peer& waiterOn(quint16 port)
+    {
+        Peer& w = peer(QStringLiteral("cashier"),
+                       QStringLiteral(R"({"cashierMode":"on","lanRole":"client","lanHost":"127.0.0.1","lanCode":"123456"})"));
+        w.rest->lanPort = port;
+        await(w.controller->pinLogin(member(QStringLiteral("u-cashier")), QStringLiteral("1111")));
+        await(w.rest->start());
+        return w;
     }
 
     std::vector<std::unique_ptr<Peer>> peers;
@@ -313,6 +354,9 @@ TEST_F(RestaurantHubTest, KitchenDisplaysGetOnlyTheirStationsTickets)
     EXPECT_EQ(stationsOf(grill.rest->tickets()), QStringList{QStringLiteral("s1")});
     EXPECT_EQ(stationsOf(all.rest->tickets()).size(), 2);
     EXPECT_EQ(grill.rest->boardPreparing().size(), 1u);
+    // (Before its welcome each display loaded the back office's feed.)
+    grill.events.clear();
+    all.events.clear();
 
     // A change on the bar only reaches the display that listed no station;
     // the board frame that follows it reaches both.
@@ -334,7 +378,7 @@ TEST_F(RestaurantHubTest, AFireMadeWhileTheHubIsDownWaitsSurvivesARestartAndLeav
     await(waiter.controller->pinLogin(member(QStringLiteral("u-cashier")), QStringLiteral("1111")));
     await(waiter.rest->start());
     const QString localId = sendFrom(*waiter.rest, {"p-burger"});
-    // The "link" of the order's server id, then its fire.
+    // The fire, then the "link" of the order's server id.
     ASSERT_EQ(waiter.rest->lanOutbox().size(), 2u);
     ASSERT_EQ(waiter.stored("rest.lanOutbox")->size(), 2u);
 
@@ -346,7 +390,8 @@ TEST_F(RestaurantHubTest, AFireMadeWhileTheHubIsDownWaitsSurvivesARestartAndLeav
     await(waiter.rest->start());
     ASSERT_TRUE(waitUntil([&] { return waiter.rest->lanOutbox().empty(); }));
     EXPECT_EQ(rest->kitchenState()->ticketCount(), 1);
-    EXPECT_TRUE(waiter.stored("rest.lanOutbox")->empty());
+    // The acks of a turn are stored together, on the next turn.
+    ASSERT_TRUE(waitUntil([&] { return waiter.stored("rest.lanOutbox")->empty(); }));
     ASSERT_TRUE(waitUntil([&] { return waiter.rest->byLocal(localId)->number.has_value(); }));
 }
 
@@ -404,13 +449,13 @@ TEST_F(RestaurantHubTest, FramesMadeWhileTheHubIsDownGoOutAtTheNextWelcome)
     till.rest->lanPort = 1;
     await(till.controller->pinLogin(member(QStringLiteral("u-cashier")), QStringLiteral("1111")));
     await(till.rest->start());
-    // Online, the order reaches the back office: the "link" that gives the
-    // hub its server id and then the fire both wait, in that order.
+    // The fire goes first; then, online, the order reaches the back office
+    // and the "link" that gives the hub its server id waits behind it.
     const QString localId = sendFrom(*till.rest, {"p-burger"});
     const QString serverId = *till.rest->byLocal(localId)->id;
     ASSERT_EQ(till.rest->lanOutbox().size(), 2u);
-    EXPECT_EQ(rows::textAt(till.rest->lanOutbox()[0], "t"), u"link");
-    EXPECT_EQ(rows::textAt(till.rest->lanOutbox()[1], "t"), u"fire");
+    EXPECT_EQ(rows::textAt(till.rest->lanOutbox()[0], "t"), u"fire");
+    EXPECT_EQ(rows::textAt(till.rest->lanOutbox()[1], "t"), u"link");
     EXPECT_EQ(till.stored("rest.lanOutbox")->size(), 2u);
 
     startHub();
@@ -483,7 +528,8 @@ TEST_F(RestaurantHubTest, AKitchenDisplayNotesTheReadinessTheHubTellsIt)
     ASSERT_TRUE(waitUntil([&] { return kitchen.rest->tickets().size() == 1; }));
     office.live().push(QStringLiteral("ticket.ready"), {{"ticketId", "t9"}});
     ASSERT_TRUE(waitUntil([&] { return kitchen.rest->notices().size() == 1; }));
-    EXPECT_EQ(kitchen.rest->notices()[0].number, std::optional<QString>(QStringLiteral("41")));
+    // The hub numbers the orders it learns of from the back office too.
+    EXPECT_EQ(kitchen.rest->notices()[0].number, rest->kitchenState()->order(QStringLiteral("srv:o9"))->number);
     EXPECT_TRUE(kitchen.events.contains(QStringLiteral("ready")));
     // The hub's cashier does not hold that order: no notice there.
     EXPECT_TRUE(rest->notices().empty());
@@ -559,6 +605,289 @@ TEST_F(RestaurantHubTest, TheHubCatchesUpWithTheBackOfficeFeedsWhenItsLiveLinkCo
     EXPECT_EQ((*stored("rest.hub"))["tickets"].size(), 1u);
     EXPECT_EQ(rest->boardPreparing().size(), 1u);
     EXPECT_TRUE(controller->online());
+}
+
+// The back office makes its own ticket of every fired order and publishes
+// it; the hub holds one ticket per station and course whichever of the two
+// reaches it first, and the board, the tickets and the order show the
+// hub's one number.
+TEST_F(RestaurantHubTest, OneOrderIsOneSetOfTicketsWhicheverReachesTheHubFirst)
+{
+    office.state().restaurant.numberOnCreate = true;
+    startHub();
+    ASSERT_TRUE(waitUntil([&] { return rest->liveUp(); }));
+    Peer& kitchen = client(QStringLiteral("kitchen"));
+    const auto allJoined = [&] {
+        const std::vector<KdsTicket> held = rest->kitchenState()->tickets();
+        return std::all_of(held.begin(), held.end(), [](const KdsTicket& t) { return t.serverId && t.key.contains(u'|'); });
+    };
+    const auto oneOrderShown = [&](const QString& localId, const std::optional<QString>& number) {
+        ASSERT_TRUE(number.has_value());
+        EXPECT_EQ(rest->kitchenState()->ticketCount(), 2);
+        ASSERT_TRUE(waitUntil([&] { return kitchen.rest->tickets().size() == 2 && kitchen.rest->boardPreparing().size() == 1; }));
+        for (const auto& [key, ticket] : kitchen.rest->tickets()) {
+            EXPECT_EQ(rows::textAt(ticket, "number"), *number) << key.toStdString();
+            EXPECT_EQ(rows::textAt(ticket, "orderLocalId"), localId);
+        }
+        EXPECT_EQ(rest->boardPreparing().at(0).number, *number);
+        EXPECT_EQ(rest->kitchenState()->order(localId)->number, *number);
+    };
+
+    // The LAN fire first (the hub's own), the back office's tickets after.
+    office.state().restaurant.kitchenEvents = FakeRestaurantState::KitchenEvents::held;
+    const QString first = sendFrom(*rest, {"p-burger", "p-tea"});
+    EXPECT_EQ(office.releaseKitchenEvents(), 2);
+    ASSERT_TRUE(waitUntil(allJoined)) << rest->kitchenState()->ticketCount();
+    oneOrderShown(first, rest->byLocal(first)->number);
+    // The back office took the hub's number with the order.
+    EXPECT_EQ(qstr(office.state().restaurant.orders[*rest->byLocal(first)->id].value("number", "")),
+              *rest->byLocal(first)->number);
+    // Bumping the two tickets finishes the order: nothing else holds it.
+    QStringList shown;
+    for (const auto& [key, ticket] : kitchen.rest->tickets())
+        shown << key;
+    for (const QString& key : shown)
+        await(kitchen.rest->ticketAction(key, QStringLiteral("bump")));
+    ASSERT_TRUE(waitUntil([&] { return kitchen.rest->boardReady().size() == 1; }));
+
+    // The back office's tickets first: a till whose LAN fire waits for the
+    // hub (its link is down), and the back office numbered the order.
+    office.state().restaurant.kitchenEvents = FakeRestaurantState::KitchenEvents::atOnce;
+    Peer& waiter = waiterOn(1);
+    const QString second = sendFrom(*waiter.rest, {"p-burger", "p-tea"});
+    ASSERT_TRUE(waitUntil([&] { return rest->kitchenState()->ticketCount() == 4; }));
+    waiter.rest->lanPort = rest->hubPort();
+    await(waiter.rest->setLan(QStringLiteral("client"), QStringLiteral("127.0.0.1"), QStringLiteral("123456")));
+    ASSERT_TRUE(waitUntil([&] { return waiter.rest->lanOutbox().empty(); }));
+    ASSERT_TRUE(waitUntil(allJoined));
+    EXPECT_EQ(rest->kitchenState()->ticketCount(), 4);
+    // The till shows the hub's number, not the back office's.
+    ASSERT_TRUE(waitUntil([&] { return waiter.rest->byLocal(second)->number == rest->kitchenState()->order(second)->number; }));
+    EXPECT_NE(rest->kitchenState()->order(second)->number, rest->kitchenState()->order(first)->number);
+    ASSERT_TRUE(waitUntil([&] { return kitchen.rest->tickets().size() == 4; }));
+    EXPECT_EQ(kitchen.rest->boardPreparing().size(), 1u);
+}
+
+// The kitchen hears of an order before the back office does: a fire goes
+// over the branch network first, and the back office's operations follow,
+// so the internet never holds the kitchen up.
+TEST_F(RestaurantHubTest, AFireReachesTheKitchenBeforeTheBackOfficeAnswers)
+{
+    startHub();
+    Peer& waiter = client(QStringLiteral("cashier"));
+    await(waiter.controller->pinLogin(member(QStringLiteral("u-cashier")), QStringLiteral("1111")));
+    // The back office never answers the create (the internet is slow or
+    // gone while the till still takes itself to be online).
+    office.scriptOnce(QStringLiteral("/v1/orders"), FakeReply::hanging());
+    const RestOrder o = waiter.rest->newOrder(OrderType::takeaway);
+    waiter.rest->addItem(o.localId, dish("p-burger"), 1, std::nullopt);
+    QCoro::Task<void> sending = waiter.rest->send(o.localId);
+    // The back office holds the create; the kitchen has the order already,
+    // while the till still waits for the back office.
+    ASSERT_TRUE(waitUntil([&] { return rest->kitchenState()->ticketCount() == 1; }));
+    EXPECT_TRUE(waiter.controller->online());
+    EXPECT_FALSE(sending.isReady());
+    ASSERT_TRUE(waitUntil([&] { return waiter.rest->byLocal(o.localId)->number.has_value(); }));
+    EXPECT_FALSE(waiter.rest->byLocal(o.localId)->id);
+    EXPECT_EQ(rest->kitchenState()->ticket(rest->kitchenState()->tickets()[0].key)->orderLocalId, o.localId);
+    pos::test::await(std::move(sending), std::chrono::seconds(20));
+    // The create waits in the order outbox for the back office.
+    EXPECT_EQ(waiter.rest->queue().size(), 1u);
+}
+
+// The order is numbered (the ack) before any device is sent its tickets or
+// board: a device never shows the order without its number.
+TEST_F(RestaurantHubTest, TheAckGoesOutBeforeTheChangesFrames)
+{
+    startHub();
+    std::optional<bool> numberedAtBoard;
+    const QMetaObject::Connection watch = QObject::connect(rest.get(), &RestaurantController::changed, [&] {
+        if (numberedAtBoard || rest->boardPreparing().empty())
+            return;
+        const QStringList ids = rest->orderIds();
+        numberedAtBoard = !ids.isEmpty() && rest->byLocal(ids.front())->number.has_value();
+    });
+    sendFrom(*rest, {"p-burger"});
+    ASSERT_TRUE(numberedAtBoard.has_value());
+    QObject::disconnect(watch);
+    EXPECT_TRUE(*numberedAtBoard);
+}
+
+// A hub whose store fails acknowledges nothing and sends nothing on; what
+// that turn changed goes out, acks first, after the next good save. A fire
+// a device kept is sent again at every welcome and stays in its outbox
+// until an ack comes.
+TEST_F(RestaurantHubTest, AFailedHubSaveKeepsTheTurnsFramesForTheNextGoodOne)
+{
+    office.state().restaurant.kitchenEvents = FakeRestaurantState::KitchenEvents::off;
+    startHub();
+    Peer& kitchen = client(QStringLiteral("kitchen"));
+    Peer& waiter = waiterOn(rest->hubPort());
+    ASSERT_TRUE(waitUntil([&] { return waiter.rest->lanStatus() == LanStatus::connected; }));
+
+    breakHubStore(true);
+    const QString first = sendFrom(*waiter.rest, {"p-burger"});
+    ASSERT_TRUE(waitUntil([&] { return hubSaveFailures() >= 1; }));
+    // Not stored: no ack, no tickets on the display.
+    EXPECT_EQ(fireIdsIn(waiter.rest->lanOutbox()).size(), 1);
+    EXPECT_TRUE(kitchen.rest->tickets().empty());
+    EXPECT_FALSE(waiter.rest->byLocal(first)->number);
+
+    // The link drops and comes back: the kept fire goes again and, still
+    // not stored, is still not acknowledged; it stays kept.
+    const int failed = hubSaveFailures();
+    await(waiter.rest->setLan(QStringLiteral("client"), QStringLiteral("127.0.0.1"), QStringLiteral("123456")));
+    ASSERT_TRUE(waitUntil([&] { return waiter.rest->lanStatus() == LanStatus::connected; }));
+    ASSERT_TRUE(waitUntil([&] { return hubSaveFailures() > failed; }));
+    EXPECT_EQ(fireIdsIn(waiter.rest->lanOutbox()).size(), 1);
+    EXPECT_EQ(fireIdsIn(*waiter.stored("rest.lanOutbox")).size(), 1);
+
+    breakHubStore(false);
+    const QString second = sendFrom(*waiter.rest, {"p-tea"});
+    ASSERT_TRUE(waitUntil([&] { return waiter.rest->lanOutbox().empty(); }));
+    EXPECT_TRUE(waiter.rest->byLocal(first)->number.has_value());
+    EXPECT_TRUE(waiter.rest->byLocal(second)->number.has_value());
+    ASSERT_TRUE(waitUntil([&] { return kitchen.rest->tickets().size() == 2; }));
+    EXPECT_EQ((*stored("rest.hub"))["tickets"].size(), 2u);
+}
+
+// The hub's own fire, when its store fails, waits in its outbox: nothing
+// escapes the send, and a restart before any good save still fires it.
+TEST_F(RestaurantHubTest, TheHubsOwnFireIsNeverLost)
+{
+    office.state().restaurant.kitchenEvents = FakeRestaurantState::KitchenEvents::off;
+    startHub();
+    breakHubStore(true);
+    const QString localId = sendFrom(*rest, {"p-burger"});
+    EXPECT_GE(hubSaveFailures(), 1);
+    EXPECT_EQ(rest->byLocal(localId)->status, u"fired");
+    EXPECT_EQ(fireIdsIn(rest->lanOutbox()).size(), 1);
+
+    breakHubStore(false);
+    startHub();
+    EXPECT_EQ(rest->kitchenState()->ticketCount(), 1);
+    EXPECT_TRUE(rest->lanOutbox().empty());
+    EXPECT_TRUE(rest->byLocal(localId)->number.has_value());
+    EXPECT_EQ((*stored("rest.hub"))["tickets"].size(), 1u);
+}
+
+// Changing the role neither drops nor strands a fire.
+TEST_F(RestaurantHubTest, RoleChangesNeitherDropNorStrandFires)
+{
+    // A fire made while a till's link closes is kept for the hub, not
+    // dropped by the role the till is moving to.
+    startHub();
+    Peer& waiter = waiterOn(rest->hubPort());
+    ASSERT_TRUE(waitUntil([&] { return waiter.rest->lanStatus() == LanStatus::connected; }));
+    QCoro::Task<void> leaving = waiter.rest->setLan(QStringLiteral("off"), QString(), QString());
+    sendFrom(*waiter.rest, {"p-burger"});
+    pos::test::await(std::move(leaving));
+    EXPECT_EQ(fireIdsIn(waiter.rest->lanOutbox()).size(), 1);
+    await(waiter.rest->setLan(QStringLiteral("client"), QStringLiteral("127.0.0.1"), QStringLiteral("123456")));
+    ASSERT_TRUE(waitUntil([&] { return waiter.rest->lanOutbox().empty(); }));
+    EXPECT_EQ(rest->kitchenState()->ticketCount(), 1);
+
+    // The main device died: a till with fires kept for it becomes the main.
+    Peer& till = waiterOn(1);
+    const QString localId = sendFrom(*till.rest, {"p-tea"});
+    ASSERT_EQ(fireIdsIn(till.rest->lanOutbox()).size(), 1);
+    till.rest->lanPort = 0;
+    await(till.rest->setLan(QStringLiteral("main"), QString(), QStringLiteral("654321")));
+    ASSERT_TRUE(till.rest->kitchenState());
+    EXPECT_EQ(till.rest->kitchenState()->ticketCount(), 1);
+    EXPECT_TRUE(till.rest->kitchenState()->serverOrder(*till.rest->byLocal(localId)->id).has_value());
+    EXPECT_TRUE(till.rest->lanOutbox().empty());
+    EXPECT_TRUE(till.rest->byLocal(localId)->number.has_value());
+}
+
+// A display's change the hub applied but had not stored yet when its links
+// stop is stored, not dropped.
+TEST_F(RestaurantHubTest, StoppingTheHubStoresTheTurnsChanges)
+{
+    office.state().restaurant.kitchenEvents = FakeRestaurantState::KitchenEvents::off;
+    startHub();
+    sendFrom(*rest, {"p-burger"});
+    const QString key = rest->kitchenState()->tickets().at(0).key;
+    Peer& kitchen = client(QStringLiteral("kitchen"));
+    breakHubStore(true);
+    await(kitchen.rest->ticketAction(key, QStringLiteral("bump")));
+    ASSERT_TRUE(waitUntil([&] { return hubSaveFailures() >= 1; }));
+    breakHubStore(false);
+    await(rest->setLan(QStringLiteral("main"), QString(), QStringLiteral("123456")));
+    ASSERT_TRUE(rest->kitchenState()->ticket(key));
+    EXPECT_EQ(rest->kitchenState()->ticket(key)->status, u"bumped");
+}
+
+// A display whose hub link is down or not there reloads its tickets on
+// its own: on every full tick and when the connection returns.
+TEST_F(RestaurantHubTest, AKitchenDisplayWithoutItsHubReloadsFromTheBackOffice)
+{
+    // The back office's live link never comes up either: only the loads
+    // asked for here fill the display.
+    office.live().hello = false;
+    Peer& kitchen = peer(QStringLiteral("kitchen"),
+                         QStringLiteral(R"({"lanRole":"client","lanHost":"127.0.0.1","lanCode":"123456"})"));
+    kitchen.rest->lanPort = 1; // the hub is away
+    await(kitchen.rest->start());
+    ASSERT_EQ(kitchen.rest->lanStatus(), LanStatus::connecting);
+    const auto feedOf = [&](const char* id) {
+        office.state().restaurant.feeds[QStringLiteral("s1")] = Json::array(
+            {Json{{"ticket", {{"id", id}, {"stationId", "s1"}, {"status", "new"}}}, {"order", {{"id", "o1"}}}}});
+    };
+    feedOf("t1");
+    await(kitchen.rest->tick(true));
+    EXPECT_TRUE(kitchen.rest->tickets().contains(QStringLiteral("t1")));
+    feedOf("t2");
+    await(kitchen.rest->onOnline());
+    EXPECT_TRUE(kitchen.rest->tickets().contains(QStringLiteral("t2")));
+    // A tick that is not full leaves it.
+    feedOf("t3");
+    await(kitchen.rest->tick(false));
+    EXPECT_FALSE(kitchen.rest->tickets().contains(QStringLiteral("t3")));
+}
+
+// A display that switches station on the link gets the new station's
+// tickets at once, and its changes from then on.
+TEST_F(RestaurantHubTest, ADisplaySwitchingStationIsSentTheNewStationsTickets)
+{
+    startHub();
+    sendFrom(*rest, {"p-burger", "p-tea"});
+    Peer& kitchen = client(QStringLiteral("kitchen"), R"(,"kdsFilter":["s1"])");
+    ASSERT_EQ(stationsOf(kitchen.rest->tickets()), QStringList{QStringLiteral("s1")});
+    kitchen.rest->setKdsFilter({QStringLiteral("s2")});
+    ASSERT_TRUE(waitUntil([&] { return stationsOf(kitchen.rest->tickets()) == QStringList{QStringLiteral("s2")}; }));
+    sendFrom(*rest, {"p-tea"});
+    ASSERT_TRUE(waitUntil([&] { return kitchen.rest->tickets().size() == 2; }));
+    EXPECT_EQ(stationsOf(kitchen.rest->tickets()), (QStringList{QStringLiteral("s2"), QStringLiteral("s2")}));
+}
+
+// A fire a till kept while the hub was away reaches the hub after the order
+// was paid: it is acknowledged and brings nothing back onto the screens.
+TEST_F(RestaurantHubTest, AKeptFireNeverBringsAFinishedOrderBack)
+{
+    startHub();
+    ASSERT_TRUE(waitUntil([&] { return rest->liveUp(); }));
+    Peer& kitchen = client(QStringLiteral("kitchen"));
+    Peer& waiter = waiterOn(1);
+    const QString localId = sendFrom(*waiter.rest, {"p-burger"});
+    const QString serverId = *waiter.rest->byLocal(localId)->id;
+    // The back office's ticket reached the hub; the order is paid there.
+    ASSERT_TRUE(waitUntil([&] { return rest->kitchenState()->ticketCount() == 1; }));
+    office.live().push(QStringLiteral("order.paid"), {{"id", utf8(serverId)}});
+    ASSERT_TRUE(waitUntil([&] { return rest->kitchenState()->order(localId) && rest->kitchenState()->order(localId)->done; }));
+    ASSERT_TRUE(waitUntil([&] { return kitchen.rest->activeTickets().empty() && kitchen.rest->tickets().size() == 1; }));
+
+    waiter.rest->lanPort = rest->hubPort();
+    await(waiter.rest->setLan(QStringLiteral("client"), QStringLiteral("127.0.0.1"), QStringLiteral("123456")));
+    ASSERT_TRUE(waitUntil([&] { return waiter.rest->lanOutbox().empty(); }));
+    EXPECT_TRUE(rest->kitchenState()->order(localId)->done);
+    EXPECT_EQ(rest->kitchenState()->ticketCount(), 1);
+    EXPECT_TRUE(rest->boardPreparing().empty());
+    // A turn for any frame the hub sent the display.
+    sendFrom(*rest, {"p-tea"});
+    ASSERT_TRUE(waitUntil([&] { return kitchen.rest->tickets().size() == 2; }));
+    EXPECT_EQ(kitchen.rest->activeTickets().size(), 1u);
+    EXPECT_EQ(kitchen.rest->boardPreparing().size(), 1u);
 }
 
 } // namespace

@@ -377,8 +377,10 @@ TEST_F(RestaurantKdsTest, ATicketWithoutServerIdChangesOnlyLocally)
     local.serverId.reset();
     store->setKv(QStringLiteral("rest.tickets"), qstr(Json::array({local.toJson()}).dump()));
     restart();
-    await(rest->start());
+    // Offline: online, the start would load the back office's tickets in
+    // place of the kept ones.
     controller->networkDown();
+    await(rest->start());
     office.clearRequests();
     await(rest->ticketAction(local.key, QStringLiteral("start")));
     await(rest->itemAction(local.key, QStringLiteral("i1")));
@@ -423,7 +425,6 @@ TEST_F(RestaurantKdsTest, ItemTogglesMoveTheTicketBetweenReadyAndPreparing)
 
 TEST_F(RestaurantKdsTest, TheBoardAnnouncesOnlyOrdersThatBecameReady)
 {
-    startAs(QStringLiteral("ready_board"));
     struct Step {
         const char* name;
         Json served;
@@ -446,6 +447,11 @@ TEST_F(RestaurantKdsTest, TheBoardAnnouncesOnlyOrdersThatBecameReady)
         {"the first ready after an empty list",
          Json::array({boardEntry("o5", "ready", "2026-12-18T10:09:00Z")}), {}, {"o5"}, true},
     };
+    // The board loads as it starts (no hub link feeds it): that first load
+    // already finds the ready orders and announces none.
+    office.state().restaurant.readyBoard = steps[0].served;
+    startAs(QStringLiteral("ready_board"));
+    EXPECT_TRUE(events.isEmpty());
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         events.clear();

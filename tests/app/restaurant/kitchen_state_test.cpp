@@ -225,11 +225,17 @@ TEST_F(KitchenStateTest, NumbersFollowTheRiyadhDay)
     now = utc("2026-03-01T21:00:00Z");
     EXPECT_EQ(state.fire(makeFire("f3", "o3", {})).number, q("1"));
     EXPECT_EQ(state.seqDay(), q("2026-03-02"));
-    // A number the order already has is kept, and uses up none of the day's.
+    // The hub is the one source of numbers: a number the fire carries (the
+    // back office's, say) is not taken, so no two orders of the day share one.
     LanFire numbered = makeFire("f4", "o4", {});
-    numbered.number = q("77");
-    EXPECT_EQ(state.fire(numbered).number, q("77"));
-    EXPECT_EQ(state.fire(makeFire("f5", "o5", {})).number, q("2"));
+    numbered.number = q("2");
+    EXPECT_EQ(state.fire(numbered).number, q("2"));
+    EXPECT_EQ(state.fire(makeFire("f5", "o5", {})).number, q("3"));
+    // The same for an order the hub first learns of from the back office.
+    const KitchenChange cloud = state.cloudTicket(
+        fromServer(R"({"ticket":{"id":"t6","stationId":"grill"},"order":{"id":"srv-6","number":"1"}})"));
+    EXPECT_EQ(cloud.tickets.at(0).number, q("4"));
+    EXPECT_EQ(state.order(q("srv:srv-6"))->number, q("4"));
 }
 
 TEST_F(KitchenStateTest, SecondFireOfAnOrderKeepsItsNumberAndTable)
@@ -238,7 +244,6 @@ TEST_F(KitchenStateTest, SecondFireOfAnOrderKeepsItsNumberAndTable)
     first.tableName = q("T4");
     state.fire(first);
     state.fire(makeFire("fx", "other", {}));
-    state.done(q("o1"));
     const KitchenChange second = state.fire(makeFire("f2", "o1", {item("k2", std::nullopt)}));
     EXPECT_EQ(second.number, q("1"));
     ASSERT_EQ(second.tickets.size(), 1u);
@@ -247,7 +252,6 @@ TEST_F(KitchenStateTest, SecondFireOfAnOrderKeepsItsNumberAndTable)
     const KitchenOrderEntry* entry = state.order(q("o1"));
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->tableName, q("T4"));
-    EXPECT_FALSE(entry->done);
     // The entry keeps its place.
     EXPECT_EQ(state.orderIds().front(), q("o1"));
 }
@@ -330,7 +334,7 @@ TEST_F(KitchenStateTest, BoardListsLiveNumberedOrders)
     }
     for (int n = 1; n <= 8; ++n)
         state.done(q(("o" + std::to_string(n)).c_str()));
-    // No number: a back-office ticket of an order without one.
+    // A back-office order without a number gets the hub's next one.
     state.cloudTicket(fromServer(R"({"ticket":{"id":"t1","stationId":"grill"},"order":{"id":"srv-x"}})"));
     // No tickets: a fire that routed nothing.
     KitchenState noTickets([this] { return now; }, routes, {});
@@ -338,10 +342,12 @@ TEST_F(KitchenStateTest, BoardListsLiveNumberedOrders)
     EXPECT_TRUE(noTickets.board().preparing.empty());
 
     KitchenBoard board = state.board();
-    ASSERT_EQ(board.preparing.size(), 2u);
+    ASSERT_EQ(board.preparing.size(), 3u);
     EXPECT_EQ(board.preparing[0], (BoardEntry{q("o10"), q("10"), q("fired"), std::nullopt}));
-    EXPECT_EQ(board.preparing[1].number, q("9"));
+    EXPECT_EQ(board.preparing[1], (BoardEntry{q("srv:srv-x"), q("11"), q("fired"), std::nullopt}));
+    EXPECT_EQ(board.preparing[2].number, q("9"));
     EXPECT_TRUE(board.ready.empty());
+    state.done(q("srv:srv-x"));
 
     // o9 ready now, o10 a minute later: oldest first, shown for 900 s after
     // the latest ready time and still at exactly 900 s.
@@ -417,7 +423,8 @@ TEST_F(KitchenStateTest, BackOfficeTicketsTakeOverTheHubsOwn)
     EXPECT_EQ(first.tickets[0].orderId, q("srv-1"));
     EXPECT_EQ(first.tickets[0].number, q("1"));
     EXPECT_EQ(first.tickets[0].status, q("bumped"));
-    EXPECT_TRUE(first.boardChanged);
+    // The ticket keeps its status, so the board stays as it was.
+    EXPECT_FALSE(first.boardChanged);
     EXPECT_EQ(first.cloudActions,
               (std::vector<KitchenCloudAction>{{q("ready"), q("t1")}, {q("bump"), q("t1")}}));
     EXPECT_EQ(state.cloudStatus(q("t1")), q("new"));
@@ -431,11 +438,12 @@ TEST_F(KitchenStateTest, BackOfficeTicketsTakeOverTheHubsOwn)
     EXPECT_TRUE(second.cloudActions.empty());
     EXPECT_EQ(state.ticketCount(), 2);
 
-    // The same back-office ticket again only refreshes number and order id.
+    // The same back-office ticket again only refreshes the order id; the
+    // order keeps the hub's number.
     const KitchenChange again = state.cloudTicket(
         fromServer(R"({"ticket":{"id":"t2","stationId":"grill","status":"ready"},"order":{"id":"srv-2","number":"41"}})"));
     ASSERT_EQ(again.tickets.size(), 1u);
-    EXPECT_EQ(again.tickets[0].number, q("41"));
+    EXPECT_EQ(again.tickets[0].number, q("1"));
     EXPECT_EQ(again.tickets[0].orderId, q("srv-2"));
     EXPECT_EQ(again.tickets[0].status, q("new"));
     EXPECT_FALSE(again.boardChanged);
@@ -451,7 +459,8 @@ TEST_F(KitchenStateTest, BackOfficeTicketOfAnUnknownOrder)
     EXPECT_EQ(c.tickets[0].status, q("preparing"));
     EXPECT_TRUE(c.cloudActions.empty());
     ASSERT_TRUE(state.order(q("srv:srv-7")));
-    EXPECT_EQ(*state.order(q("srv:srv-7")), (KitchenOrderEntry{false, q("12"), q("T2"), OrderType::delivery}));
+    EXPECT_EQ(*state.order(q("srv:srv-7")), (KitchenOrderEntry{false, q("1"), q("T2"), OrderType::delivery}));
+    EXPECT_EQ(c.tickets[0].number, q("1"));
     EXPECT_EQ(state.cloudStatus(q("t7")), q("preparing"));
     // Its order shows on the board under its stand-in id.
     ASSERT_EQ(state.board().preparing.size(), 1u);
@@ -462,6 +471,118 @@ TEST_F(KitchenStateTest, BackOfficeTicketOfAnUnknownOrder)
     EXPECT_THROW(state.cloudTicket(fromServer(R"({"ticket":{"stationId":"bar"},"order":{"id":"srv-8"}})")),
                  ArgumentError);
     EXPECT_EQ(state.storedText(), before);
+}
+
+// The back office's ticket for a fire often reaches the hub before the LAN
+// fire does; the fire takes it over instead of making a second ticket.
+TEST_F(KitchenStateTest, AFireTakesTheBackOfficeTicketThatCameFirst)
+{
+    state.cloudTicket(fromServer(
+        R"({"ticket":{"id":"t1","stationId":"grill","status":"preparing","priority":true},"order":{"id":"srv-1","localId":"o1","number":"40"}})"));
+    // A ticket of another course and one of another order are not taken.
+    state.cloudTicket(fromServer(R"({"ticket":{"id":"t2","stationId":"grill","course":2},"order":{"id":"srv-1","localId":"o1"}})"));
+    state.cloudTicket(fromServer(R"({"ticket":{"id":"t3","stationId":"grill"},"order":{"id":"srv-3","localId":"o3"}})"));
+    ASSERT_EQ(state.order(q("o1"))->number, q("1"));
+
+    LanFire f1 = makeFire("f1", "o1", {item("a", std::nullopt), item("tea", q("drinks"))});
+    f1.at = now.addSecs(5);
+    const KitchenChange fired = state.fire(f1);
+    ASSERT_EQ(fired.tickets.size(), 2u);
+    const KdsTicket& grill = fired.tickets[0];
+    EXPECT_EQ(grill.key, q("o1|grill|1|f1"));
+    EXPECT_EQ(grill.serverId, q("t1"));
+    EXPECT_EQ(grill.orderId, q("srv-1"));
+    EXPECT_EQ(grill.status, q("preparing"));
+    EXPECT_TRUE(grill.priority);
+    EXPECT_EQ(grill.firedAt, now);
+    EXPECT_EQ(grill.number, q("1"));
+    ASSERT_EQ(grill.items.size(), 1u);
+    EXPECT_EQ(grill.items[0].id, q("a"));
+    EXPECT_TRUE(fired.cloudActions.empty());
+    EXPECT_FALSE(fired.tickets[1].serverId);
+    EXPECT_EQ(fired.number, q("1"));
+    EXPECT_FALSE(state.ticket(q("t1")));
+    EXPECT_EQ(state.ticketCount(), 4);
+    // Its back-office id still finds it.
+    EXPECT_EQ(state.cloudStatusEvent(q("t1"), q("ready")).tickets.at(0).key, q("o1|grill|1|f1"));
+
+    // A second fire of the same station and course finds no ticket left to
+    // take and makes its own.
+    const KitchenChange second = state.fire(makeFire("f2", "o1", {item("b", std::nullopt)}));
+    ASSERT_EQ(second.tickets.size(), 1u);
+    EXPECT_FALSE(second.tickets[0].serverId);
+    EXPECT_EQ(state.ticketCount(), 5);
+
+    // Known only by its back-office order: the fire that carries that id
+    // takes the ticket, and the order keeps the number it had.
+    state.cloudTicket(fromServer(R"({"ticket":{"id":"t5","stationId":"grill"},"order":{"id":"srv-5"}})"));
+    const QString standInNumber = state.order(q("srv:srv-5"))->number;
+    LanFire f5 = makeFire("f5", "o5", {item("a", std::nullopt)});
+    f5.orderId = q("srv-5");
+    const KitchenChange linked = state.fire(f5);
+    ASSERT_EQ(linked.tickets.size(), 1u);
+    EXPECT_EQ(linked.tickets[0].serverId, q("t5"));
+    EXPECT_EQ(linked.tickets[0].orderLocalId, q("o5"));
+    EXPECT_EQ(linked.number, standInNumber);
+    EXPECT_FALSE(state.order(q("srv:srv-5")));
+    EXPECT_EQ(state.board().preparing.size(), 3u);
+}
+
+// Paid, cancelled or done: a fire that arrives later (a device kept it for
+// hours) brings nothing back onto the screens.
+TEST_F(KitchenStateTest, AFinishedOrderStaysFinished)
+{
+    state.fire(makeFire("f1", "o1", {item("a", std::nullopt)}));
+    state.done(q("o1"));
+    const KitchenChange late = state.fire(makeFire("f2", "o1", {item("b", std::nullopt)}));
+    EXPECT_TRUE(late.tickets.empty());
+    EXPECT_FALSE(late.boardChanged);
+    EXPECT_EQ(late.number, q("1"));
+    EXPECT_TRUE(state.order(q("o1"))->done);
+    EXPECT_TRUE(state.knowsFire(q("f2")));
+    EXPECT_EQ(state.ticketCount(), 1);
+
+    // Finished as a back-office order before its fire came.
+    state.cloudTicket(fromServer(R"({"ticket":{"id":"t9","stationId":"grill"},"order":{"id":"srv-9"}})"));
+    state.done(q("srv:srv-9"));
+    LanFire f9 = makeFire("f9", "o9", {item("a", std::nullopt)});
+    f9.orderId = q("srv-9");
+    EXPECT_TRUE(state.fire(f9).tickets.empty());
+    EXPECT_EQ(state.ticket(q("t9"))->status, q("bumped"));
+    // ... or before its link came: the order stays finished under its own id.
+    state.cloudTicket(fromServer(R"({"ticket":{"id":"t8","stationId":"grill"},"order":{"id":"srv-8"}})"));
+    state.done(q("srv:srv-8"));
+    state.link(q("srv-8"), q("o8"));
+    EXPECT_TRUE(state.order(q("o8"))->done);
+    EXPECT_TRUE(state.fire(makeFire("f8", "o8", {item("a", std::nullopt)})).tickets.empty());
+    EXPECT_TRUE(state.board().preparing.empty());
+}
+
+// A ticket bumped in the back office while the hub was away stays bumped
+// when the hub merges the back office's copy again.
+TEST_F(KitchenStateTest, ABumpInTheBackOfficeStaysBumped)
+{
+    const QString key = fireOne("f1", "o1");
+    state.cloudTicket(fromServer(R"({"ticket":{"id":"t1","stationId":"grill"},"order":{"id":"srv-1","localId":"o1"}})"));
+    now = now.addSecs(60);
+    const KitchenChange held = state.cloudTicket(
+        fromServer(R"({"ticket":{"id":"t1","stationId":"grill","status":"bumped"},"order":{"id":"srv-1"}})"));
+    ASSERT_EQ(held.tickets.size(), 1u);
+    EXPECT_EQ(held.tickets[0].key, key);
+    EXPECT_EQ(held.tickets[0].status, q("bumped"));
+    EXPECT_EQ(held.tickets[0].readyAt, now);
+    EXPECT_TRUE(held.boardChanged);
+    EXPECT_TRUE(held.cloudActions.empty());
+
+    // Matched for the first time while bumped there.
+    const QString other = fireOne("f2", "o2");
+    const KitchenChange matched = state.cloudTicket(
+        fromServer(R"({"ticket":{"id":"t2","stationId":"grill","status":"bumped"},"order":{"id":"srv-2","localId":"o2"}})"));
+    ASSERT_EQ(matched.tickets.size(), 1u);
+    EXPECT_EQ(matched.tickets[0].key, other);
+    EXPECT_EQ(matched.tickets[0].status, q("bumped"));
+    EXPECT_TRUE(matched.cloudActions.empty());
+    EXPECT_TRUE(state.board().preparing.empty());
 }
 
 TEST_F(KitchenStateTest, LinkMergesBackOfficeTicketsUnderTheLocalOrder)
@@ -623,7 +744,8 @@ TEST_F(KitchenStateTest, StoredFormReadsBackWhole)
     EXPECT_EQ(loaded.tickets(), state.tickets());
     EXPECT_EQ(loaded.orderIds(), state.orderIds());
     EXPECT_EQ(*loaded.order(q("srv:srv-9")), *state.order(q("srv:srv-9")));
-    EXPECT_EQ(loaded.seq(), 2);
+    // Two fires and the back-office order, all numbered by the hub.
+    EXPECT_EQ(loaded.seq(), 3);
     EXPECT_EQ(loaded.seqDay(), q("2026-03-01"));
     EXPECT_TRUE(loaded.knowsFire(q("f1")));
     EXPECT_EQ(loaded.serverOrder(q("srv-1")), q("o1"));
@@ -633,7 +755,7 @@ TEST_F(KitchenStateTest, StoredFormReadsBackWhole)
     // A restart within the day continues its numbers.
     KitchenState restarted([this] { return now; }, routes, stations);
     restarted.loadJson(stored);
-    EXPECT_EQ(restarted.nextNumber(), q("3"));
+    EXPECT_EQ(restarted.nextNumber(), q("4"));
 }
 
 TEST_F(KitchenStateTest, StoredTextFollowsEveryChange)

@@ -368,8 +368,9 @@ TEST_F(KitchenStoreTest, EachChangeWritesWhatItChangedAndReadsBackAsInMemory)
         {"void", [&] { state->voidItem(QStringLiteral("order-1"), QStringLiteral("item-1-0")); }, 1},
         // Its two tickets bumped and the order done.
         {"done", [&] { state->done(QStringLiteral("order-2")); }, 3},
-        // The ticket, its stand-in order and the back office's status.
-        {"back-office ticket of an unknown order", [&] { state->cloudTicket(fromServer); }, 3},
+        // The ticket, its stand-in order (numbered by the hub: the day's
+        // number too) and the back office's status.
+        {"back-office ticket of an unknown order", [&] { state->cloudTicket(fromServer); }, 4},
         {"link", [&] { state->link(QStringLiteral("o-9"), QStringLiteral("order-3")); }, -1},
         {"prune the next morning",
          [&] {

@@ -47,6 +47,9 @@ public:
     FakeBackOfficeState& state() { return m_state; }
     // The live link's WebSocket at "/v1/ws" (fake_live_link.h).
     FakeLiveLink& live() { return *m_live; }
+    // Publishes the kitchen events held back (state().restaurant.kitchenEvents
+    // held), in order; the number published.
+    int releaseKitchenEvents();
 
     // Adds or replaces a route. Segments written ":name" match any one
     // segment and land in FakeRequest::params.
@@ -117,5 +120,9 @@ void installAccountPairRoutes(FakeBackOffice& office);
 // Restaurant orders and their items, the setup, delivery-app orders, the
 // ready board and kitchen tickets.
 void installRestaurantRoutes(FakeBackOffice& office);
+// The kitchen tickets of items just fired (fake_kitchen_events.cpp): made,
+// listed in their feeds and published or held by the kitchenEvents lever.
+void publishKitchenTickets(FakeBackOffice& office, const QString& branchId, const nlohmann::ordered_json& order,
+                           const std::vector<nlohmann::ordered_json>& fired);
 
 } // namespace pos::test

@@ -132,7 +132,7 @@ void installRestaurantRoutes(FakeBackOffice& office)
         return it == r.orders.end() ? nullptr : &*it;
     };
 
-    office.route("POST", QStringLiteral("/v1/orders"), staff(state, createLevers(r, [&state, &r](FakeRequest& request) {
+    office.route("POST", QStringLiteral("/v1/orders"), staff(state, createLevers(r, [&office, &state, &r](FakeRequest& request) {
         const Json body = request.json();
         if (!body.is_object())
             return FakeReply::error(400, QStringLiteral("validation.failed"));
@@ -154,6 +154,9 @@ void installRestaurantRoutes(FakeBackOffice& office)
         }
         r.orders.insert(id, created);
         r.orderIds.append(id);
+        if (body.value("fire", false) == true)
+            publishKitchenTickets(office, branchOf(state, request), created,
+                                  std::vector<Json>(created["items"].begin(), created["items"].end()));
         return FakeReply::json(created);
     })));
 
@@ -186,22 +189,25 @@ void installRestaurantRoutes(FakeBackOffice& office)
         return FakeReply::json(*o);
     })));
 
-    office.route("POST", QStringLiteral("/v1/orders/:id/fire"), staff(state, otherOrderLever(r, [order](FakeRequest& request) {
+    office.route("POST", QStringLiteral("/v1/orders/:id/fire"), staff(state, otherOrderLever(r, [&office, &state, order](FakeRequest& request) {
         Json* o = order(request);
         if (!o)
             return notFound();
         const Json course = request.json().value("course", Json());
         int fired = 0;
+        std::vector<Json> firedItems;
         for (Json& item : (*o)["items"]) {
             const bool waiting = item.value("status", "") == "held" || item.value("status", "") == "new";
             if (waiting && (course.is_null() || item.value("course", 1) == course)) {
                 item["status"] = "fired";
+                firedItems.push_back(item);
                 ++fired;
             }
         }
         if (fired == 0)
             return FakeReply::error(409, QStringLiteral("order.nothing_to_fire"));
         (*o)["status"] = "fired";
+        publishKitchenTickets(office, branchOf(state, request), *o, firedItems);
         return FakeReply::json(Json{{"fired", fired}, {"order", *o}});
     })));
 

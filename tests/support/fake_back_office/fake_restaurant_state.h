@@ -36,6 +36,25 @@ struct FakeRestaurantState {
     nlohmann::ordered_json readyBoard = nlohmann::ordered_json::array();
     // GET /v1/kds/{station}/feed, by station id.
     QMap<QString, nlohmann::ordered_json> feeds;
+
+    // Kitchen events. When items of an order are fired (an order created
+    // with fire, or POST /v1/orders/{id}/fire), the back office routes them
+    // to the stations of the calling device's setup, makes one ticket per
+    // station and course, lists it in its station's feed and publishes
+    // "ticket.new" for it on the live link, as a back office does. The
+    // lever sets when the events go out relative to the till's LAN fire:
+    //   atOnce - before the fire is answered (the usual order online: the
+    //            back office's ticket reaches the hub first);
+    //   held   - kept in heldKitchenEvents until the test calls
+    //            FakeBackOffice::releaseKitchenEvents() (after the LAN fire,
+    //            or never);
+    //   off    - no tickets at all.
+    // Nothing is made for a setup without stations.
+    enum class KitchenEvents { atOnce, held, off };
+    KitchenEvents kitchenEvents = KitchenEvents::atOnce;
+    // {"type", "data"} of each held event, in order.
+    QList<nlohmann::ordered_json> heldKitchenEvents;
+    int nextTicket = 1;
     // GET /v1/orders/{id}/call-track.
     nlohmann::ordered_json callTrack = {{"trackUrl", "https://call.example/t/1"}, {"status", "waiting"}};
 

@@ -170,15 +170,30 @@ KitchenChange KitchenState::fire(const LanFire& fire)
         return change;
     }
 
-    m_fires.put(fire.fireId, fire.orderLocalId);
-    if (fire.orderId && !fire.orderId->isEmpty())
-        m_serverOrders.put(*fire.orderId, fire.orderLocalId);
-
+    // The order as the hub knows it: by its local id, else by the stand-in
+    // of its back-office order.
+    const std::optional<QString> orderId = nonEmpty(fire.orderId);
     const KitchenOrderEntry* existing = m_orders.find(fire.orderLocalId);
+    if (!existing && orderId)
+        existing = m_orders.find(QStringLiteral("srv:") + *orderId);
+
+    m_fires.put(fire.fireId, fire.orderLocalId);
+    // A finished order (paid, cancelled or done) stays finished: a fire
+    // that reaches the hub after that, such as one a device kept for
+    // hours, is acknowledged and makes nothing.
+    if (existing && existing->done) {
+        if (!existing->number.isEmpty())
+            change.number = existing->number;
+        return change;
+    }
+    if (orderId)
+        m_serverOrders.put(*orderId, fire.orderLocalId);
+
+    // The hub gives every order its number of the day and keeps it: the
+    // tickets, the board and the ordering device (through the ack) show
+    // that one, whatever number the fire or the back office carries.
     QString number;
-    if (const std::optional<QString> given = nonEmpty(fire.number))
-        number = *given;
-    else if (existing && !existing->number.isEmpty())
+    if (existing && !existing->number.isEmpty())
         number = existing->number;
     else
         number = nextNumber();
@@ -216,6 +231,9 @@ KitchenChange KitchenState::fire(const LanFire& fire)
     }
 
     for (Group& group : groups) {
+        // The back office's ticket for these items may have come first: it
+        // becomes this group's ticket rather than a second one.
+        const std::optional<KdsTicket> claimed = claimCloudTicket(fire, group.stationId, group.course);
         KdsTicket ticket;
         ticket.key = ticketKey(fire.orderLocalId, group.stationId, group.course, fire.fireId);
         ticket.stationId = group.stationId;
@@ -230,12 +248,63 @@ KitchenChange KitchenState::fire(const LanFire& fire)
         ticket.status = kNew;
         ticket.firedAt = fire.at.isValid() ? fire.at : m_clock();
         ticket.items = std::move(group.items);
+        if (claimed) {
+            // It keeps what the kitchen did to it in the back office.
+            ticket.serverId = claimed->serverId;
+            ticket.orderId = claimed->orderId ? claimed->orderId : fire.orderId;
+            ticket.status = claimed->status;
+            ticket.priority = claimed->priority;
+            ticket.readyAt = claimed->readyAt;
+            if (claimed->firedAt < ticket.firedAt)
+                ticket.firedAt = claimed->firedAt;
+        }
         store(ticket);
         change.tickets.push_back(std::move(ticket));
     }
+    if (orderId)
+        dropStandIn(*orderId);
     change.boardChanged = true;
     change.number = number;
     return change;
+}
+
+std::optional<KdsTicket> KitchenState::claimCloudTicket(const LanFire& fire, const QString& stationId, int course)
+{
+    // The mirror of cloudTicket's match: the earliest back-office ticket of
+    // the order, station and course that no fire has taken yet (one a fire
+    // took is held under the fire's key, not its back-office id).
+    const std::optional<QString> orderId = nonEmpty(fire.orderId);
+    const KdsTicket* match = nullptr;
+    for (const auto& [key, held] : m_tickets) {
+        const KdsTicket& candidate = held.ticket;
+        if (!candidate.serverId || key != *candidate.serverId || candidate.stationId != stationId
+            || candidate.course != course)
+            continue;
+        const bool sameOrder = candidate.orderLocalId == fire.orderLocalId || (orderId && candidate.orderId == orderId);
+        if (!sameOrder)
+            continue;
+        if (!match || candidate.firedAt < match->firedAt)
+            match = &candidate;
+    }
+    if (!match)
+        return std::nullopt;
+    KdsTicket taken = *match;
+    const QString key = taken.key;
+    m_tickets.eraseIf([&](const QString& k, const Held&) { return k == key; });
+    return taken;
+}
+
+void KitchenState::dropStandIn(const QString& orderId)
+{
+    // The stand-in entry of a back-office order goes once nothing is left
+    // under it.
+    const QString standIn = QStringLiteral("srv:") + orderId;
+    if (!m_orders.find(standIn))
+        return;
+    const bool used = std::any_of(m_tickets.begin(), m_tickets.end(),
+                                  [&](const auto& item) { return item.second.ticket.orderLocalId == standIn; });
+    if (!used)
+        m_orders.eraseIf([&](const QString& id, const KitchenOrderEntry&) { return id == standIn; });
 }
 
 QString KitchenState::nextNumber()
@@ -357,6 +426,13 @@ KitchenChange KitchenState::done(const QString& orderLocalId)
     return change;
 }
 
+void KitchenState::bumpTicket(KdsTicket& ticket) const
+{
+    ticket.status = kBumped;
+    if (!ticket.readyAt)
+        ticket.readyAt = m_clock();
+}
+
 KitchenChange KitchenState::cloudTicket(const KdsTicket& t)
 {
     if (!t.serverId || t.serverId->isEmpty())
@@ -375,11 +451,21 @@ KitchenChange KitchenState::cloudTicket(const KdsTicket& t)
     KitchenChange change;
     if (const KdsTicket* held = findByServerId(serverId)) {
         KdsTicket next = *held;
-        if (t.number)
+        // The order keeps the hub's number once it has one.
+        const std::optional<QString> own = next.orderLocalId ? entryNumber(*next.orderLocalId) : std::nullopt;
+        if (own)
+            next.number = own;
+        else if (t.number)
             next.number = t.number;
         if (t.orderId)
             next.orderId = t.orderId;
+        // A ticket bumped in the back office (while the hub was away, say)
+        // stays bumped here.
+        const bool bumped = t.status == kBumped && next.status != kBumped;
+        if (bumped)
+            bumpTicket(next);
         store(next);
+        change.boardChanged = bumped;
         change.tickets.push_back(std::move(next));
         return change;
     }
@@ -400,11 +486,17 @@ KitchenChange KitchenState::cloudTicket(const KdsTicket& t)
             if (t.orderId)
                 next.orderId = t.orderId;
             if (!next.number)
-                next.number = t.number;
+                next.number = entryNumber(*localId);
+            // The board changes only with the ticket's status (the order
+            // and its number stay): a board frame to every device for each
+            // joined ticket would be wasted.
+            const bool bumped = t.status == kBumped && next.status != kBumped;
+            if (bumped)
+                bumpTicket(next);
             store(next);
             m_cloudStatus.put(serverId, t.status);
             change.cloudActions = replayFor(next, t.status);
-            change.boardChanged = true;
+            change.boardChanged = bumped;
             change.tickets.push_back(std::move(next));
             return change;
         }
@@ -413,9 +505,12 @@ KitchenChange KitchenState::cloudTicket(const KdsTicket& t)
     KdsTicket stored = t;
     stored.key = serverId;
     stored.orderLocalId = localId;
+    // An order the hub first learns of from the back office is numbered
+    // by the hub too, so no two orders of the day share a number.
     const auto addEntry = [&](const QString& id) {
         if (!m_orders.find(id))
-            m_orders.put(id, KitchenOrderEntry{false, t.number.value_or(QString()), t.tableName, t.type});
+            m_orders.put(id, KitchenOrderEntry{false, nextNumber(), t.tableName, t.type});
+        stored.number = entryNumber(id);
     };
     if (!localId && orderId) {
         const QString srv = QStringLiteral("srv:") + *orderId;
@@ -467,6 +562,16 @@ std::vector<KitchenChange> KitchenState::link(const QString& orderId, const QStr
     if (orderId.isEmpty() || orderLocalId.isEmpty())
         return changes;
     m_serverOrders.put(orderId, orderLocalId);
+    // The order keeps the number (and the finish) it had under its stand-in.
+    if (const KitchenOrderEntry* standIn = m_orders.find(QStringLiteral("srv:") + orderId)) {
+        const KitchenOrderEntry was = *standIn;
+        if (const KitchenOrderEntry* own = m_orders.find(orderLocalId)) {
+            if (was.done && !own->done)
+                m_orders.edit(orderLocalId)->done = true;
+        } else {
+            m_orders.put(orderLocalId, was);
+        }
+    }
     std::vector<KdsTicket> moved;
     std::vector<KdsTicket> renamed;
     for (const auto& [key, held] : m_tickets) {
@@ -487,13 +592,7 @@ std::vector<KitchenChange> KitchenState::link(const QString& orderId, const QStr
     m_tickets.eraseIf([&](const QString& key, const Held&) { return keys.contains(key); });
     for (const KdsTicket& t : moved)
         changes.push_back(cloudTicket(t));
-    // The stand-in entry of the back-office order goes once nothing is left
-    // under it.
-    const QString standIn = QStringLiteral("srv:") + orderId;
-    const bool standInUsed = std::any_of(m_tickets.begin(), m_tickets.end(),
-                                         [&](const auto& item) { return item.second.ticket.orderLocalId == standIn; });
-    if (!standInUsed)
-        m_orders.eraseIf([&](const QString& id, const KitchenOrderEntry&) { return id == standIn; });
+    dropStandIn(orderId);
     return changes;
 }
 

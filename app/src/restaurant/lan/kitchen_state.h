@@ -62,8 +62,11 @@ public:
 
     KitchenState(ClockFn clock, std::vector<StationRoute> routes, std::vector<KitchenStation> stations);
 
-    // Takes one sending of items. A fire id already handled changes nothing
-    // and answers with the order's number. ArgumentError for a fire without
+    // Takes one sending of items. A fire id already handled, or a fire for
+    // an order already finished (done), changes nothing and answers with
+    // the order's number. The hub numbers the order (a number the fire
+    // carries is not taken); a back-office ticket of the order, station and
+    // course that came first becomes the group's ticket. ArgumentError for a fire without
     // its fire id or order id, FormatError for an item quantity that is no
     // decimal: the fire is checked whole first, so a refused fire leaves the
     // state as it was and a corrected resend still fires.
@@ -75,8 +78,9 @@ public:
     KitchenChange voidItem(const QString& orderLocalId, const QString& itemKey);
     // The order is finished: its tickets are bumped.
     KitchenChange done(const QString& orderLocalId);
-    // Merges a ticket of the back office (KdsTicket::fromServer).
-    // ArgumentError for a ticket without its back-office id.
+    // Merges a ticket of the back office (KdsTicket::fromServer). The order
+    // keeps the hub's number; a ticket the back office shows bumped is
+    // bumped here too. ArgumentError for a ticket without its back-office id.
     KitchenChange cloudTicket(const KdsTicket& ticket);
     // A ticket action that happened in the back office; the back office is
     // not told about it again.
@@ -288,6 +292,10 @@ private:
     const KdsTicket* findByServerId(const QString& serverId) const;
     std::optional<QString> entryNumber(const QString& orderLocalId) const;
     KitchenChange applyAction(const QString& key, const QString& word, bool tellCloud);
+    // Takes out the back-office ticket a fire's group of items stands for.
+    std::optional<KdsTicket> claimCloudTicket(const LanFire& fire, const QString& stationId, int course);
+    void dropStandIn(const QString& orderId);
+    void bumpTicket(KdsTicket& ticket) const;
 
     ClockFn m_clock;
     std::vector<StationRoute> m_routes;
