@@ -403,10 +403,10 @@ void RestaurantBanners::addKitchenGuardBanners(RestaurantController& rest)
     if (const int wrong = rest.hubWrongCodes(); wrong > 0) {
         const QString text = t1ui::t1TrFill(
             this,
-            QStringLiteral("أجهزة حاولت الدخول لشبكة المطبخ برمز خاطئ ({0} مرة). إن لم تكن أجهزتكم فغيّر الرمز من "
+            QStringLiteral("جُرّبت رموز خاطئة على شبكة المطبخ ({0}). إن لم تكن الأجهزة أجهزتكم فغيّر الرمز من "
                            "إعدادات شبكة المطبخ."),
-            QStringLiteral("Devices tried to join the kitchen network with a wrong code ({0} times). If they are not "
-                           "yours, change the code in the kitchen network settings."),
+            QStringLiteral("Wrong codes were tried on the kitchen network ({0}). If those devices are not yours, "
+                           "change the code in the kitchen network settings."),
             {shapedNumber(this, wrong)}, {QString::number(wrong)});
         m_column->addWidget(bar(this, rest_keys::hubWrongCodes, t1ui::T1ToneName::warn, kLostIcon, text));
     }
