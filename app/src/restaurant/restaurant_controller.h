@@ -574,6 +574,12 @@ private:
     // Each shown ticket's JSON and text as saveTickets last made them, by key.
     std::map<QString, std::pair<Json, std::string>> m_ticketTexts;
     StoredRows m_lanOutboxRows{QStringLiteral("rest.lanOutbox")};
+    // The order outbox and the kitchen actions for the back office, kept one
+    // record per element too.
+    StoredRows m_queueRows{QStringLiteral("rest.queue")};
+    StoredRows m_cloudActionRows{QStringLiteral("rest.cloudActions")};
+    // A queued operation's record id: its id, else its text (elementId).
+    static QString queueRowId(const OrderOp& op, const QString& text, QHash<QString, int>& seen);
     KitchenStore m_kitchenStore;
     bool m_loaded = false;
     // Raised by stop: a flush pass started before it ends at its next wait.

@@ -28,7 +28,6 @@ const QString kMain = QStringLiteral("main");
 const QString kClient = QStringLiteral("client");
 const QString kOff = QStringLiteral("off");
 const QString kHubKey = QStringLiteral("rest.hub");
-const QString kCloudActionsKey = QStringLiteral("rest.cloudActions");
 constexpr std::size_t kMaxNotices = 20;
 // What of a welcome its tickets may take: well within the frame a device
 // reads (kLanHubFrameMaxBytes) and the unsent bytes a link may hold.
@@ -398,11 +397,14 @@ void RestaurantController::saveLanOutbox()
 
 void RestaurantController::saveCloudActions()
 {
-    Json list = Json::array();
+    // One record per action: a sent action removes its record only.
+    std::vector<std::string> texts;
+    texts.reserve(m_cloudActions.size());
     for (const QMap<QString, QString>& action : m_cloudActions)
-        list.push_back(Json{{"serverId", utf8(action.value(QStringLiteral("serverId")))},
-                            {"action", utf8(action.value(QStringLiteral("action")))}});
-    saveKey(kCloudActionsKey, list);
+        texts.push_back(Json{{"serverId", utf8(action.value(QStringLiteral("serverId")))},
+                             {"action", utf8(action.value(QStringLiteral("action")))}}
+                            .dump());
+    m_cloudActionRows.syncTexts(m_saveInto ? *m_saveInto : m_pos.store(), texts, m_saveInto != nullptr);
 }
 
 void RestaurantController::saveTickets()
