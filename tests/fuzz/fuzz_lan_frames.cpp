@@ -2,6 +2,7 @@
 // text may arrive. Reading gives a frame or nothing, a frame's reader gives
 // its fields or a T1Error (nothing else escapes), and what reads is written
 // back to a frame that reads the same.
+#include "core/dec.h"
 #include "core/errors.h"
 #include "restaurant/lan/lan_frames.h"
 
@@ -27,6 +28,17 @@ void checkFire(const pos::Json& frame)
     const pos::LanFire fire = pos::readLanFire(frame, kNow);
     if (fire.fireId.isEmpty() || fire.orderLocalId.isEmpty())
         t1fuzz::fail("a fire without its ids was taken", pos::qstr(frame.dump()));
+    // What is taken is something the kitchen can make and show.
+    if (fire.items.size() > std::size_t(pos::LanFire::kMaxItems))
+        t1fuzz::fail("a fire of too many items was taken", pos::qstr(frame.dump()));
+    for (const pos::LanFireItem& item : fire.items) {
+        const std::optional<pos::Dec> qty = pos::Dec::tryParse(item.qty);
+        if (!qty || !qty->isPositive() || qty->compareTo(pos::Dec::fromInt(pos::LanFireItem::kMaxQty)) > 0)
+            t1fuzz::fail("a quantity the kitchen cannot make was taken", pos::qstr(frame.dump()));
+        if (item.course < 1 || item.course > pos::LanFireItem::kMaxCourse
+            || (item.seat && (*item.seat < 0 || *item.seat > pos::LanFireItem::kMaxSeat)))
+            t1fuzz::fail("a course or seat out of range was taken", pos::qstr(frame.dump()));
+    }
     const pos::Json written = pos::lanFireFrame(fire);
     if (!(pos::readLanFire(written, kNow) == fire))
         t1fuzz::fail("a fire does not read back to itself", pos::qstr(written.dump()));

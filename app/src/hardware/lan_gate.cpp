@@ -146,12 +146,43 @@ bool LanGate::admit(QTcpSocket* socket)
     const QString peer = socket->peerAddress().toString();
     const auto fromPeer = std::count_if(m_pending.begin(), m_pending.end(),
                                         [&](const Pending& pending) { return pending.peer == peer; });
-    if (static_cast<int>(m_pending.size()) >= m_limits.maxPending || fromPeer >= m_limits.maxPendingPerPeer)
-        return false;
+    const bool peerFull = fromPeer >= m_limits.maxPendingPerPeer;
+    const bool allFull = static_cast<int>(m_pending.size()) >= m_limits.maxPending;
+    if (peerFull || allFull) {
+        if (!m_limits.newPendingReplacesOldest || !closeOldestPending(peerFull ? peer : QString()))
+            return false;
+    }
     m_pending.push_back(Pending{socket, peer});
     // What Qt may read ahead of a peer: room for a request head or a whole
     // frame and the next one's start; past it the peer waits for us to read.
     socket->setReadBufferSize(kMaxRequestHead + 2 * m_limits.maxFrameBytes);
+    return true;
+}
+
+bool LanGate::closeOldestPending(const QString& peer)
+{
+    QString from = peer;
+    if (from.isEmpty()) {
+        QHash<QString, int> counts;
+        int most = 0;
+        for (const Pending& pending : m_pending) {
+            const int n = ++counts[pending.peer];
+            if (n > most) {
+                most = n;
+                from = pending.peer;
+            }
+        }
+    }
+    // m_pending is in the order the connections came: the first is the oldest.
+    const auto oldest = std::find_if(m_pending.begin(), m_pending.end(),
+                                     [&](const Pending& pending) { return pending.peer == from; });
+    if (oldest == m_pending.end())
+        return false;
+    const QPointer<QTcpSocket> socket = oldest->socket;
+    m_pending.erase(oldest);
+    // Its WebSocket, when it has one, reports the end to its owner.
+    if (socket)
+        socket->abort();
     return true;
 }
 
@@ -259,6 +290,12 @@ void LanGate::accept(QWebSocket* socket)
         return;
     it->accepted = true;
     it->refused = false;
+    // Only the shop's own devices get here, so the set stays small; the
+    // bound is for a network that changes addresses all day.
+    if (m_provenPeers.size() >= kFailedPeersPruneAt)
+        m_provenPeers.clear();
+    if (const QTcpSocket* transport = it->transport.data())
+        m_provenPeers.insert(transport->peerAddress().toString());
     if (auto* limit = socket->findChild<QTimer*>(QStringLiteral("lan-gate-hello-limit"), Qt::FindDirectChildrenOnly))
         limit->stop();
     std::erase_if(m_pending, [transport = it->transport.data()](const Pending& pending) {
@@ -319,7 +356,8 @@ bool LanGate::mayTryCode(const QHostAddress& peer)
     while (!m_wrongCodes.isEmpty() && now - m_wrongCodes.first() >= kWrongCodeWindowMs)
         m_wrongCodes.removeFirst();
     // Many addresses guessing at once share one allowance.
-    if (m_limits.wrongCodesPerMinute > 0 && m_wrongCodes.size() >= m_limits.wrongCodesPerMinute)
+    const bool proven = m_limits.provenPeersSkipAllowance && m_provenPeers.contains(peer.toString());
+    if (!proven && m_limits.wrongCodesPerMinute > 0 && m_wrongCodes.size() >= m_limits.wrongCodesPerMinute)
         return false;
     return !peerThrottled(peer);
 }
@@ -334,6 +372,8 @@ void LanGate::wrongCode(const QHostAddress& peer)
     m_failedPeers.insert(peer.toString(), now);
     if (m_limits.wrongCodesPerMinute > 0)
         m_wrongCodes.append(now);
+    ++m_wrongCodeCount;
+    emit wrongCodeCounted();
 }
 
 } // namespace pos

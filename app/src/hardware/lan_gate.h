@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -51,6 +52,16 @@ public:
         int maxPendingPerPeer = 4;
         qint64 retryAfterWrongCodeMs = 1000; // per address
         int wrongCodesPerMinute = 0;         // all addresses together; 0: no shared allowance
+        // An address that proved the code before is not held up by the
+        // shared allowance (only by its own wrong codes): strangers guessing
+        // do not keep the shop's own devices out.
+        bool provenPeersSkipAllowance = false;
+        // When the caps on unproven connections are full, a new one closes
+        // the oldest unproven connection of the address holding the most
+        // (of its own address, when that cap is the full one) instead of
+        // being refused: silent connections cannot keep a device out, since
+        // its hello follows its connection at once.
+        bool newPendingReplacesOldest = false;
         int helloCloseCode = 4401;
         QString helloCloseReason = QStringLiteral("unauthorized");
         const Clock* clock = nullptr; // none: the machine's stopwatch
@@ -96,6 +107,8 @@ public:
     bool peerThrottled(const QHostAddress& peer);
     // Counts a wrong code from this address.
     void wrongCode(const QHostAddress& peer);
+    // Wrong codes counted since the gate was made.
+    int wrongCodes() const { return m_wrongCodeCount; }
 
     // Six random digits.
     static QString newCode();
@@ -110,6 +123,8 @@ signals:
     // An upgraded WebSocket, without parent: the receiver owns it (and
     // deletes it with deleteLater). Its frame limits and hello time-out are set.
     void newSocket(QWebSocket* socket);
+    // A wrong code was counted; for the owner to tell its user.
+    void wrongCodeCounted();
 
 private:
     struct Guarded {
@@ -126,6 +141,9 @@ private:
     void onRequestBytes(QTcpSocket* socket);
     void onNewSocket();
     bool admit(QTcpSocket* socket);
+    // Closes the oldest unproven connection of `peer` (of the address
+    // holding the most when empty); false when there is none.
+    bool closeOldestPending(const QString& peer);
     QTcpSocket* transportOf(const QWebSocket& socket) const;
     qint64 elapsedMs() const;
 
@@ -139,6 +157,9 @@ private:
     QHash<QString, qint64> m_failedPeers;
     // When recent wrong codes came, from anyone (the last minute's).
     QList<qint64> m_wrongCodes;
+    int m_wrongCodeCount = 0;
+    // Addresses whose sockets proved the code.
+    QSet<QString> m_provenPeers;
     QElapsedTimer m_uptime;
 };
 

@@ -67,7 +67,18 @@ protected:
     // scroll bars of a row not yet given its size.
     void rebuild() override
     {
+        // The body being replaced leaves the widget tree, and with it what a
+        // screen reader walks, before anything else runs, and goes at once:
+        // left hidden in the tree until a later turn, it is handed to the
+        // accessibility bridge and deleted under it. No event of the old body
+        // is being handled here (a rebuild always comes from a queued call).
+        std::unique_ptr<QWidget> old(body());
+        if (old) {
+            old->hide();
+            old->setParent(nullptr);
+        }
         RestaurantBuilder::rebuild();
+        old.reset();
         if (isVisible() && body()) {
             body()->show();
             layout()->activate();

@@ -146,19 +146,25 @@ void RestaurantController::load()
         }
     });
     loadSplits();
-    if (const std::optional<Json> list = readList(kQueue)) {
-        int bad = 0;
-        for (const Json& element : *list) {
-            if (!element.is_object() || rows::textAt(element, "orderLocalId").isEmpty()) {
-                ++bad;
-                continue;
+    QHash<QString, int> seenOps;
+    const bool queueToWrite = readRows(m_queueRows, QStringLiteral("restaurant operations"), [&](const Json& element) {
+        if (!element.is_object() || rows::textAt(element, "orderLocalId").isEmpty())
+            return QString();
+        auto op = std::make_shared<OrderOp>(OrderOp::fromJson(element));
+        // An earlier version's whole list read after the records: the same
+        // operation there is the one that stands.
+        if (!op->id.isEmpty()) {
+            const auto same = std::find_if(m_queue.begin(), m_queue.end(),
+                                           [&](const std::shared_ptr<OrderOp>& held) { return held->id == op->id; });
+            if (same != m_queue.end()) {
+                *same = std::move(op);
+                return (*same)->id;
             }
-            m_queue.push_back(std::make_shared<OrderOp>(OrderOp::fromJson(element)));
         }
-        if (bad > 0)
-            keepUnreadable(kQueue, *m_pos.store().kv(kQueue),
-                           QStringLiteral("%1 stored restaurant operations could not be read").arg(bad));
-    }
+        const QString id = queueRowId(*op, qstr(element.dump()), seenOps);
+        m_queue.push_back(std::move(op));
+        return id;
+    });
     loadUnsettled();
     QHash<QString, int> seenFrames;
     const bool outboxToWrite = readRows(m_lanOutboxRows, QStringLiteral("kitchen hub frames"), [&](const Json& element) {
@@ -167,16 +173,16 @@ void RestaurantController::load()
         m_lanOutbox.push_back(element);
         return StoredRows::elementId(qstr(element.dump()), seenFrames);
     });
-    if (const std::optional<Json> list = readList(kCloudActions)) {
-        for (const Json& element : *list) {
-            if (!element.is_object())
-                continue;
-            QMap<QString, QString> action;
-            for (const auto& [k, v] : element.items())
-                action.insert(qstr(k), rows::text(v));
-            m_cloudActions.push_back(std::move(action));
-        }
-    }
+    QHash<QString, int> seenActions;
+    const bool actionsToWrite = readRows(m_cloudActionRows, QStringLiteral("kitchen actions"), [&](const Json& element) {
+        if (!element.is_object())
+            return QString();
+        QMap<QString, QString> action;
+        for (const auto& [k, v] : element.items())
+            action.insert(qstr(k), rows::text(v));
+        m_cloudActions.push_back(std::move(action));
+        return StoredRows::elementId(qstr(element.dump()), seenActions);
+    });
     const bool ticketsToWrite = readRows(m_ticketRows, QStringLiteral("kitchen tickets"), [&](const Json& element) {
         const QString key = rows::textAt(element, "key");
         if (!element.is_object() || key.isEmpty())
@@ -199,6 +205,10 @@ void RestaurantController::load()
         saveLanOutbox();
     if (ticketsToWrite)
         saveTickets();
+    if (queueToWrite)
+        saveQueue();
+    if (actionsToWrite)
+        saveCloudActions();
 }
 
 bool RestaurantController::readRows(StoredRows& rows, const QString& what,
@@ -304,10 +314,9 @@ void RestaurantController::saveQueue()
 {
     if (!m_loaded)
         return;
-    // The same text as dumping the whole list. Operations change in place,
-    // so a kept text is used only while its operation still equals the
-    // value it was made from.
-    std::string text = "[";
+    // One record per operation: a change writes the operations that changed.
+    // Operations change in place, so a kept text is used only while its
+    // operation still equals the value it was made from.
     std::unordered_map<const OrderOp*, std::pair<OrderOp, std::string>> kept;
     kept.reserve(m_queue.size());
     for (const auto& op : m_queue) {
@@ -317,15 +326,32 @@ void RestaurantController::saveQueue()
             entry = std::move(cached->second);
         else
             entry = {*op, op->toJson().dump()};
-        if (text.size() > 1)
-            text += ',';
-        text += entry.second;
         kept.emplace(op.get(), std::move(entry));
     }
-    text += ']';
     m_opTexts = std::move(kept);
+    QHash<QString, int> seen;
+    std::vector<QString> ids;
+    ids.reserve(m_queue.size());
+    StoredRows::Wanted wanted;
+    wanted.reserve(m_queue.size());
+    for (const auto& op : m_queue) {
+        const std::string& text = m_opTexts.at(op.get()).second;
+        ids.push_back(queueRowId(*op, qstr(text), seen));
+    }
+    for (std::size_t i = 0; i < m_queue.size(); ++i)
+        wanted.emplace_back(ids[i], &m_opTexts.at(m_queue[i].get()).second);
     // Inside a sale's transaction (paying) the settle goes with the sale.
-    (m_saveInto ? *m_saveInto : m_pos.store()).setKv(kQueue, qstr(text));
+    m_queueRows.sync(m_saveInto ? *m_saveInto : m_pos.store(), wanted, m_saveInto != nullptr);
+}
+
+QString RestaurantController::queueRowId(const OrderOp& op, const QString& text, QHash<QString, int>& seen)
+{
+    // An operation is known by its id; one stored without an id by its text.
+    if (!op.id.isEmpty() && !seen.contains(op.id)) {
+        seen.insert(op.id, 1);
+        return op.id;
+    }
+    return StoredRows::elementId(text, seen);
 }
 
 void RestaurantController::setCashierMode(const QString& mode)
@@ -439,6 +465,8 @@ QCoro::Task<void> RestaurantController::stop()
     m_orderRows.removeAll(store);
     m_lanOutboxRows.removeAll(store);
     m_ticketRows.removeAll(store);
+    m_queueRows.removeAll(store);
+    m_cloudActionRows.removeAll(store);
     m_kitchenStore.remove(store);
     m_orderIds.clear();
     m_orders.clear();

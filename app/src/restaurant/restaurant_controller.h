@@ -284,6 +284,19 @@ public:
     // Newest first, at most 20.
     const std::vector<ReadyNotice>& notices() const { return m_notices; }
     void dismissNotice(const QString& orderLocalId);
+    // Fires the hub refused (it could not read them, or it was full),
+    // newest first, at most 20: the fire left the LAN outbox and the cashier
+    // is told. "code" is kLanFireInvalid or kLanHubFull.
+    struct KitchenRefusal {
+        QString orderLocalId;
+        std::optional<QString> number;
+        QString code;
+    };
+    const std::vector<KitchenRefusal>& fireRefusals() const { return m_fireRefusals; }
+    void dismissFireRefusal(const QString& orderLocalId);
+    // Wrong network codes the hub was given since it started, and when the
+    // last came; the cashier is told (someone may be guessing the code).
+    int hubWrongCodes() const { return m_hubWrongCodes; }
     // Sends the queued kitchen actions to the back office; one pass at a time.
     QCoro::Task<void> flushCloudActions();
     // Merges the back office's kitchen feeds into the hub's kitchen state.
@@ -445,6 +458,8 @@ private:
                 const std::optional<QString>& tableName);
     // Hands a new setup's stations and routes to the kitchen state (hub only).
     void applyKitchenSetup();
+    // The stations and routes of the setup as one text, to see them change.
+    std::string kitchenSetupText() const;
     // Whether this kitchen display or ready board is fed by the LAN hub.
     bool lanConnected() const;
     // Hub and client (restaurant_kitchen.cpp).
@@ -459,7 +474,8 @@ private:
     // Stores the state once for every deferred change, then sends them on
     // in order and runs what follows each; nothing of them when the store fails.
     void flushHub(bool rethrow = false);
-    void sendHub(KitchenChange change, bool board);
+    // board: also the board frame; sync: also this device's own view.
+    void sendHub(KitchenChange change, bool board, bool sync = true);
     // A frame of the hub device to its own hub, answered in the same step.
     void selfToHub(const Json& frame);
     // The fires kept in the LAN outbox, to this device's own hub.
@@ -472,6 +488,14 @@ private:
         std::function<void()> after;
     };
     std::vector<HubPending> m_hubPending;
+    // A fire frame's body read for the hub; a fire that does not read is
+    // refused to its device by an ack naming why (none is then returned).
+    std::optional<LanFire> readHubFire(const Json& body, const std::function<void(const Json&)>& reply);
+    void refuseFire(const QString& fireId, const QString& orderLocalId, const QString& why,
+                    const std::function<void(const Json&)>& reply);
+    void noteFireRefused(const QString& orderLocalId, const QString& code);
+    std::vector<KitchenRefusal> m_fireRefusals;
+    int m_hubWrongCodes = 0;
     bool m_lanOutboxSaveQueued = false;
     void syncFromHub(const KitchenChange* change = nullptr);
     void onLinkMessage(const Json& frame);
@@ -510,6 +534,13 @@ private:
     QCoro::Task<void> reloadAfterRefusal();
     // A back-office live event on a kitchen display (restaurant_live.cpp).
     void onKitchenEvent(const QString& type, const Json& data);
+    // A back-office ticket merged into the hub's state; an empty change when
+    // it brought nothing the hub did not hold.
+    KitchenChange mergeCloudTicket(const KdsTicket& ticket);
+    // A change from the back office, kept for the turn's one save and send.
+    void publishCloudChange(KitchenChange change);
+    bool m_liveTicketsQueued = false;
+    bool m_liveTicketArrived = false;
     bool m_ticketsLoading = false;
     std::optional<PosError> m_ticketsError;
     // Tickets as last read, with the stored text they were read from, by key.
@@ -560,6 +591,12 @@ private:
     std::map<QString, std::pair<Json, quint64>> m_mergedRows;
 
     std::vector<PendingOnline> m_pending;
+    // One delivery-app load at a time; a call during one runs it once more.
+    std::shared_ptr<SingleFlight> m_pendingFlight = std::make_shared<SingleFlight>();
+    bool m_pendingAgain = false;
+    QCoro::Task<void> runRefreshPending(bool silent);
+    // A load for a live event: started, or taken by the one in flight.
+    void refreshPendingSoon();
     bool m_pendingLoading = false;
     std::optional<PosError> m_pendingError;
     std::optional<QDateTime> m_pendingFlashUntil;
@@ -599,7 +636,15 @@ private:
     // record per element: a save writes what changed.
     StoredRows m_orderRows{QStringLiteral("rest.orders")};
     StoredRows m_ticketRows{QStringLiteral("rest.tickets")};
+    // Each shown ticket's JSON and text as saveTickets last made them, by key.
+    std::map<QString, std::pair<Json, std::string>> m_ticketTexts;
     StoredRows m_lanOutboxRows{QStringLiteral("rest.lanOutbox")};
+    // The order outbox and the kitchen actions for the back office, kept one
+    // record per element too.
+    StoredRows m_queueRows{QStringLiteral("rest.queue")};
+    StoredRows m_cloudActionRows{QStringLiteral("rest.cloudActions")};
+    // A queued operation's record id: its id, else its text (elementId).
+    static QString queueRowId(const OrderOp& op, const QString& text, QHash<QString, int>& seen);
     KitchenStore m_kitchenStore;
     bool m_loaded = false;
     // Raised by stop: a flush pass started before it ends at its next wait.

@@ -33,6 +33,43 @@ void RestaurantController::seenPending()
 
 QCoro::Task<void> RestaurantController::refreshPending(bool silent)
 {
+    // One load at a time: a call during a run waits for it and makes it run
+    // once more, so a burst of delivery-app events costs two loads, not one
+    // request each.
+    const std::shared_ptr<SingleFlight> flight = m_pendingFlight;
+    if (flight->running()) {
+        m_pendingAgain = true;
+        co_await flight->wait();
+        co_return;
+    }
+    const std::shared_ptr<bool> alive = m_alive;
+    flight->begin();
+    std::exception_ptr error;
+    try {
+        do {
+            m_pendingAgain = false;
+            co_await runRefreshPending(silent);
+        } while (*alive && m_pendingAgain);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    flight->end();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void RestaurantController::refreshPendingSoon()
+{
+    // A run in flight takes this call too: nothing more waits on it.
+    if (m_pendingFlight->running()) {
+        m_pendingAgain = true;
+        return;
+    }
+    m_pos.spawn(refreshPending(true), QStringLiteral("restaurant: delivery-app orders after a live event"));
+}
+
+QCoro::Task<void> RestaurantController::runRefreshPending(bool silent)
+{
     const std::optional<CashierSession>& session = m_pos.session();
     if (!session || !m_pos.online() || !session->can(QStringLiteral("orders.view")) || !cashierRestaurant())
         co_return;

@@ -8,6 +8,7 @@
 #include "restaurant/lan/lan_frames.h"
 
 #include "core/cashier_session.h"
+#include "core/errors.h"
 #include "core/json_read.h"
 #include "pos_controller/pos_controller.h"
 #include "store/pos_store.h"
@@ -27,8 +28,10 @@ const QString kMain = QStringLiteral("main");
 const QString kClient = QStringLiteral("client");
 const QString kOff = QStringLiteral("off");
 const QString kHubKey = QStringLiteral("rest.hub");
-const QString kCloudActionsKey = QStringLiteral("rest.cloudActions");
 constexpr std::size_t kMaxNotices = 20;
+// What of a welcome its tickets may take: well within the frame a device
+// reads (kLanHubFrameMaxBytes) and the unsent bytes a link may hold.
+constexpr std::size_t kWelcomeTicketBytes = 6u * 1024 * 1024;
 
 bool isFire(const Json& frame)
 {
@@ -164,6 +167,10 @@ QCoro::Task<void> RestaurantController::startNetwork()
             },
             options);
         connect(server.get(), &LanServer::clientsChanged, this, &RestaurantController::notify);
+        connect(server.get(), &LanServer::wrongCode, this, [this] {
+            ++m_hubWrongCodes;
+            notify();
+        });
         bool started = true;
         try {
             co_await server->start();
@@ -464,24 +471,31 @@ void RestaurantController::saveLanOutbox()
 
 void RestaurantController::saveCloudActions()
 {
-    Json list = Json::array();
+    // One record per action: a sent action removes its record only.
+    std::vector<std::string> texts;
+    texts.reserve(m_cloudActions.size());
     for (const QMap<QString, QString>& action : m_cloudActions)
-        list.push_back(Json{{"serverId", utf8(action.value(QStringLiteral("serverId")))},
-                            {"action", utf8(action.value(QStringLiteral("action")))}});
-    saveKey(kCloudActionsKey, list);
+        texts.push_back(Json{{"serverId", utf8(action.value(QStringLiteral("serverId")))},
+                             {"action", utf8(action.value(QStringLiteral("action")))}}
+                            .dump());
+    m_cloudActionRows.syncTexts(m_saveInto ? *m_saveInto : m_pos.store(), texts, m_saveInto != nullptr);
 }
 
 void RestaurantController::saveTickets()
 {
-    std::vector<std::string> texts;
-    texts.reserve(m_tickets.size());
+    // A ticket is made into text again only when it changed since the last
+    // save; the rows then write only the texts that differ.
+    std::erase_if(m_ticketTexts, [this](const auto& entry) { return !m_tickets.contains(entry.first); });
     StoredRows::Wanted wanted;
     wanted.reserve(m_tickets.size());
-    for (const auto& [key, ticket] : m_tickets)
-        texts.push_back(ticket.dump());
-    std::size_t i = 0;
-    for (const auto& [key, ticket] : m_tickets)
-        wanted.emplace_back(key, &texts[i++]);
+    for (const auto& [key, ticket] : m_tickets) {
+        auto& [json, text] = m_ticketTexts[key];
+        if (text.empty() || json != ticket) {
+            json = ticket;
+            text = ticket.dump();
+        }
+        wanted.emplace_back(key, &text);
+    }
     m_ticketRows.sync(m_saveInto ? *m_saveInto : m_pos.store(), wanted, m_saveInto != nullptr);
 }
 
@@ -498,6 +512,10 @@ void RestaurantController::onHubMessage(const Json& hello, const Json& frame,
     // and sent on. The hub device's own frames are stored and sent at once.
     const bool remote = rows::textAt(hello, "mode") != u"self";
     const auto publish = [&](KitchenChange change, std::function<void()> after = {}) {
+        // A frame that changed nothing (an unknown key, order or word) costs
+        // no save, no send and no rebuild of this device's view.
+        if (change.empty() && !after)
+            return;
         if (remote) {
             deferHub(std::move(change), std::move(after));
         } else {
@@ -512,7 +530,16 @@ void RestaurantController::onHubMessage(const Json& hello, const Json& frame,
         const Json& body = rows::field(frame, "fire");
         if (!body.is_object())
             throw std::invalid_argument("a fire frame without its fire");
-        const LanFire fire = LanFire::fromJson(body, m_pos.now());
+        std::optional<LanFire> read = readHubFire(body, reply);
+        if (!read)
+            return;
+        const LanFire& fire = *read;
+        if (!remote)
+            flushHub();
+        if (!m_kitchen->knowsFire(fire.fireId) && m_kitchen->full()) {
+            refuseFire(fire.fireId, fire.orderLocalId, QString::fromLatin1(kLanHubFull), reply);
+            return;
+        }
         KitchenChange change = m_kitchen->fire(fire);
         const Json ack{{"t", "ack"},
                        {"fireId", utf8(fire.fireId)},
@@ -536,6 +563,30 @@ void RestaurantController::onHubMessage(const Json& hello, const Json& frame,
         for (KitchenChange& change : changes)
             publishHub(std::move(change));
     }
+}
+
+std::optional<LanFire> RestaurantController::readHubFire(const Json& body,
+                                                         const std::function<void(const Json&)>& reply)
+{
+    try {
+        return LanFire::fromJson(body, m_pos.now());
+    } catch (const T1Error&) {
+        // A fire that does not read is refused by name, so that its device
+        // stops sending it and says why; one without its id cannot be named.
+        const QString fireId = rows::textAt(body, "fireId");
+        if (fireId.isEmpty())
+            throw;
+        m_pos.report(std::current_exception(), QStringLiteral("restaurant: kitchen fire refused"));
+        refuseFire(fireId, rows::textAt(body, "orderLocalId"), QString::fromLatin1(kLanFireInvalid), reply);
+        return std::nullopt;
+    }
+}
+
+void RestaurantController::refuseFire(const QString& fireId, const QString& orderLocalId, const QString& why,
+                                      const std::function<void(const Json&)>& reply)
+{
+    // Nothing of the fire was taken, so nothing waits for a save.
+    reply(lanAckFrame(LanAck{fireId, orderLocalId, std::nullopt, why}));
 }
 
 void RestaurantController::deferHub(KitchenChange change, std::function<void()> after)
@@ -572,16 +623,22 @@ void RestaurantController::flushHub(bool rethrow)
     std::vector<HubPending> pending = std::move(m_hubPending);
     m_hubPending.clear();
     bool board = false;
+    // This device's own view follows once for the whole turn too, with the
+    // readiness of all of it.
+    KitchenChange turn;
     for (HubPending& entry : pending) {
         board = board || entry.change.boardChanged;
+        for (const KitchenReadiness& ready : entry.change.readies)
+            turn.readies.push_back(ready);
         // The ack first: the device has its number before the tickets show.
         if (entry.after)
             entry.after();
-        sendHub(std::move(entry.change), false);
+        sendHub(std::move(entry.change), false, false);
     }
     // One board for the whole turn: it is the state's board after all of it.
     if (board)
         broadcastBoard();
+    syncFromHub(&turn);
 }
 
 QString RestaurantController::welcome(const Json& hello) const
@@ -590,7 +647,8 @@ QString RestaurantController::welcome(const Json& hello) const
     const KitchenBoard board = m_kitchen->board();
     const std::optional<DeviceInfo>& device = m_pos.device();
     return lanWelcomeText(device ? std::optional<QString>(device->deviceId) : std::optional<QString>(QString()),
-                          device ? device->name : QString(), m_kitchen->ticketsText(helloStations(hello)),
+                          device ? device->name : QString(),
+                          m_kitchen->welcomeTicketsText(helloStations(hello), kWelcomeTicketBytes),
                           boardJson(board.preparing), boardJson(board.ready));
 }
 
@@ -613,7 +671,7 @@ void RestaurantController::broadcastBoard()
         Json{{"t", "board"}, {"preparing", boardJson(board.preparing)}, {"ready", boardJson(board.ready)}});
 }
 
-void RestaurantController::sendHub(KitchenChange change, bool board)
+void RestaurantController::sendHub(KitchenChange change, bool board, bool sync)
 {
     if (!change.cloudActions.empty()) {
         for (const KitchenCloudAction& action : change.cloudActions)
@@ -646,7 +704,8 @@ void RestaurantController::sendHub(KitchenChange change, bool board)
                                         {"number", textOrNull(ready.number)},
                                         {"tableName", textOrNull(ready.tableName)}});
     }
-    syncFromHub(&change);
+    if (sync)
+        syncFromHub(&change);
 }
 
 void RestaurantController::syncFromHub(const KitchenChange* change)
@@ -705,12 +764,14 @@ QCoro::Task<void> RestaurantController::hubCatchUp()
                 continue;
             // One record that does not read drops its ticket, not the station.
             try {
-                publishHub(m_kitchen->cloudTicket(KdsTicket::fromServer(row, m_pos.now())));
+                publishCloudChange(mergeCloudTicket(KdsTicket::fromServer(row, m_pos.now())));
             } catch (const std::exception&) {
                 m_pos.report(std::current_exception(), QStringLiteral("restaurant: kitchen feed ticket"));
             }
         }
     }
+    // The pass ends with what it merged stored and sent.
+    flushHub();
 }
 
 // --- the client ---------------------------------------------------------------------
@@ -803,6 +864,10 @@ void RestaurantController::onLinkMessage(const Json& frame)
             std::erase_if(m_lanOutbox, [&](const Json& f) {
                 return isFire(f) && rows::textAt(rows::field(f, "fire"), "fireId") == fireId;
             });
+            // A refused fire leaves the outbox too: sent again it would be
+            // refused again. The device says why instead.
+            if (const std::optional<QString> refused = rows::optionalTextAt(frame, "refused"))
+                noteFireRefused(rows::textAt(frame, "orderLocalId"), *refused);
             // Stored once for all the acks of this turn of the loop: an ack
             // whose removal a crash loses only sends its fire again, which
             // the hub knows and answers without firing it twice.
@@ -817,8 +882,9 @@ void RestaurantController::onLinkMessage(const Json& frame)
             const std::optional<QString> number = rows::optionalTextAt(frame, "number");
             const auto found = m_orders.find(localId);
             // The hub's number is the order's number: it replaces one the
-            // back office gave before the ack came.
-            if (found != m_orders.end() && number && !number->isEmpty() && found->second.number != number) {
+            // back office gave before the ack came. A refused fire numbers nothing.
+            const bool taken = !rows::optionalTextAt(frame, "refused");
+            if (taken && found != m_orders.end() && number && !number->isEmpty() && found->second.number != number) {
                 RestOrder order = found->second;
                 order.number = *number;
                 put(order);
@@ -928,6 +994,26 @@ void RestaurantController::notice(const QString& localId, const std::optional<QS
 void RestaurantController::dismissNotice(const QString& orderLocalId)
 {
     std::erase_if(m_notices, [&](const ReadyNotice& n) { return n.orderLocalId == orderLocalId; });
+    notify();
+}
+
+void RestaurantController::noteFireRefused(const QString& orderLocalId, const QString& code)
+{
+    std::optional<QString> number;
+    if (const auto found = m_orders.find(orderLocalId); found != m_orders.end())
+        number = found->second.number;
+    std::erase_if(m_fireRefusals, [&](const KitchenRefusal& r) { return r.orderLocalId == orderLocalId; });
+    m_fireRefusals.insert(m_fireRefusals.begin(), KitchenRefusal{orderLocalId, number, code});
+    if (m_fireRefusals.size() > kMaxNotices)
+        m_fireRefusals.pop_back();
+    m_pos.report(std::make_exception_ptr(std::runtime_error(
+                     QStringLiteral("the kitchen hub refused a fire of order %1: %2").arg(orderLocalId, code).toStdString())),
+                 QStringLiteral("restaurant: kitchen fire refused"));
+}
+
+void RestaurantController::dismissFireRefusal(const QString& orderLocalId)
+{
+    std::erase_if(m_fireRefusals, [&](const KitchenRefusal& r) { return r.orderLocalId == orderLocalId; });
     notify();
 }
 

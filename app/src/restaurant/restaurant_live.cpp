@@ -10,6 +10,7 @@
 #include "restaurant/cloud_live.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace pos {
 namespace {
@@ -179,7 +180,7 @@ void RestaurantController::onCloudEvent(const Json& message)
                                            [&](const PendingOnline& p) { return p.orderId == orderId; });
         }
         if (newOnline || cancelledWaiting) {
-            m_pos.spawn(refreshPending(true), QStringLiteral("restaurant: delivery-app orders after a live event"));
+            refreshPendingSoon();
             return;
         }
     }
@@ -239,14 +240,47 @@ void RestaurantController::onKitchenEvent(const QString& type, const Json& data)
             return;
         const bool arrived = !m_tickets.contains(ticket.key);
         m_tickets[ticket.key] = ticket.toJson();
-        saveTickets();
-        if (arrived && onEvent)
-            onEvent(QStringLiteral("ticket"));
-        notify();
+        // A burst of events is stored, announced and shown once per turn of
+        // the loop, not once per event.
+        m_liveTicketArrived = m_liveTicketArrived || arrived;
+        if (!m_liveTicketsQueued) {
+            m_liveTicketsQueued = true;
+            QTimer::singleShot(0, this, [this] {
+                m_liveTicketsQueued = false;
+                saveTickets();
+                const bool arrived = std::exchange(m_liveTicketArrived, false);
+                if (arrived && onEvent)
+                    onEvent(QStringLiteral("ticket"));
+                notify();
+            });
+        }
         return;
     }
     if (type.startsWith(QStringLiteral("ticket.")) || type == u"item.void" || type == u"order.cancelled")
         m_pos.spawn(refreshTickets(true), QStringLiteral("restaurant: kitchen tickets after a live event"));
+}
+
+KitchenChange RestaurantController::mergeCloudTicket(const KdsTicket& ticket)
+{
+    // The back office tells of tickets the hub holds already (a feed read
+    // again, an event repeated): one that brings nothing new changes nothing.
+    std::optional<KdsTicket> before;
+    if (ticket.serverId)
+        if (const KdsTicket* held = m_kitchen->ticketByServerId(*ticket.serverId))
+            before = *held;
+    KitchenChange change = m_kitchen->cloudTicket(ticket);
+    if (before && change.tickets.size() == 1 && change.tickets.front() == *before && change.cloudActions.empty()
+        && change.readies.empty() && !change.boardChanged)
+        return {};
+    return change;
+}
+
+void RestaurantController::publishCloudChange(KitchenChange change)
+{
+    if (change.empty())
+        return;
+    // Stored and sent once per turn of the loop with whatever else came in it.
+    deferHub(std::move(change), {});
 }
 
 // The hub's kitchen state follows the back office's kitchen events; each
@@ -256,14 +290,14 @@ void RestaurantController::onHubCloudEvent(const QString& type, const Json& data
     const QDateTime now = m_pos.now();
     try {
         if (type == u"ticket.new") {
-            publishHub(m_kitchen->cloudTicket(KdsTicket::fromServer(data, now)));
+            publishCloudChange(mergeCloudTicket(KdsTicket::fromServer(data, now)));
         } else if (type.startsWith(u"ticket.")) {
             const QString action = type.mid(7);
             const QString ticketId = rows::textAt(data, "ticketId");
             const QString echo = ticketId + u'|' + action;
             if (m_cloudEchoes.remove(echo))
                 return;
-            publishHub(m_kitchen->cloudStatusEvent(ticketId, action));
+            publishCloudChange(m_kitchen->cloudStatusEvent(ticketId, action));
         } else if (type == u"item.void") {
             const QString itemId = rows::textAt(data, "itemId");
             std::optional<QString> localId = m_kitchen->serverOrder(rows::textAt(data, "orderId"));
@@ -279,13 +313,13 @@ void RestaurantController::onHubCloudEvent(const QString& type, const Json& data
             }
             if (!localId)
                 return;
-            publishHub(m_kitchen->voidItem(*localId, itemId));
+            publishCloudChange(m_kitchen->voidItem(*localId, itemId));
         } else if (type == u"order.cancelled" || type == u"order.paid") {
             QString serverId = rows::textAt(data, "orderId");
             if (serverId.isEmpty())
                 serverId = rows::textAt(data, "id");
             const QString localId = m_kitchen->serverOrder(serverId).value_or(QStringLiteral("srv:") + serverId);
-            publishHub(m_kitchen->done(localId));
+            publishCloudChange(m_kitchen->done(localId));
         } else if (type == u"order.ready") {
             const QString id = rows::textAt(data, "id");
             notice(m_kitchen->serverOrder(id).value_or(id), rows::optionalTextAt(data, "number"), std::nullopt);

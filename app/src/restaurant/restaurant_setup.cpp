@@ -66,9 +66,20 @@ std::vector<T> readAll(const std::vector<Json>& elements, Read read, int& bad)
 
 } // namespace
 
+std::string RestaurantController::kitchenSetupText() const
+{
+    Json out = Json::array();
+    for (const KitchenStation& station : m_stations)
+        out.push_back(station.toJson());
+    for (const StationRoute& route : m_routes)
+        out.push_back(route.toJson());
+    return out.dump();
+}
+
 void RestaurantController::applySetup(const Json& setup)
 {
     int bad = 0;
+    const std::string kitchenBefore = kitchenSetupText();
 
     m_floors = readAll<Floor>(objectsOf(setup, "floors"), &Floor::fromJson, bad);
     std::stable_sort(m_floors.begin(), m_floors.end(), [](const Floor& a, const Floor& b) { return a.sort < b.sort; });
@@ -155,7 +166,10 @@ void RestaurantController::applySetup(const Json& setup)
     m_priceListId = rj::ns(rj::at(device, "priceListId"));
     m_requirePriceList = rj::isTrue(rj::at(device, "requirePriceList"));
     m_setupLoaded = true;
-    applyKitchenSetup();
+    // The hub's state is handed the setup only when its stations or routes
+    // changed: that rewrites it whole.
+    if (kitchenSetupText() != kitchenBefore)
+        applyKitchenSetup();
 
     if (bad > 0)
         m_pos.report(std::make_exception_ptr(FormatError(QStringLiteral("restaurant setup"))),
@@ -176,12 +190,18 @@ QCoro::Task<void> RestaurantController::refreshSetup()
             co_return;
         // An answer that comes after unpairing is not stored again.
         if (generation == m_generation && m_pos.device()) {
-            m_pos.store().setKv(kSetupKey, qstr(setup.dump()));
-            applySetup(setup);
+            // The same setup as stored (most refreshes) changes nothing: it
+            // is neither written nor applied again, and the live link stays.
+            const QString text = qstr(setup.dump());
+            if (!m_setupLoaded || m_pos.store().kv(kSetupKey) != text) {
+                const QStringList topics = liveTopics();
+                m_pos.store().setKv(kSetupKey, text);
+                applySetup(setup);
+                // The live link's topics follow the device's stations.
+                if (liveUp() && liveTopics() != topics)
+                    restartLive();
+            }
             m_setupError.reset();
-            // The live link's topics follow the device's stations.
-            if (liveUp())
-                restartLive();
         }
     } catch (const t1api::T1ApiException& e) {
         if (!*alive)

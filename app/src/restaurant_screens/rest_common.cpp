@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "core/spawn.h"
 #include "pos_controller/pos_controller.h"
+#include "restaurant/lan/lan_frames.h"
 #include "restaurant/order_type.h"
 #include "restaurant/restaurant_controller.h"
 #include "ui/common/dialog_wait.h"
@@ -372,7 +373,52 @@ void RestaurantBanners::rebuild()
                 bar(this, rest_keys::opFailed(id), t1ui::T1ToneName::bad, kRefusedIcon, text, {retry, drop}));
         }
     }
+    addKitchenGuardBanners(rest);
     collapse(m_column->count() == 0);
+}
+
+void RestaurantBanners::addKitchenGuardBanners(RestaurantController& rest)
+{
+    // Fires the kitchen hub refused: they left this device's outbox, so the
+    // cashier must know the kitchen did not get them.
+    const std::vector<RestaurantController::KitchenRefusal>& refused = rest.fireRefusals();
+    for (std::size_t i = 0; i < refused.size() && i < 2; ++i) {
+        const RestaurantController::KitchenRefusal& r = refused[i];
+        const QString number = r.number ? QLatin1Char('#') + *r.number : QString();
+        const QString text =
+            r.code == QLatin1String(kLanHubFull)
+                ? t1ui::t1TrFill(this, QStringLiteral("المطبخ ممتلئ ولم يستلم أصناف الطلب {0} — أنهِ تذاكر جاهزة ثم أرسلها من جديد."),
+                                 QStringLiteral("The kitchen is full and did not take the items of order {0} — bump "
+                                                "finished tickets, then send them again."),
+                                 {number})
+                : t1ui::t1TrFill(this, QStringLiteral("رفض المطبخ أصناف الطلب {0} لأنها غير صالحة — راجع الكميات ثم أرسلها من جديد."),
+                                 QStringLiteral("The kitchen refused the items of order {0} as invalid — check the "
+                                                "quantities, then send them again."),
+                                 {number});
+        QPointer<RestaurantController> restPtr(&rest);
+        const QString localId = r.orderLocalId;
+        auto* ok = new t1ui::T1Button(t1ui::t1Tr(this, QStringLiteral("تم"), QStringLiteral("OK")),
+                                      [restPtr, localId] {
+                                          if (restPtr)
+                                              restPtr->dismissFireRefusal(localId);
+                                      },
+                                      t1ui::T1ButtonVariant::ghost);
+        ok->setSize(t1ui::T1ButtonSize::sm);
+        ok->setObjectName(rest_keys::fireRefusedDismiss(localId));
+        m_column->addWidget(bar(this, rest_keys::fireRefused(localId), t1ui::T1ToneName::bad, kRefusedIcon, text, {ok}));
+    }
+    // Wrong network codes at this device's hub: someone on the network may
+    // be guessing it. The code changes only when the cashier chooses to.
+    if (const int wrong = rest.hubWrongCodes(); wrong > 0) {
+        const QString text = t1ui::t1TrFill(
+            this,
+            QStringLiteral("جُرّبت رموز خاطئة على شبكة المطبخ ({0}). إن لم تكن الأجهزة أجهزتكم فغيّر الرمز من "
+                           "إعدادات شبكة المطبخ."),
+            QStringLiteral("Wrong codes were tried on the kitchen network ({0}). If those devices are not yours, "
+                           "change the code in the kitchen network settings."),
+            {shapedNumber(this, wrong)}, {QString::number(wrong)});
+        m_column->addWidget(bar(this, rest_keys::hubWrongCodes, t1ui::T1ToneName::warn, kLostIcon, text));
+    }
 }
 
 // --- ready strip ----------------------------------------------------------

@@ -109,6 +109,9 @@ protected:
     void rebuild() override;
 
 private:
+    // The fires the kitchen hub refused and the wrong codes it was given.
+    void addKitchenGuardBanners(RestaurantController& rest);
+
     bool m_showFailed;
     QVBoxLayout* m_column;
 };

@@ -11,6 +11,9 @@ inline const QString offline = QStringLiteral("rest-offline");
 inline QString receiptsLate(int level) { return QStringLiteral("banner-offline-%1").arg(level); }
 inline QString opFailed(const QString& id) { return QStringLiteral("op-failed-") + id; }
 inline QString opRetry(const QString& id) { return QStringLiteral("op-retry-") + id; }
+inline QString fireRefused(const QString& orderLocalId) { return QStringLiteral("fire-refused-") + orderLocalId; }
+inline QString fireRefusedDismiss(const QString& orderLocalId) { return QStringLiteral("fire-refused-ok-") + orderLocalId; }
+inline const QString hubWrongCodes = QStringLiteral("hub-wrong-codes");
 inline QString opDrop(const QString& id) { return QStringLiteral("op-drop-") + id; }
 inline const QString readyStrip = QStringLiteral("ready-strip");
 inline QString ready(const QString& localId) { return QStringLiteral("ready-") + localId; }

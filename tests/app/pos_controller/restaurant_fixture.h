@@ -49,7 +49,8 @@ inline std::optional<Json> storedIn(PosStore& store, const char* key)
     const QString name = QString::fromLatin1(key);
     if (name == u"rest.hub")
         return KitchenStore::stored(store);
-    if (name == u"rest.orders" || name == u"rest.tickets" || name == u"rest.lanOutbox")
+    if (name == u"rest.orders" || name == u"rest.tickets" || name == u"rest.lanOutbox" || name == u"rest.queue"
+        || name == u"rest.cloudActions")
         return tryParseJson(utf8(StoredRows::listText(store, name).value_or(QStringLiteral("[]"))));
     const std::optional<QString> raw = store.kv(name);
     return raw ? tryParseJson(utf8(*raw)) : std::nullopt;

@@ -46,7 +46,7 @@ TEST_F(RestaurantSaveTest, StoredOrdersAreTheWholeListDumpedAfterEveryChange)
         Json queue = Json::array();
         for (const OrderOp& op : rest->queue())
             queue.push_back(op.toJson());
-        EXPECT_EQ(store->kv(QStringLiteral("rest.queue")).value_or(QStringLiteral("[]")), qstr(queue.dump())) << step;
+        EXPECT_EQ(*storedText("rest.queue"), qstr(queue.dump())) << step;
     };
 
     office.script(QStringLiteral("/v1/orders"), FakeReply::error(503, QStringLiteral("server.busy")));

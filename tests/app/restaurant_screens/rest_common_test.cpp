@@ -1,6 +1,10 @@
 #include "restaurant_screen_fixture.h"
 
+#include "../restaurant/lan/raw_lan_peer.h"
+
+#include "restaurant/lan/lan_frames.h"
 #include "restaurant/order_type.h"
+#include "sell/product.h"
 #include "restaurant_screens/rest_keys.h"
 
 #include "fake_back_office/fake_reply.h"
@@ -264,6 +268,81 @@ TEST_F(RestaurantBannersTest, ARefusedSettlementSaysWhatDismissingItMeans)
     ASSERT_TRUE(tap(rest_keys::opDrop(op.id)));
     EXPECT_TRUE(rest->failedOps().empty());
     EXPECT_EQ(rest->byLocal(QStringLiteral("S"))->status, u"paid");
+}
+
+// On the hub device: a fire its full hub refused is named with its order,
+// and wrong network codes given to its hub are counted, in the UI language.
+TEST_F(RestaurantBannersTest, RefusedFiresAndWrongNetworkCodesAreTold)
+{
+    store->setKv(QStringLiteral("rest.prefs"),
+                 QStringLiteral(R"({"cashierMode":"on","lanRole":"main","lanCode":"123456"})"));
+    setup(R"({"stations":[{"id":"s1","nameAr":"شواية","sort":1}]})");
+    rest = std::make_unique<RestaurantController>(*controller);
+    rest->lanPort = 0;
+    await(rest->start());
+    RestaurantScope::installOn(root.get(), *rest, RestaurantScope::kitchenOf(root.get()));
+    ASSERT_NE(rest->hubPort(), 0);
+
+    // A device fills the kitchen with open tickets.
+    RawLanPeer device(rest->hubPort(), QStringLiteral("127.0.0.2"));
+    ASSERT_TRUE(device.upgrade());
+    device.sendJson(Json{{"t", "hello"}, {"code", "123456"}, {"deviceId", "d1"}, {"name", "w"}, {"mode", "waiter"},
+                         {"stations", Json::array()}});
+    ASSERT_TRUE(waitFor([&] { return !device.texts.isEmpty(); }));
+    for (int i = 0; i < 40 && !rest->kitchenState()->full(); ++i) {
+        LanFire fire;
+        fire.fireId = QStringLiteral("f%1").arg(i);
+        fire.orderLocalId = QStringLiteral("o%1").arg(i);
+        fire.notes = QString(200 * 1024, u'n');
+        fire.at = controller->now();
+        LanFireItem item;
+        item.key = QStringLiteral("i1");
+        item.nameAr = QStringLiteral("برجر");
+        fire.items.push_back(item);
+        const qsizetype before = device.texts.size();
+        device.sendJson(lanFireFrame(fire));
+        ASSERT_TRUE(waitFor([&] { return device.texts.size() > before; }));
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(rest->kitchenState()->full());
+
+    // The cashier's own order is refused...
+    const RestOrder o = rest->newOrder(OrderType::takeaway);
+    Product burger;
+    burger.id = QStringLiteral("p-burger");
+    burger.nameAr = QStringLiteral("برجر");
+    burger.type = QStringLiteral("stocked");
+    burger.tracking = QStringLiteral("none");
+    burger.salePrice = QStringLiteral("10");
+    rest->addItem(o.localId, burger, 1, std::nullopt);
+    await(rest->send(o.localId));
+    ASSERT_EQ(rest->fireRefusals().size(), 1u);
+    // ...and a stranger guesses the code.
+    RawLanPeer guesser(rest->hubPort(), QStringLiteral("127.0.0.9"));
+    ASSERT_TRUE(guesser.upgrade());
+    guesser.sendJson(Json{{"t", "hello"}, {"code", "000000"}});
+    ASSERT_TRUE(waitFor([&] { return rest->hubWrongCodes() == 1; }));
+
+    for (const bool en : {true, false}) {
+        setLanguage(en ? QStringLiteral("en") : QStringLiteral("ar"));
+        open();
+        const QStringList shown = keysUnder(screen, {QStringLiteral("fire-refused-"), QStringLiteral("hub-wrong-codes")});
+        EXPECT_TRUE(shown.contains(rest_keys::fireRefused(o.localId))) << shown.join(u',').toStdString();
+        EXPECT_TRUE(shown.contains(rest_keys::hubWrongCodes));
+        EXPECT_TRUE(textOf(rest_keys::fireRefused(o.localId) + QStringLiteral("-text"))
+                        .startsWith(en ? QStringLiteral("The kitchen is full and did not take the items of order")
+                                       : QStringLiteral("المطبخ ممتلئ ولم يستلم أصناف الطلب")));
+        EXPECT_EQ(textOf(rest_keys::hubWrongCodes + QStringLiteral("-text")),
+                  en ? QStringLiteral("Wrong codes were tried on the kitchen network (1). If those devices are not "
+                                      "yours, change the code in the kitchen network settings.")
+                     : QStringLiteral("جُرّبت رموز خاطئة على شبكة المطبخ (1). إن لم تكن الأجهزة أجهزتكم فغيّر الرمز "
+                                      "من إعدادات شبكة المطبخ."));
+    }
+    // OK takes the refusal away.
+    ASSERT_TRUE(tap(rest_keys::fireRefusedDismiss(o.localId)));
+    settle();
+    EXPECT_TRUE(rest->fireRefusals().empty());
+    await(rest->stop());
 }
 
 class ReadyNoticesTest : public RestaurantScreenFixture {};

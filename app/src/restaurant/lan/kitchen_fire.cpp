@@ -2,10 +2,10 @@
 
 #include "core/errors.h"
 #include "core/json_read.h"
+#include "core/dec.h"
 #include "restaurant/rest_item.h"
 #include "restaurant/rest_json.h"
 
-#include <limits>
 
 namespace pos {
 
@@ -32,8 +32,9 @@ std::optional<QString> textOrNullAt(const Json& json, const char* key, const QSt
     return qstr(value.get_ref<const std::string&>());
 }
 
-// A JSON number cut to an int, none for null; another kind refuses the record.
-std::optional<int> numberOrNullAt(const Json& json, const char* key, const QString& what)
+// A JSON number from min to max cut to an int, none for null; another kind
+// or a number outside the range refuses the record.
+std::optional<int> numberOrNullAt(const Json& json, const char* key, const QString& what, int min, int max)
 {
     const Json& value = rj::at(json, key);
     if (value.is_null())
@@ -41,9 +42,28 @@ std::optional<int> numberOrNullAt(const Json& json, const char* key, const QStri
     if (!value.is_number())
         wrongKind(what, key, "a number or null");
     const std::optional<qint64> n =
-        wholeNumber(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
-                    QStringLiteral("%1 \"%2\"").arg(what, QString::fromUtf8(key)), Fraction::truncate);
+        wholeNumber(value, min, max, QStringLiteral("%1 \"%2\"").arg(what, QString::fromUtf8(key)), Fraction::truncate);
     return int(*n);
+}
+
+// A quantity the kitchen can make: a decimal text above zero, at most
+// kMaxQty and with at most kQtyPlaces places. "-5" would take from the
+// kitchen's counts and forty digits is no quantity anyone ordered.
+QString quantityAt(const Json& json)
+{
+    const Json& value = rj::at(json, "qty");
+    if (value.is_null())
+        return QStringLiteral("1");
+    const bool readable = value.is_string() || value.is_number_integer() || value.is_number_unsigned();
+    const QString text = value.is_string() ? qstr(value.get_ref<const std::string&>()) : readable ? rj::s(value) : QString();
+    const std::optional<Dec> qty = readable ? Dec::tryParse(text) : std::nullopt;
+    if (!qty || !qty->isPositive() || qty->compareTo(Dec::fromInt(LanFireItem::kMaxQty)) > 0
+        || !(qty->round(LanFireItem::kQtyPlaces) == *qty))
+        throw FormatError(QStringLiteral("%1: \"qty\" must be a decimal text above 0 and at most %2")
+                              .arg(kItemWhat)
+                              .arg(LanFireItem::kMaxQty),
+                          readable ? text.left(64) : qstr(value.dump()).left(64));
+    return text;
 }
 
 // The value's text; refused when missing or empty.
@@ -101,12 +121,11 @@ LanFireItem LanFireItem::fromJson(const Json& json)
     item.categoryId = textOrNullAt(json, "categoryId", kItemWhat);
     item.nameAr = rj::s(rj::at(json, "nameAr"));
     item.nameEn = textOrNullAt(json, "nameEn", kItemWhat);
-    const Json& qty = rj::at(json, "qty");
-    item.qty = qty.is_null() ? QStringLiteral("1") : rj::s(qty);
+    item.qty = quantityAt(json);
     item.modifiers = rj::texts(rj::at(json, "modifiers"), "modifiers", kItemWhat);
     item.notes = textOrNullAt(json, "notes", kItemWhat);
-    item.seat = numberOrNullAt(json, "seat", kItemWhat);
-    item.course = numberOrNullAt(json, "course", kItemWhat).value_or(1);
+    item.seat = numberOrNullAt(json, "seat", kItemWhat, 0, kMaxSeat);
+    item.course = numberOrNullAt(json, "course", kItemWhat, 1, kMaxCourse).value_or(1);
     return item;
 }
 
@@ -143,7 +162,11 @@ LanFire LanFire::fromJson(const Json& json, const QDateTime& now)
     fire.notes = textOrNullAt(json, "notes", kFireWhat);
     fire.source = textOrNullAt(json, "source", kFireWhat);
     fire.at = rj::dt(rj::at(json, "at")).value_or(now);
-    for (const Json& element : rj::objects(rj::at(json, "items"), "items", kFireWhat))
+    const std::vector<Json> items = rj::objects(rj::at(json, "items"), "items", kFireWhat);
+    if (items.size() > std::size_t(kMaxItems))
+        throw FormatError(QStringLiteral("%1: more than %2 items").arg(kFireWhat).arg(kMaxItems),
+                          QString::number(items.size()));
+    for (const Json& element : items)
         fire.items.push_back(LanFireItem::fromJson(element));
     return fire;
 }

@@ -17,6 +17,14 @@ struct RestItem;
 
 // One fired item of a LAN "fire".
 struct LanFireItem {
+    // What the hub takes of one item: a quantity above 0, at most kMaxQty
+    // with at most kQtyPlaces places, a course from 1 to kMaxCourse and a
+    // seat from 0 to kMaxSeat.
+    static constexpr int kMaxQty = 9999;
+    static constexpr int kQtyPlaces = 4;
+    static constexpr int kMaxCourse = 99;
+    static constexpr int kMaxSeat = 999;
+
     // The order item's key.
     QString key = {};
     std::optional<QString> productId = {};
@@ -40,12 +48,16 @@ struct LanFireItem {
     Json toJson() const;
     // TypeError when a text field holds another kind than text or null,
     // "modifiers" is not a list, or "seat" or "course" is not a number or
-    // null; FormatError when "seat" or "course" is beyond an int.
+    // null; FormatError when "qty" is no quantity the hub takes (above) or
+    // "seat" or "course" is outside its range.
     static LanFireItem fromJson(const Json& json);
 };
 
 // One sending of items of one order to the kitchen: the body of a LAN "fire".
 struct LanFire {
+    // The most items one fire carries; a larger order goes in several.
+    static constexpr int kMaxItems = 500;
+
     // Made by the sender; the hub handles each fire id once.
     QString fireId = {};
     QString orderLocalId = {};
@@ -68,7 +80,8 @@ struct LanFire {
     // A missing or unreadable "at" takes `now`. FormatError when "fireId" or
     // "orderLocalId" is missing or empty (such a fire could be neither told
     // apart from another nor tied to its order); TypeError for a field of the
-    // wrong kind; an item's error passes through.
+    // wrong kind, FormatError for more than kMaxItems items; an item's error
+    // passes through.
     static LanFire fromJson(const Json& json, const QDateTime& now);
 };
 

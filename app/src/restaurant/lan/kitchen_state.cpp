@@ -121,6 +121,8 @@ KitchenState::KitchenState(ClockFn clock, std::vector<StationRoute> routes, std:
 void KitchenState::store(const KdsTicket& ticket)
 {
     m_tickets.put(ticket.key, Held{ticket, {}});
+    if (ticket.serverId && !ticket.serverId->isEmpty())
+        m_keyByServerId.insert(*ticket.serverId, ticket.key);
 }
 
 const KdsTicket* KitchenState::ticket(const QString& key) const
@@ -131,11 +133,18 @@ const KdsTicket* KitchenState::ticket(const QString& key) const
 
 const KdsTicket* KitchenState::findByServerId(const QString& serverId) const
 {
-    for (const auto& [key, held] : m_tickets) {
-        if (held.ticket.serverId == serverId)
-            return &held.ticket;
-    }
-    return nullptr;
+    // Every ticket is stored through store(), so the index names the ticket
+    // that took the id last; one that went since is no longer held.
+    const auto it = m_keyByServerId.constFind(serverId);
+    if (it == m_keyByServerId.cend())
+        return nullptr;
+    const Held* held = m_tickets.find(*it);
+    return held && held->ticket.serverId == serverId ? &held->ticket : nullptr;
+}
+
+const KdsTicket* KitchenState::ticketByServerId(const QString& serverId) const
+{
+    return findByServerId(serverId);
 }
 
 std::optional<QString> KitchenState::entryNumber(const QString& orderLocalId) const
@@ -656,6 +665,7 @@ void KitchenState::prune(const QDateTime& now)
             emptied.insert(*held.ticket.orderLocalId);
         return old;
     });
+    m_keyByServerId.removeIf([this](const QHash<QString, QString>::iterator it) { return !m_tickets.find(it.value()); });
 
     QSet<QString> heldOrders;
     QSet<QString> heldServerOrders;
@@ -897,6 +907,61 @@ std::string KitchenState::ticketsText(const QStringList& stations) const
     return out;
 }
 
+std::string KitchenState::welcomeTicketsText(const QStringList& stations, std::size_t maxBytes) const
+{
+    std::vector<const Held*> shown;
+    std::size_t bytes = 2;
+    for (const auto& [key, held] : m_tickets) {
+        if (!stations.isEmpty() && !stations.contains(held.ticket.stationId))
+            continue;
+        if (held.ticket.status != kBumped) {
+            shown.push_back(&held);
+            bytes += ticketText(held).size() + 1;
+        }
+    }
+    // Bumped ones from the most recent back, while they fit.
+    QSet<const Held*> bumped;
+    for (auto it = m_tickets.end(); it != m_tickets.begin();) {
+        --it;
+        const Held& held = it->second;
+        if (held.ticket.status != kBumped || (!stations.isEmpty() && !stations.contains(held.ticket.stationId)))
+            continue;
+        const std::size_t size = ticketText(held).size() + 1;
+        if (bytes + size > maxBytes)
+            break;
+        bytes += size;
+        bumped.insert(&held);
+    }
+    std::string out;
+    out.reserve(bytes);
+    out += '[';
+    bool first = true;
+    for (const auto& [key, held] : m_tickets) {
+        if (held.ticket.status == kBumped ? !bumped.contains(&held)
+                                          : (!stations.isEmpty() && !stations.contains(held.ticket.stationId)))
+            continue;
+        if (!first)
+            out += ',';
+        first = false;
+        out += ticketText(held);
+    }
+    out += ']';
+    return out;
+}
+
+bool KitchenState::full() const
+{
+    qsizetype count = 0;
+    std::size_t bytes = 0;
+    for (const auto& [key, held] : m_tickets) {
+        if (held.ticket.status == kBumped)
+            continue;
+        ++count;
+        bytes += ticketText(held).size();
+    }
+    return count >= kMaxActiveTickets || bytes >= kMaxActiveBytes;
+}
+
 const std::string& KitchenState::ticketText(const Held& held)
 {
     if (held.text.empty())
@@ -978,6 +1043,7 @@ void KitchenState::loadJson(const Json& json)
     next.m_seqDay = textOrNullIn(json, "seqDay", kStoredWhat).value_or(QString());
 
     m_tickets = std::move(next.m_tickets);
+    m_keyByServerId = std::move(next.m_keyByServerId);
     m_fires = std::move(next.m_fires);
     m_orders = std::move(next.m_orders);
     m_serverOrders = std::move(next.m_serverOrders);

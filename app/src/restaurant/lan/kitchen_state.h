@@ -124,6 +124,18 @@ public:
     // JSON array text in ticket order, from each ticket's kept text: what a
     // welcome carries, without making every ticket's JSON again.
     std::string ticketsText(const QStringList& stations) const;
+    // The tickets a welcome for these stations carries, as ticketsText, kept
+    // within maxBytes: every ticket not bumped, then as many bumped ones as
+    // fit, the most recent first (all in ticket order). The tickets not
+    // bumped fit as long as the hub refuses fires once it is full().
+    std::string welcomeTicketsText(const QStringList& stations, std::size_t maxBytes) const;
+    // The most tickets not yet bumped the hub holds, and the most bytes of
+    // their text: past either a new fire is refused (a welcome must still
+    // reach a device in one frame, and a fire of a runaway device must not
+    // grow the hub without end).
+    static constexpr qsizetype kMaxActiveTickets = 4000;
+    static constexpr std::size_t kMaxActiveBytes = 5u * 1024 * 1024;
+    bool full() const;
     // Replaces the whole state with a stored one. TypeError or FormatError
     // for a form it cannot read; the state is then left as it was.
     void loadJson(const Json& json);
@@ -160,6 +172,8 @@ public:
     // Held tickets in their order.
     std::vector<KdsTicket> tickets() const;
     const KdsTicket* ticket(const QString& key) const;
+    // The held ticket of this back-office ticket id, found by its index.
+    const KdsTicket* ticketByServerId(const QString& serverId) const;
     qsizetype ticketCount() const { return qsizetype(m_tickets.size()); }
     bool knowsFire(const QString& fireId) const { return m_fires.find(fireId) != nullptr; }
     qsizetype fireCount() const { return qsizetype(m_fires.size()); }
@@ -301,6 +315,8 @@ private:
     std::vector<StationRoute> m_routes;
     std::vector<KitchenStation> m_stations;
     Ordered<Held> m_tickets;
+    // Back-office ticket id -> the key of the ticket stored last with it.
+    QHash<QString, QString> m_keyByServerId;
     // Fire id -> the order it was for (empty when a stored state did not
     // say), in the order fires came.
     Ordered<QString> m_fires;

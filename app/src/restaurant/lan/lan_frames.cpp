@@ -250,13 +250,15 @@ Json lanAckFrame(const LanAck& ack)
     frame["fireId"] = utf8(ack.fireId);
     frame["orderLocalId"] = utf8(ack.orderLocalId);
     frame["number"] = optionalText(ack.number);
+    if (ack.refused)
+        frame["refused"] = utf8(*ack.refused);
     return frame;
 }
 
 LanAck readLanAck(const Json& frame)
 {
     return LanAck{required(frame, "fireId", "ack"), rows::textAt(frame, "orderLocalId"),
-                  rows::optionalTextAt(frame, "number")};
+                  rows::optionalTextAt(frame, "number"), rows::optionalTextAt(frame, "refused")};
 }
 
 Json lanWelcomeFrame(const std::optional<QString>& hubId, const QString& name, const std::vector<KdsTicket>& tickets,

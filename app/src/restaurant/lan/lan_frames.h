@@ -25,6 +25,10 @@ inline constexpr char kLanServiceName[] = "tavlo-one-kitchen-hub";
 // The error frame's code and the close code of a refused hello.
 inline constexpr char kLanCodeInvalid[] = "lan.code_invalid";
 inline constexpr int kLanUnauthorizedCloseCode = 4401;
+// Why the hub refused a fire (an "ack" with "refused"): it does not read as
+// a fire the kitchen can make, or the hub holds as much as it takes.
+inline constexpr char kLanFireInvalid[] = "lan.fire_invalid";
+inline constexpr char kLanHubFull[] = "lan.hub_full";
 // A client's frames stay within kLanClientFrameMaxBytes (a fire of a large
 // order fits many times over); the hub's within kLanHubFrameMaxBytes (a
 // welcome with a busy day's tickets). Each end refuses more.
@@ -111,7 +115,11 @@ struct LanAck {
     QString fireId;
     QString orderLocalId;
     std::optional<QString> number;
+    // Set when the hub did not take the fire: kLanFireInvalid or kLanHubFull.
+    // The device drops the fire (sending it again changes nothing) and says why.
+    std::optional<QString> refused = {};
 };
+// "refused" follows "number" only in a refusal.
 Json lanAckFrame(const LanAck& ack);
 LanAck readLanAck(const Json& frame); // FormatError without the fire's id
 

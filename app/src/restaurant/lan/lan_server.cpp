@@ -39,11 +39,15 @@ LanServer::LanServer(HelloCheck helloCheck, MessageHandler handler, Options opti
     limits.helloTimeoutMs = m_options.helloTimeoutMs;
     limits.maxPending = m_options.maxPending;
     limits.maxPendingPerPeer = m_options.maxPendingPerPeer;
+    limits.wrongCodesPerMinute = m_options.wrongCodesPerMinute;
+    limits.provenPeersSkipAllowance = true;
+    limits.newPendingReplacesOldest = true;
     limits.helloCloseCode = kLanUnauthorizedCloseCode;
     limits.clock = m_options.clock;
     m_gate = std::make_unique<LanGate>(QString::fromLatin1(kLanServiceName), limits);
     connect(m_gate.get(), &LanGate::plainRequest, this, &LanServer::answerPlainRequest);
     connect(m_gate.get(), &LanGate::newSocket, this, &LanServer::onNewSocket);
+    connect(m_gate.get(), &LanGate::wrongCodeCounted, this, &LanServer::wrongCode);
 }
 
 LanServer::~LanServer()
@@ -300,12 +304,48 @@ void LanServer::onHello(QWebSocket* socket, Json frame)
         return;
     }
     const bool first = client->hello.empty();
+    if (!roomForClient(socket, frame)) {
+        refuse(socket);
+        return;
+    }
+    client = clientOf(socket);
+    if (!client)
+        return;
     client->hello = std::move(frame);
     m_gate->accept(socket);
     if (first)
         client->pingTimer->start();
     send(socket, *welcome);
     emit clientsChanged();
+}
+
+bool LanServer::roomForClient(QWebSocket* socket, const Json& hello)
+{
+    const Json& id = rows::field(hello, "deviceId");
+    const std::string deviceId = id.is_string() ? id.get<std::string>() : std::string();
+    std::vector<QWebSocket*> sameDevice;
+    int accepted = 0;
+    for (const Client& client : m_clients) {
+        if (client.hello.empty() || client.socket == socket)
+            continue;
+        ++accepted;
+        const Json& other = rows::field(client.hello, "deviceId");
+        if (!deviceId.empty() && other.is_string() && other.get_ref<const std::string&>() == deviceId)
+            sameDevice.push_back(client.socket);
+    }
+    // The oldest links of the device go first: one that came back after a
+    // blip replaces the link it left behind.
+    const std::size_t keep = std::size_t(std::max(0, m_options.maxClientsPerDevice - 1));
+    for (std::size_t i = 0; i + keep < sameDevice.size(); ++i) {
+        QWebSocket* old = sameDevice[i];
+        remove(old);
+        old->disconnect(this);
+        connect(old, &QWebSocket::disconnected, old, &QObject::deleteLater);
+        QTimer::singleShot(kRefusedEndMs, old, [old] { old->abort(); });
+        old->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("replaced"));
+        --accepted;
+    }
+    return accepted < m_options.maxClients;
 }
 
 void LanServer::refuse(QWebSocket* socket)
@@ -331,7 +371,26 @@ void LanServer::send(QWebSocket* socket, const QString& text)
         socket->abort();
         return;
     }
-    m_gate->cutIfOverBounds(socket);
+    if (!m_gate->cutIfOverBounds(socket))
+        cutLargestBacklog();
+}
+
+void LanServer::cutLargestBacklog()
+{
+    if (m_gate->bufferedBytes() <= m_options.maxTotalBacklogBytes)
+        return;
+    // All links together hold too much unsent: the one holding the most goes.
+    QWebSocket* largest = nullptr;
+    qint64 most = -1;
+    for (const Client& client : m_clients) {
+        const qint64 backlog = client.socket->bytesToWrite();
+        if (backlog > most) {
+            most = backlog;
+            largest = client.socket;
+        }
+    }
+    if (largest && most > 0)
+        largest->abort();
 }
 
 void LanServer::broadcast(const Json& frame, const std::function<bool(const Json& hello)>& to)

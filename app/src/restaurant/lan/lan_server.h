@@ -32,12 +32,18 @@ class LanGate;
 // not an upgrade gets {"service": "tavlo-one-kitchen-hub", "clients": n}.
 //
 // Only clients that prove the code are kept: the front door (LanGate) caps
-// connections without an accepted hello per address and in total, closes a
-// socket with no accepted hello after 10 seconds, a client frame over
-// 256 KiB, a request head over 8 KiB, and a client that does not read what
-// it is sent; a wrong code holds its address off for a second, and codes are
-// compared in constant time (an empty code lets nobody in). Both ends ping
-// every 5 seconds; a client that did not answer the last ping is cut.
+// connections without an accepted hello per address and in total (a new one
+// closes the oldest of them, so silent connections never keep a device
+// out), closes a socket with no accepted hello after 10 seconds, a client
+// frame over 256 KiB, a request head over 8 KiB, and a client that leaves
+// more than 8 MiB unread; a wrong code holds its address off for a second,
+// all addresses together get a few wrong codes a minute (addresses that
+// proved the code before are not held up by that), and codes are compared
+// in constant time (an empty code lets nobody in). Accepted clients are
+// capped per device (a new link closes its oldest) and in total (past it a
+// hello is refused), and so are the unsent bytes of all of them (past it the
+// client holding the most is cut). Both ends ping every 5 seconds; a client
+// that did not answer the last ping is cut.
 class LanServer : public QObject {
     Q_OBJECT
 public:
@@ -58,7 +64,11 @@ public:
         int helloTimeoutMs = 10000;
         int maxPending = 64;       // sockets without an accepted hello, all addresses
         int maxPendingPerPeer = 4; // the same, one address
-        qint64 maxBacklogBytes = 64 * 1024 * 1024; // unsent bytes a client may hold up
+        qint64 maxBacklogBytes = 8 * 1024 * 1024; // unsent bytes a client may hold up
+        int wrongCodesPerMinute = 10;             // all addresses together
+        qint64 maxTotalBacklogBytes = 64 * 1024 * 1024; // the same, all clients together
+        int maxClients = 64;                      // accepted clients in total
+        int maxClientsPerDevice = 2;              // accepted clients of one hello "deviceId"
         int pingIntervalMs = 5000;
         const Clock* clock = nullptr; // none: the machine's stopwatch
         Report report;                // none: the error reporter
@@ -96,6 +106,8 @@ public:
 signals:
     // A client was accepted or left; for listeners that show the count.
     void clientsChanged();
+    // A hello came with a wrong code (someone may be guessing it).
+    void wrongCode();
 
 private:
     struct Client {
@@ -110,6 +122,12 @@ private:
     void onMessage(QWebSocket* socket, const QString& text);
     void onHello(QWebSocket* socket, Json frame);
     void refuse(QWebSocket* socket);
+    // Makes room for the socket's accepted hello: closes the oldest links of
+    // the same device beyond its cap; false when the total cap is full.
+    bool roomForClient(QWebSocket* socket, const Json& hello);
+    // When all clients together hold too much unsent, cuts the one that
+    // holds the most.
+    void cutLargestBacklog();
     void send(QWebSocket* socket, const QString& text);
     void onPingTick(QWebSocket* socket);
     Client* clientOf(QWebSocket* socket);

@@ -29,11 +29,14 @@ using namespace std::chrono_literals;
 const QString kCode = QStringLiteral("482913");
 const QDateTime kNow = QDateTime::fromString(QStringLiteral("2026-03-01T09:00:00Z"), Qt::ISODate);
 
-Json hello(const QString& code, const QString& mode = QStringLiteral("waiter"), const QStringList& stations = {})
+// Each hello is of its own device unless one is named.
+Json hello(const QString& code, const QString& mode = QStringLiteral("waiter"), const QStringList& stations = {},
+           const QString& deviceId = {})
 {
+    static int devices = 0;
     LanHello h;
     h.code = code;
-    h.deviceId = QStringLiteral("dev-") + mode;
+    h.deviceId = deviceId.isEmpty() ? QStringLiteral("dev-%1-%2").arg(mode).arg(++devices) : deviceId;
     h.name = mode;
     h.mode = mode;
     h.stations = stations;
@@ -305,8 +308,13 @@ TEST_F(LanLinkTest, TwentyPeersEachWithinItsOwnCap)
         ASSERT_TRUE(peers.back()->upgrade()) << i;
     }
     EXPECT_EQ(server->pendingConnections(), 20);
-    RawLanPeer extra(port, QStringLiteral("127.0.0.7"));
-    ASSERT_TRUE(waitFor([&] { return extra.closed; }));
+    // A second unproven socket from an address at its cap takes the place of
+    // that address's older one.
+    auto extra = std::make_unique<RawLanPeer>(port, QStringLiteral("127.0.0.7"));
+    ASSERT_TRUE(extra->upgrade());
+    ASSERT_TRUE(waitFor([&] { return peers[6]->closed; }));
+    EXPECT_EQ(server->pendingConnections(), 20);
+    peers[6] = std::move(extra);
 
     for (auto& peer : peers)
         peer->sendJson(hello(kCode));
@@ -322,16 +330,130 @@ TEST_F(LanLinkTest, TwentyPeersEachWithinItsOwnCap)
     }));
 }
 
-TEST_F(LanLinkTest, SocketsWithoutAnAcceptedHelloAreCappedInTotal)
+// Silent sockets fill the cap on unproven ones; a device that connects then
+// still gets in (its hello follows at once), and the oldest silent one goes.
+// The address holding the most unproven sockets gives up its oldest first.
+TEST_F(LanLinkTest, SilentSocketsAtTheCapNeverKeepADeviceOut)
 {
     LanServer::Options options = baseOptions();
-    options.maxPending = 3;
+    options.maxPending = 4;
     start(options);
-    std::vector<std::unique_ptr<RawLanPeer>> peers;
-    for (int i = 1; i <= 4; ++i)
-        peers.push_back(std::make_unique<RawLanPeer>(port, QStringLiteral("127.0.0.%1").arg(i)));
-    ASSERT_TRUE(waitFor([&] { return peers.back()->closed; }));
-    EXPECT_EQ(server->pendingConnections(), 3);
+    std::vector<std::unique_ptr<RawLanPeer>> silent;
+    for (const char* from : {"127.0.0.1", "127.0.0.2", "127.0.0.2", "127.0.0.3"}) {
+        silent.push_back(std::make_unique<RawLanPeer>(port, QString::fromLatin1(from)));
+        ASSERT_TRUE(silent.back()->upgrade()) << from;
+    }
+    EXPECT_EQ(server->pendingConnections(), 4);
+
+    // The first device takes the place of the older socket of 127.0.0.2,
+    // which held two.
+    auto first = member(QStringLiteral("127.0.0.20"));
+    ASSERT_FALSE(first->frames().empty());
+    EXPECT_EQ(lanFrameType(first->frames().front()), QStringLiteral("welcome"));
+    EXPECT_TRUE(waitFor([&] { return silent[1]->closed; }));
+    EXPECT_FALSE(silent[0]->closed);
+    // Full again, every address with one: the oldest goes for the next device.
+    silent.push_back(std::make_unique<RawLanPeer>(port, QStringLiteral("127.0.0.4")));
+    ASSERT_TRUE(silent.back()->upgrade());
+    EXPECT_EQ(server->pendingConnections(), 4);
+    auto second = member(QStringLiteral("127.0.0.21"));
+    ASSERT_FALSE(second->frames().empty());
+    EXPECT_EQ(lanFrameType(second->frames().front()), QStringLiteral("welcome"));
+    EXPECT_TRUE(waitFor([&] { return silent[0]->closed; }));
+    EXPECT_FALSE(silent[2]->closed);
+    EXPECT_FALSE(silent[3]->closed);
+    EXPECT_FALSE(silent[4]->closed);
+    EXPECT_EQ(server->clients().size(), 2u);
+}
+
+// Strangers guessing from many addresses share one allowance of wrong codes
+// a minute: past it no code is looked at from a new address (the guessing
+// learns nothing), while an address that proved the code before still gets
+// in. Every wrong code is told to the owner.
+TEST_F(LanLinkTest, WrongCodesFromManyAddressesShareOneAllowance)
+{
+    LanServer::Options options = baseOptions();
+    options.wrongCodesPerMinute = 3;
+    start(options);
+    int told = 0;
+    QObject::connect(server.get(), &LanServer::wrongCode, [&] { ++told; });
+    auto known = member(QStringLiteral("127.0.0.2"));
+    ASSERT_EQ(server->clients().size(), 1u);
+
+    for (int i = 10; i < 16; ++i) {
+        auto guesser = member(QStringLiteral("127.0.0.%1").arg(i), hello(QStringLiteral("%1").arg(100000 + i)));
+        ASSERT_TRUE(waitFor([&] { return guesser->closed; })) << i;
+        EXPECT_EQ(guesser->closeCode, 4401);
+    }
+    EXPECT_EQ(told, 3);
+    const std::size_t checks = checked.size();
+    auto stranger = member(QStringLiteral("127.0.0.30"));
+    ASSERT_TRUE(waitFor([&] { return stranger->closed; }));
+    EXPECT_EQ(checked.size(), checks);
+
+    // The shop's own device, back after a blip, is not held up.
+    auto again = member(QStringLiteral("127.0.0.2"));
+    ASSERT_FALSE(again->frames().empty());
+    EXPECT_EQ(lanFrameType(again->frames().front()), QStringLiteral("welcome"));
+
+    clock.advance(60000);
+    auto later = member(QStringLiteral("127.0.0.30"));
+    ASSERT_FALSE(later->frames().empty());
+    EXPECT_EQ(lanFrameType(later->frames().front()), QStringLiteral("welcome"));
+    EXPECT_EQ(told, 3);
+}
+
+// A device keeps at most two links (a new one closes its oldest), and the
+// hub at most maxClients; past that a hello is refused.
+TEST_F(LanLinkTest, AcceptedClientsAreCappedPerDeviceAndInTotal)
+{
+    LanServer::Options options = baseOptions();
+    options.maxClients = 3;
+    start(options);
+    const QString same = QStringLiteral("dev-grill");
+    auto first = member(QStringLiteral("127.0.0.1"), hello(kCode, QStringLiteral("kitchen"), {}, same));
+    auto second = member(QStringLiteral("127.0.0.2"), hello(kCode, QStringLiteral("kitchen"), {}, same));
+    auto third = member(QStringLiteral("127.0.0.3"), hello(kCode, QStringLiteral("kitchen"), {}, same));
+    ASSERT_TRUE(waitFor([&] { return first->closed; }));
+    EXPECT_FALSE(second->closed);
+    EXPECT_EQ(server->clients().size(), 2u);
+
+    auto other = member(QStringLiteral("127.0.0.4"));
+    EXPECT_EQ(server->clients().size(), 3u);
+    auto beyond = member(QStringLiteral("127.0.0.5"));
+    ASSERT_TRUE(waitFor([&] { return beyond->closed; }));
+    EXPECT_EQ(server->clients().size(), 3u);
+    EXPECT_FALSE(third->closed);
+    EXPECT_FALSE(other->closed);
+}
+
+// Links that never read their replies are cut one by one once all of them
+// together hold more than the hub allows, the largest first.
+TEST_F(LanLinkTest, UnsentRepliesAreBoundedForAllLinksTogether)
+{
+    LanServer::Options options = baseOptions();
+    options.maxBacklogBytes = 8 * 1024 * 1024;
+    options.maxTotalBacklogBytes = 2 * 1024 * 1024;
+    start(options);
+    std::vector<std::unique_ptr<RawLanPeer>> deaf;
+    for (int i = 1; i <= 4; ++i) {
+        deaf.push_back(member(QStringLiteral("127.0.0.%1").arg(i)));
+        deaf.back()->socket.setReadBufferSize(1);
+        deaf.back()->socket.disconnect();
+    }
+    auto reader = member(QStringLiteral("127.0.0.9"));
+    const Json big = lanReadyFrame(ReadyNotice{QString(200 * 1024, u'x'), std::nullopt, std::nullopt});
+    qint64 most = 0;
+    for (int i = 0; i < 200 && server->clients().size() > 1; ++i) {
+        server->broadcast(big);
+        most = std::max(most, server->bufferedBytes());
+        QCoreApplication::processEvents();
+    }
+    // Each link alone stays far within its own bound; together they do not
+    // pass theirs by more than the frame that went last to each.
+    EXPECT_LE(most, options.maxTotalBacklogBytes + 5 * qint64(lanFrameText(big).size()));
+    EXPECT_EQ(server->clients().size(), 1u);
+    EXPECT_FALSE(reader->closed);
 }
 
 TEST_F(LanLinkTest, WelcomesAndBroadcastsFollowEachClientsHello)

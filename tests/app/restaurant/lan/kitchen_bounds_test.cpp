@@ -1,0 +1,187 @@
+// What the hub takes from a device: fires it can make, and a held state
+// whose welcome always fits in what a device reads.
+#include "restaurant/lan/kitchen_fire.h"
+#include "restaurant/lan/kitchen_state.h"
+#include "restaurant/lan/lan_frames.h"
+
+#include "core/errors.h"
+
+#include <gtest/gtest.h>
+
+namespace pos {
+namespace {
+
+const QDateTime kNow = QDateTime::fromString(QStringLiteral("2026-03-01T09:00:00Z"), Qt::ISODate);
+
+Json itemJson(const QString& key = QStringLiteral("i1"))
+{
+    LanFireItem item;
+    item.key = key;
+    item.nameAr = QStringLiteral("شاي");
+    return item.toJson();
+}
+
+Json fireJson(std::vector<Json> items)
+{
+    LanFire fire;
+    fire.fireId = QStringLiteral("f1");
+    fire.orderLocalId = QStringLiteral("o1");
+    fire.at = kNow;
+    Json out = fire.toJson();
+    out["items"] = Json::array();
+    for (Json& item : items)
+        out["items"].push_back(std::move(item));
+    return out;
+}
+
+Json itemWith(const char* key, Json value)
+{
+    Json item = itemJson();
+    item[key] = std::move(value);
+    return item;
+}
+
+// A fire that would hand the kitchen a quantity nobody can make, a seat or
+// course it cannot show, or an endless list of items does not read; every
+// one of these was taken before, or failed without a word to its device.
+TEST(KitchenFireBoundsTest, AFireTheKitchenCannotMakeDoesNotRead)
+{
+    struct Case {
+        const char* name;
+        Json fire;
+    };
+    std::vector<Json> many(LanFire::kMaxItems + 1, itemJson());
+    const Case cases[] = {
+        {"qty_not_a_number", fireJson({itemWith("qty", "abc")})},
+        {"qty_negative", fireJson({itemWith("qty", "-5")})},
+        {"qty_zero", fireJson({itemWith("qty", "0")})},
+        {"qty_forty_digits", fireJson({itemWith("qty", std::string(40, '9'))})},
+        {"qty_too_many_places", fireJson({itemWith("qty", "1.00001")})},
+        {"qty_an_object", fireJson({itemWith("qty", Json::object())})},
+        {"seat_a_text", fireJson({itemWith("seat", "x")})},
+        {"seat_negative", fireJson({itemWith("seat", -1)})},
+        {"course_two_to_the_seventy", fireJson({itemWith("course", Json::parse("1180591620717411303424"))})},
+        {"course_zero", fireJson({itemWith("course", 0)})},
+        {"too_many_items", fireJson(many)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(LanFire::fromJson(c.fire, kNow), T1Error);
+    }
+}
+
+TEST(KitchenFireBoundsTest, OrdinaryFiresStillRead)
+{
+    struct Case {
+        const char* name;
+        Json item;
+        QString qty;
+    };
+    const Case cases[] = {
+        {"qty_missing_is_one", itemWith("qty", nullptr), QStringLiteral("1")},
+        {"qty_whole", itemWith("qty", "3"), QStringLiteral("3")},
+        {"qty_weighed", itemWith("qty", "0.750"), QStringLiteral("0.750")},
+        {"qty_largest", itemWith("qty", "9999"), QStringLiteral("9999")},
+        {"qty_as_a_number", itemWith("qty", 2), QStringLiteral("2")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LanFire fire = LanFire::fromJson(fireJson({c.item}), kNow);
+        ASSERT_EQ(fire.items.size(), 1u);
+        EXPECT_EQ(fire.items.front().qty, c.qty);
+    }
+    Json seated = itemWith("seat", 4);
+    seated["course"] = LanFireItem::kMaxCourse;
+    const LanFire fire = LanFire::fromJson(fireJson({seated}), kNow);
+    EXPECT_EQ(fire.items.front().seat, 4);
+    EXPECT_EQ(fire.items.front().course, LanFireItem::kMaxCourse);
+    EXPECT_NO_THROW(LanFire::fromJson(fireJson(std::vector<Json>(LanFire::kMaxItems, itemJson())), kNow));
+}
+
+TEST(KitchenFireBoundsTest, ARefusalAckNamesWhyAndAnAcceptedOneStaysAsItWas)
+{
+    EXPECT_EQ(lanFrameText(lanAckFrame(LanAck{QStringLiteral("f1"), QStringLiteral("o1"), QStringLiteral("7")})),
+              QStringLiteral(R"({"t":"ack","fireId":"f1","orderLocalId":"o1","number":"7"})"));
+    const Json refused =
+        lanAckFrame(LanAck{QStringLiteral("f1"), QStringLiteral("o1"), std::nullopt, QString::fromLatin1(kLanFireInvalid)});
+    EXPECT_EQ(lanFrameText(refused),
+              QStringLiteral(R"({"t":"ack","fireId":"f1","orderLocalId":"o1","number":null,"refused":"lan.fire_invalid"})"));
+    EXPECT_EQ(readLanAck(refused).refused, QString::fromLatin1(kLanFireInvalid));
+}
+
+class KitchenWelcomeTest : public ::testing::Test {
+protected:
+    KitchenState state{[this] { return now; }, {}, {station()}};
+    QDateTime now = kNow;
+
+    static KitchenStation station()
+    {
+        KitchenStation s;
+        s.id = QStringLiteral("s1");
+        s.nameAr = QStringLiteral("شواية");
+        return s;
+    }
+    // A fire of one item whose notes take about `bytes`.
+    void fire(const QString& order, int n, int bytes)
+    {
+        LanFire f;
+        f.fireId = QStringLiteral("f-%1-%2").arg(order).arg(n);
+        f.orderLocalId = order;
+        f.at = now;
+        f.notes = QString(bytes, u'x');
+        LanFireItem item;
+        item.key = QStringLiteral("i%1").arg(n);
+        item.nameAr = QStringLiteral("برجر");
+        f.items.push_back(item);
+        state.fire(f);
+        now = now.addSecs(1);
+    }
+};
+
+// A day's bumped tickets can outgrow what a device reads in one frame; the
+// welcome then carries every ticket still to make and the most recent
+// bumped ones that fit, never more than its bound.
+TEST_F(KitchenWelcomeTest, TheWelcomeKeepsEveryActiveTicketAndTheRecentBumpedWithinItsBound)
+{
+    for (int i = 0; i < 40; ++i) {
+        fire(QStringLiteral("old-%1").arg(i), i, 100 * 1024);
+        state.done(QStringLiteral("old-%1").arg(i));
+    }
+    fire(QStringLiteral("open"), 0, 100 * 1024);
+    const std::size_t bound = 1024 * 1024;
+    ASSERT_GT(state.ticketsText({}).size(), 4 * bound);
+
+    const std::string text = state.welcomeTicketsText({}, bound);
+    EXPECT_LE(text.size(), bound);
+    const Json tickets = Json::parse(text);
+    ASSERT_TRUE(tickets.is_array());
+    ASSERT_GE(tickets.size(), 2u);
+    // In ticket order: the newest bumped ones, then the one still open.
+    EXPECT_EQ(tickets.back()["orderLocalId"], "open");
+    EXPECT_EQ(tickets[tickets.size() - 2]["orderLocalId"], "old-39");
+    for (std::size_t i = 0; i + 1 < tickets.size(); ++i)
+        EXPECT_EQ(tickets[i]["status"], "bumped");
+
+    // With room for all, it is the whole list; another station's list is empty.
+    EXPECT_EQ(state.welcomeTicketsText({}, std::size_t(64) * 1024 * 1024), state.ticketsText({}));
+    EXPECT_EQ(state.welcomeTicketsText({QStringLiteral("s2")}, bound), "[]");
+}
+
+TEST_F(KitchenWelcomeTest, TheHubIsFullOnceItsOpenTicketsReachTheirBound)
+{
+    const int each = 200 * 1024;
+    int fired = 0;
+    while (!state.full() && fired < 100) {
+        fire(QStringLiteral("o-%1").arg(fired), fired, each);
+        ++fired;
+    }
+    EXPECT_TRUE(state.full());
+    EXPECT_LE(std::size_t(fired) * each, KitchenState::kMaxActiveBytes + std::size_t(each));
+    // Bumping makes room again.
+    state.done(QStringLiteral("o-0"));
+    state.done(QStringLiteral("o-1"));
+    EXPECT_FALSE(state.full());
+}
+
+} // namespace
+} // namespace pos
