@@ -9,9 +9,9 @@
 //  - max_stall_ms: the longest the event loop could not run a 1 ms timer
 //    during the whole start;
 //  - catalog_mb and bytes_per_product: the heap the loaded catalog holds;
-//  - rss_mb: the process's resident memory once started (read from
-//    /proc/self/status; run one size per process for a clean figure, with
-//    the demo-sized catalog of 20 products as the baseline).
+//  - rss_mb: the process's resident memory once its first start is done
+//    (read from /proc/self/status; run one size per process for a clean
+//    figure, with the demo-sized catalog of 20 products as the baseline).
 // The targets: the PIN screen within 0.3 s at 100k and 1 s at 300k, the
 // loader at most 5 times the bare read, no stall over 50 ms.
 
@@ -237,7 +237,9 @@ void BM_TillStart(benchmark::State& state)
         stall = std::max(stall, double(std::max(longest, readyAt - last)) / 1e6);
         loaded = till->catalog().products().size();
         heap += double(mallinfo2().uordblks) - heapBefore;
-        rss = std::max(rss, residentMb());
+        // The first start of the process is a till's start after a restart.
+        if (rss == 0)
+            rss = residentMb();
         bool shut = false;
         runToEnd(till->shutdown(), &shut);
         while (!shut)
