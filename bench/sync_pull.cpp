@@ -9,7 +9,8 @@
 // Then the till's whole catalog pull of 100,000 and of 300,000 products of
 // some 270 bytes each, in pages of 500 (a catalog larger than one pull reads
 // goes on at once), until the catalog built from them stands: the larger
-// should take at most 3.5 times the smaller in the same run.
+// should take at most 3.5 times the smaller in the same run, and the event
+// loop must not stand still more than 50 ms meanwhile.
 
 #include "core/clock.h"
 #include "core/in_memory_secret_store.h"
@@ -222,9 +223,20 @@ public:
     }
 };
 
-void runToEnd(QCoro::Task<void> task)
+// Runs the task to its end; gives the longest the event loop went without a
+// turn meanwhile, in milliseconds.
+double runToEnd(QCoro::Task<void> task)
 {
     bool done = false;
+    QElapsedTimer sinceTurn;
+    qint64 longest = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest = std::max(longest, sinceTurn.nsecsElapsed());
+        sinceTurn.restart();
+    });
+    sinceTurn.start();
+    ticker.start(0);
     auto wrapper = [&](QCoro::Task<void> t) -> QCoro::Task<void> {
         try {
             co_await std::move(t);
@@ -235,6 +247,8 @@ void runToEnd(QCoro::Task<void> task)
     pos::spawn(wrapper(std::move(task)), QStringLiteral("bench task"));
     while (!done)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    ticker.stop();
+    return double(longest) / 1e6;
 }
 
 // A till on a fresh store pulls the whole catalog of `count` products and
@@ -252,6 +266,7 @@ void BM_PullWholeCatalog(benchmark::State& state)
     pos::SystemClock clock;
     qsizetype products = 0;
     int pulls = 0;
+    double longest = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
@@ -262,7 +277,7 @@ void BM_PullWholeCatalog(benchmark::State& state)
         const int pagesBefore = pages->load();
         state.ResumeTiming();
 
-        runToEnd(till->pullCatalog());
+        longest = std::max(longest, runToEnd(till->pullCatalog()));
 
         state.PauseTiming();
         products = till->catalog().products().size();
@@ -276,6 +291,7 @@ void BM_PullWholeCatalog(benchmark::State& state)
         state.SkipWithError("the catalog did not arrive whole");
     state.counters["products"] = double(products);
     state.counters["pulls"] = pulls;
+    state.counters["longest_stall_ms"] = longest;
     state.counters["rows_per_s"] = benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_PullWholeCatalog)->Arg(100'000)->Arg(300'000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();

@@ -8,7 +8,10 @@
 //    SQLite, nothing more, and loader_x: ready_ms over it;
 //  - max_stall_ms: the longest the event loop could not run a 1 ms timer
 //    during the whole start;
-//  - catalog_mb and bytes_per_product: the heap the loaded catalog holds.
+//  - catalog_mb and bytes_per_product: the heap the loaded catalog holds;
+//  - rss_mb: the process's resident memory once its first start is done
+//    (read from /proc/self/status; run one size per process for a clean
+//    figure, with the demo-sized catalog of 20 products as the baseline).
 // The targets: the PIN screen within 0.3 s at 100k and 1 s at 300k, the
 // loader at most 5 times the bare read, no stall over 50 ms.
 
@@ -31,6 +34,9 @@
 #include <malloc.h>
 #include <sqlite3.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -111,6 +117,24 @@ StoreFile& storeOf(int products)
     return *file;
 }
 
+// The process's resident memory in MB (VmRSS), 0 where it cannot be read.
+double residentMb()
+{
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0;
+    char line[256];
+    double kb = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, "VmRSS:", 6) == 0) {
+            kb = std::atof(line + 6);
+            break;
+        }
+    }
+    std::fclose(f);
+    return kb / 1024.0;
+}
+
 double bareRead(const QString& path)
 {
     QElapsedTimer t;
@@ -171,7 +195,7 @@ void BM_TillStart(benchmark::State& state)
     }
     NeverSigns signer;
     pos::SystemClock clock;
-    double pin = 0, ready = 0, bare = 0, stall = 0, heap = 0;
+    double pin = 0, ready = 0, bare = 0, stall = 0, heap = 0, rss = 0;
     qsizetype loaded = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -213,6 +237,9 @@ void BM_TillStart(benchmark::State& state)
         stall = std::max(stall, double(std::max(longest, readyAt - last)) / 1e6);
         loaded = till->catalog().products().size();
         heap += double(mallinfo2().uordblks) - heapBefore;
+        // The first start of the process is a till's start after a restart.
+        if (rss == 0)
+            rss = residentMb();
         bool shut = false;
         runToEnd(till->shutdown(), &shut);
         while (!shut)
@@ -231,7 +258,8 @@ void BM_TillStart(benchmark::State& state)
     state.counters["max_stall_ms"] = stall;
     state.counters["catalog_mb"] = heap / n / (1024.0 * 1024.0);
     state.counters["bytes_per_product"] = heap / n / double(products);
+    state.counters["rss_mb"] = rss;
 }
-BENCHMARK(BM_TillStart)->Arg(100'000)->Arg(300'000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_TillStart)->Arg(20)->Arg(100'000)->Arg(300'000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace

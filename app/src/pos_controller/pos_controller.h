@@ -146,6 +146,10 @@ public:
     static constexpr int kTickIntervalMs = 15000;
     // Every 20th tick (5 minutes) also pulls and refreshes server data.
     static constexpr int kFullTickEvery = 20;
+    // The pulls one catalog pull runs back to back while scopes stop at
+    // their page limit (some four million rows a scope); a back office that
+    // never stops saying more is left for the next pull.
+    static constexpr int kPullRoundsAtOnce = 20;
     static constexpr const char* kAppVersion = "1.0.4";
 
     explicit PosController(PosControllerDeps deps, QObject* parent = nullptr);

@@ -25,11 +25,6 @@ namespace {
 // How many documents' e-invoice statuses the till remembers.
 constexpr std::size_t kEinvoiceStatusLimit = 500;
 
-// The pulls one catalog pull runs back to back while scopes stop at their
-// page limit (some four million rows a scope); a back office that never
-// stops saying more is left for the next pull.
-constexpr int kPullRoundsAtOnce = 20;
-
 bool isNetwork(const t1api::T1ApiException& e)
 {
     return e.code() == QLatin1String("network.unreachable");

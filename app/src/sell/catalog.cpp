@@ -308,9 +308,47 @@ void catalog_build::ProductRun::add(std::optional<Product> product)
         refused.append({product->id, std::move(*missing)});
         return;
     }
-    if (product->categoryId)
-        categories.insert(*product->categoryId);
-    products.append(std::move(*product));
+    Product& p = *product;
+    share(p.type);
+    share(p.tracking);
+    share(p.baseUnitId);
+    share(p.categoryId);
+    share(p.salePrice);
+    share(p.minSalePrice);
+    for (BarcodeEntry& entry : p.barcodes) {
+        share(entry.unitId);
+        share(entry.variantId);
+    }
+    for (ProductUnit& unit : p.units) {
+        share(unit.unitId);
+        share(unit.factor);
+        share(unit.salePrice);
+    }
+    const qsizetype tax = m_taxes.indexOf(p.tax);
+    if (tax >= 0)
+        p.tax = m_taxes[tax];
+    else if (m_taxes.size() < 16)
+        m_taxes.append(p.tax);
+    if (p.categoryId)
+        categories.insert(*p.categoryId);
+    products.append(std::move(p));
+}
+
+void catalog_build::ProductRun::share(QString& text)
+{
+    if (text.isEmpty())
+        return;
+    const auto known = m_texts.constFind(text);
+    if (known != m_texts.constEnd())
+        text = *known;
+    else
+        m_texts.insert(text);
+}
+
+void catalog_build::ProductRun::share(std::optional<QString>& text)
+{
+    if (text)
+        share(*text);
 }
 
 Catalog catalog_build::assemble(std::vector<ProductRun> runs, const CatalogRows& rows)

@@ -31,6 +31,14 @@ struct ProductRun {
 
     // Takes the product of the next row: none for a row not sold here.
     void add(std::optional<Product> product);
+
+private:
+    // The texts most products repeat (type, unit, category, price, tax)
+    // are held once per run and shared by every product that has them.
+    void share(QString& text);
+    void share(std::optional<QString>& text);
+    QSet<QString> m_texts;
+    QList<TaxSpec> m_taxes;
 };
 
 // Product::fromRow of the row's JSON text, without building the row as a

@@ -11,6 +11,10 @@
 
 #include <sqlite3.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <coroutine>
 #include <memory>
 #include <string>
@@ -18,7 +22,18 @@
 #include <vector>
 
 namespace pos {
+
 namespace {
+
+// The rows of a build are decoded on several threads, each with a heap arena
+// of its own; what they freed stays with the process unless handed back, and
+// a large catalog's rows are several times the catalog itself.
+void returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 // Rows decoded per thread at least: below that, threads cost more than they save.
 constexpr std::size_t kRowsPerThread = 4096;
@@ -219,6 +234,7 @@ QCoro::Task<Catalog> CatalogLoader::loadInBackground(QString path, std::optional
         } catch (...) {
             outcome->error = std::current_exception();
         }
+        returnFreedMemory();
     });
     QObject::connect(worker, &QThread::finished, &outcome->context, [outcome, worker] {
         worker->wait();
@@ -258,7 +274,10 @@ CatalogRows CatalogLoader::readRows(PosStore& store, const std::optional<QString
 
 void CatalogLoader::release(Catalog catalog)
 {
-    QThread* worker = QThread::create([held = std::move(catalog)]() mutable { held = Catalog::empty(); });
+    QThread* worker = QThread::create([held = std::move(catalog)]() mutable {
+        held = Catalog::empty();
+        returnFreedMemory();
+    });
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->start();
 }

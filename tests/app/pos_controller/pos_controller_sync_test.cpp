@@ -146,6 +146,30 @@ TEST_F(BigCatalogTest, ArrivesWholeAtPairingWithoutWaitingForTheTick)
     EXPECT_FALSE(controller->pullingCatalog());
 }
 
+TEST_F(BigCatalogTest, AScopeThatNeverEndsIsLeftForTheNextPull)
+{
+    pairDemo();
+    int asked = 0;
+    office.state().sync.pullHook = [&asked](const QString& scope,
+                                            const std::optional<QString>& cursor) -> std::optional<FakeReply> {
+        if (scope != QLatin1String("reasons"))
+            return std::nullopt;
+        ++asked;
+        const int n = cursor ? cursor->mid(1).toInt() : 0;
+        return FakeReply::json(Json{{"rows", Json::array()}, {"cursor", "p" + std::to_string(n + 1)}, {"more", true}});
+    };
+    // The cursor pairing stored ("r" and a revision) reads as its number.
+    const int from = store->kv(QStringLiteral("cursor.reasons")).value_or(QString()).mid(1).toInt();
+
+    await(controller->pullCatalog());
+
+    EXPECT_EQ(asked, PosController::kPullRoundsAtOnce * kPages);
+    EXPECT_EQ(store->kv(QStringLiteral("cursor.reasons")),
+              QStringLiteral("p%1").arg(from + PosController::kPullRoundsAtOnce * kPages))
+        << "the next pull goes on from there";
+    EXPECT_FALSE(controller->pullingCatalog());
+}
+
 TEST_F(SyncControlTest, FailedPullStillReloadsTheCatalog)
 {
     store->upsertCatalog(QStringLiteral("products"),
