@@ -491,7 +491,7 @@ TEST_F(CashierScreenTest, ANewDeliveryAppOrderFlashesTheOnlineTabUntilTheQueueIs
     QPointer<QWidget> tab = find(keys::online);
     ticks->fire();
     settle();
-    EXPECT_TRUE(tab.isNull());
+    EXPECT_EQ(find(keys::online), tab.data());
 
     ASSERT_TRUE(tap(keys::online));
     ASSERT_TRUE(waitFor([&] { return dialogNamed(QStringLiteral("online-queue")) != nullptr; }));
@@ -505,6 +505,93 @@ TEST_F(CashierScreenTest, ANewDeliveryAppOrderFlashesTheOnlineTabUntilTheQueueIs
     ticks->fire();
     settle();
     EXPECT_FALSE(tab.isNull());
+}
+
+TEST_F(CashierScreenTest, TheFlashAndNotificationsRepaintTheTypeBarInPlaceAndATapAcrossATickCounts)
+{
+    for (FakeStaff& s : office.state().staff) {
+        if (s.userId == u"u-cashier")
+            s.permissions.append(QStringLiteral("orders.view"));
+    }
+    controller->lock();
+    await(controller->pinLogin(member(QStringLiteral("u-cashier")), QStringLiteral("1111")));
+    rest->setCashierMode(QStringLiteral("on"));
+    office.state().restaurant.pending = Json::parse(R"([{"id": "ag-1", "provider": "hungerstation", "number": "77"}])");
+    clock.setWallMs(clock.wallMs() / 1600 * 1600);
+    auto timer = std::make_unique<FakeLoopTimer>();
+    FakeLoopTimer* ticks = timer.get();
+    open(std::nullopt, 1280, 820, std::move(timer));
+    ASSERT_TRUE(waitFor([&] { return rest->pending().size() == 1; }));
+    settle();
+
+    const QStringList bar = {keys::type(QStringLiteral("dine_in")), keys::type(QStringLiteral("takeaway")),
+                             keys::type(QStringLiteral("delivery")), keys::type(QStringLiteral("drive_thru")),
+                             keys::online};
+    std::vector<QPointer<QWidget>> before;
+    for (const QString& key : bar)
+        before.emplace_back(find(key));
+    auto sameBar = [&] {
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            if (before[i].isNull() || find(bar[int(i)]) != before[i].data())
+                return false;
+        }
+        return true;
+    };
+    QPointer<t1ui::T1PosPressable> takeaway = find<t1ui::T1PosPressable>(keys::type(QStringLiteral("takeaway")));
+    takeaway->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(takeaway->hasFocus());
+
+    // Two flash ticks and a notification: the phase turns, nothing is made anew.
+    const bool phase = find<OnlineTab>(keys::online)->flashOn();
+    clock.advance(OnlineFlash::kIntervalMs);
+    ticks->fire();
+    settle();
+    EXPECT_NE(find<OnlineTab>(keys::online)->flashOn(), phase);
+    rest->notify();
+    settle();
+    clock.advance(OnlineFlash::kIntervalMs);
+    ticks->fire();
+    settle();
+    EXPECT_EQ(find<OnlineTab>(keys::online)->flashOn(), phase);
+    ASSERT_TRUE(sameBar());
+    ASSERT_TRUE(takeaway);
+    EXPECT_TRUE(takeaway->hasFocus());
+
+    // A tap whose press and release straddle a tick still chooses.
+    QPointer<t1ui::T1PosPressable> delivery = find<t1ui::T1PosPressable>(keys::type(QStringLiteral("delivery")));
+    QTest::mousePress(delivery, Qt::LeftButton, {}, delivery->rect().center());
+    clock.advance(OnlineFlash::kIntervalMs);
+    ticks->fire();
+    settle();
+    ASSERT_TRUE(delivery);
+    QTest::mouseRelease(delivery, Qt::LeftButton, {}, delivery->rect().center());
+    settle();
+    EXPECT_EQ(cashier()->type(), OrderType::delivery);
+    EXPECT_TRUE(selected(keys::type(QStringLiteral("delivery"))));
+    EXPECT_TRUE(sameBar());
+
+    // A cashier who may not view orders: the tab goes, the rest stays put
+    // through every later tick.
+    for (FakeStaff& s : office.state().staff) {
+        if (s.userId == u"u-cashier")
+            s.permissions.removeAll(QStringLiteral("orders.view"));
+    }
+    controller->lock();
+    await(controller->pinLogin(member(QStringLiteral("u-cashier")), QStringLiteral("1111")));
+    ASSERT_FALSE(controller->session()->can(QStringLiteral("orders.view")));
+    settle();
+    EXPECT_EQ(find(keys::online), nullptr);
+    takeaway = find<t1ui::T1PosPressable>(keys::type(QStringLiteral("takeaway")));
+    ASSERT_EQ(takeaway.data(), before[1].data());
+    takeaway->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 3; ++i) {
+        clock.advance(OnlineFlash::kIntervalMs);
+        ticks->fire();
+        settle();
+    }
+    ASSERT_EQ(find(keys::type(QStringLiteral("takeaway"))), before[1].data());
+    ASSERT_TRUE(takeaway);
+    EXPECT_TRUE(takeaway->hasFocus());
 }
 
 TEST_F(CashierScreenTest, ALongPressMarksAProductSoldOutForTheBranchAndBackAgain)
