@@ -363,6 +363,12 @@ TEST_F(CloseShiftScreenTest, TheZActionsAndTheXReportFitTheTillsWindows)
         closeAndWait();
         settle();
         EXPECT_TRUE(allWhollyShown(root.get(), {QStringLiteral("print-z"), QStringLiteral("close-done")}));
+        // Each figure of the report is read with what it is.
+        QStringList figures;
+        for (QWidget* w : find(QStringLiteral("z-report-view"))->findChildren<QWidget*>())
+            figures << w->accessibleName();
+        EXPECT_TRUE(figures.contains(QStringLiteral("العهدة: 500.00"))) << figures.join(u'|').toStdString();
+        EXPECT_TRUE(figures.contains(QStringLiteral("مصروفات من الدرج: -10.00"))) << figures.join(u'|').toStdString();
         picture(QStringLiteral("close_z_fit_%1").arg(size.width()));
         ASSERT_TRUE(tap(QStringLiteral("close-done")));
         settle();

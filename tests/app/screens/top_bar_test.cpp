@@ -183,4 +183,6 @@ TEST_F(TopBarTest, DenominationCounterReportsCopies)
     // Each button is read out with the denomination it counts.
     EXPECT_EQ(find<QWidget>(QStringLiteral("count-minus-500"))->accessibleName(), QStringLiteral("أنقص 500"));
     EXPECT_EQ(find<QWidget>(QStringLiteral("count-plus-0.25"))->accessibleName(), QStringLiteral("زد 0.25"));
+    // Each field says which pieces it counts.
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("count-500"))->accessibleName(), QStringLiteral("عدد قطع فئة 500"));
 }

@@ -175,6 +175,7 @@ TEST_F(PaymentDialogTest, ARefusedSaleKeepsTheTendersAndEnterAtZeroDoesNothing)
 // focus from the start, so nothing reaches Back.
 TEST_F(PaymentDialogTest, TheKeypadTakesTypedDigitsAndEnterFromTheStart)
 {
+    setLanguage(QStringLiteral("en"));
     sell(QStringLiteral("p-100"));
     ASSERT_TRUE(open());
     flush();
@@ -187,6 +188,8 @@ TEST_F(PaymentDialogTest, TheKeypadTakesTypedDigitsAndEnterFromTheStart)
     flush();
     EXPECT_TRUE(dialog()->isVisible());
     EXPECT_EQ(amountsOf(tenders()), QStringList{"cash 40.00"});
+    // The tender's remove button names its line.
+    EXPECT_EQ(find(QStringLiteral("tender-remove-0"))->accessibleName(), QStringLiteral("Remove Cash 40.00"));
     // The rest by Enter alone: the remaining amount, and the sale is issued.
     QTest::keyClick(dialog()->focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
     ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("sale-done")) != nullptr; }));
