@@ -20,6 +20,7 @@
 #include "t1_ui/pos/t1_order_line.h"
 #include "t1_ui/pos/t1_order_panel.h"
 #include "t1_ui/pos/t1_pos_pressable.h"
+#include "t1_ui/pos/t1_product_card.h"
 #include "t1_ui/t1_keys.h"
 #include "t1_ui/overlay/t1_dialog.h"
 #include "ui/top_bar/pos_top_bar.h"
@@ -596,38 +597,53 @@ TEST_F(CashierScreenTest, TheFlashAndNotificationsRepaintTheTypeBarInPlaceAndATa
 
 TEST_F(CashierScreenTest, ALongPressMarksAProductSoldOutForTheBranchAndBackAgain)
 {
+    menu();
     open();
+    // Holds the water's card until the question shows; lets go.
+    const auto hold = [&]() -> t1ui::T1Dialog* {
+        settle();
+        QWidget* card = find(rest_keys::menuItem(QStringLiteral("p-water")));
+        if (!card)
+            return nullptr;
+        QTest::mousePress(card, Qt::LeftButton, {}, card->rect().center());
+        const bool asked = waitFor([&] { return dialogNamed<t1ui::T1Dialog>(keys::soldOutDialog) != nullptr; });
+        QTest::mouseRelease(card, Qt::LeftButton, {}, card->rect().center());
+        settle();
+        return asked ? dialogNamed<t1ui::T1Dialog>(keys::soldOutDialog) : nullptr;
+    };
     struct Case {
         const char* language;
         QString title;
         QString ok;
         const char* logged;
+        bool soldOut;
     };
     const Case cases[] = {
-        {"en", QStringLiteral("Mark \"Water\" sold out?"), QStringLiteral("Sold out"), "available water false"},
-        {"ar", QStringLiteral("«ماء» متوفر من جديد؟"), QStringLiteral("متوفر"), "available water true"},
+        {"en", QStringLiteral("Mark \"Water\" sold out?"), QStringLiteral("Sold out"), "available p-water false", true},
+        // Sold out now: the same hold on its dimmed card brings it back.
+        {"ar", QStringLiteral("«مياه» متوفر من جديد؟"), QStringLiteral("متوفر"), "available p-water true", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
         setLanguage(QString::fromLatin1(c.language));
-        auto task = cashier()->toggleSoldOut(water);
-        ASSERT_TRUE(waitFor([&] { return dialogNamed<t1ui::T1Dialog>(keys::soldOutDialog) != nullptr; }));
-        settle();
-        EXPECT_EQ(dialogNamed<t1ui::T1Dialog>(keys::soldOutDialog)->title(), c.title);
+        t1ui::T1Dialog* asked = hold();
+        ASSERT_NE(asked, nullptr);
+        EXPECT_EQ(asked->title(), c.title);
         EXPECT_EQ(textOf(keys::soldOutOk), c.ok);
-        pictureOf(dialogNamed<t1ui::T1Dialog>(keys::soldOutDialog), QStringLiteral("cashier-sold-out-") + QString::fromLatin1(c.language));
+        pictureOf(asked, QStringLiteral("cashier-sold-out-") + QString::fromLatin1(c.language));
         ASSERT_TRUE(tap(keys::soldOutOk));
-        await(std::move(task));
+        ASSERT_TRUE(waitFor([&] { return rest->soldOut().contains(QStringLiteral("p-water")) == c.soldOut; }));
         EXPECT_EQ(office.state().restaurant.log.last(), QString::fromLatin1(c.logged));
+        settle();
+        EXPECT_EQ(find<t1ui::T1ProductCard>(rest_keys::menuItem(QStringLiteral("p-water")))->isOutOfStock(), c.soldOut);
+        ASSERT_TRUE(waitFor([&] { return dialogNamed(keys::soldOutDialog) == nullptr; }));
     }
-    EXPECT_FALSE(rest->soldOut().contains(QStringLiteral("water")));
 
     // Back asks nothing of the back office.
     const qsizetype logged = office.state().restaurant.log.size();
-    auto task = cashier()->toggleSoldOut(water);
-    ASSERT_TRUE(waitFor([&] { return dialogNamed(keys::soldOutDialog) != nullptr; }));
+    ASSERT_NE(hold(), nullptr);
     ASSERT_TRUE(tap(keys::soldOutBack));
-    await(std::move(task));
+    ASSERT_TRUE(waitFor([&] { return dialogNamed(keys::soldOutDialog) == nullptr; }));
     EXPECT_EQ(office.state().restaurant.log.size(), logged);
 }
 

@@ -348,18 +348,28 @@ TEST_F(MenuPickerTest, OnlyTheFirst200MatchesInCatalogOrderAreShown)
     EXPECT_LT(cards, 60);
 }
 
-TEST_F(MenuPickerTest, ASoldOutItemStaysDimmedAndTakesNeitherTapsNorLongPresses)
+TEST_F(MenuPickerTest, ASoldOutItemStaysDimmedTakesNoTapButALongPressAsksToBringItBack)
 {
     make(cashier());
     t1ui::T1ProductCard* cola = card(QStringLiteral("cola"));
     ASSERT_NE(cola, nullptr);
     EXPECT_TRUE(cola->isOutOfStock());
-    EXPECT_FALSE(cola->isEnabled());
     QTest::mouseClick(cola, Qt::LeftButton, {}, cola->rect().center());
-    cola->runLongPress();
     settle();
     EXPECT_EQ(picked, QStringList{});
-    EXPECT_EQ(pressed, QStringList{});
+    // Held (the screen offers to make it available again).
+    QTest::mousePress(cola, Qt::LeftButton, {}, cola->rect().center());
+    ASSERT_TRUE(waitFor([&] { return !pressed.isEmpty(); }));
+    QTest::mouseRelease(cola, Qt::LeftButton, {}, cola->rect().center());
+    settle();
+    EXPECT_EQ(picked, QStringList{});
+    EXPECT_EQ(pressed, QStringList{QStringLiteral("cola")});
+    pressed.clear();
+
+    // The waiter's list gives no long press: there a sold-out card takes nothing.
+    make(waiter(), QSize(420, 760));
+    EXPECT_FALSE(card(QStringLiteral("cola"))->isEnabled());
+    make(cashier());
 
     // An available one reaches both.
     t1ui::T1ProductCard* juice = card(QStringLiteral("juice"));
