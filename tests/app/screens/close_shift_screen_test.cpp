@@ -365,7 +365,9 @@ TEST_F(CloseShiftScreenTest, TheZActionsAndTheXReportFitTheTillsWindows)
         EXPECT_TRUE(allWhollyShown(root.get(), {QStringLiteral("print-z"), QStringLiteral("close-done")}));
         // Each figure of the report is read with what it is.
         QStringList figures;
-        for (QWidget* w : find(QStringLiteral("z-report-view"))->findChildren<QWidget*>())
+        QWidget* report = find(QStringLiteral("z-report"));
+        ASSERT_NE(report, nullptr);
+        for (QWidget* w : report->findChildren<QWidget*>())
             figures << w->accessibleName();
         EXPECT_TRUE(figures.contains(QStringLiteral("العهدة: 500.00"))) << figures.join(u'|').toStdString();
         EXPECT_TRUE(figures.contains(QStringLiteral("مصروفات من الدرج: -10.00"))) << figures.join(u'|').toStdString();
