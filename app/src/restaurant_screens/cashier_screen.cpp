@@ -14,6 +14,7 @@
 #include "pos_controller/loop_timer.h"
 #include "pos_controller/pos_controller.h"
 #include "restaurant/restaurant_controller.h"
+#include "retail/punch_dialog.h"
 #include "router/pos_router.h"
 #include "sale/drawer_dialog.h"
 #include "sale/sheets.h"
@@ -133,6 +134,7 @@ CashierScreen::CashierScreen(PrintService& printer, std::optional<QString> order
     };
     actions.onReprint = [this] { spawn(receiptsSheet(this, m_printer), QStringLiteral("receipts")); };
     actions.onDrawer = [this] { spawn(drawerDialog(this), QStringLiteral("drawer")); };
+    actions.onPunch = [this] { spawn(punchSelfDialog(this), QStringLiteral("clock in or out")); };
     m_menu = new PosMenu(std::move(actions), this);
     m_deniedMenu = new PosMenu(PosMenuActions{}, this);
 

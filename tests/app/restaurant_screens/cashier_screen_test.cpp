@@ -647,6 +647,18 @@ TEST_F(CashierScreenTest, ALongPressMarksAProductSoldOutForTheBranchAndBackAgain
     EXPECT_EQ(office.state().restaurant.log.size(), logged);
 }
 
+// The side menu's Clock in / out opens the punch dialog here too.
+TEST_F(CashierScreenTest, ClockInOutFromTheSideMenu)
+{
+    open();
+    ASSERT_TRUE(tap(QStringLiteral("open-menu")));
+    settle();
+    ASSERT_TRUE(tap(QStringLiteral("menu-punch")));
+    ASSERT_TRUE(waitFor([&] { return dialogNamed(QStringLiteral("punch-dialog")) != nullptr; }));
+    dialogNamed<QDialog>(QStringLiteral("punch-dialog"))->reject();
+    settle();
+}
+
 // Dine-in orders carry the branch's service charge; others none.
 TEST_F(CashierScreenTest, AServiceChargeShowsItsRowUnderThePanel)
 {
