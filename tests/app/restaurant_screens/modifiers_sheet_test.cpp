@@ -180,6 +180,30 @@ TEST_F(ModifiersSheetTest, DefaultsSatisfyARequiredGroupAndAMissingOneBlocksAddi
     EXPECT_EQ(await(std::move(task)), std::nullopt);
 }
 
+// The sheet is as wide as its three columns are laid out for: 880, or 960
+// in the kiosk's large form (the large dialog size alone is 760).
+TEST_F(ModifiersSheetTest, TheSheetIsAsWideAsItsColumnsAreLaidOutFor)
+{
+    root->resize(1280, 820);
+    for (const bool large : {false, true}) {
+        SCOPED_TRACE(large);
+        ModifiersInput in = input(burger);
+        in.large = large;
+        auto task = open(in);
+        ModifiersSheet* open = sheet();
+        ASSERT_NE(open, nullptr);
+        settle();
+        EXPECT_GE(open->width(), large ? 960 : 880);
+        auto* tile = find<RestTile>(rest_keys::mod(QStringLiteral("cheese")));
+        ASSERT_NE(tile, nullptr);
+        // Wider than three columns in the 760 of the large size could be.
+        EXPECT_GT(tile->width(), (760 - 48) / 3);
+        open->reject();
+        EXPECT_EQ(await(std::move(task)), std::nullopt);
+        settle();
+    }
+}
+
 TEST_F(ModifiersSheetTest, PicksAcrossGroupsAndUnavailableOptionsCannotBeTapped)
 {
     for (const bool en : {true, false}) {
