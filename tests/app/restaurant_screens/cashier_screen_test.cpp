@@ -817,15 +817,24 @@ TEST_F(CashierScreenTest, AnOrderPickedFromTheOpenOrdersOfTheSideMenuComesOnScre
     EXPECT_EQ(panel()->args().lines.size(), 1);
 }
 
+// The handler holds the controller, not the screen: it stays installed
+// when the screen goes (alerts still sound while another screen shows) and
+// runs safely then; the sanitizer build catches any use of the screen.
 TEST_F(CashierScreenTest, TheAlertHandlerIsSafeAfterTheScreenHasGone)
 {
+    rest->onEvent = {};
     open();
     ASSERT_TRUE(static_cast<bool>(rest->onEvent));
+    QPointer<QWidget> gone(screen);
     delete screen;
     screen = nullptr;
-    rest->onEvent(QStringLiteral("online"));
-    rest->onEvent(QStringLiteral("ready"));
-    rest->onEvent(QStringLiteral("ticket"));
+    ASSERT_TRUE(gone.isNull());
+    EXPECT_TRUE(static_cast<bool>(rest->onEvent)) << "the handler went with the screen";
+    const std::function<void(const QString&)> handler = rest->onEvent;
+    for (const char* event : {"online", "ready", "ticket"})
+        handler(QString::fromLatin1(event));
+    // Still the handler the screen installed, still callable.
+    EXPECT_TRUE(static_cast<bool>(rest->onEvent));
 }
 
 TEST_F(CashierScreenTest, PicturesInBothLanguages)

@@ -1,5 +1,6 @@
 #include "restaurant_screen_fixture.h"
 
+#include "restaurant_screens/rest_keys.h"
 #include "restaurant_screens/table_states.h"
 #include "restaurant_screens/table_tile.h"
 #include "restaurant_screens/tables_keys.h"
@@ -682,13 +683,20 @@ TEST_F(TablesScreenTest, SplitWithTheSplitDialogThatGivesNoneShowsNothing)
     setLanguage(QStringLiteral("en"));
     open();
     tapTable(QStringLiteral("2"));
-    ASSERT_TRUE(tap(keys::split));
-    settle();
-    EXPECT_EQ(noticeText(), QString());
-    // Nothing holds the press: it can run again.
-    ASSERT_TRUE(tap(keys::split));
-    settle();
-    EXPECT_EQ(rest->openOrders().size(), 1u);
+    // The dialog opens and is closed without a split: nothing is shown and
+    // the order stays whole.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(tap(keys::split));
+        ASSERT_TRUE(waitFor([&] { return dialogNamed(rest_keys::splitDialog) != nullptr; }));
+        dialogNamed(rest_keys::splitDialog)->reject();
+        ASSERT_TRUE(waitFor([&] { return dialogNamed(rest_keys::splitDialog) == nullptr; }));
+        settle();
+        EXPECT_EQ(noticeText(), QString());
+        EXPECT_EQ(rest->openOrders().size(), 1u);
+        // Nothing holds the press: the next round opens the dialog again.
+        ASSERT_TRUE(waitFor([&] { return enabled(keys::split); }));
+    }
 }
 
 TEST_F(TablesScreenTest, AnOrderWithoutLiveItemsCannotBeBilledOrSplit)
