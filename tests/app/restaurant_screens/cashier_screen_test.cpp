@@ -330,6 +330,9 @@ TEST_F(CashierScreenTest, CancellingASentOrderAsksForAReasonAndBackKeepsIt)
     ASSERT_TRUE(waitFor([&] { return dialogNamed<t1ui::T1Dialog>(rest_keys::reasonDialog) != nullptr; }));
     auto* dialog = dialogNamed<t1ui::T1Dialog>(rest_keys::reasonDialog);
     EXPECT_EQ(dialog->title(), QStringLiteral("Cancel order #") + number);
+    // The reason dialog reads in English and names every control.
+    EXPECT_EQ(accessibilityFaults(dialog).join(u'\n').toStdString(), "");
+    EXPECT_EQ(arabicTexts(dialog).join(u'\n').toStdString(), "");
     enter(rest_keys::reasonField, QStringLiteral(" ab "));
     EXPECT_FALSE(enabled(rest_keys::reasonOk));
     ASSERT_TRUE(tap(rest_keys::reasonBack));
@@ -631,6 +634,10 @@ TEST_F(CashierScreenTest, ALongPressMarksAProductSoldOutForTheBranchAndBackAgain
         EXPECT_EQ(asked->title(), c.title);
         EXPECT_EQ(textOf(keys::soldOutOk), c.ok);
         pictureOf(asked, QStringLiteral("cashier-sold-out-") + QString::fromLatin1(c.language));
+        EXPECT_EQ(accessibilityFaults(asked).join(u'\n').toStdString(), "");
+        if (QLatin1String(c.language) == u"en") {
+            EXPECT_EQ(arabicTexts(asked).join(u'\n').toStdString(), "");
+        }
         ASSERT_TRUE(tap(keys::soldOutOk));
         ASSERT_TRUE(waitFor([&] { return rest->soldOut().contains(QStringLiteral("p-water")) == c.soldOut; }));
         EXPECT_EQ(office.state().restaurant.log.last(), QString::fromLatin1(c.logged));

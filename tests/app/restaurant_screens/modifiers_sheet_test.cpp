@@ -1,4 +1,5 @@
 #include "restaurant_screen_fixture.h"
+#include "screen_walk.h"
 
 #include "restaurant/menu_rules.h"
 #include "restaurant_screens/modifiers_sheet.h"
@@ -217,6 +218,11 @@ TEST_F(ModifiersSheetTest, PicksAcrossGroupsAndUnavailableOptionsCannotBeTapped)
         EXPECT_FALSE(picked(rest_keys::mod(QStringLiteral("small")))); // one size only
         EXPECT_EQ(problem(), QString());
         pictureOf(sheet(), en ? QStringLiteral("modifiers-en") : QStringLiteral("modifiers-ar"));
+        // Every control of the sheet is named; in English it reads in English.
+        EXPECT_EQ(accessibilityFaults(sheet()).join(u'\n').toStdString(), "");
+        if (en) {
+            EXPECT_EQ(arabicTexts(sheet()).join(u'\n').toStdString(), "");
+        }
         sheet()->reject();
         EXPECT_EQ(await(std::move(task)), std::nullopt);
         settle();

@@ -315,6 +315,9 @@ TEST_F(TablesScreenTest, PickingGuestsOpensANewDineInOrderOnTheTable)
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->title(), u"Table 2 · how many guests?");
     pictureOf(d, QStringLiteral("tables-guests-en"));
+    // The guests dialog reads in English and names every control.
+    EXPECT_EQ(accessibilityFaults(d).join(u'\n').toStdString(), "");
+    EXPECT_EQ(arabicTexts(d).join(u'\n').toStdString(), "");
     ASSERT_TRUE(tap(keys::guests(3)));
     ASSERT_TRUE(waitFor([&] { return !navigations.isEmpty(); }));
     const std::optional<RestOrder> made = rest->orderForTable(QStringLiteral("t2"));
@@ -412,6 +415,9 @@ TEST_F(TablesScreenTest, ThePickersOfferOnlyTheTablesTheyMay)
     EXPECT_EQ(offered(d, QStringLiteral("pick-table-")),
               (QStringList{keys::pickTable(QStringLiteral("1")), keys::pickTable(QStringLiteral("6"))}));
     pictureOf(d, QStringLiteral("tables-move-en"));
+    // The table picker reads in English and names every control.
+    EXPECT_EQ(accessibilityFaults(d).join(u'\n').toStdString(), "");
+    EXPECT_EQ(arabicTexts(d).join(u'\n').toStdString(), "");
     d->reject();
 
     // Merge: the tables with an order of this till, not one held only by the

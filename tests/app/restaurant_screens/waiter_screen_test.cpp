@@ -458,6 +458,10 @@ TEST_F(WaiterScreenTest, TheAddPageNamesTheSeatAndCourseAndClosesWithDone)
     ASSERT_TRUE(tap(keys::add));
     EXPECT_TRUE(view()->addPageShown());
     EXPECT_EQ(textOf(keys::addTitle), QStringLiteral("Add items · all seats · Starters"));
+    // The add page reads in English and names every control.
+    settle();
+    EXPECT_EQ(accessibilityFaults(root.get()).join(u'\n').toStdString(), "");
+    EXPECT_EQ(arabicTexts(root.get()).join(u'\n').toStdString(), "");
     ASSERT_TRUE(tap(keys::addDone));
     EXPECT_FALSE(view()->addPageShown());
     settle();
