@@ -138,7 +138,7 @@ class Branch:
     def open_shift(self, device):
         device.wait('label', OPEN_SHIFT_TITLE, timeout=30, what='the open-shift card')
         for denomination, count in OPENING_COUNT.items():
-            device.type(denomination, str(count))
+            device.type((f'عدد قطع فئة {denomination}', f'Pieces of {denomination}'), str(count))
         device.press(name=OPEN_SHIFT)
 
     def confirm_device_action(self, device):

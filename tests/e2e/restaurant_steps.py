@@ -19,7 +19,7 @@ from atspi_ui import StepFailed
 from device_driver import Device
 
 import till_steps
-from till_steps import OPENING_COUNT, OPENING_FLOAT, OPEN_SHIFT, OPEN_SHIFT_TITLE, PAIRING_FIELD, PAIR_BUTTON
+from till_steps import count_field, OPENING_COUNT, OPENING_FLOAT, OPEN_SHIFT, OPEN_SHIFT_TITLE, PAIRING_FIELD, PAIR_BUTTON
 
 # The demo restaurant of the fake back office (its --seed demo, branch b-rest).
 CASHIER_CODE = '424242'
@@ -94,7 +94,8 @@ class Restaurant:
 
     def open_shift(self):
         for denomination, count in OPENING_COUNT.items():
-            field = self.ui.wait('text', denomination, what=f'the count field of the {denomination} riyal notes')
+            field = self.ui.wait('text', count_field(denomination),
+                                 what=f'the count field of the {denomination} riyal notes')
             self.ui.type_into(field, str(count), f'the count of {denomination} riyal notes')
         self.ui.wait(contains=OPENING_FLOAT, what=f'the opening float to read {OPENING_FLOAT}')
         self.ui.press_named(self.o(OPEN_SHIFT))

@@ -132,6 +132,11 @@ CLOSE_CONFIRM = ('إغلاق الوردية؟', 'Close the shift?')
 CLOSE = ('أغلق', 'Close')
 # The float counted when the shift opens: 2 × 100 and 1 × 50 riyals.
 OPENING_COUNT = {'100': 2, '50': 1}
+
+
+def count_field(denomination):
+    """The name of a denomination's count field, in both languages."""
+    return (f'عدد قطع فئة {denomination}', f'Pieces of {denomination}')
 OPENING_FLOAT = '250.00'
 
 
@@ -226,10 +231,11 @@ class Till:
         self.shot('home-open-shift')
 
     def open_shift(self):
-        # Count the float into the denomination fields (named by their
-        # denomination), as a cashier types the counts.
+        # Count the float into the denomination fields (named for the
+        # pieces of their denomination), as a cashier types the counts.
         for denomination, count in OPENING_COUNT.items():
-            field = self.ui.wait('text', denomination, what=f'the count field of the {denomination} riyal notes')
+            field = self.ui.wait('text', count_field(denomination),
+                                 what=f'the count field of the {denomination} riyal notes')
             self.ui.type_into(field, str(count), f'the count of {denomination} riyal notes')
         self.ui.wait(contains=OPENING_FLOAT, what=f'the opening float to read {OPENING_FLOAT}')
         self.shot('float-counted')
@@ -655,7 +661,7 @@ class Till:
         if self.ui.find(None, EXPECTED) or self.ui.find(contains=expected_cash):
             raise StepFailed('the close screen shows the expected cash before the count is done')
         for denomination, count in CLOSING_COUNT.items():
-            field = self.ui.wait('text', denomination, what=f'the count field of {denomination}')
+            field = self.ui.wait('text', count_field(denomination), what=f'the count field of {denomination}')
             self.ui.type_into(field, str(count), f'the count of {denomination}')
         self.ui.wait(contains=COUNTED, what=f'the counted total to read {COUNTED}')
         self.shot('close-counted')

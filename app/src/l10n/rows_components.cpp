@@ -12,6 +12,7 @@ const L10nRow kRows[] = {
     // The denomination counter's buttons, read out with their denomination.
     {u"Less {0}", u"کم کریں {0}", u"कम करें {0}", u"কমান {0}", u"Bawasan ang {0}"},
     {u"More {0}", u"بڑھائیں {0}", u"बढ़ाएँ {0}", u"বাড়ান {0}", u"Dagdagan ang {0}"},
+    {u"Pieces of {0}", u"{0} کے نوٹ / سکے", u"{0} के नोट / सिक्के", u"{0}-এর নোট / কয়েন", u"Piraso ng {0}"},
     // The order panel and its lines.
     {u"Order #{0}", u"آرڈر #{0}", u"ऑर्डर #{0}", u"অর্ডার #{0}", u"Order #{0}"},
     {u"Customer {0}", u"گاہک {0}", u"ग्राहक {0}", u"গ্রাহক {0}", u"Customer {0}"},

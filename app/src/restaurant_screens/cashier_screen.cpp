@@ -14,6 +14,7 @@
 #include "pos_controller/loop_timer.h"
 #include "pos_controller/pos_controller.h"
 #include "restaurant/restaurant_controller.h"
+#include "retail/punch_dialog.h"
 #include "router/pos_router.h"
 #include "sale/drawer_dialog.h"
 #include "sale/sheets.h"
@@ -80,15 +81,15 @@ QCoro::Task<void> soldOutOn(QPointer<CashierScreen> screen, Product product)
         co_await screen->toggleSoldOut(std::move(product));
 }
 
-void clearLayout(QLayout* layout)
+// Takes a part of the type bar away; it goes once the current event is over.
+template <typename W>
+void dropLater(QPointer<W>& widget)
 {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    if (!widget)
+        return;
+    widget->hide();
+    widget->deleteLater();
+    widget = nullptr;
 }
 
 } // namespace
@@ -116,7 +117,7 @@ CashierScreen::CashierScreen(PrintService& printer, std::optional<QString> order
 
     // Repaints the online tab while a new delivery-app order's flash is
     // unseen; after the first frame it asks for the waiting orders quietly.
-    new OnlineFlash(this, [this] { rebuild(); }, std::move(flashTimer));
+    new OnlineFlash(this, [this] { refreshOnlineTab(); }, std::move(flashTimer));
 
     m_page = new QVBoxLayout(this);
     m_page->setContentsMargins(0, 0, 0, 0);
@@ -133,6 +134,7 @@ CashierScreen::CashierScreen(PrintService& printer, std::optional<QString> order
     };
     actions.onReprint = [this] { spawn(receiptsSheet(this, m_printer), QStringLiteral("receipts")); };
     actions.onDrawer = [this] { spawn(drawerDialog(this), QStringLiteral("drawer")); };
+    actions.onPunch = [this] { spawn(punchSelfDialog(this), QStringLiteral("clock in or out")); };
     m_menu = new PosMenu(std::move(actions), this);
     m_deniedMenu = new PosMenu(PosMenuActions{}, this);
 
@@ -160,6 +162,15 @@ CashierScreen::CashierScreen(PrintService& printer, std::optional<QString> order
     m_typeLayout = new QHBoxLayout(m_typeRow);
     m_typeLayout->setContentsMargins(0, 0, 0, 0);
     m_typeLayout->setSpacing(8);
+    for (std::size_t i = 0; i < std::size(kTypes); ++i) {
+        auto* tab = new RestTile(cashier_keys::type(orderTypeWire(kTypes[i])), QString(), QString(), kTabHeight, false,
+                                 m_typeRow);
+        tab->setMinimumWidth(kTabMinWidth);
+        tab->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        m_typeLayout->addWidget(tab);
+        m_typeTabs[i] = tab;
+    }
+    m_typeLayout->addStretch(1);
     typeScroll->setWidget(m_typeRow);
     typeScroll->viewport()->setAutoFillBackground(false);
     m_typeRow->setAutoFillBackground(false);
@@ -337,64 +348,85 @@ void CashierScreen::rebuild()
 
 void CashierScreen::refreshTypeBar(const std::optional<RestOrder>& order)
 {
-    PosController& pos = PosScope::of(this);
     RestaurantController& rest = RestaurantScope::of(this);
-    clearLayout(m_typeLayout);
+    // Everything is updated in place: a tab under a finger or the focus is
+    // never replaced by a refresh.
     const bool ar = t1ui::t1IsAr(this);
     const OrderType selected = order ? order->type : m_type;
     const bool tappable = !order || !order->id;
-    for (const OrderType type : kTypes) {
-        auto* tab = new RestTile(cashier_keys::type(orderTypeWire(type)), orderTypeLabel(type, ar), QString(),
-                                 kTabHeight, false, m_typeRow);
-        tab->setMinimumWidth(kTabMinWidth);
-        tab->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    for (std::size_t i = 0; i < std::size(kTypes); ++i) {
+        const OrderType type = kTypes[i];
+        RestTile* tab = m_typeTabs[i];
+        tab->setText(orderTypeLabel(type, ar));
         tab->setSelected(type == selected);
         if (tappable)
             tab->setOnTap([this, type] { setType(type); });
-        m_typeLayout->addWidget(tab);
-    }
-
-    if (OnlineTab* tab = OnlineTab::forScreen(this, pos, rest, m_typeRow))
-        m_typeLayout->addWidget(tab);
-
-    if (!rest.priceLists().empty()) {
-        const RestOrder* live = order && order->isActive() ? &*order : nullptr;
-        std::optional<QString> inForce;
-        if (order)
-            inForce = order->priceListId ? order->priceListId : rest.priceListId();
         else
-            inForce = rest.rememberedList(m_type);
-        const bool required = rest.needsPriceList(live, m_type);
-        QString label;
-        if (required) {
-            label = t1ui::t1Tr(this, QStringLiteral("اختر قائمة الأسعار"), QStringLiteral("Choose a price list"));
-        } else if (const PriceList* list = rest.priceList(inForce)) {
-            label = list->name;
-        } else {
-            label = t1ui::t1Tr(this, QStringLiteral("أسعار المنيو"), QStringLiteral("Menu prices"));
-        }
-        bool locked = false;
-        if (order) {
-            locked = order->id.has_value();
-            for (const OrderOp& op : rest.queue()) {
-                if (op.orderLocalId == order->localId && op.kind == u"create")
-                    locked = true;
-            }
-        }
-        std::function<void()> onTap;
-        if (!locked)
-            onTap = [this] { spawn([](QPointer<CashierScreen> s) -> QCoro::Task<void> {
-                                       if (s)
-                                           co_await s->choosePriceList();
-                                   }(QPointer<CashierScreen>(this)),
-                                   QStringLiteral("price list")); };
-        m_typeLayout->addWidget(new PriceListChip(label, required, onTap, m_typeRow), 0, Qt::AlignVCenter);
+            tab->setOnTap({});
     }
-    m_typeLayout->addStretch(1);
-    for (int i = 0; i < m_typeLayout->count(); ++i) {
-        if (QWidget* w = m_typeLayout->itemAt(i)->widget())
-            w->show();
+
+    refreshOnlineTab();
+
+    if (rest.priceLists().empty()) {
+        dropLater(m_priceChip);
+        return;
     }
+    const RestOrder* live = order && order->isActive() ? &*order : nullptr;
+    std::optional<QString> inForce;
+    if (order)
+        inForce = order->priceListId ? order->priceListId : rest.priceListId();
+    else
+        inForce = rest.rememberedList(m_type);
+    const bool required = rest.needsPriceList(live, m_type);
+    QString label;
+    if (required) {
+        label = t1ui::t1Tr(this, QStringLiteral("اختر قائمة الأسعار"), QStringLiteral("Choose a price list"));
+    } else if (const PriceList* list = rest.priceList(inForce)) {
+        label = list->name;
+    } else {
+        label = t1ui::t1Tr(this, QStringLiteral("أسعار المنيو"), QStringLiteral("Menu prices"));
+    }
+    bool locked = false;
+    if (order) {
+        locked = order->id.has_value();
+        for (const OrderOp& op : rest.queue()) {
+            if (op.orderLocalId == order->localId && op.kind == u"create")
+                locked = true;
+        }
+    }
+    std::function<void()> onTap;
+    if (!locked)
+        onTap = [this] { spawn([](QPointer<CashierScreen> s) -> QCoro::Task<void> {
+                                   if (s)
+                                       co_await s->choosePriceList();
+                               }(QPointer<CashierScreen>(this)),
+                               QStringLiteral("price list")); };
+    if (m_priceChip) {
+        m_priceChip->setChoice(label, required, std::move(onTap));
+        return;
+    }
+    m_priceChip = new PriceListChip(label, required, std::move(onTap), m_typeRow);
+    // Before the closing stretch.
+    m_typeLayout->insertWidget(m_typeLayout->count() - 1, m_priceChip, 0, Qt::AlignVCenter);
+    m_priceChip->show();
+}
+
+void CashierScreen::refreshOnlineTab()
+{
+    const std::optional<std::pair<int, bool>> state =
+        OnlineTab::stateFor(PosScope::of(this), RestaurantScope::of(this));
+    if (!state) {
+        dropLater(m_onlineTab);
+        return;
+    }
+    if (m_onlineTab) {
+        m_onlineTab->setState(state->first, state->second);
+        return;
+    }
+    m_onlineTab = OnlineTab::forScreen(this, PosScope::of(this), RestaurantScope::of(this), m_typeRow);
+    // Right after the four order types.
+    m_typeLayout->insertWidget(int(std::size(kTypes)), m_onlineTab);
+    m_onlineTab->show();
 }
 
 void CashierScreen::refreshMenu(const std::optional<RestOrder>& order)

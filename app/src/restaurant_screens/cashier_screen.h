@@ -12,6 +12,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -30,7 +31,10 @@ class CashierPanel;
 class LoopTimer;
 class MenuPicker;
 class PosMenu;
+class OnlineTab;
 class PosTopBar;
+class PriceListChip;
+class RestTile;
 class PrintService;
 
 // The counter screen of a restaurant (route "/restaurant", query "order" =
@@ -78,6 +82,9 @@ private:
     void showDenied();
     void setTitle(const QString& title, bool denied);
     void refreshTypeBar(const std::optional<RestOrder>& order);
+    // The online tab's count and flash phase, in place; made or removed as
+    // the device and the signed-in staff member allow it.
+    void refreshOnlineTab();
     void refreshPhoneBar(const std::optional<RestOrder>& order);
     void placeLayout();
     // The menu for the layout now: its categories stand beside it only on a
@@ -117,6 +124,9 @@ private:
     QWidget* m_work;
     QWidget* m_typeRow;
     QHBoxLayout* m_typeLayout;
+    std::array<RestTile*, 4> m_typeTabs{};
+    QPointer<OnlineTab> m_onlineTab;
+    QPointer<PriceListChip> m_priceChip;
     QWidget* m_menuSlot;
     QPointer<MenuPicker> m_picker;
     bool m_pickerSide = false;

@@ -260,8 +260,13 @@ void MenuPicker::refreshResults()
         else if (withLine)
             item.nutrition = nutritionLine(this, product, false).value_or(QString());
         if (soldOut.contains(product.id)) {
-            // Sold out: the card shows it and takes neither taps nor long presses.
+            // Sold out: the card shows it and takes no tap; a long press
+            // (where the screen gives one) asks to bring it back.
             card.stock = t1ui::T1StockStatus::out;
+            if (longPress)
+                card.onLongPress = [self, longPress, product] {
+                    spawn(runAction(self, longPress, product), QStringLiteral("menu long press"));
+                };
         } else {
             if (pick)
                 card.onTap = [self, pick, product] { spawn(runAction(self, pick, product), QStringLiteral("menu pick")); };

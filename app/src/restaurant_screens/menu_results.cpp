@@ -16,12 +16,13 @@ namespace pos {
 // A card and, for grid tiles with the nutrition line, the line beneath it.
 class MenuResults::Cell : public QWidget {
 public:
-    explicit Cell(QWidget* parent)
+    Cell(QWidget* parent, QObject* focusWatcher)
         : QWidget(parent)
         , m_card(new t1ui::T1ProductCard(t1ui::T1ProductCardArgs{}, this))
         , m_line(posText(QString(), &t1ui::T1Typography::caption, &t1ui::T1Palette::textMuted, this))
     {
         m_line->hide();
+        m_card->installEventFilter(focusWatcher);
     }
 
     t1ui::T1ProductCard* card() const { return m_card; }
@@ -134,7 +135,7 @@ void MenuResults::relayout()
     const int last = std::min(count - 1, (lastRow + 1) * cols - 1);
     const int need = std::max(0, last - first + 1);
     while (m_pool.size() < need) {
-        m_pool.append(new Cell(viewport()));
+        m_pool.append(new Cell(viewport(), this));
         m_shown.append(-1);
     }
     const bool rtl = layoutDirection() == Qt::RightToLeft;
@@ -191,6 +192,66 @@ void MenuResults::changeEvent(QEvent* event)
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::LayoutDirectionChange)
         relayout();
+}
+
+int MenuResults::resultOf(const QObject* card) const
+{
+    for (int c = 0; c < m_pool.size(); ++c) {
+        if (m_pool[c]->card() == card)
+            return m_shown[c];
+    }
+    return -1;
+}
+
+int MenuResults::focusedResult() const
+{
+    for (int c = 0; c < m_pool.size(); ++c) {
+        if (m_shown[c] >= 0 && m_pool[c]->card()->hasFocus())
+            return m_shown[c];
+    }
+    return -1;
+}
+
+void MenuResults::showResult(int index)
+{
+    if (index < 0 || index >= m_results.size())
+        return;
+    const int row = index / columns();
+    const int top = row * rowHeight();
+    const int bottom = top + cellSize().height();
+    QScrollBar* bar = verticalScrollBar();
+    const int vh = viewport()->height();
+    if (top < bar->value())
+        bar->setValue(top);
+    else if (bottom > bar->value() + vh)
+        bar->setValue(bottom - vh);
+}
+
+bool MenuResults::focusNextPrevChild(bool next)
+{
+    const int from = focusedResult();
+    if (from < 0)
+        return QAbstractScrollArea::focusNextPrevChild(next);
+    // The next card that takes the focus (a sold-out one may not), its row
+    // brought into view (and its cell made) first.
+    for (int to = from + (next ? 1 : -1); to >= 0 && to < m_results.size(); to += next ? 1 : -1) {
+        showResult(to);
+        for (int c = 0; c < m_pool.size(); ++c) {
+            t1ui::T1ProductCard* card = m_pool[c]->card();
+            if (m_shown[c] == to && m_pool[c]->isVisible() && card->isEnabled() && card->focusPolicy() != Qt::NoFocus) {
+                card->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        }
+    }
+    return QAbstractScrollArea::focusNextPrevChild(next);
+}
+
+bool MenuResults::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn)
+        showResult(resultOf(watched));
+    return QAbstractScrollArea::eventFilter(watched, event);
 }
 
 bool MenuResults::viewportEvent(QEvent* event)

@@ -26,6 +26,10 @@ struct MenuResult {
 //   high beneath it ("menu-nutri-<id>", one line cut with an ellipsis).
 // - list: full-width list cards 8 apart.
 // Rows follow the reading order (right to left in Arabic).
+// Tab and Shift+Tab walk the cards in results order: the grid scrolls so
+// the card that takes the focus is wholly in view (and made when its row
+// was not), and a card that takes the focus otherwise is scrolled into
+// view too.
 class MenuResults : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -44,6 +48,8 @@ public:
     QSize cellSize() const;
     // The card of the product while its cell is in view, else null.
     t1ui::T1ProductCard* cardFor(const QString& productId) const;
+    // Scrolls so the result's whole cell is in view.
+    void showResult(int index);
 
     static constexpr int kMaxTileWidth = 176;
     static constexpr int kTileGap = 14;
@@ -57,6 +63,8 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void changeEvent(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class Cell;
@@ -64,6 +72,9 @@ private:
     void fill(Cell* cell, int index);
     int gap() const { return m_form == Form::grid ? kTileGap : kListGap; }
     int rowHeight() const { return cellSize().height() + gap(); }
+    // The result whose card has the focus (or is `card`), else -1.
+    int resultOf(const QObject* card) const;
+    int focusedResult() const;
 
     Form m_form = Form::grid;
     bool m_nutrition = false;

@@ -99,6 +99,9 @@ void ModifiersSheet::build()
     setObjectName(rest_keys::modifiersSheet);
     setIcon(kDishIcon);
     setDialogSize(t1ui::T1DialogSize::lg);
+    // As wide as its columns are laid out for (below), not the large
+    // size's 760.
+    setDialogWidth(m_in.large ? 960 : 880);
     setShowClose(true);
     if (t1ui::T1Button* close = closeButton()) {
         close->setObjectName(rest_keys::modClose);

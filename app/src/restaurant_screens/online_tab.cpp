@@ -31,21 +31,14 @@ OnlineTab::OnlineTab(int waiting, bool flashOn, std::function<void()> onTap, QWi
     setObjectName(QStringLiteral("type-online"));
     setFocusable(true);
     setOnTap(std::move(onTap));
-    const QString shaped = t1ui::t1Format(this).shape(QString::number(waiting));
-    setLabel(t1ui::t1TrFill(this, QStringLiteral("طلبات أونلاين بانتظار القبول: {0}"),
-                            QStringLiteral("Online orders waiting: {0}"), {shaped}, {QString::number(waiting)}));
     setMinimumHeight(48);
 
-    const bool warn = waiting > 0;
-    const bool filled = m_flashOn;
     m_text = new t1ui::T1Text(
-        t1ui::t1TrFill(this, QStringLiteral("أونلاين · {0}"), QStringLiteral("Online · {0}"), {shaped},
-                       {QString::number(waiting)}),
-        [](const QWidget* w) { return t1ui::t1Type(w).label.withWeight(QFont::DemiBold); },
-        [warn, filled](const QWidget* w) {
-            if (!warn)
+        QString(), [](const QWidget* w) { return t1ui::t1Type(w).label.withWeight(QFont::DemiBold); },
+        [this](const QWidget* w) {
+            if (m_waiting <= 0)
                 return t1ui::t1c(w).text;
-            return filled ? t1ui::t1c(w).surface : t1ui::t1Status(w).warn.ink;
+            return m_flashOn ? t1ui::t1c(w).surface : t1ui::t1Status(w).warn.ink;
         },
         this);
     m_text->setObjectName(QStringLiteral("online-count"));
@@ -53,15 +46,49 @@ OnlineTab::OnlineTab(int waiting, bool flashOn, std::function<void()> onTap, QWi
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 0, 16, 0);
     row->addWidget(m_text, 0, Qt::AlignCenter);
+    showTexts();
+}
+
+void OnlineTab::setState(int waiting, bool flashOn)
+{
+    flashOn = flashOn && waiting > 0;
+    if (waiting == m_waiting && flashOn == m_flashOn)
+        return;
+    const bool countChanged = waiting != m_waiting;
+    m_waiting = waiting;
+    m_flashOn = flashOn;
+    if (countChanged) {
+        showTexts();
+        updateGeometry();
+    }
+    m_text->update();
+    update();
+}
+
+void OnlineTab::showTexts()
+{
+    const QString shaped = t1ui::t1Format(this).shape(QString::number(m_waiting));
+    setLabel(t1ui::t1TrFill(this, QStringLiteral("طلبات أونلاين بانتظار القبول: {0}"),
+                            QStringLiteral("Online orders waiting: {0}"), {shaped}, {QString::number(m_waiting)}));
+    m_text->setText(t1ui::t1TrFill(this, QStringLiteral("أونلاين · {0}"), QStringLiteral("Online · {0}"), {shaped},
+                                   {QString::number(m_waiting)}));
+}
+
+std::optional<std::pair<int, bool>> OnlineTab::stateFor(const PosController& pos, const RestaurantController& rest)
+{
+    const std::optional<CashierSession>& session = pos.session();
+    if (!rest.cashierRestaurant() || !session || !session->can(QStringLiteral("orders.view")))
+        return std::nullopt;
+    return std::pair<int, bool>(static_cast<int>(rest.pending().size()), phaseOn(pos, rest));
 }
 
 OnlineTab* OnlineTab::forScreen(QWidget* screen, PosController& pos, RestaurantController& rest, QWidget* parent)
 {
-    const std::optional<CashierSession>& session = pos.session();
-    if (!rest.cashierRestaurant() || !session || !session->can(QStringLiteral("orders.view")))
+    const std::optional<std::pair<int, bool>> state = stateFor(pos, rest);
+    if (!state)
         return nullptr;
     QPointer<QWidget> context(screen);
-    return new OnlineTab(static_cast<int>(rest.pending().size()), phaseOn(pos, rest), [context] {
+    return new OnlineTab(state->first, state->second, [context] {
         if (context)
             spawn(onlineQueueSheet(context), QStringLiteral("open the delivery-app queue"));
     }, parent);

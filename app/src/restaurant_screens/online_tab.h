@@ -9,6 +9,8 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
+#include <utility>
 #include <memory>
 
 namespace t1ui {
@@ -23,8 +25,9 @@ class RestaurantController;
 // The cashier's tab of waiting delivery-app orders ("type-online", its text
 // "online-count"): "Online · <n>", read as "Online orders waiting: <n>".
 // With orders waiting it is warn toned, filled while the flash phase is on
-// and soft while it is off; with none it has the plain look. Stateless: the
-// screen makes it anew on every rebuild.
+// and soft while it is off; with none it has the plain look. The screen
+// keeps one and shows each new count or phase in place (setState), so a tap
+// or the focus on it is never lost to the flash.
 class OnlineTab : public t1ui::T1PosPressable {
     Q_OBJECT
 public:
@@ -32,6 +35,10 @@ public:
 
     int waiting() const { return m_waiting; }
     bool flashOn() const { return m_flashOn; }
+    // Another count or flash phase: the text and name change, the tab repaints.
+    void setState(int waiting, bool flashOn);
+    // The count and phase the tab shows on a screen now, when it is shown there.
+    static std::optional<std::pair<int, bool>> stateFor(const PosController& pos, const RestaurantController& rest);
 
     // The tab for the cashier screen, or none when it is not shown (the
     // device does not serve restaurant orders, or the signed-in staff member
@@ -49,6 +56,8 @@ protected:
     void paintContent(QPainter& p, const t1ui::T1PressState& state) override;
 
 private:
+    void showTexts();
+
     int m_waiting;
     bool m_flashOn;
     t1ui::T1Text* m_text;

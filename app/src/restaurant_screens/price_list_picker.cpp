@@ -146,6 +146,19 @@ PriceListChip::PriceListChip(const QString& label, bool required, std::function<
     setMinimumHeight(56);
 }
 
+void PriceListChip::setChoice(const QString& label, bool required, std::function<void()> onTap)
+{
+    const bool wasTappable = hasTap();
+    setOnTap(std::move(onTap));
+    if (label == m_label && required == m_required && wasTappable == hasTap())
+        return;
+    m_label = label;
+    m_required = required;
+    setLabel(t1ui::t1TrFill(this, QStringLiteral("قائمة الأسعار: {0}"), QStringLiteral("Price list: {0}"), {label}));
+    updateGeometry();
+    update();
+}
+
 QSize PriceListChip::sizeHint() const
 {
     QFont font = t1ui::t1Type(this).label.font();

@@ -30,6 +30,9 @@ public:
 
     QString text() const { return m_label; }
     bool required() const { return m_required; }
+    // Shows another list, requirement or action in place (a focused chip
+    // keeps its focus).
+    void setChoice(const QString& label, bool required, std::function<void()> onTap);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

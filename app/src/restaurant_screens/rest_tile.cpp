@@ -32,6 +32,16 @@ void RestTile::setStruck(bool struck)
     update();
 }
 
+void RestTile::setText(const QString& label)
+{
+    if (label == m_label)
+        return;
+    m_label = label;
+    setLabel(m_price.isEmpty() ? label : label + QStringLiteral(" ") + m_price);
+    updateGeometry();
+    update();
+}
+
 QSize RestTile::sizeHint() const
 {
     const QFontMetrics fm((m_large ? t1ui::t1Type(this).body : t1ui::t1Type(this).label).font());

@@ -17,6 +17,8 @@ public:
              QWidget* parent = nullptr);
 
     void setStruck(bool struck);
+    // Another label in place (a language change).
+    void setText(const QString& label);
     QString text() const { return m_label; }
     QString price() const { return m_price; }
 

@@ -84,17 +84,6 @@ QString itemName(const QWidget* w, const RestItem& item)
     return item.nameAr;
 }
 
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
-
 QScrollArea* sidewaysBar(QWidget* parent, const QString& key, QHBoxLayout** row)
 {
     auto* scroll = new QScrollArea(parent);
@@ -127,6 +116,16 @@ public:
         setFocusable(true);
         setOnTap(std::move(onTap));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+    void setText(const QString& label)
+    {
+        if (label == m_text)
+            return;
+        m_text = label;
+        setLabel(label);
+        updateGeometry();
+        update();
     }
 
     QSize sizeHint() const override
@@ -170,13 +169,39 @@ private:
 // (unsent) item is outlined in the accent colour.
 class LineRow : public t1ui::T1PosPressable {
 public:
-    LineRow(const QString& key, bool isNew, QWidget* parent)
+    LineRow(const QString& key, QWidget* parent)
         : T1PosPressable(parent)
-        , m_new(isNew)
     {
         setObjectName(key);
         setFocusable(true);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+        auto* rowLayout = new QHBoxLayout(this);
+        rowLayout->setContentsMargins(14, 10, 14, 10);
+        rowLayout->setSpacing(kGap);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        m_name = posText(QString(), &t1ui::T1Typography::label, &t1ui::T1Palette::text, this, 2);
+        m_detail = posText(QString(), &t1ui::T1Typography::bodySm, &t1ui::T1Palette::textSecondary, this, 2);
+        texts->addWidget(m_name);
+        texts->addWidget(m_detail);
+        rowLayout->addLayout(texts, 1);
+        m_total = new t1ui::T1Amount(QStringLiteral("0.00"), std::nullopt, 2, this);
+        rowLayout->addWidget(m_total, 0, Qt::AlignVCenter);
+        for (QWidget* part : {static_cast<QWidget*>(m_name), static_cast<QWidget*>(m_detail), static_cast<QWidget*>(m_total)})
+            t1ui::T1A11y::setDecorative(part);
+    }
+
+    // The item as it is now; only what changed is set again.
+    void showItem(const QString& first, const QString& second, const QString& amount, bool isNew, const QString& spoken)
+    {
+        m_name->setText(first);
+        m_detail->setText(second);
+        m_total->setAmount(amount);
+        setLabel(spoken);
+        if (isNew != m_new) {
+            m_new = isNew;
+            update();
+        }
     }
 
 protected:
@@ -193,8 +218,22 @@ protected:
     }
 
 private:
-    bool m_new;
+    bool m_new = false;
+    t1ui::T1Text* m_name;
+    t1ui::T1Text* m_detail;
+    t1ui::T1Amount* m_total;
 };
+
+// Puts `widget` at `index` of `layout` unless it stands there already (a
+// widget moved keeps its focus).
+void placeAt(QBoxLayout* layout, int index, QWidget* widget)
+{
+    QLayoutItem* there = layout->itemAt(index);
+    if (there && there->widget() == widget)
+        return;
+    layout->removeWidget(widget);
+    layout->insertWidget(index, widget);
+}
 
 // A plain bar: surface fill with a bottom border.
 class AppBar : public QWidget {
@@ -350,6 +389,8 @@ QWidget* WaiterOrder::makeOrderPage()
     column->addWidget(new ReadyNotices(page));
     column->addWidget(sidewaysBar(page, waiter_keys::seatBar, &m_seatRow));
     column->addWidget(sidewaysBar(page, waiter_keys::courseBar, &m_courseRow));
+    m_seatRow->addStretch(1);
+    m_courseRow->addStretch(1);
 
     auto* scroll = new QScrollArea(page);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -447,57 +488,75 @@ void WaiterOrder::rebuild()
 
 void WaiterOrder::refreshBars(const RestOrder& order)
 {
+    // The pills stay; their labels and selection change in place, and seats
+    // come and go at the end of the bar.
     const RestaurantController& rest = RestaurantScope::of(this);
-    clearLayout(m_seatRow);
     QWidget* seatStrip = m_seatRow->parentWidget();
-    m_seatRow->addWidget(new Pill(waiter_keys::seatAll, say(this, u"الكل", u"All"), !m_seat,
-                                  [this] { setSeat(std::nullopt); }, seatStrip));
     const int seats = seatPills(rest, order);
-    for (int n = 1; n <= seats; ++n) {
-        const QString shaped = t1ui::t1Format(this).shape(QString::number(n));
-        m_seatRow->addWidget(new Pill(waiter_keys::seat(n),
-                                      t1ui::t1TrFill(this, QStringLiteral("مقعد {0}"), QStringLiteral("Seat {0}"), {shaped},
-                                                     {QString::number(n)}),
-                                      m_seat == n, [this, n] { setSeat(n); }, seatStrip));
+    while (int(m_seatPills.size()) > seats + 1) {
+        t1ui::T1PosPressable* gone = m_seatPills.back();
+        m_seatPills.pop_back();
+        m_seatRow->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater();
     }
-    m_seatRow->addStretch(1);
-
-    clearLayout(m_courseRow);
-    QWidget* courseStrip = m_courseRow->parentWidget();
-    for (int c = 1; c <= kCourses; ++c)
-        m_courseRow->addWidget(new Pill(waiter_keys::course(c), courseLabel(this, c), m_course == c,
-                                        [this, c] { setCourse(c); }, courseStrip));
-    m_courseRow->addStretch(1);
-    for (QHBoxLayout* row : {m_seatRow, m_courseRow}) {
-        for (int i = 0; i < row->count(); ++i) {
-            if (QWidget* w = row->itemAt(i)->widget())
-                w->show();
+    for (int n = 0; n <= seats; ++n) {
+        const QString shaped = t1ui::t1Format(this).shape(QString::number(n));
+        const QString label = n == 0 ? say(this, u"الكل", u"All")
+                                     : t1ui::t1TrFill(this, QStringLiteral("مقعد {0}"), QStringLiteral("Seat {0}"), {shaped},
+                                                      {QString::number(n)});
+        const bool selected = n == 0 ? !m_seat : m_seat == n;
+        if (n < int(m_seatPills.size())) {
+            auto* pill = static_cast<Pill*>(m_seatPills[std::size_t(n)]);
+            pill->setText(label);
+            pill->setSelected(selected);
+            continue;
         }
+        std::function<void()> onTap;
+        if (n == 0)
+            onTap = [this] { setSeat(std::nullopt); };
+        else
+            onTap = [this, n] { setSeat(n); };
+        auto* pill = new Pill(n == 0 ? QString(waiter_keys::seatAll) : waiter_keys::seat(n), label, selected,
+                              std::move(onTap), seatStrip);
+        m_seatRow->insertWidget(n, pill);
+        m_seatPills.push_back(pill);
+        pill->show();
+    }
+
+    QWidget* courseStrip = m_courseRow->parentWidget();
+    for (int c = 1; c <= kCourses; ++c) {
+        if (c <= int(m_coursePills.size())) {
+            auto* pill = static_cast<Pill*>(m_coursePills[std::size_t(c - 1)]);
+            pill->setText(courseLabel(this, c));
+            pill->setSelected(m_course == c);
+            continue;
+        }
+        auto* pill = new Pill(waiter_keys::course(c), courseLabel(this, c), m_course == c, [this, c] { setCourse(c); },
+                              courseStrip);
+        m_courseRow->insertWidget(c - 1, pill);
+        m_coursePills.push_back(pill);
+        pill->show();
     }
 }
 
 void WaiterOrder::refreshLines(const RestOrder& order)
 {
-    clearLayout(m_lines);
+    // One row per item shown, kept by the item's key: a row is updated in
+    // place, new ones are made and the ones no longer shown go.
     QWidget* list = m_lines->parentWidget();
     const bool ar = t1ui::t1IsAr(this);
+    QHash<QString, t1ui::T1PosPressable*> kept;
+    std::swap(kept, m_lineRows);
     int shown = 0;
     for (const RestItem& item : order.live()) {
         if (item.course != m_course)
             continue;
         if (m_seat && item.seat != m_seat)
             continue;
-        ++shown;
-        auto* row = new LineRow(waiter_keys::line(item.key), item.isNew(), list);
-        auto* rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(14, 10, 14, 10);
-        rowLayout->setSpacing(kGap);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
         QString first = itemName(this, item);
         if (item.qty > Dec::one())
             first = t1ui::t1Format(this).shape(item.qty.toString()) + QStringLiteral("× ") + first;
-        auto* name = posText(first, &t1ui::T1Typography::label, &t1ui::T1Palette::text, row, 2);
         QStringList details;
         if (item.seat) {
             const QString n = QString::number(*item.seat);
@@ -509,33 +568,48 @@ void WaiterOrder::refreshLines(const RestOrder& order)
             details.append(*item.notes);
         details.append(itemStatusLabel(this, item.status));
         const QString second = details.join(QStringLiteral(" · "));
-        auto* detail = posText(second, &t1ui::T1Typography::bodySm, &t1ui::T1Palette::textSecondary, row, 2);
-        texts->addWidget(name);
-        texts->addWidget(detail);
-        rowLayout->addLayout(texts, 1);
         const QString amount = item.lineTotal.toFixed(2);
-        auto* total = new t1ui::T1Amount(amount, std::nullopt, 2, row);
-        rowLayout->addWidget(total, 0, Qt::AlignVCenter);
-        for (QWidget* part : {static_cast<QWidget*>(name), static_cast<QWidget*>(detail), static_cast<QWidget*>(total)})
-            t1ui::T1A11y::setDecorative(part);
-        row->setLabel(first + QStringLiteral(", ") + second + QStringLiteral(", ") + t1ui::t1Format(this).shape(amount));
+
+        LineRow* row = static_cast<LineRow*>(kept.take(item.key));
+        if (!row) {
+            row = new LineRow(waiter_keys::line(item.key), list);
+            row->show();
+        }
+        row->showItem(first, second, amount, item.isNew(),
+                  first + QStringLiteral(", ") + second + QStringLiteral(", ") + t1ui::t1Format(this).shape(amount));
         row->setOnTap([this, item] { spawn(line(item), QStringLiteral("order line")); });
-        m_lines->addWidget(row);
-        row->show();
+        placeAt(m_lines, shown, row);
+        m_lineRows.insert(item.key, row);
+        ++shown;
     }
-    if (shown == 0) {
-        t1ui::T1EmptyStateArgs args;
-        args.icon = kEmptyIcon;
-        args.title = say(this, u"ما فيه أصناف هنا بعد", u"Nothing here yet");
-        args.description = say(this, u"اضغط «أضف أصناف» واختر للمقعد والكورس.",
-                               u"Tap \"Add items\" and choose for the seat and course.");
-        args.compact = true;
-        args.framed = true;
-        auto* empty = new t1ui::T1EmptyState(args, list);
-        empty->setObjectName(waiter_keys::empty);
-        m_lines->addWidget(empty);
-        empty->show();
+    for (t1ui::T1PosPressable* gone : std::as_const(kept)) {
+        m_lines->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater();
     }
+    if (shown > 0) {
+        if (m_empty) {
+            m_lines->removeWidget(m_empty);
+            m_empty->hide();
+            m_empty->deleteLater();
+            m_empty = nullptr;
+        }
+        return;
+    }
+    if (m_empty)
+        return;
+    t1ui::T1EmptyStateArgs args;
+    args.icon = kEmptyIcon;
+    args.title = say(this, u"ما فيه أصناف هنا بعد", u"Nothing here yet");
+    args.description = say(this, u"اضغط «أضف أصناف» واختر للمقعد والكورس.",
+                           u"Tap \"Add items\" and choose for the seat and course.");
+    args.compact = true;
+    args.framed = true;
+    auto* empty = new t1ui::T1EmptyState(args, list);
+    empty->setObjectName(waiter_keys::empty);
+    m_lines->addWidget(empty);
+    empty->show();
+    m_empty = empty;
 }
 
 void WaiterOrder::refreshPanel(const RestOrder& order)

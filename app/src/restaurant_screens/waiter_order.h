@@ -4,6 +4,7 @@
 #include "restaurant_screens/rest_common.h"
 #include "sell/product.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -12,6 +13,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <optional>
+#include <vector>
 
 class QHBoxLayout;
 class QStackedLayout;
@@ -20,6 +22,7 @@ class QVBoxLayout;
 namespace t1ui {
 class T1Amount;
 class T1Button;
+class T1PosPressable;
 class T1Text;
 } // namespace t1ui
 
@@ -99,6 +102,11 @@ private:
     QHBoxLayout* m_seatRow = nullptr;
     QHBoxLayout* m_courseRow = nullptr;
     QVBoxLayout* m_lines = nullptr;
+    // The pills and rows on screen, kept across refreshes.
+    std::vector<t1ui::T1PosPressable*> m_seatPills;
+    std::vector<t1ui::T1PosPressable*> m_coursePills;
+    QHash<QString, t1ui::T1PosPressable*> m_lineRows;
+    QPointer<QWidget> m_empty;
     t1ui::T1Amount* m_total = nullptr;
     t1ui::T1Text* m_totalLabel = nullptr;
     t1ui::T1Button* m_hold = nullptr;

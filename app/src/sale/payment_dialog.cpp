@@ -108,10 +108,18 @@ PaymentAmounts PaymentDialog::amounts() const
 
 void PaymentDialog::build()
 {
+    // On a window shorter than the dialog's own height (1280×720, 1024×768)
+    // the tiles are compact and the margins tighter, so the whole keypad and
+    // the main button fit without scrolling.
+    const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+    m_short = over && over->height() < kMaxHeight + 100;
     m_form = new QWidget(m_frame);
     auto* form = new QVBoxLayout(m_form);
-    form->setContentsMargins(20, 16, 20, 20);
-    form->setSpacing(12);
+    if (m_short)
+        form->setContentsMargins(16, 10, 16, 14);
+    else
+        form->setContentsMargins(20, 16, 20, 20);
+    form->setSpacing(m_short ? 8 : 12);
 
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
@@ -176,7 +184,7 @@ QWidget* PaymentDialog::buildEntry()
     auto* entry = new QWidget;
     auto* layout = new QVBoxLayout(entry);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(m_short ? 8 : 12);
     m_tiles = new t1ui::T1PaymentMethodTiles(t1ui::T1PaymentMethodTilesArgs{}, entry);
     m_tiles->setObjectName(QStringLiteral("pay-methods"));
     layout->addWidget(m_tiles);
@@ -205,6 +213,7 @@ void PaymentDialog::sync()
     t1ui::T1PaymentMethodTilesArgs tiles;
     tiles.selected = m_method;
     tiles.columns = 4;
+    tiles.compact = m_short;
     tiles.onSelect = [this](T1PaymentMethod method) { select(method); };
     tiles.options = {
         {T1PaymentMethod::cash, true, QString()},
@@ -223,6 +232,9 @@ void PaymentDialog::sync()
     pad.value = m_entry;
     if (!m_busy) {
         pad.onChange = [this](const QString& value) { setEntry(value); };
+        // Enter adds the tender, as the main button does; once nothing
+        // remains (after a refused sale) it does nothing, and only the
+        // button tries the sale again.
         pad.onSubmit = [this](const QString&) { addTender(); };
     }
     pad.decimals = 2;
@@ -232,7 +244,9 @@ void PaymentDialog::sync()
     pad.displayLabel = cash ? t1ui::t1Tr(this, QStringLiteral("المستلم"), QStringLiteral("Received"))
                             : t1ui::t1Tr(this, QStringLiteral("المبلغ"), QStringLiteral("Amount"));
     pad.changeText = keypadChange(m_method, m_entry, remaining);
-    pad.autofocus = false;
+    // The keypad has the focus when the dialog opens: typed digits go to it
+    // and Enter never lands on Back.
+    pad.autofocus = true;
     pad.keyHeight = 56;
     m_pad->setArgs(pad);
 

@@ -71,12 +71,15 @@ void PaymentDialog::syncSummary()
         layout->setSpacing(8);
         layout->addWidget(posText(tenderText(tender, arabic), &t1ui::T1Typography::body, &t1ui::T1Palette::text, line, 2), 1);
         layout->addWidget(new Money(tender.amount, std::nullopt, false, line), 0, Qt::AlignVCenter);
-        auto* remove = new t1ui::T1Button(t1ui::t1Tr(this, QStringLiteral("حذف"), QStringLiteral("Remove")), {},
-                                          t1ui::T1ButtonVariant::ghost, t1ui::T1ButtonSize::sm, line);
+        // Named for its line ("Remove Cash 50.00"); the tooltip is the plain word.
+        const QString removeWord = t1ui::t1Tr(this, QStringLiteral("حذف"), QStringLiteral("Remove"));
+        auto* remove = new t1ui::T1Button(removeWord + QLatin1Char(' ') + tenderText(tender, arabic) + QLatin1Char(' ')
+                                              + t1ui::t1Format(this).money(tender.amount.toFixed(2)),
+                                          {}, t1ui::T1ButtonVariant::ghost, t1ui::T1ButtonSize::sm, line);
         remove->setObjectName(QStringLiteral("tender-remove-%1").arg(i));
         remove->setIconOnly(true);
         remove->setIcon(0xE872); // delete
-        remove->setTooltip(remove->label());
+        remove->setTooltip(removeWord);
         if (!m_busy)
             remove->setOnPressed([this, tender] { this->remove(tender); });
         layout->addWidget(remove, 0, Qt::AlignVCenter);

@@ -129,6 +129,8 @@ private:
     std::optional<IssuedDoc> m_answer;
     // The tenders were handed to the issue, which owns them until it fails.
     bool m_issuing = false;
+    // Opened over a window too short for the dialog's full height.
+    bool m_short = false;
 
     QWidget* m_form = nullptr;
     QWidget* m_summary = nullptr;

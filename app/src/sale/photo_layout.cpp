@@ -259,9 +259,15 @@ void PhotoLayout::refreshOrder(bool force)
     // shows something new: a scan adds one row and repaints that row and the
     // totals, not the whole list. The panel frees the rows it is not given.
     QHash<QString, QPointer<t1ui::T1OrderLine>> rows;
+    // The line this change added or changed (the last such in cart order, or
+    // the selected one among them): marked and scrolled into view.
+    std::optional<QString> touched;
+    const std::optional<QString>& selected = m_view.selectedKey();
     for (const CartLine& line : cart.lines()) {
+        const bool known = m_orderRows.contains(line.key);
         QPointer<t1ui::T1OrderLine> row = force ? nullptr : m_orderRows.value(line.key);
         t1ui::T1OrderLineArgs lineArgs = orderLineArgs(m_view, line, OrderLineUse::panel, nullptr);
+        bool changed = !known;
         if (!row) {
             // Made inside the panel's list, so its texts are worded for the
             // screen once and the panel places it without moving it to a
@@ -269,12 +275,20 @@ void PhotoLayout::refreshOrder(bool force)
             row = new t1ui::T1OrderLine(lineArgs, m_panel->linesParent());
             row->setObjectName(QStringLiteral("order-line-") + line.key);
         } else if (!sameOrderLineLook(row->args(), lineArgs)) {
+            changed = changed || row->args().quantity != lineArgs.quantity || row->args().lineTotal != lineArgs.lineTotal
+                      || row->args().quantityText != lineArgs.quantityText;
             row->setArgs(lineArgs);
         }
+        if (changed && !(touched && selected && *touched == *selected))
+            touched = line.key;
         rows.insert(line.key, row);
         args.lines.append(row.data());
     }
     m_orderRows = rows;
+    if (touched)
+        m_markedLine = touched;
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        it.value()->setMarked(m_markedLine && it.key() == *m_markedLine);
     args.totals = orderTotalsOf(cart);
     const qint64 number = cart.orderNo() ? *cart.orderNo() : controller.nextOrderNo();
     args.orderNumber = QString::number(number);
@@ -289,6 +303,8 @@ void PhotoLayout::refreshOrder(bool force)
         args.onPay = [this] { m_view.pay(); };
     args.busy = false;
     m_panel->setArgs(args);
+    if (touched)
+        m_panel->showLine(rows.value(*touched));
 }
 
 void PhotoLayout::refreshTiles()

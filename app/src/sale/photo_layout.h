@@ -85,6 +85,8 @@ private:
     std::optional<quint64> m_orderShown;
     // The order panel's rows by cart line key.
     QHash<QString, QPointer<t1ui::T1OrderLine>> m_orderRows;
+    // The line last added or changed, marked in the panel.
+    std::optional<QString> m_markedLine;
 };
 
 } // namespace pos

@@ -35,6 +35,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace pos {
 
 namespace {
@@ -405,14 +407,29 @@ QCoro::Task<void> SellScreen::scan(QString code)
     setQuery(code);
     if (!controller().catalog().search(code).isEmpty())
         co_return;
+    // Nothing matches at all: once the cashier has been offered the new
+    // product (or told), the code leaves the search field, so the next scan
+    // or search does not run on after it.
     PosController& c = controller();
     if (c.session() && c.session()->can(QStringLiteral("products.manage")) && c.online()) {
         co_await quickProductDialog(this, code);
+        if (self)
+            self->clearSearch();
         co_return;
     }
     showPosInfo(this, t1ui::t1TrFill(this, QStringLiteral("ما لقينا منتج بالباركود {0}"),
                                      QStringLiteral("No product with barcode {0}"), {code}));
+    clearSearch();
 }
+
+namespace {
+
+bool looksLikeBarcode(const QString& text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+}
+
+} // namespace
 
 QCoro::Task<void> SellScreen::submitSearch(QString text)
 {
@@ -425,11 +442,11 @@ QCoro::Task<void> SellScreen::submitSearch(QString text)
         co_return;
     }
     const QList<Product> found = catalog.search(code);
-    // A code typed and entered that matches nothing at all is a scan that
+    // A barcode typed and entered that matches nothing at all is a scan that
     // missed: the cashier is told (or offered to make the product) as when
-    // the scanner sent it. Words with spaces in them are no code; their
-    // empty list says enough.
-    if (found.isEmpty() && !code.contains(QLatin1Char(' '))) {
+    // the scanner sent it. Only digits make a barcode: words (or a code with
+    // words run on after it) are a search, and their empty list says enough.
+    if (found.isEmpty() && looksLikeBarcode(code)) {
         co_await scan(code);
         co_return;
     }

@@ -137,6 +137,13 @@ public:
         m_dots = new PinDots(0, kShortestPin, false, body);
         layout->addWidget(m_dots, 0, Qt::AlignHCenter);
         m_pad = new PinPad([this](const QString& d) { digit(d); }, [this] { erase(); }, QSize(80, 60), false, body);
+        m_pad->setOnClear([this] {
+            if (m_busy)
+                return;
+            m_pin.clear();
+            m_error.reset();
+            sync();
+        });
         layout->addWidget(m_pad, 0, Qt::AlignHCenter);
         m_errorLine = posText(QString(), &t1ui::T1Typography::body, &t1ui::T1Palette::badInk, body, 4);
         m_errorLine->setObjectName(QStringLiteral("sup-error"));
@@ -168,6 +175,8 @@ private:
         m_pin.clear();
         m_error.reset();
         sync();
+        // Typed digits go to the pad at once.
+        m_pad->setFocus(Qt::OtherFocusReason);
     }
 
     // Whether the selected member's PIN is locked after wrong tries: the
@@ -225,8 +234,16 @@ private:
                 co_return;
             if (refusal->code() == QLatin1String("pos.pin_locked"))
                 self->m_locked.insert(member.id, *self->m_error);
-            // A wrong start of a longer PIN stays, so the rest can be typed on.
-            if (!(refusal->code() == QLatin1String("pos.pin_invalid") && pin.size() < kLongestPin))
+            // A wrong start of a longer PIN stays, so the rest can be typed
+            // on, unless the till knows this member's PIN is no longer.
+            // The length it knew is then forgotten: a PIN changed to a
+            // longer one can be typed on at the next try.
+            const std::optional<int> known = PinLengths::known(member.id);
+            const bool wrong = refusal->code() == QLatin1String("pos.pin_invalid");
+            const bool knownShort = known && *known <= int(pin.size());
+            if (wrong && knownShort)
+                PinLengths::forget(member.id);
+            if (!(wrong && pin.size() < kLongestPin && !knownShort))
                 self->m_pin.clear();
             self->sync();
         };

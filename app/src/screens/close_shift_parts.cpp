@@ -312,12 +312,18 @@ QWidget* CloseShiftScreen::makeClosedPart(QWidget* parent)
     done->setObjectName(QStringLiteral("close-done"));
     done->setExpand(true);
     actions->addWidget(done, 1);
-    column->addLayout(actions);
     column->addStretch(1);
 
-    auto* scroll = scrollOf(list, parent);
+    // The report scrolls; its actions stay in view below it.
+    auto* part = new QWidget(parent);
+    auto* partColumn = new QVBoxLayout(part);
+    partColumn->setContentsMargins(0, 0, 0, 0);
+    partColumn->setSpacing(12);
+    auto* scroll = scrollOf(list, part);
     scroll->setObjectName(QStringLiteral("close-closed-scroll"));
-    return scroll;
+    partColumn->addWidget(scroll, 1);
+    partColumn->addLayout(actions);
+    return part;
 }
 
 } // namespace pos

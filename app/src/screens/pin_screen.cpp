@@ -146,6 +146,19 @@ PinScreen::PinScreen(QWidget* parent)
     m_dots = new PinDots(0, 4, false, m_padBox);
     pad->addWidget(m_dots, 0, Qt::AlignHCenter);
     m_pad = new PinPad([this](const QString& d) { digit(d); }, [this] { erase(); }, QSize(96, 80), false, m_padBox);
+    // From the keyboard: Enter sends what is typed (four digits or more),
+    // Escape clears; the clear key does the same on screen.
+    m_pad->setOnSubmit([this] {
+        if (m_pin.size() >= 4)
+            submit(false);
+    });
+    m_pad->setOnClear([this] {
+        if (m_busy)
+            return;
+        m_pin.clear();
+        m_error.reset();
+        sync();
+    });
     pad->addWidget(m_pad, 0, Qt::AlignHCenter);
     m_enter = new t1ui::T1Button(QString(), {}, t1ui::T1ButtonVariant::primary, t1ui::T1ButtonSize::md, m_padBox);
     m_enter->setObjectName(QStringLiteral("pin-enter"));
@@ -269,6 +282,8 @@ void PinScreen::select(const StaffMember& member)
     m_punchKind = nextPunchKindOn(PosScope::read(this), member.id).value_or(QStringLiteral("in"));
     rebuildStaff();
     sync();
+    // Typed digits go to the pad at once.
+    m_pad->setFocus(Qt::OtherFocusReason);
 }
 
 void PinScreen::digit(const QString& d)
@@ -312,11 +327,19 @@ void PinScreen::submit(bool automatic)
             self->m_busy = false;
             self->sync();
         };
-        const std::function<void(const PosError&)> refused = [self, automatic](const PosError& refusal) {
+        const std::function<void(const PosError&)> refused = [self, automatic, member, pin](const PosError& refusal) {
             self->m_error = posErrorText(self, refusal);
             // A failed automatic try at four digits may be a longer PIN:
-            // the digits stay so the member can type the rest.
-            if (!(automatic && refusal.code() == QLatin1String("pos.pin_invalid")))
+            // the digits stay so the member can type the rest, unless the
+            // till knows this member's PIN is no longer than that.
+            // The length it knew is then forgotten: a PIN changed to a
+            // longer one can be typed on at the next try.
+            const std::optional<int> known = PinLengths::known(member.id);
+            const bool wrong = refusal.code() == QLatin1String("pos.pin_invalid");
+            const bool knownShort = known && *known <= int(pin.size());
+            if (wrong && knownShort)
+                PinLengths::forget(member.id);
+            if (!(automatic && wrong && !knownShort))
                 self->m_pin.clear();
             self->sync();
         };

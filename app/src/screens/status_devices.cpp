@@ -20,6 +20,7 @@
 
 #include "t1_ui/components/t1_button.h"
 #include "t1_ui/components/t1_status_badge.h"
+#include "t1_ui/core/t1_format.h"
 #include "t1_ui/foundation/t1_accessible.h"
 #include "t1_ui/foundation/t1_paint.h"
 #include "t1_ui/foundation/t1_wrap_layout.h"
@@ -180,22 +181,109 @@ void StatusDevices::scheduleRebuild()
     QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
 }
 
+namespace {
+
+StatusDevices::AddressLookup& addressLookup()
+{
+    static StatusDevices::AddressLookup lookup = [] { return DisplayHubServer::localAddresses(); };
+    return lookup;
+}
+
+} // namespace
+
+void StatusDevices::setAddressLookup(AddressLookup lookup)
+{
+    addressLookup() = lookup ? std::move(lookup) : AddressLookup([] { return DisplayHubServer::localAddresses(); });
+}
+
+QString StatusDevices::rowKey(int row) const
+{
+    const PosController& c = controller();
+    QString key = t1ui::t1Format(this).language() + QString::number(int(layoutDirection())) + u'|';
+    const PrinterConfig& printer = c.printer();
+    switch (row) {
+    case 0:
+        return key + QString::number(int(printer.kind)) + u'|' + printer.paper + u'|' + printer.address + u'|'
+               + QString::number(int(c.printerHealth()));
+    case 1:
+        return key + QString::number(int(printer.kind)) + u'|' + QString::number(int(printer.openDrawer));
+    case 2: {
+        const DisplayHub* hub = c.hub();
+        const bool running = hub && hub->running();
+        key += QString::number(int(c.displayHub())) + u'|' + QString::number(int(running));
+        if (running)
+            key += u'|' + QString::number(hub->clients()) + u'|' + hub->pairingCode() + u'|'
+                   + m_addresses.value_or(QStringList()).join(u',');
+        return key;
+    }
+    case 3:
+        return key + QString::number(int(c.terminal()));
+    default:
+        return key;
+    }
+}
+
+QWidget* StatusDevices::makeRow(int row)
+{
+    switch (row) {
+    case 0:
+        return printerRow();
+    case 1:
+        return drawerRow();
+    case 2:
+        return displayRow();
+    case 3:
+        return terminalRow();
+    case 4:
+        return scannerRow();
+    default:
+        return scaleRow();
+    }
+}
+
 void StatusDevices::rebuild()
 {
     m_rebuildPending = false;
-    // Runs from the loop (or the constructor), never inside a row's own
-    // handler, so the old rows can go at once.
-    while (QLayoutItem* item = m_column->takeAt(0)) {
-        delete item->widget();
-        delete item;
+    const DisplayHub* hub = controller().hub();
+    if (hub && hub->running()) {
+        if (!m_addresses && !m_lookingUp) {
+            m_lookingUp = true;
+            QMetaObject::invokeMethod(this, [this] { lookUpAddresses(); }, Qt::QueuedConnection);
+        }
+    } else {
+        // Looked up again when the hub runs again.
+        m_addresses.reset();
     }
-    for (QWidget* row : {printerRow(), drawerRow(), displayRow(), terminalRow(), scannerRow(), scaleRow()}) {
-        m_column->addWidget(row);
+    // Runs from the loop (or the constructor), never inside a row's own
+    // handler, so a row that changed can go at once; the others stay.
+    for (int i = 0; i < kRows; ++i) {
+        const QString key = rowKey(i);
+        if (m_rows[std::size_t(i)] && key == m_rowKeys[std::size_t(i)])
+            continue;
+        QWidget* row = makeRow(i);
+        if (QWidget* old = m_rows[std::size_t(i)]) {
+            delete m_column->replaceWidget(old, row);
+            delete old;
+        } else {
+            m_column->addWidget(row);
+        }
+        m_rows[std::size_t(i)] = row;
+        m_rowKeys[std::size_t(i)] = key;
         // Shown now, not on a later turn of the loop, so the page never
         // lacks its rows in between.
         if (isVisible())
             row->show();
     }
+}
+
+void StatusDevices::lookUpAddresses()
+{
+    m_lookingUp = false;
+    const DisplayHub* hub = controller().hub();
+    if (!hub || !hub->running())
+        return;
+    m_addresses = addressLookup()();
+    rebuild();
 }
 
 QWidget* StatusDevices::printerRow()
@@ -289,7 +377,7 @@ QWidget* StatusDevices::displayRow()
                              &t1ui::T1Typography::label, &t1ui::T1Palette::text);
         code->setObjectName(QStringLiteral("display-code"));
         actions.append(code);
-        const QStringList addresses = DisplayHubServer::localAddresses();
+        const QStringList addresses = m_addresses.value_or(QStringList());
         const bool arabic = t1ui::t1IsAr(this);
         const QString line = fill(t1ui::t1Tr(this, QStringLiteral("عنوان هذا الجهاز: {0}"), QStringLiteral("This device: {0}")),
                                   {addresses.join(arabic ? QStringLiteral("، ") : QStringLiteral(", "))});
@@ -418,6 +506,7 @@ QCoro::Task<void> StatusDevices::setVendor(int index)
         co_return;
     if (!allowed) {
         // The list shows the vendor in use again.
+        m_rowKeys[3].clear();
         scheduleRebuild();
         co_return;
     }

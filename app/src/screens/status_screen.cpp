@@ -1,6 +1,8 @@
 #include "screens/status_screen.h"
 
+#include "core/spawn.h"
 #include "pos_controller/pos_controller.h"
+#include "retail/punch_dialog.h"
 #include "router/pos_router.h"
 #include "screens/status_cards.h"
 #include "screens/status_devices.h"
@@ -81,7 +83,9 @@ void StatusScreen::buildTopBar()
 {
     const bool session = PosScope::of(this).session().has_value();
     if (session && !m_menu) {
-        m_menu = new PosMenu(PosMenuActions{}, this);
+        PosMenuActions actions;
+        actions.onPunch = [this] { spawn(punchSelfDialog(this), QStringLiteral("clock in or out")); };
+        m_menu = new PosMenu(std::move(actions), this);
     } else if (!session && m_menu) {
         // Runs from the loop (or the constructor), never inside the menu's
         // or the bar's own handlers, so both can go at once.

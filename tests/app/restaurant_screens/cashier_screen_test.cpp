@@ -20,6 +20,7 @@
 #include "t1_ui/pos/t1_order_line.h"
 #include "t1_ui/pos/t1_order_panel.h"
 #include "t1_ui/pos/t1_pos_pressable.h"
+#include "t1_ui/pos/t1_product_card.h"
 #include "t1_ui/t1_keys.h"
 #include "t1_ui/overlay/t1_dialog.h"
 #include "ui/top_bar/pos_top_bar.h"
@@ -329,6 +330,9 @@ TEST_F(CashierScreenTest, CancellingASentOrderAsksForAReasonAndBackKeepsIt)
     ASSERT_TRUE(waitFor([&] { return dialogNamed<t1ui::T1Dialog>(rest_keys::reasonDialog) != nullptr; }));
     auto* dialog = dialogNamed<t1ui::T1Dialog>(rest_keys::reasonDialog);
     EXPECT_EQ(dialog->title(), QStringLiteral("Cancel order #") + number);
+    // The reason dialog reads in English and names every control.
+    EXPECT_EQ(accessibilityFaults(dialog).join(u'\n').toStdString(), "");
+    EXPECT_EQ(arabicTexts(dialog).join(u'\n').toStdString(), "");
     enter(rest_keys::reasonField, QStringLiteral(" ab "));
     EXPECT_FALSE(enabled(rest_keys::reasonOk));
     ASSERT_TRUE(tap(rest_keys::reasonBack));
@@ -518,7 +522,7 @@ TEST_F(CashierScreenTest, ANewDeliveryAppOrderFlashesTheOnlineTabUntilTheQueueIs
     QPointer<QWidget> tab = find(keys::online);
     ticks->fire();
     settle();
-    EXPECT_TRUE(tab.isNull());
+    EXPECT_EQ(find(keys::online), tab.data());
 
     ASSERT_TRUE(tap(keys::online));
     ASSERT_TRUE(waitFor([&] { return dialogNamed(QStringLiteral("online-queue")) != nullptr; }));
@@ -534,41 +538,159 @@ TEST_F(CashierScreenTest, ANewDeliveryAppOrderFlashesTheOnlineTabUntilTheQueueIs
     EXPECT_FALSE(tab.isNull());
 }
 
+TEST_F(CashierScreenTest, TheFlashAndNotificationsRepaintTheTypeBarInPlaceAndATapAcrossATickCounts)
+{
+    for (FakeStaff& s : office.state().staff) {
+        if (s.userId == u"u-cashier")
+            s.permissions.append(QStringLiteral("orders.view"));
+    }
+    controller->lock();
+    await(controller->pinLogin(member(QStringLiteral("u-cashier")), QStringLiteral("1111")));
+    rest->setCashierMode(QStringLiteral("on"));
+    office.state().restaurant.pending = Json::parse(R"([{"id": "ag-1", "provider": "hungerstation", "number": "77"}])");
+    clock.setWallMs(clock.wallMs() / 1600 * 1600);
+    auto timer = std::make_unique<FakeLoopTimer>();
+    FakeLoopTimer* ticks = timer.get();
+    open(std::nullopt, 1280, 820, std::move(timer));
+    ASSERT_TRUE(waitFor([&] { return rest->pending().size() == 1; }));
+    settle();
+
+    const QStringList bar = {keys::type(QStringLiteral("dine_in")), keys::type(QStringLiteral("takeaway")),
+                             keys::type(QStringLiteral("delivery")), keys::type(QStringLiteral("drive_thru")),
+                             keys::online};
+    std::vector<QPointer<QWidget>> before;
+    for (const QString& key : bar)
+        before.emplace_back(find(key));
+    auto sameBar = [&] {
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            if (before[i].isNull() || find(bar[int(i)]) != before[i].data())
+                return false;
+        }
+        return true;
+    };
+    QPointer<t1ui::T1PosPressable> takeaway = find<t1ui::T1PosPressable>(keys::type(QStringLiteral("takeaway")));
+    takeaway->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(takeaway->hasFocus());
+
+    // Two flash ticks and a notification: the phase turns, nothing is made anew.
+    const bool phase = find<OnlineTab>(keys::online)->flashOn();
+    clock.advance(OnlineFlash::kIntervalMs);
+    ticks->fire();
+    settle();
+    EXPECT_NE(find<OnlineTab>(keys::online)->flashOn(), phase);
+    rest->notify();
+    settle();
+    clock.advance(OnlineFlash::kIntervalMs);
+    ticks->fire();
+    settle();
+    EXPECT_EQ(find<OnlineTab>(keys::online)->flashOn(), phase);
+    ASSERT_TRUE(sameBar());
+    ASSERT_TRUE(takeaway);
+    EXPECT_TRUE(takeaway->hasFocus());
+
+    // A tap whose press and release straddle a tick still chooses.
+    QPointer<t1ui::T1PosPressable> delivery = find<t1ui::T1PosPressable>(keys::type(QStringLiteral("delivery")));
+    QTest::mousePress(delivery, Qt::LeftButton, {}, delivery->rect().center());
+    clock.advance(OnlineFlash::kIntervalMs);
+    ticks->fire();
+    settle();
+    ASSERT_TRUE(delivery);
+    QTest::mouseRelease(delivery, Qt::LeftButton, {}, delivery->rect().center());
+    settle();
+    EXPECT_EQ(cashier()->type(), OrderType::delivery);
+    EXPECT_TRUE(selected(keys::type(QStringLiteral("delivery"))));
+    EXPECT_TRUE(sameBar());
+
+    // A cashier who may not view orders: the tab goes, the rest stays put
+    // through every later tick.
+    for (FakeStaff& s : office.state().staff) {
+        if (s.userId == u"u-cashier")
+            s.permissions.removeAll(QStringLiteral("orders.view"));
+    }
+    controller->lock();
+    await(controller->pinLogin(member(QStringLiteral("u-cashier")), QStringLiteral("1111")));
+    ASSERT_FALSE(controller->session()->can(QStringLiteral("orders.view")));
+    settle();
+    EXPECT_EQ(find(keys::online), nullptr);
+    takeaway = find<t1ui::T1PosPressable>(keys::type(QStringLiteral("takeaway")));
+    ASSERT_EQ(takeaway.data(), before[1].data());
+    takeaway->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 3; ++i) {
+        clock.advance(OnlineFlash::kIntervalMs);
+        ticks->fire();
+        settle();
+    }
+    ASSERT_EQ(find(keys::type(QStringLiteral("takeaway"))), before[1].data());
+    ASSERT_TRUE(takeaway);
+    EXPECT_TRUE(takeaway->hasFocus());
+}
+
 TEST_F(CashierScreenTest, ALongPressMarksAProductSoldOutForTheBranchAndBackAgain)
 {
+    menu();
     open();
+    // Holds the water's card until the question shows; lets go.
+    const auto hold = [&]() -> t1ui::T1Dialog* {
+        settle();
+        QWidget* card = find(rest_keys::menuItem(QStringLiteral("p-water")));
+        if (!card)
+            return nullptr;
+        QTest::mousePress(card, Qt::LeftButton, {}, card->rect().center());
+        const bool asked = waitFor([&] { return dialogNamed<t1ui::T1Dialog>(keys::soldOutDialog) != nullptr; });
+        QTest::mouseRelease(card, Qt::LeftButton, {}, card->rect().center());
+        settle();
+        return asked ? dialogNamed<t1ui::T1Dialog>(keys::soldOutDialog) : nullptr;
+    };
     struct Case {
         const char* language;
         QString title;
         QString ok;
         const char* logged;
+        bool soldOut;
     };
     const Case cases[] = {
-        {"en", QStringLiteral("Mark \"Water\" sold out?"), QStringLiteral("Sold out"), "available water false"},
-        {"ar", QStringLiteral("«ماء» متوفر من جديد؟"), QStringLiteral("متوفر"), "available water true"},
+        {"en", QStringLiteral("Mark \"Water\" sold out?"), QStringLiteral("Sold out"), "available p-water false", true},
+        // Sold out now: the same hold on its dimmed card brings it back.
+        {"ar", QStringLiteral("«مياه» متوفر من جديد؟"), QStringLiteral("متوفر"), "available p-water true", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
         setLanguage(QString::fromLatin1(c.language));
-        auto task = cashier()->toggleSoldOut(water);
-        ASSERT_TRUE(waitFor([&] { return dialogNamed<t1ui::T1Dialog>(keys::soldOutDialog) != nullptr; }));
-        settle();
-        EXPECT_EQ(dialogNamed<t1ui::T1Dialog>(keys::soldOutDialog)->title(), c.title);
+        t1ui::T1Dialog* asked = hold();
+        ASSERT_NE(asked, nullptr);
+        EXPECT_EQ(asked->title(), c.title);
         EXPECT_EQ(textOf(keys::soldOutOk), c.ok);
-        pictureOf(dialogNamed<t1ui::T1Dialog>(keys::soldOutDialog), QStringLiteral("cashier-sold-out-") + QString::fromLatin1(c.language));
+        pictureOf(asked, QStringLiteral("cashier-sold-out-") + QString::fromLatin1(c.language));
+        EXPECT_EQ(accessibilityFaults(asked).join(u'\n').toStdString(), "");
+        if (QLatin1String(c.language) == u"en") {
+            EXPECT_EQ(arabicTexts(asked).join(u'\n').toStdString(), "");
+        }
         ASSERT_TRUE(tap(keys::soldOutOk));
-        await(std::move(task));
+        ASSERT_TRUE(waitFor([&] { return rest->soldOut().contains(QStringLiteral("p-water")) == c.soldOut; }));
         EXPECT_EQ(office.state().restaurant.log.last(), QString::fromLatin1(c.logged));
+        settle();
+        EXPECT_EQ(find<t1ui::T1ProductCard>(rest_keys::menuItem(QStringLiteral("p-water")))->isOutOfStock(), c.soldOut);
+        ASSERT_TRUE(waitFor([&] { return dialogNamed(keys::soldOutDialog) == nullptr; }));
     }
-    EXPECT_FALSE(rest->soldOut().contains(QStringLiteral("water")));
 
     // Back asks nothing of the back office.
     const qsizetype logged = office.state().restaurant.log.size();
-    auto task = cashier()->toggleSoldOut(water);
-    ASSERT_TRUE(waitFor([&] { return dialogNamed(keys::soldOutDialog) != nullptr; }));
+    ASSERT_NE(hold(), nullptr);
     ASSERT_TRUE(tap(keys::soldOutBack));
-    await(std::move(task));
+    ASSERT_TRUE(waitFor([&] { return dialogNamed(keys::soldOutDialog) == nullptr; }));
     EXPECT_EQ(office.state().restaurant.log.size(), logged);
+}
+
+// The side menu's Clock in / out opens the punch dialog here too.
+TEST_F(CashierScreenTest, ClockInOutFromTheSideMenu)
+{
+    open();
+    ASSERT_TRUE(tap(QStringLiteral("open-menu")));
+    settle();
+    ASSERT_TRUE(tap(QStringLiteral("menu-punch")));
+    ASSERT_TRUE(waitFor([&] { return dialogNamed(QStringLiteral("punch-dialog")) != nullptr; }));
+    dialogNamed<QDialog>(QStringLiteral("punch-dialog"))->reject();
+    settle();
 }
 
 // Dine-in orders carry the branch's service charge; others none.
@@ -729,15 +851,24 @@ TEST_F(CashierScreenTest, AnOrderPickedFromTheOpenOrdersOfTheSideMenuComesOnScre
     EXPECT_EQ(panel()->args().lines.size(), 1);
 }
 
+// The handler holds the controller, not the screen: it stays installed
+// when the screen goes (alerts still sound while another screen shows) and
+// runs safely then; the sanitizer build catches any use of the screen.
 TEST_F(CashierScreenTest, TheAlertHandlerIsSafeAfterTheScreenHasGone)
 {
+    rest->onEvent = {};
     open();
     ASSERT_TRUE(static_cast<bool>(rest->onEvent));
+    QPointer<QWidget> gone(screen);
     delete screen;
     screen = nullptr;
-    rest->onEvent(QStringLiteral("online"));
-    rest->onEvent(QStringLiteral("ready"));
-    rest->onEvent(QStringLiteral("ticket"));
+    ASSERT_TRUE(gone.isNull());
+    EXPECT_TRUE(static_cast<bool>(rest->onEvent)) << "the handler went with the screen";
+    const std::function<void(const QString&)> handler = rest->onEvent;
+    for (const char* event : {"online", "ready", "ticket"})
+        handler(QString::fromLatin1(event));
+    // Still the handler the screen installed, still callable.
+    EXPECT_TRUE(static_cast<bool>(rest->onEvent));
 }
 
 TEST_F(CashierScreenTest, PicturesInBothLanguages)

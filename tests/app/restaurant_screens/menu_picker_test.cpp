@@ -12,6 +12,7 @@
 #include "t1_ui/states/t1_empty_state.h"
 #include "t1_ui/t1_keys.h"
 
+#include <QApplication>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -309,6 +310,51 @@ TEST_F(MenuPickerTest, AnEmptyCatalogOffersRefreshOnlyWhileOnline)
     picture(QStringLiteral("menu-empty-offline-ar"));
 }
 
+// The keyboard reaches the items below the fold: Tab from card to card
+// scrolls the grid so the focused card is wholly in view, and Shift+Tab
+// walks back up.
+TEST_F(MenuPickerTest, TabWalksEveryItemAndScrollsTheGridToTheFocusedCard)
+{
+    CatalogParts big;
+    big.categories = {{QStringLiteral("c-x"), QStringLiteral("قسم"), QStringLiteral("Section"), 1}};
+    for (int i = 0; i < 40; ++i) {
+        Product p = dish("x", QStringLiteral("صنف %1").arg(i, 2, 10, QLatin1Char('0')),
+                         QStringLiteral("Item %1").arg(i, 2, 10, QLatin1Char('0')), "5", "c-x");
+        p.id = QStringLiteral("x%1").arg(i, 2, 10, QLatin1Char('0'));
+        big.products.append(p);
+    }
+    catalogBecomes(big);
+    make(cashier(), QSize(900, 600));
+    const auto focusedId = [&]() -> QString {
+        auto* card = qobject_cast<t1ui::T1ProductCard*>(QApplication::focusWidget());
+        return card ? card->objectName() : QString();
+    };
+    const auto inView = [&](QWidget* card) {
+        QWidget* viewport = picker()->resultsView()->viewport();
+        const QRect r(card->mapTo(viewport, QPoint(0, 0)), card->size());
+        return viewport->rect().contains(r);
+    };
+    t1ui::T1ProductCard* first = card(QStringLiteral("x00"));
+    ASSERT_NE(first, nullptr);
+    first->setFocus(Qt::TabFocusReason);
+    for (int i = 1; i < 40; ++i) {
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        settle();
+        ASSERT_EQ(focusedId(), rest_keys::menuItem(QStringLiteral("x%1").arg(i, 2, 10, QLatin1Char('0')))) << i;
+        EXPECT_TRUE(inView(QApplication::focusWidget())) << i;
+    }
+    EXPECT_GT(picker()->resultsView()->verticalScrollBar()->value(), 0);
+    for (int i = 38; i >= 0; --i) {
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        settle();
+        ASSERT_EQ(focusedId(), rest_keys::menuItem(QStringLiteral("x%1").arg(i, 2, 10, QLatin1Char('0')))) << i;
+        EXPECT_TRUE(inView(QApplication::focusWidget())) << i;
+    }
+    EXPECT_EQ(picker()->resultsView()->verticalScrollBar()->value(), 0);
+}
+
 TEST_F(MenuPickerTest, OnlyTheFirst200MatchesInCatalogOrderAreShown)
 {
     CatalogParts big;
@@ -348,18 +394,28 @@ TEST_F(MenuPickerTest, OnlyTheFirst200MatchesInCatalogOrderAreShown)
     EXPECT_LT(cards, 60);
 }
 
-TEST_F(MenuPickerTest, ASoldOutItemStaysDimmedAndTakesNeitherTapsNorLongPresses)
+TEST_F(MenuPickerTest, ASoldOutItemStaysDimmedTakesNoTapButALongPressAsksToBringItBack)
 {
     make(cashier());
     t1ui::T1ProductCard* cola = card(QStringLiteral("cola"));
     ASSERT_NE(cola, nullptr);
     EXPECT_TRUE(cola->isOutOfStock());
-    EXPECT_FALSE(cola->isEnabled());
     QTest::mouseClick(cola, Qt::LeftButton, {}, cola->rect().center());
-    cola->runLongPress();
     settle();
     EXPECT_EQ(picked, QStringList{});
-    EXPECT_EQ(pressed, QStringList{});
+    // Held (the screen offers to make it available again).
+    QTest::mousePress(cola, Qt::LeftButton, {}, cola->rect().center());
+    ASSERT_TRUE(waitFor([&] { return !pressed.isEmpty(); }));
+    QTest::mouseRelease(cola, Qt::LeftButton, {}, cola->rect().center());
+    settle();
+    EXPECT_EQ(picked, QStringList{});
+    EXPECT_EQ(pressed, QStringList{QStringLiteral("cola")});
+    pressed.clear();
+
+    // The waiter's list gives no long press: there a sold-out card takes nothing.
+    make(waiter(), QSize(420, 760));
+    EXPECT_FALSE(card(QStringLiteral("cola"))->isEnabled());
+    make(cashier());
 
     // An available one reaches both.
     t1ui::T1ProductCard* juice = card(QStringLiteral("juice"));

@@ -1,4 +1,5 @@
 #include "restaurant_screen_fixture.h"
+#include "screen_walk.h"
 
 #include "restaurant/menu_rules.h"
 #include "restaurant_screens/modifiers_sheet.h"
@@ -180,6 +181,30 @@ TEST_F(ModifiersSheetTest, DefaultsSatisfyARequiredGroupAndAMissingOneBlocksAddi
     EXPECT_EQ(await(std::move(task)), std::nullopt);
 }
 
+// The sheet is as wide as its three columns are laid out for: 880, or 960
+// in the kiosk's large form (the large dialog size alone is 760).
+TEST_F(ModifiersSheetTest, TheSheetIsAsWideAsItsColumnsAreLaidOutFor)
+{
+    root->resize(1280, 820);
+    for (const bool large : {false, true}) {
+        SCOPED_TRACE(large);
+        ModifiersInput in = input(burger);
+        in.large = large;
+        auto task = open(in);
+        ModifiersSheet* open = sheet();
+        ASSERT_NE(open, nullptr);
+        settle();
+        EXPECT_GE(open->width(), large ? 960 : 880);
+        auto* tile = find<RestTile>(rest_keys::mod(QStringLiteral("cheese")));
+        ASSERT_NE(tile, nullptr);
+        // Wider than three columns in the 760 of the large size could be.
+        EXPECT_GT(tile->width(), (760 - 48) / 3);
+        open->reject();
+        EXPECT_EQ(await(std::move(task)), std::nullopt);
+        settle();
+    }
+}
+
 TEST_F(ModifiersSheetTest, PicksAcrossGroupsAndUnavailableOptionsCannotBeTapped)
 {
     for (const bool en : {true, false}) {
@@ -193,6 +218,11 @@ TEST_F(ModifiersSheetTest, PicksAcrossGroupsAndUnavailableOptionsCannotBeTapped)
         EXPECT_FALSE(picked(rest_keys::mod(QStringLiteral("small")))); // one size only
         EXPECT_EQ(problem(), QString());
         pictureOf(sheet(), en ? QStringLiteral("modifiers-en") : QStringLiteral("modifiers-ar"));
+        // Every control of the sheet is named; in English it reads in English.
+        EXPECT_EQ(accessibilityFaults(sheet()).join(u'\n').toStdString(), "");
+        if (en) {
+            EXPECT_EQ(arabicTexts(sheet()).join(u'\n').toStdString(), "");
+        }
         sheet()->reject();
         EXPECT_EQ(await(std::move(task)), std::nullopt);
         settle();

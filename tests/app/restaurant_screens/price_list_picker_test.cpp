@@ -1,4 +1,5 @@
 #include "restaurant_screen_fixture.h"
+#include "screen_walk.h"
 
 #include "restaurant/order_type.h"
 #include "restaurant_screens/price_list_picker.h"
@@ -79,6 +80,9 @@ TEST_F(PriceListPickerTest, ListsOnOfferForTakeawayInSetupOrderWithTheirSubtitle
     for (const QString& key : entries())
         EXPECT_GE(find(key)->height(), 64) << key.toStdString();
     pictureOf(dialogNamed(rest_keys::priceListSheet), QStringLiteral("price-list-en"));
+    // The sheet reads in English and names every control.
+    EXPECT_EQ(accessibilityFaults(dialogNamed(rest_keys::priceListSheet)).join(u'\n').toStdString(), "");
+    EXPECT_EQ(arabicTexts(dialogNamed(rest_keys::priceListSheet)).join(u'\n').toStdString(), "");
     ASSERT_TRUE(tap(rest_keys::priceList(QStringLiteral("D"))));
     EXPECT_EQ(await(std::move(task)), std::optional<QString>(QStringLiteral("D")));
 }

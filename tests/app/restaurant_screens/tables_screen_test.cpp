@@ -1,5 +1,6 @@
 #include "restaurant_screen_fixture.h"
 
+#include "restaurant_screens/rest_keys.h"
 #include "restaurant_screens/table_states.h"
 #include "restaurant_screens/table_tile.h"
 #include "restaurant_screens/tables_keys.h"
@@ -314,6 +315,9 @@ TEST_F(TablesScreenTest, PickingGuestsOpensANewDineInOrderOnTheTable)
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->title(), u"Table 2 · how many guests?");
     pictureOf(d, QStringLiteral("tables-guests-en"));
+    // The guests dialog reads in English and names every control.
+    EXPECT_EQ(accessibilityFaults(d).join(u'\n').toStdString(), "");
+    EXPECT_EQ(arabicTexts(d).join(u'\n').toStdString(), "");
     ASSERT_TRUE(tap(keys::guests(3)));
     ASSERT_TRUE(waitFor([&] { return !navigations.isEmpty(); }));
     const std::optional<RestOrder> made = rest->orderForTable(QStringLiteral("t2"));
@@ -411,6 +415,9 @@ TEST_F(TablesScreenTest, ThePickersOfferOnlyTheTablesTheyMay)
     EXPECT_EQ(offered(d, QStringLiteral("pick-table-")),
               (QStringList{keys::pickTable(QStringLiteral("1")), keys::pickTable(QStringLiteral("6"))}));
     pictureOf(d, QStringLiteral("tables-move-en"));
+    // The table picker reads in English and names every control.
+    EXPECT_EQ(accessibilityFaults(d).join(u'\n').toStdString(), "");
+    EXPECT_EQ(arabicTexts(d).join(u'\n').toStdString(), "");
     d->reject();
 
     // Merge: the tables with an order of this till, not one held only by the
@@ -682,13 +689,20 @@ TEST_F(TablesScreenTest, SplitWithTheSplitDialogThatGivesNoneShowsNothing)
     setLanguage(QStringLiteral("en"));
     open();
     tapTable(QStringLiteral("2"));
-    ASSERT_TRUE(tap(keys::split));
-    settle();
-    EXPECT_EQ(noticeText(), QString());
-    // Nothing holds the press: it can run again.
-    ASSERT_TRUE(tap(keys::split));
-    settle();
-    EXPECT_EQ(rest->openOrders().size(), 1u);
+    // The dialog opens and is closed without a split: nothing is shown and
+    // the order stays whole.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(tap(keys::split));
+        ASSERT_TRUE(waitFor([&] { return dialogNamed(rest_keys::splitDialog) != nullptr; }));
+        dialogNamed(rest_keys::splitDialog)->reject();
+        ASSERT_TRUE(waitFor([&] { return dialogNamed(rest_keys::splitDialog) == nullptr; }));
+        settle();
+        EXPECT_EQ(noticeText(), QString());
+        EXPECT_EQ(rest->openOrders().size(), 1u);
+        // Nothing holds the press: the next round opens the dialog again.
+        ASSERT_TRUE(waitFor([&] { return enabled(keys::split); }));
+    }
 }
 
 TEST_F(TablesScreenTest, AnOrderWithoutLiveItemsCannotBeBilledOrSplit)

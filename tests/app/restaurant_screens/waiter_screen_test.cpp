@@ -458,6 +458,10 @@ TEST_F(WaiterScreenTest, TheAddPageNamesTheSeatAndCourseAndClosesWithDone)
     ASSERT_TRUE(tap(keys::add));
     EXPECT_TRUE(view()->addPageShown());
     EXPECT_EQ(textOf(keys::addTitle), QStringLiteral("Add items · all seats · Starters"));
+    // The add page reads in English and names every control.
+    settle();
+    EXPECT_EQ(accessibilityFaults(root.get()).join(u'\n').toStdString(), "");
+    EXPECT_EQ(arabicTexts(root.get()).join(u'\n').toStdString(), "");
     ASSERT_TRUE(tap(keys::addDone));
     EXPECT_FALSE(view()->addPageShown());
     settle();
@@ -676,6 +680,48 @@ TEST_F(WaiterScreenTest, ADoubleTapOnPayOrSplitOpensOneDialogUntilItsStepEnds)
     EXPECT_TRUE(OrderStepHold::held(screen, QStringLiteral("A")));
     dialogNamed(rest_keys::splitDialog)->reject();
     ASSERT_TRUE(waitFor([&] { return !OrderStepHold::held(screen, QStringLiteral("A")); }));
+}
+
+TEST_F(WaiterScreenTest, PillsAndRowsAreUpdatedInPlaceOnEveryNotification)
+{
+    placed(QStringLiteral("A"), QStringLiteral("t2"), 2,
+           {item(QStringLiteral("a"), "Soup", 1, 1, "fired"), item(QStringLiteral("b"), "Bread", 1, 2, "new")});
+    open(QStringLiteral("A"));
+    const QStringList keysKept = {keys::seatAll, keys::seat(1), keys::seat(2), keys::course(1), keys::course(2),
+                                  keys::line(QStringLiteral("a")), keys::line(QStringLiteral("b"))};
+    std::vector<QPointer<QWidget>> before;
+    for (const QString& key : keysKept)
+        before.emplace_back(find(key));
+    QPointer<t1ui::T1PosPressable> seat2 = find<t1ui::T1PosPressable>(keys::seat(2));
+    seat2->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(seat2->hasFocus());
+
+    // A notification, then a change of one item and a new one: the pills and
+    // the rows that stay are the same controls, the changed row reads anew.
+    rest->notify();
+    settle();
+    placed(QStringLiteral("A"), QStringLiteral("t2"), 2,
+           {item(QStringLiteral("a"), "Soup", 1, 1, "fired"), item(QStringLiteral("b"), "Bread", 1, 2, "new", 3),
+            item(QStringLiteral("c"), "Tea", 1, 1, "new")});
+    settle();
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        SCOPED_TRACE(keysKept[int(i)].toStdString());
+        EXPECT_FALSE(before[i].isNull());
+        EXPECT_EQ(find(keysKept[int(i)]), before[i].data());
+    }
+    ASSERT_TRUE(seat2);
+    EXPECT_TRUE(seat2->hasFocus());
+    EXPECT_EQ(lines(), (QStringList{keys::line(QStringLiteral("a")), keys::line(QStringLiteral("b")),
+                                    keys::line(QStringLiteral("c"))}));
+    EXPECT_EQ(find(keys::line(QStringLiteral("b")))->accessibleName(), QStringLiteral("3× Bread, Seat 2 · New, 30.00"));
+
+    // A seat chosen by tap: the same pills change their selection.
+    ASSERT_TRUE(tap(keys::seat(1)));
+    settle();
+    EXPECT_EQ(find(keys::seat(1)), before[1].data());
+    EXPECT_TRUE(find<t1ui::T1PosPressable>(keys::seat(1))->isSelected());
+    EXPECT_FALSE(find<t1ui::T1PosPressable>(keys::seatAll)->isSelected());
+    EXPECT_EQ(lines(), (QStringList{keys::line(QStringLiteral("a")), keys::line(QStringLiteral("c"))}));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // refusals, the narrow layout, and the page as a screen reader meets it.
 #include "screens/close_shift_screen.h"
 
+#include "fit_check.h"
 #include "screen_fixture.h"
 #include "screen_walk.h"
 
@@ -362,6 +363,46 @@ TEST_F(CloseShiftScreenTest, WithoutAPrinterNothingPrintsAndTheXReportShowsOnScr
     EXPECT_TRUE(printer.jobs().isEmpty());
     EXPECT_FALSE(enabled(QStringLiteral("print-z")));
     EXPECT_TRUE(enabled(QStringLiteral("close-done")));
+}
+
+// At the till's own window sizes the closed view's Print Z and Done are in
+// view without scrolling the report.
+TEST_F(CloseShiftScreenTest, TheZActionsAndTheXReportFitTheTillsWindows)
+{
+    for (const QSize size : tillWindowSizes()) {
+        SCOPED_TRACE(size.width());
+        openShift();
+        usePrinter();
+        // A full report: drawer operations and, offline, the note that the
+        // figures wait for the server.
+        goOffline();
+        for (const char* kind : {"pay_out", "cash_in", "drop"}) {
+            DrawerOpOptions options{.accountId = QStringLiteral("acc-9"), .amount = Dec::of("10"), .note = QStringLiteral("float"),
+                                    .reasonId = QStringLiteral("r-exp")};
+            await(controller->drawerOp(QString::fromLatin1(kind), options));
+        }
+        open(size.width());
+        root->resize(size);
+        page->setGeometry(root->rect());
+        settle();
+        count(QStringLiteral("500"), 1);
+        closeAndWait();
+        settle();
+        EXPECT_TRUE(allWhollyShown(root.get(), {QStringLiteral("print-z"), QStringLiteral("close-done")}));
+        // Each figure of the report is read with what it is.
+        QStringList figures;
+        QWidget* report = find(QStringLiteral("z-report"));
+        ASSERT_NE(report, nullptr);
+        for (QWidget* w : report->findChildren<QWidget*>())
+            figures << w->accessibleName();
+        EXPECT_TRUE(figures.contains(QStringLiteral("العهدة: 500.00"))) << figures.join(u'|').toStdString();
+        EXPECT_TRUE(figures.contains(QStringLiteral("مصروفات من الدرج: -10.00"))) << figures.join(u'|').toStdString();
+        picture(QStringLiteral("close_z_fit_%1").arg(size.width()));
+        ASSERT_TRUE(tap(QStringLiteral("close-done")));
+        settle();
+        online();
+        await(controller->tick());
+    }
 }
 
 TEST_F(CloseShiftScreenTest, WithAPrinterTheZPrintsAndPrintsAgain)

@@ -2,9 +2,12 @@
 
 #include "screen_fixture.h"
 #include "ui/common/pin_dots.h"
+#include "ui/common/pin_pad.h"
 #include "ui/common/pin_lengths.h"
 
 #include "core/shift_math.h"
+
+#include <QKeyEvent>
 
 #include "t1_ui/foundation/t1_amount.h"
 #include "t1_ui/foundation/t1_text.h"
@@ -105,6 +108,41 @@ TEST_F(PinTest, WrongFourDigitsKeepTheDigitsUntilDeleted)
         ASSERT_TRUE(tap(QStringLiteral("pin-key-⌫")));
     EXPECT_TRUE(pinScreen()->pin().isEmpty());
     EXPECT_EQ(controller->phase(), PosPhase::locked);
+}
+
+// A member whose PIN the till knows to have four digits: a wrong one clears
+// the entry. The keyboard reaches the pad: digits, Backspace, Escape (and
+// the clear key) and Enter, and the pad is one Tab stop.
+TEST_F(PinTest, AWrongKnownLengthPinClearsAndTheKeyboardSignsIn)
+{
+    PinLengths::remember(QStringLiteral("u-cashier"), 4);
+    setLanguage(QStringLiteral("en"));
+    show<PinScreen>();
+    ASSERT_TRUE(tap(QStringLiteral("staff-u-cashier")));
+    QWidget* pad = root->findChild<PinPad*>();
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    EXPECT_TRUE(pad->hasFocus());
+    QTest::keyClicks(pad, QStringLiteral("9999"));
+    ASSERT_TRUE(waitFor([&] { return idle() && !error().isEmpty(); }));
+    EXPECT_TRUE(pinScreen()->pin().isEmpty());
+
+    QTest::keyClicks(pad, QStringLiteral("12"));
+    QTest::keyClick(pad, Qt::Key_Backspace);
+    EXPECT_EQ(pinScreen()->pin(), QStringLiteral("1"));
+    QTest::keyClick(pad, Qt::Key_Escape);
+    EXPECT_TRUE(pinScreen()->pin().isEmpty());
+    pressPin(QStringLiteral("77"));
+    ASSERT_TRUE(tap(QStringLiteral("pin-key-C")));
+    EXPECT_TRUE(pinScreen()->pin().isEmpty());
+    EXPECT_EQ(find(QStringLiteral("pin-key-C"))->accessibleName(), QStringLiteral("Clear"));
+
+    // Arabic-Indic digits count as their digits.
+    for (int i = 0; i < 4; ++i) {
+        QKeyEvent one(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x0661)));
+        QCoreApplication::sendEvent(pad, &one);
+    }
+    ASSERT_TRUE(waitFor([&] { return controller->phase() == PosPhase::selling; }));
 }
 
 TEST_F(PinTest, OfflineLockOutClearsTheDigits)

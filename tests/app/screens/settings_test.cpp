@@ -3,6 +3,7 @@
 #include "screens/language_row.h"
 #include "screens/settings_card.h"
 #include "screens/settings_screen.h"
+#include "screens/status_cards.h"
 
 #include "screen_fixture.h"
 #include "screen_walk.h"
@@ -14,6 +15,7 @@
 #include "t1_ui/pos/t1_pos_pressable.h"
 
 #include <QDialog>
+#include <QVBoxLayout>
 
 using namespace pos;
 using namespace pos::test;
@@ -269,12 +271,35 @@ TEST_F(SettingsTest, LanguageScreenSpeaksItsLanguage)
     EXPECT_NE(find<t1ui::T1Text>(QStringLiteral("settings-title"))->text(), "Language & appearance");
 }
 
+// The status page's cards column, made by its own functions: the sync
+// card above the settings card, both shown.
+namespace {
+class CardsColumn : public QWidget {
+public:
+    explicit CardsColumn(QWidget* parent)
+        : QWidget(parent)
+    {
+        auto* column = new QVBoxLayout(this);
+        column->addWidget(makeSyncCard(this));
+        column->addWidget(makeSettingsCard(this));
+        column->addStretch(1);
+    }
+};
+} // namespace
+
 TEST_F(SettingsTest, StatusCardsColumnShowsBothCards)
 {
     pairDemo();
     root->resize(1280, 1600);
-    show<SettingsCard>();
+    show<CardsColumn>();
     settle();
+    QWidget* sync = find(QStringLiteral("sync-card"));
+    QWidget* cards = find(QStringLiteral("settings-card"));
+    ASSERT_NE(sync, nullptr);
+    ASSERT_NE(cards, nullptr);
+    EXPECT_TRUE(sync->isVisible());
+    EXPECT_TRUE(cards->isVisible());
+    EXPECT_LT(sync->mapTo(root.get(), QPoint(0, 0)).y(), cards->mapTo(root.get(), QPoint(0, 0)).y());
     picture(QStringLiteral("settings_card_en"));
     setLanguage(QStringLiteral("ar"));
     settle();

@@ -1,5 +1,6 @@
 #include "screens/printer_dialog.h"
 #include "screens/status_chip.h"
+#include "screens/status_devices.h"
 #include "screens/status_screen.h"
 
 #include "screen_fixture.h"
@@ -321,6 +322,49 @@ TEST_F(StatusScreenTest, DisplayRowShowsTheHubAndItsPairingCode)
     ASSERT_TRUE(tap(QStringLiteral("display-hub")));
     ASSERT_TRUE(waitFor([&] { return !controller->displayHub() && !hub->running(); }));
     EXPECT_EQ(badgeText(QStringLiteral("display")), "Not used");
+}
+
+// A notification of the till leaves the rows alone unless what they show
+// changed: the open vendor list and its focus stay. This machine's addresses
+// are looked up once while the hub runs, on a later turn of the loop.
+TEST_F(StatusScreenTest, NotificationsKeepTheRowsAndTheAddressesAreLookedUpOnce)
+{
+    int lookups = 0;
+    StatusDevices::setAddressLookup([&] {
+        ++lookups;
+        return QStringList{QStringLiteral("10.1.2.3")};
+    });
+    show<StatusPage>();
+    QCoreApplication::processEvents();
+    QPointer<QComboBox> list = find<QComboBox>(QStringLiteral("terminal-vendor"));
+    ASSERT_TRUE(list);
+    QPointer<QWidget> printerRow = find(QStringLiteral("device-printer"));
+    list->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 3; ++i) {
+        emit controller->changed();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(find<QComboBox>(QStringLiteral("terminal-vendor")), list.data());
+    EXPECT_EQ(find(QStringLiteral("device-printer")), printerRow.data());
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->hasFocus());
+    EXPECT_EQ(lookups, 0);
+
+    signIn(QStringLiteral("u-owner"), QStringLiteral("1234"));
+    ASSERT_TRUE(tap(QStringLiteral("display-hub")));
+    ASSERT_TRUE(waitFor([&] { return hub->running(); }));
+    ASSERT_TRUE(waitFor([&] {
+        auto* line = find<t1ui::T1Text>(QStringLiteral("display-addresses"));
+        return line && line->text() == u"This device: 10.1.2.3";
+    }));
+    for (int i = 0; i < 3; ++i) {
+        emit controller->changed();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(lookups, 1);
+    // Only the display row was made again for the hub; the list stayed.
+    EXPECT_EQ(find<QComboBox>(QStringLiteral("terminal-vendor")), list.data());
+    StatusDevices::setAddressLookup({});
 }
 
 TEST_F(StatusScreenTest, PreviewOpensTheCustomerDisplayOverThePage)

@@ -116,7 +116,9 @@ TEST_F(TopBarTest, MenuDimsWhatNeedsAShiftOrPermission)
 
     await(controller->pinLogin(member(QStringLiteral("u-cashier")), QStringLiteral("1111")));
     EXPECT_TRUE(item(QStringLiteral("refund")).hint.isEmpty());
-    EXPECT_FALSE(item(QStringLiteral("punch")).id.isEmpty());
+    // A screen that gives no punch dialog does not list an entry that would
+    // do nothing.
+    EXPECT_TRUE(item(QStringLiteral("punch")).id.isEmpty());
 
     ASSERT_TRUE(tap(QStringLiteral("open-menu")));
     EXPECT_TRUE(static_cast<BarPage*>(screen)->menu->isOpen());
@@ -127,6 +129,27 @@ TEST_F(TopBarTest, MenuDimsWhatNeedsAShiftOrPermission)
     EXPECT_FALSE(static_cast<BarPage*>(screen)->menu->isOpen());
     ASSERT_TRUE(waitFor([&] { return !navigations.isEmpty(); }));
     EXPECT_EQ(navigations.last(), QStringLiteral("push /status"));
+}
+
+// Clock in / out is listed with a session wherever a screen gives it, and
+// the entry runs what the screen gave: the restaurant cashier and status
+// screens give the punch dialog.
+TEST_F(TopBarTest, ClockInOutIsListedOnlyWhereItRuns)
+{
+    int punches = 0;
+    auto* page = show<QWidget>();
+    PosMenuActions actions;
+    actions.onPunch = [&] { ++punches; };
+    auto* menu = new PosMenu(std::move(actions), page);
+    await(controller->pinLogin(member(QStringLiteral("u-cashier")), QStringLiteral("1111")));
+    PosMenuItem punch;
+    for (const PosMenuItem& i : menu->items()) {
+        if (i.id == u"punch")
+            punch = i;
+    }
+    ASSERT_TRUE(punch.action);
+    punch.action();
+    EXPECT_EQ(punches, 1);
 }
 
 TEST_F(TopBarTest, MenuActionRunsAfterTheTapAndNeverForADeletedScreen)
@@ -183,4 +206,6 @@ TEST_F(TopBarTest, DenominationCounterReportsCopies)
     // Each button is read out with the denomination it counts.
     EXPECT_EQ(find<QWidget>(QStringLiteral("count-minus-500"))->accessibleName(), QStringLiteral("أنقص 500"));
     EXPECT_EQ(find<QWidget>(QStringLiteral("count-plus-0.25"))->accessibleName(), QStringLiteral("زد 0.25"));
+    // Each field says which pieces it counts.
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("count-500"))->accessibleName(), QStringLiteral("عدد قطع فئة 500"));
 }

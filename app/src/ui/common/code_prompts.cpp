@@ -95,6 +95,8 @@ CodeDialog codeDialog(QWidget* context, const QString& key, const QString& title
     t1ui::T1InputCore* input = out.field->input();
     input->setValidator(new CodeCharsValidator(allowBlank, maxLength, input));
     input->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase | Qt::ImhPreferLatin);
+    // Named for what it takes, with or without a hint in it.
+    input->setAccessibleName(title);
     layout->addWidget(out.field);
     out.dialog->setBody(body);
     return out;

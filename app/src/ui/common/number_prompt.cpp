@@ -39,6 +39,9 @@ public:
         t1ui::T1NumpadArgs args;
         args.autofocus = true;
         args.keyHeight = 60;
+        // An entry that opens on a value (the line's quantity) takes the
+        // first key as a new value, not as digits after it.
+        args.replaceOnFirstKey = options.initial.has_value() && !options.initial->isEmpty();
         m_pad = new t1ui::T1Numpad(args, body);
         m_pad->setObjectName(QStringLiteral("number-pad"));
         m_pad->setFixedWidth(360);

@@ -27,6 +27,11 @@ void PinLengths::remember(const QString& userId, int length)
     lengths().insert(userId, length);
 }
 
+void PinLengths::forget(const QString& userId)
+{
+    lengths().remove(userId);
+}
+
 void PinLengths::forgetAll()
 {
     lengths().clear();

@@ -15,6 +15,7 @@ class PinLengths {
 public:
     static std::optional<int> known(const QString& userId);
     static void remember(const QString& userId, int length);
+    static void forget(const QString& userId);
     static void forgetAll();
 };
 

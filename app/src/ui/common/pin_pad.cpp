@@ -5,6 +5,7 @@
 #include "t1_ui/t1_context.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QPainter>
 
@@ -27,7 +28,8 @@ PinPad::PinPad(std::function<void(const QString&)> onDigit, std::function<void()
     // A keypad reads the same in every language: 1 at the top left.
     setLayoutDirection(Qt::LeftToRight);
     auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
+    // Room for the focus ring around the keys.
+    grid->setContentsMargins(4, 4, 4, 4);
     grid->setSpacing(10);
     const QStringList labels{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
                              QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"),
@@ -35,9 +37,25 @@ PinPad::PinPad(std::function<void(const QString&)> onDigit, std::function<void()
     for (int i = 0; i < labels.size(); ++i) {
         const QString label = labels[i];
         if (label.isEmpty()) {
-            auto* blank = new QWidget(this);
-            blank->setFixedSize(keySize);
-            grid->addWidget(blank, i / 3, i % 3);
+            m_blank = new QWidget(this);
+            m_blank->setFixedSize(keySize);
+            grid->addWidget(m_blank, i / 3, i % 3);
+            // The clear key takes the blank's place when the owner gives a
+            // clear action.
+            m_clear = new t1ui::T1PosPressable(this);
+            m_clear->setObjectName(QStringLiteral("pin-key-C"));
+            m_clear->setFixedSize(keySize);
+            m_clear->setPainter([](QPainter& p, const t1ui::T1PosPressable& w, const t1ui::T1PressState& state) {
+                const t1ui::T1Palette c = t1ui::t1c(&w);
+                const QRectF r = QRectF(w.rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+                const QColor fill = !state.enabled ? c.surfaceSunken : state.pressed ? c.surfaceHover : c.surface;
+                t1ui::T1Paint::box(p, r, 16, w.transition(0, fill), c.border, 1);
+                p.setFont(t1ui::T1Paint::font(t1ui::t1Type(&w).display3, 26));
+                p.setPen(state.enabled ? c.text : c.textDisabled);
+                p.drawText(r, Qt::AlignCenter, QStringLiteral("C"));
+            });
+            m_clear->hide();
+            grid->addWidget(m_clear, i / 3, i % 3);
             continue;
         }
         auto* key = new t1ui::T1PosPressable(this);
@@ -68,6 +86,15 @@ PinPad::PinPad(std::function<void(const QString&)> onDigit, std::function<void()
         grid->addWidget(key, i / 3, i % 3);
         m_keys.append(key);
     }
+    setFocusPolicy(Qt::StrongFocus);
+    sync();
+}
+
+void PinPad::setOnClear(std::function<void()> onClear)
+{
+    m_onClear = std::move(onClear);
+    m_clear->setVisible(bool(m_onClear));
+    m_blank->setVisible(!m_onClear);
     sync();
 }
 
@@ -95,8 +122,67 @@ void PinPad::changeEvent(QEvent* event)
         sync();
 }
 
+void PinPad::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_enabled) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const int key = event->key();
+    const QString text = event->text();
+    if (key == Qt::Key_Backspace) {
+        if (m_onDelete)
+            m_onDelete();
+        return;
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_onSubmit) {
+        m_onSubmit();
+        return;
+    }
+    if ((key == Qt::Key_Escape || key == Qt::Key_Delete) && m_onClear) {
+        m_onClear();
+        return;
+    }
+    if (text.size() == 1 && text.at(0).isDigit() && text.at(0).digitValue() >= 0) {
+        if (m_onDigit)
+            m_onDigit(QString::number(text.at(0).digitValue()));
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PinPad::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void PinPad::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+void PinPad::paintEvent(QPaintEvent*)
+{
+    if (!hasFocus())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    t1ui::T1Paint::focusRing(p, QRectF(rect()).adjusted(1, 1, -1, -1), 16, t1ui::t1(this));
+}
+
 void PinPad::sync()
 {
+    m_clear->setLabel(t1ui::t1Tr(this, QStringLiteral("مسح الكل"), QStringLiteral("Clear")));
+    m_clear->setTip(m_clear->label());
+    if (m_enabled && m_onClear)
+        m_clear->setOnTap([this] {
+            if (m_onClear)
+                m_onClear();
+        });
+    else
+        m_clear->setOnTap({});
     for (t1ui::T1PosPressable* key : m_keys) {
         const QString label = key->property("padLabel").toString();
         key->setLabel(label == kDelete ? t1ui::t1Tr(this, QStringLiteral("حذف"), QStringLiteral("Delete")) : label);

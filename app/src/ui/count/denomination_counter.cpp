@@ -7,6 +7,7 @@
 
 #include "t1_ui/components/t1_button.h"
 #include "t1_ui/forms/t1_input_core.h"
+#include "t1_ui/foundation/t1_accessible.h"
 #include "t1_ui/foundation/t1_amount.h"
 #include "t1_ui/t1_context.h"
 
@@ -81,9 +82,12 @@ DenominationCounter::DenominationCounter(CashCount counts, std::function<void(co
         labelLayout->setSpacing(4);
         const auto style = large ? t1ui::t1Type(this).heading3 : t1ui::t1Type(this).body;
         labelLayout->addWidget(new t1ui::T1Amount(d, style, d.contains(QLatin1Char('.')) ? 2 : 0, label));
-        if (!large)
-            labelLayout->addWidget(posText(QStringLiteral(" ×"), &t1ui::T1Typography::body, &t1ui::T1Palette::textMuted,
-                                           label));
+        if (!large) {
+            // The sign only shows the sum's shape; the field's name says it.
+            auto* times = posText(QStringLiteral(" ×"), &t1ui::T1Typography::body, &t1ui::T1Palette::textMuted, label);
+            t1ui::T1A11y::setDecorative(times);
+            labelLayout->addWidget(times);
+        }
         labelLayout->addStretch();
         h->addWidget(label, 3);
 
@@ -101,7 +105,8 @@ DenominationCounter::DenominationCounter(CashCount counts, std::function<void(co
 
         auto* field = new TextInput(QStringLiteral("count-") + d, QString(), row);
         field->setDigitsOnly(5, false);
-        field->input()->setAccessibleName(d);
+        field->input()->setAccessibleName(
+            t1ui::t1TrFill(this, QStringLiteral("عدد قطع فئة {0}"), QStringLiteral("Pieces of {0}"), {d}));
         field->setFixedSize(fieldSize);
         field->setText(QString::number(countOf(m_counts, d)));
         connect(field, &TextInput::textChanged, this, [this, d](const QString& text) { typed(d, text); });

@@ -5,7 +5,10 @@
 #include "ui/printing/paper_styles.h"
 #include "ui/printing/paper_text.h"
 
+#include "t1_ui/foundation/t1_accessible.h"
+
 #include <QHBoxLayout>
+#include <QRegularExpression>
 
 namespace pos {
 
@@ -27,6 +30,15 @@ QWidget* reportRow(const ZRow& row)
         value = text;
     }
     layout->addWidget(value, 0, Qt::AlignTop);
+    // Read as one figure with what it is ("Cash sales: 120.00"), not as a
+    // caption and a bare number.
+    QString spoken = row.value;
+    if (row.negative && spoken.contains(QRegularExpression(QStringLiteral("[1-9]"))) && !spoken.startsWith(u'-'))
+        spoken.prepend(u'-');
+    t1ui::T1A11y::set(box, QAccessible::StaticText,
+                      spoken.isEmpty() ? row.label : row.label + QStringLiteral(": ") + spoken);
+    for (QWidget* part : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        t1ui::T1A11y::setDecorative(part);
     return box;
 }
 

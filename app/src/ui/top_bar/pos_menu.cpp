@@ -100,7 +100,9 @@ QList<PosMenuItem> PosMenu::items() const
                     standard ? tr("مفعّلة لهذه الفاتورة", "On for this sale") : QString(), 0xE0AF,
                     when(shift && !c.cart().lines().isEmpty(), m_actions.onB2b)});
     }
-    if (session)
+    // Listed only where the screen gives the punch dialog: an entry that
+    // does nothing is never offered.
+    if (session && m_actions.onPunch)
         out.append({QStringLiteral("punch"), tr("تسجيل الحضور والانصراف", "Clock in / out"), {}, 0xE90D,
                     m_actions.onPunch});
     out.append({QStringLiteral("divider"), {}, {}, 0, {}, true});

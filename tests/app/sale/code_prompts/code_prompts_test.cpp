@@ -185,6 +185,7 @@ TEST_P(ApprovalCodeCases, AnswersByHowItWasEnteredAndClosed)
     auto task = terminalApprovalPrompt(screen, QStringLiteral("115.00"));
     ASSERT_TRUE(opened(QStringLiteral("approval-code-dialog")));
     EXPECT_EQ(dialog(QStringLiteral("approval-code-dialog"))->focusWidget(), field(QStringLiteral("approval-code")));
+    EXPECT_FALSE(field(QStringLiteral("approval-code"))->accessibleName().isEmpty());
     enter(QStringLiteral("approval-code"), c.input, c.paste);
     switch (c.close) {
     case Close::ok:

@@ -1,8 +1,10 @@
 #include "layout_fixture.h"
+#include "fit_check.h"
 
 #include "sale/photo_layout.h"
 #include "sale/small_act.h"
 
+#include "t1_ui/foundation/t1_accessible.h"
 #include "t1_ui/pos/t1_category_bar.h"
 #include "t1_ui/pos/t1_order_line.h"
 #include "t1_ui/pos/t1_order_panel.h"
@@ -140,6 +142,49 @@ TEST_F(PhotoLayoutTest, ACartChangeKeepsTheRowsItDidNotChange)
     EXPECT_EQ(panel->args().lines, (QList<QWidget*>{waterRow.data(), applesRow.data()}));
 }
 
+// A long cart at the program's own window sizes: the line just added, and
+// a line changed further up, is scrolled wholly into view and is the only
+// one marked.
+TEST_F(PhotoLayoutTest, TheLineJustAddedOrChangedIsInViewAndMarked)
+{
+    for (const QSize size : {QSize(1280, 720), QSize(1024, 768)}) {
+        SCOPED_TRACE(size.width());
+        controller->cart().clear();
+        photo();
+        root->resize(size);
+        screenWidget->setGeometry(root->rect());
+        settle();
+        auto* panel = find<t1ui::T1OrderPanel>(QStringLiteral("sell-order"));
+        ASSERT_NE(panel, nullptr);
+        const auto row = [&](const CartLine& line) {
+            return find<t1ui::T1OrderLine>(QStringLiteral("order-line-") + line.key);
+        };
+        // Marked: announced as selected (and painted so).
+        const auto onlyMarked = [&](const CartLine& line) {
+            for (QWidget* w : panel->args().lines) {
+                if (bool(t1ui::T1A11y::state(w).selected) != (w == row(line)))
+                    return false;
+            }
+            return true;
+        };
+        const auto wholly = [&](const CartLine& line) { return bool(whollyShown(row(line))); };
+        std::vector<CartLine> added;
+        for (int n = 1; n <= 7; ++n) {
+            added.push_back(add(QStringLiteral("juice-0") + QString::number(n)));
+            settle();
+            EXPECT_TRUE(wholly(added.back())) << n;
+            EXPECT_TRUE(onlyMarked(added.back())) << n;
+        }
+        ASSERT_FALSE(wholly(added.front())) << "the cart is longer than the list";
+        // A change of the first line brings it back into view.
+        row(added.front())->args().onIncrease();
+        settle();
+        EXPECT_TRUE(wholly(added.front()));
+        EXPECT_TRUE(onlyMarked(added.front()));
+        picture(QStringLiteral("photo-marked-line-%1").arg(size.width()));
+    }
+}
+
 // What the window paints and moves while a line is added: the rows already
 // in the list and the product cards whose count stayed the same are left
 // alone (nothing of theirs is painted, moved or resized); the new row, the
@@ -189,10 +234,15 @@ TEST_F(PhotoLayoutTest, AddingALinePaintsTheNewRowNotTheRowsAlreadyThere)
     ASSERT_TRUE(waitFor([&] { return Watch::touches(watch.painted, panel->totalsBlock()); })) << "the totals are painted";
     ASSERT_TRUE(waitFor([&] { return Watch::touches(watch.painted, applesCard); })) << "the added product's card";
     EXPECT_EQ(applesCard->args().quantityInCart, 1);
-    for (QWidget* kept : {waterRow, looseRow, static_cast<QWidget*>(waterCard)}) {
+    for (QWidget* kept : {waterRow, static_cast<QWidget*>(waterCard)}) {
         EXPECT_FALSE(Watch::touches(watch.painted, kept)) << kept->objectName().toStdString() << " painted";
         EXPECT_FALSE(Watch::touches(watch.placed, kept)) << kept->objectName().toStdString() << " moved";
     }
+    // The row added before hands its mark on to the new one: it repaints
+    // without its mark, in its place.
+    EXPECT_FALSE(t1ui::T1A11y::state(looseRow).selected);
+    EXPECT_TRUE(t1ui::T1A11y::state(applesRow).selected);
+    EXPECT_FALSE(Watch::touches(watch.placed, looseRow)) << "the row that lost its mark moved";
 }
 
 // A change of the order repaints within the order panel: the lines, the

@@ -1,9 +1,11 @@
 #include "ui/common/prompts.h"
 
 #include "prompts_fixture.h"
+#include "fit_check.h"
 
 #include "t1_ui/overlay/t1_dialog.h"
 #include "t1_ui/pos/t1_numpad.h"
+#include "t1_ui/t1_keys.h"
 
 #include <QKeyEvent>
 
@@ -54,6 +56,11 @@ TEST_F(NumberPromptTest, FractionDigitsBoundTheEntryAndTheAnswerIsExact)
         {"empty_entry", 2, std::nullopt, QString(), QString(), std::nullopt},
         {"trailing_point", 2, std::nullopt, QStringLiteral("."), QStringLiteral("0."), "0"},
         {"seven_integer_digits", 0, std::nullopt, QStringLiteral("123456789"), QStringLiteral("1234567"), "1234567"},
+        // An entry that opens on a value: the first key replaces it, later keys build on it.
+        {"first_key_replaces_the_initial", 0, QStringLiteral("1"), QStringLiteral("32"), QStringLiteral("32"), "32"},
+        {"same_digit_as_the_initial", 0, QStringLiteral("3"), QStringLiteral("32"), QStringLiteral("32"), "32"},
+        {"point_replaces_the_initial", 3, QStringLiteral("1.250"), QStringLiteral(".5"), QStringLiteral("0.5"), "0.5"},
+        {"backspace_edits_the_initial", 0, QStringLiteral("12"), QStringLiteral("⌫5"), QStringLiteral("15"), "15"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,4 +117,49 @@ TEST_F(NumberPromptTest, EnterAnswersWithTheEntry)
     press(QStringLiteral("0.5"));
     QTest::keyClick(pad, Qt::Key_Return);
     EXPECT_EQ(await(std::move(task)), std::optional(Dec::parse("0.5")));
+}
+
+TEST_F(NumberPromptTest, TypedDigitsReplaceTheQuantityItOpenedWith)
+{
+    start();
+    AskNumberOptions options;
+    options.initial = QStringLiteral("1");
+    auto task = askNumber(screen, 0, QStringLiteral("Change quantity"), options);
+    ASSERT_TRUE(opened(QStringLiteral("number-dialog")));
+    auto* pad = find<t1ui::T1Numpad>(QStringLiteral("number-pad"));
+    QTest::keyClick(pad, Qt::Key_3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(entry(), QStringLiteral("3"));
+    QTest::keyClick(pad, Qt::Key_2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(entry(), QStringLiteral("32"));
+    QTest::keyClick(pad, Qt::Key_Return);
+    EXPECT_EQ(await(std::move(task)), std::optional(Dec::parse("32")));
+}
+
+// At the till's own window sizes every key and Done are in view.
+TEST_F(NumberPromptTest, TheKeysAndDoneFitTheTillsWindows)
+{
+    start();
+    QStringList keys{QStringLiteral("number-ok"), QStringLiteral("number-cancel"),
+                     QLatin1String(t1ui::keys::NumpadDecimal), QLatin1String(t1ui::keys::NumpadBackspace)};
+    for (int digit = 0; digit <= 9; ++digit)
+        keys << QLatin1String(t1ui::keys::NumpadKeyPrefix) + QString::number(digit);
+    for (const QSize size : tillWindowSizes()) {
+        SCOPED_TRACE(size.width());
+        root->resize(size);
+        screen->setGeometry(root->rect());
+        AskNumberOptions options;
+        options.initial = QStringLiteral("2");
+        options.hint = QStringLiteral("How many pieces of this line");
+        auto task = askNumber(screen, 3, QStringLiteral("Change quantity"), options);
+        ASSERT_TRUE(opened(QStringLiteral("number-dialog")));
+        settle();
+        QDialog* open = dialog(QStringLiteral("number-dialog"));
+        EXPECT_TRUE(allWhollyShown(open, keys));
+        EXPECT_LE(open->height(), size.height());
+        ASSERT_TRUE(tap(QStringLiteral("number-cancel")));
+        EXPECT_FALSE(await(std::move(task)).has_value());
+        settle();
+    }
 }

@@ -171,6 +171,30 @@ TEST_F(PaymentDialogTest, ARefusedSaleKeepsTheTendersAndEnterAtZeroDoesNothing)
     EXPECT_TRUE(dialog()->isVisible());
 }
 
+// A keyboard cashier types the amount and presses Enter: the keypad has the
+// focus from the start, so nothing reaches Back.
+TEST_F(PaymentDialogTest, TheKeypadTakesTypedDigitsAndEnterFromTheStart)
+{
+    setLanguage(QStringLiteral("en"));
+    sell(QStringLiteral("p-100"));
+    ASSERT_TRUE(open());
+    flush();
+    QWidget* focused = dialog()->focusWidget();
+    ASSERT_EQ(focused, pad());
+    QTest::keyClicks(focused, QStringLiteral("40"));
+    flush();
+    EXPECT_EQ(pad()->args().value, QStringLiteral("40"));
+    QTest::keyClick(dialog()->focusWidget(), Qt::Key_Return);
+    flush();
+    EXPECT_TRUE(dialog()->isVisible());
+    EXPECT_EQ(amountsOf(tenders()), QStringList{"cash 40.00"});
+    // The tender's remove button names its line.
+    EXPECT_EQ(find(QStringLiteral("tender-remove-0"))->accessibleName(), QStringLiteral("Remove Cash 40.00"));
+    // The rest by Enter alone: the remaining amount, and the sale is issued.
+    QTest::keyClick(dialog()->focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("sale-done")) != nullptr; }));
+}
+
 TEST_F(PaymentDialogTest, ATipIsPartOfTheAmountDue)
 {
     sell(QStringLiteral("p-100"));

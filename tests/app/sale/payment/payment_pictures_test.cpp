@@ -1,5 +1,7 @@
 #include "payment_fixture.h"
 
+#include "fit_check.h"
+
 using namespace pos;
 using namespace pos::test;
 
@@ -69,5 +71,35 @@ TEST_F(PaymentPicturesTest, MainButtonStaysInViewOnShortWindows)
         EXPECT_FALSE(main->visibleRegion().isEmpty());
         ASSERT_TRUE(tap(QStringLiteral("pay-back")));
         ASSERT_TRUE(waitFor([&] { return closed(); }));
+    }
+}
+
+// At the till's own window sizes the whole keypad, the method tiles and the
+// main button are in view without scrolling, in both languages, with the
+// change line shown (the tallest state of the entry).
+TEST_F(PaymentPicturesTest, TheKeypadAndTheMainButtonFitTheTillsWindows)
+{
+    QStringList keys{QStringLiteral("pay-add"), QStringLiteral("pay-back"), QLatin1String(t1ui::keys::NumpadDecimal),
+                     QLatin1String(t1ui::keys::NumpadBackspace), QLatin1String(t1ui::keys::NumpadDisplay)};
+    for (int digit = 0; digit <= 9; ++digit)
+        keys << QLatin1String(t1ui::keys::NumpadKeyPrefix) + QString::number(digit);
+    for (const char* method : {"cash", "mada", "card", "onAccount", "giftCard", "wallet", "points"})
+        keys << QLatin1String(t1ui::keys::PaymentPrefix) + QLatin1String(method);
+    for (const QString& language : {QStringLiteral("ar"), QStringLiteral("en")}) {
+        for (const QSize size : tillWindowSizes()) {
+            SCOPED_TRACE((language + QStringLiteral(" %1x%2").arg(size.width()).arg(size.height())).toStdString());
+            setLanguage(language);
+            root->resize(size);
+            sell(QStringLiteral("p-12345"));
+            ASSERT_TRUE(open());
+            key(QStringLiteral("500"));
+            flush();
+            EXPECT_TRUE(allWhollyShown(dialog(), keys));
+            EXPECT_LE(dialog()->height(), size.height());
+            pictureOf(dialog(), QStringLiteral("payment_fit_%1_%2").arg(language).arg(size.width()));
+            ASSERT_TRUE(tap(QStringLiteral("pay-back")));
+            ASSERT_TRUE(waitFor([&] { return closed(); }));
+            controller->cart().clear();
+        }
     }
 }

@@ -81,7 +81,9 @@ TEST_F(SellScreenScanTest, CodeMatchingNothingIsToldOrOfferedAsNewProduct)
             root->findChild<QDialog*>(QStringLiteral("quick-dialog"))->reject();
         }
         await(std::move(scanning));
-        EXPECT_EQ(searchInput()->text(), code);
+        // Told or cancelled, the code leaves the search field.
+        EXPECT_TRUE(searchInput()->text().isEmpty());
+        EXPECT_TRUE(sell->query().isEmpty());
         EXPECT_TRUE(added.isEmpty());
         if (c.told)
             EXPECT_EQ(noticeText(), missEn);
@@ -104,15 +106,50 @@ TEST_F(SellScreenScanTest, TypedCodeMatchingNothingIsToldAsAScan)
     settle();
     EXPECT_EQ(noticeText(), QStringLiteral("No product with barcode 99887766"));
     EXPECT_TRUE(added.isEmpty());
-    EXPECT_EQ(searchInput()->text(), QStringLiteral("99887766"));
+    EXPECT_TRUE(searchInput()->text().isEmpty());
 
-    NoticeHost::maybeOf(root.get())->hide();
-    searchInput()->clear();
-    type(QStringLiteral("sell-search"), QStringLiteral("green tea"));
+    // Words, with or without a space, and a code with a word run on after
+    // it, are a search: no notice, no new product, their empty list stays.
+    for (const QString& words : {QStringLiteral("green tea"), QStringLiteral("pepsi"),
+                                 QStringLiteral("6299999999998pepsi")}) {
+        SCOPED_TRACE(words.toStdString());
+        NoticeHost::maybeOf(root.get())->hide();
+        searchInput()->clear();
+        type(QStringLiteral("sell-search"), words);
+        QTest::keyClick(searchInput(), Qt::Key_Return);
+        settle();
+        EXPECT_FALSE(noticeText().startsWith(QStringLiteral("No product with barcode")));
+        EXPECT_EQ(sell->query(), words);
+    }
+}
+
+// An owner online: Enter on words that match nothing never opens the quick
+// product dialog with the words as its barcode.
+TEST_F(SellScreenScanTest, SearchWordsAreNeverOfferedAsANewProductsBarcode)
+{
+    signIn(QStringLiteral("u-owner"), QStringLiteral("1234"));
+    open();
+    type(QStringLiteral("sell-search"), QStringLiteral("pepsi"));
     QTest::keyClick(searchInput(), Qt::Key_Return);
     settle();
-    EXPECT_NE(noticeText(), QStringLiteral("No product with barcode green tea"));
-    EXPECT_EQ(sell->query(), QStringLiteral("green tea"));
+    EXPECT_EQ(root->findChild<QDialog*>(QStringLiteral("quick-dialog")), nullptr);
+    EXPECT_EQ(sell->query(), QStringLiteral("pepsi"));
+
+    // A code that matches nothing does offer it; cancelled, the field is
+    // empty for the next search.
+    searchInput()->clear();
+    type(QStringLiteral("sell-search"), QStringLiteral("6299999999998"));
+    QTest::keyClick(searchInput(), Qt::Key_Return);
+    QDialog* quick = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        quick = root->findChild<QDialog*>(QStringLiteral("quick-dialog"));
+        return quick && quick->isVisible();
+    }));
+    EXPECT_EQ(root->findChild<QLineEdit*>(QStringLiteral("quick-barcode"))->text(), QStringLiteral("6299999999998"));
+    quick->reject();
+    ASSERT_TRUE(waitFor([&] { return searchInput()->text().isEmpty(); }));
+    type(QStringLiteral("sell-search"), QStringLiteral("pepsi"));
+    EXPECT_EQ(sell->query(), QStringLiteral("pepsi"));
 }
 
 // The cart may refuse a scanned line (too many of it, a sale being issued):

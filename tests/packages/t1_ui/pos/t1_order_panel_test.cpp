@@ -344,7 +344,7 @@ TEST(OrderLine, KeysReportAndSpeak)
     QTest::mouseClick(find<T1PosPressable>(line, QLatin1String(keys::LineRemove)), Qt::LeftButton);
     key(find<T1PosPressable>(line, QLatin1String(keys::LineBody)), Qt::Key_Space);
     EXPECT_EQ(calls, (QStringList{QStringLiteral("inc"), QStringLiteral("dec"), QStringLiteral("rm"), QStringLiteral("edit")}));
-    EXPECT_EQ(line->accessibleName(), QStringLiteral("Tea, quantity 2"));
+    EXPECT_EQ(line->accessibleName(), QStringLiteral("Tea, quantity 2, 5.00 SAR"));
     EXPECT_EQ(line->body()->accessibleName(), QStringLiteral("Edit Tea"));
     EXPECT_EQ(line->plusKey()->toolTip(), QStringLiteral("Increase quantity"));
     EXPECT_EQ(line->trailingRemove()->accessibleName(), QStringLiteral("Remove Tea"));
@@ -352,6 +352,26 @@ TEST(OrderLine, KeysReportAndSpeak)
     a.onIncrease = {};
     line->setArgs(a);
     EXPECT_FALSE(line->plusKey()->isEnabled());
+}
+
+// A screen reader hears what the line shows: its total, options, seat,
+// course and status, and its note.
+TEST(OrderLine, TheSpokenLineCarriesItsTotalDetailsAndNote)
+{
+    Host host(T1Mode::light, false);
+    T1OrderLineArgs a = lineArgs(1, true);
+    a.name = QStringLiteral("Onion rings");
+    a.lineTotal = QStringLiteral("7.5");
+    a.details = {QStringLiteral("Large"), QStringLiteral("Seat 2"), QStringLiteral("Course 2"), QStringLiteral("Void")};
+    a.note = QStringLiteral("no salt");
+    auto* line = host.add(new T1OrderLine(a));
+    EXPECT_EQ(line->accessibleName(),
+              QStringLiteral("Onion rings, quantity 1, 7.50 SAR, Large, Seat 2, Course 2, Void, no salt"));
+    a.details = {};
+    a.note.clear();
+    a.quantity = 3;
+    line->setArgs(a);
+    EXPECT_EQ(line->accessibleName(), QStringLiteral("Onion rings, quantity 3, 7.50 SAR"));
 }
 
 } // namespace

@@ -280,6 +280,12 @@ void T1Dialog::setTone(std::optional<T1ToneName> tone)
     update();
 }
 
+void T1Dialog::setDialogWidth(int width)
+{
+    m_width = std::max(0, width);
+    rebuild();
+}
+
 void T1Dialog::setDialogSize(T1DialogSize size)
 {
     m_size = size;
@@ -347,11 +353,12 @@ void T1Dialog::rebuild()
     m_bodyBox->setVisible(m_body != nullptr);
     m_spacer->setVisible(m_body == nullptr);
     m_actionBar->setVisible(!m_actions.isEmpty());
-    m_frame->setMaximumWidth(maxWidth(m_size));
+    const int most = m_width > 0 ? m_width : maxWidth(m_size);
+    m_frame->setMaximumWidth(most);
     // As wide as the size allows, unless the window it opens over is narrower.
     const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
-    const int room = over && over->width() > 0 ? over->width() - 2 * kMargin : maxWidth(m_size);
-    m_frame->setMinimumWidth(std::max(200, std::min(maxWidth(m_size), room)));
+    const int room = over && over->width() > 0 ? over->width() - 2 * kMargin : most;
+    m_frame->setMinimumWidth(std::max(200, std::min(most, room)));
     m_frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_content->adjustSize();
     update();

@@ -48,6 +48,9 @@ public:
     void setIcon(char16_t glyph); // 0: none
     void setTone(std::optional<T1ToneName> tone);
     void setDialogSize(T1DialogSize size);
+    // A width other than the size's own (a sheet whose columns are laid
+    // out for it); 0: the size's.
+    void setDialogWidth(int width);
     void setShowClose(bool show);
     void setDestructive(bool destructive);
     // Asked before closing by Escape or the close button; false keeps it open.
@@ -89,6 +92,7 @@ private:
     char16_t m_icon = 0;
     std::optional<T1ToneName> m_tone;
     T1DialogSize m_size = T1DialogSize::md;
+    int m_width = 0;
     bool m_destructive = false;
     std::function<bool()> m_guard;
 };

@@ -240,7 +240,11 @@ void T1Numpad::press(const QString& key)
     if (!m_args.onChange)
         return;
     const QString base = m_pending.value_or(m_args.value);
-    const QString next = applyKey(base, key, m_args.decimals);
+    // The value the entry opened with is replaced by the first key that
+    // types (Backspace still edits it).
+    const bool replace = m_args.replaceOnFirstKey && !m_keyed && key != kBackspace;
+    const QString next = applyKey(replace ? QString() : base, key, m_args.decimals);
+    m_keyed = true;
     if (next == base)
         return;
     if (!m_pending) {
@@ -378,6 +382,7 @@ void T1Numpad::refreshDisplay()
         chip->setOnTap(enabled ? std::function<void()>([this, i] {
             if (!m_args.onChange || i >= m_args.quickAmounts.size())
                 return;
+            m_keyed = true;
             auto cb = m_args.onChange;
             cb(m_args.quickAmounts[i].amount); // replaces the value as given
         })
@@ -392,7 +397,20 @@ void T1Numpad::refreshDisplay()
         chip->update();
     }
     T1A11y::setName(this, t1Tr(this, QStringLiteral("لوحة الأرقام"), QStringLiteral("Keypad")));
-    T1A11y::setName(m_display, displayText());
+    // The display says what it shows: "Received 50.00", and the change due.
+    QString spoken = m_args.displayLabel.value_or(t1Tr(this, QStringLiteral("المستلم"), QStringLiteral("Received")))
+                     + QLatin1Char(' ') + displayText();
+    if (m_args.changeText) {
+        QString change;
+        try {
+            change = t1Format(this).decimal(*m_args.changeText, 2);
+        } catch (const T1FormatError&) {
+            change = *m_args.changeText;
+        }
+        spoken += (t1IsAr(this) ? QStringLiteral("، ") : QStringLiteral(", "))
+                  + t1Tr(this, QStringLiteral("الباقي للعميل"), QStringLiteral("Change due")) + QLatin1Char(' ') + change;
+    }
+    T1A11y::setName(m_display, spoken.trimmed());
     m_display->updateGeometry();
     m_display->update();
     update();

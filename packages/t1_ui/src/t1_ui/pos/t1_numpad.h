@@ -44,6 +44,10 @@ struct T1NumpadArgs {
     // shown with its own decimals and the unit after it.
     std::optional<bool> money;
     QString unit; // e.g. "كغ" / "kg", shown after a non-money entry
+    // The value is the one the entry opened with: the first key that types
+    // (a digit, "." or "00") starts a new value, as a chip replaces it;
+    // later keys build on what was typed.
+    bool replaceOnFirstKey = false;
 };
 
 // The till's on-screen keypad for one decimal number as text.
@@ -100,6 +104,8 @@ private:
 
     T1NumpadArgs m_args;
     std::optional<QString> m_pending;
+    // A key or chip has been taken since the keypad was made.
+    bool m_keyed = false;
     bool m_shown = false;
     QWidget* m_display = nullptr;
     QWidget* m_chipRow = nullptr;

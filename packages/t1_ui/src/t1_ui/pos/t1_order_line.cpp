@@ -213,10 +213,55 @@ void T1OrderLine::sync()
     m_body->setLabel(m_args.onEdit ? t1TrFill(this, QStringLiteral("تعديل {0}"), QStringLiteral("Edit {0}"), {name}) : name);
     m_body->setFixedHeight(bodyHeight(std::max(width(), 320) - 24));
     static_cast<T1Text*>(m_quantity)->setText(shownQuantity());
-    T1A11y::setName(this, t1TrFill(this, QStringLiteral("{0}، الكمية {1}"), QStringLiteral("{0}, quantity {1}"),
-                                   {name, shownQuantity()}));
+    T1A11y::setName(this, spokenName());
     for (T1PosPressable* k : {m_first, m_plus, m_remove, m_body})
         k->update();
+}
+
+QString T1OrderLine::spokenName() const
+{
+    // What the line shows, in its order: name and quantity, the total, then
+    // the details (options, seat, course, status) and the note.
+    const bool ar = t1IsAr(this);
+    const QString comma = ar ? QStringLiteral("، ") : QStringLiteral(", ");
+    QString total;
+    try {
+        total = t1Format(this).money(m_args.lineTotal);
+    } catch (const T1FormatError&) {
+        total = m_args.lineTotal;
+    }
+    QStringList parts{t1TrFill(this, QStringLiteral("{0}، الكمية {1}"), QStringLiteral("{0}, quantity {1}"),
+                               {m_args.name, shownQuantity()}),
+                      total + QLatin1Char(' ') + t1Tr(this, QStringLiteral("ريال"), QStringLiteral("SAR"))};
+    for (const QString& detail : m_args.details) {
+        if (!detail.isEmpty())
+            parts.append(detail);
+    }
+    if (!m_args.note.isEmpty())
+        parts.append(m_args.note);
+    return parts.join(comma);
+}
+
+void T1OrderLine::setMarked(bool marked)
+{
+    if (marked == m_marked)
+        return;
+    m_marked = marked;
+    T1A11y::setSelected(this, marked);
+    update();
+}
+
+void T1OrderLine::paintEvent(QPaintEvent*)
+{
+    if (!m_marked)
+        return;
+    const T1Palette c = t1c(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(2, 2, -2, -2);
+    T1Paint::box(p, r, 10, c.selected);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    T1Paint::box(p, QRectF(rtl ? r.right() - 4 : r.left(), r.top() + 6, 4, r.height() - 12), 2, c.primary);
 }
 
 void T1OrderLine::changeEvent(QEvent* event)

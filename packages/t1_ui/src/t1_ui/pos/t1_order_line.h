@@ -36,7 +36,8 @@ struct T1OrderLineArgs {
 //   quantity") and, with onRemove, the trailing bin is shown.
 // - A key without its action is shown disabled. Step keys are 56 square with
 //   the touch flag (48 without); their spoken label is also their tooltip.
-// - The line is one group: "name، الكمية q" / "name, quantity q".
+// - The line is one group: "name, quantity q, total SAR, details…, note"
+//   ("name، الكمية q، …" in Arabic).
 // The caller gives the line its key ("order-line-" + SKU) as objectName.
 class T1OrderLine : public QWidget {
     Q_OBJECT
@@ -55,9 +56,17 @@ public:
     T1PosPressable* trailingRemove() const;
     // Glyph the first key shows: U+E92E (bin) or U+E15B (minus).
     char16_t firstGlyph() const;
+    // The line just added or changed: a soft selected fill with an accent
+    // bar at its start edge; announced as selected.
+    void setMarked(bool marked);
+    bool marked() const { return m_marked; }
+    // The line as a screen reader says it: name and quantity, total in
+    // riyals, the details and the note, joined by "، " / ", ".
+    QString spokenName() const;
 
 protected:
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void sync();
@@ -75,6 +84,7 @@ private:
     T1PosPressable* m_remove;
     QWidget* m_quantity;
     QString m_syncedFor;
+    bool m_marked = false;
     mutable QString m_measuredName;
     mutable QFont m_measuredFont;
     mutable qreal m_nameWidth = -1;

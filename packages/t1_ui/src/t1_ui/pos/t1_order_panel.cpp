@@ -15,6 +15,8 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QPaintEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -872,6 +874,23 @@ void T1OrderPanel::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LocaleChange || event->type() == QEvent::ParentChange)
         sync();
+}
+
+void T1OrderPanel::showLine(QWidget* line)
+{
+    if (!line || !m_args.lines.contains(line))
+        return;
+    // The list lays a new line out on the next turn of the loop: scroll now
+    // for a line already placed, and again once the layout has settled.
+    QPointer<QWidget> target(line);
+    const auto scroll = [this, target] {
+        if (!target || target->parentWidget() != m_list)
+            return;
+        m_listLayout->activate();
+        m_scroll->ensureWidgetVisible(target, 0, 0);
+    };
+    scroll();
+    QTimer::singleShot(0, this, scroll);
 }
 
 } // namespace t1ui

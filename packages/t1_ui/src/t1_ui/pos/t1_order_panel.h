@@ -72,6 +72,9 @@ public:
     // The widget the lines sit in: a line made as its child is placed
     // without a new parent (no refill, no focus chain moved).
     QWidget* linesParent() const { return m_list; }
+    // Scrolls the lines so that `line` (one of the lines given) is wholly in
+    // view, once the list has laid it out.
+    void showLine(QWidget* line);
     // The captions of the totals rows as shown, top to bottom.
     QStringList totalsCaptions() const;
     QString vatCaption() const;

@@ -8,8 +8,11 @@
 #include "t1_ui/t1_keys.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace t1ui {
 
@@ -58,9 +61,9 @@ int T1PaymentMethodTiles::tileHeight() const
 {
     for (const T1PaymentOption& o : m_args.options) {
         if (!o.enabled && !o.hint.isEmpty())
-            return 88;
+            return m_args.compact ? 58 : 88;
     }
-    return 72;
+    return m_args.compact ? 52 : 72;
 }
 
 int T1PaymentMethodTiles::rowCount() const
@@ -100,6 +103,25 @@ void T1PaymentMethodTiles::build()
             const bool hint = !o.enabled && !o.hint.isEmpty();
             const QFont labelFont = T1Paint::font(type.label, 14, 600);
             const QFont hintFont = T1Paint::font(type.caption, 11);
+            if (m_args.compact) {
+                // Icon and label side by side, centred together; the hint under them.
+                const qreal labelW = std::min<qreal>(QFontMetricsF(labelFont).horizontalAdvance(paymentMethodLabel(o.method, &w)),
+                                                     r.width() - 12 - 28);
+                const qreal rowW = 22 + 6 + labelW;
+                const qreal top = hint ? (r.height() - 22 - 16) / 2 : (r.height() - 22) / 2;
+                const bool rtl = w.layoutDirection() == Qt::RightToLeft;
+                const qreal start = (r.width() - rowW) / 2;
+                const QRectF iconBox(rtl ? r.width() - start - 22 : start, top, 22, 22);
+                const QRectF labelBox(rtl ? start : start + 28, top, labelW + 1, 22);
+                T1Paint::icon(p, iconBox, paymentMethodInfo(o.method).icon, 22, ink);
+                T1Paint::line(p, labelBox, paymentMethodLabel(o.method, &w), labelFont, ink, int(Qt::AlignCenter));
+                if (hint)
+                    T1Paint::line(p, QRectF(6, top + 24, r.width() - 12, 16), o.hint, hintFont, c.textMuted,
+                                  int(Qt::AlignCenter));
+                if (s.focused)
+                    T1Paint::focusRing(p, r, 12, t1(&w));
+                return;
+            }
             const qreal hintH = hint ? 30 : 0;
             const qreal total = 26 + 4 + 20 + hintH;
             qreal y = (r.height() - total) / 2;

@@ -26,6 +26,9 @@ struct T1PaymentMethodTilesArgs {
     std::function<void(T1PaymentMethod)> onSelect;
     QList<T1PaymentOption> options;
     int columns = 3;
+    // For a short window: the icon beside the label on one row, the hint in
+    // a line under it.
+    bool compact = false;
 };
 
 // The grid of tender kinds (keys::PaymentPrefix + member name).
@@ -33,7 +36,8 @@ struct T1PaymentMethodTilesArgs {
 // Contract:
 // - One tile per option in order, `columns` per row, equal widths, 8 apart;
 //   the last row is completed with empty cells.
-// - Every tile is 88 high when any disabled option has a hint, else 72.
+// - Every tile is 88 high when any disabled option has a hint, else 72
+//   (compact: 58 and 52).
 // - A tap on an enabled tile calls onSelect with its method; disabled tiles do
 //   not react and show their hint; enabled tiles never show a hint.
 // - Spoken label: the method's label, and for a disabled tile with a hint

@@ -106,20 +106,33 @@ void T1ProductCard::setArgs(const T1ProductCardArgs& args)
     if (alike) {
         // A grid refilled with the same products (another line added to the
         // cart) repaints only the cards that changed.
-        const bool reacts = m_args.onTap && !isOutOfStock();
-        setOnTap(reacts ? m_args.onTap : std::function<void()>());
-        setOnLongPress(reacts ? m_args.onLongPress : std::function<void()>());
+        applyActions();
         return;
     }
     ++m_generation;
     sync();
 }
 
+void T1ProductCard::applyActions()
+{
+    // An out-of-stock card takes no tap; it can still be held when the caller
+    // gives a long press (to bring the product back), so it stays enabled
+    // with a tap that does nothing.
+    const bool out = isOutOfStock();
+    const bool reacts = m_args.onTap && !out;
+    const bool holdOnly = out && m_args.onLongPress;
+    if (reacts)
+        setOnTap(m_args.onTap);
+    else if (holdOnly)
+        setOnTap([] {});
+    else
+        setOnTap({});
+    setOnLongPress(reacts || holdOnly ? m_args.onLongPress : std::function<void()>());
+}
+
 void T1ProductCard::sync()
 {
-    const bool reacts = m_args.onTap && !isOutOfStock();
-    setOnTap(reacts ? m_args.onTap : std::function<void()>());
-    setOnLongPress(reacts ? m_args.onLongPress : std::function<void()>());
+    applyActions();
     setSelected(m_args.quantityInCart > 0);
     setLabel(spokenLabel());
     setSizePolicy(m_args.variant == T1ProductCardVariant::grid ? QSizePolicy::Preferred : QSizePolicy::Expanding,

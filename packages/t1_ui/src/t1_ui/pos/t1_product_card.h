@@ -32,7 +32,8 @@ struct T1ProductCardArgs {
 // Contract:
 // - Reacts to taps (and long press) only with an on-tap action and a stock
 //   state other than out; out of stock draws at 60 % opacity with the
-//   out-of-stock badge and muted name and price.
+//   out-of-stock badge and muted name and price, takes no tap, and answers
+//   only a long press when one is given.
 // - Selected (announced, 2 px primary border) while the cart holds it; the
 //   quantity bubble shows the count.
 // - Focus stop with the focus ring; hover shows borderStrong, press surfaceHover.
@@ -60,6 +61,7 @@ protected:
 
 private:
     void sync();
+    void applyActions();
     void paintGrid(QPainter& p, const T1PressState& state);
     void paintList(QPainter& p, const T1PressState& state);
     void paintFrame(QPainter& p, const T1PressState& state, qreal radius);
