@@ -34,6 +34,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -44,6 +45,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace pos {
 
@@ -521,6 +523,26 @@ QWidget* KioskScreen::gateView(QWidget* context, PosController& pos)
 
 namespace {
 
+// The display face's Arabic letters reach past its ascent and descent (the
+// tails of ى and ج, the hamza of أ): a line as tall as the style says would
+// cut them. Each line is made tall enough for their ink, centred as the
+// text draws its lines.
+t1ui::T1TextStyle roomyLines(t1ui::T1TextStyle style)
+{
+    const QFontMetricsF m(style.font());
+    qreal deepest = m.descent();
+    qreal highest = m.ascent();
+    for (const QString& letters : {QStringLiteral("جىيقع"), QStringLiteral("أإآلك")}) {
+        const QRectF ink = m.tightBoundingRect(letters);
+        deepest = std::max(deepest, ink.bottom());
+        highest = std::max(highest, -ink.top());
+    }
+    const qreal needed = std::max(m.ascent() - m.descent() + 2 * deepest, 2 * highest - m.ascent() + m.descent());
+    if (style.size > 0 && style.lineHeightPx() < needed)
+        style.lineHeight = std::ceil(needed) / style.size;
+    return style;
+}
+
 QString kioskTitle(const QWidget*, const PosController& pos)
 {
     const Json& settings = pos.posSettings();
@@ -555,8 +577,9 @@ QWidget* KioskScreen::attractView(QWidget* context, PosController& pos)
     column->setContentsMargins(32, 32, 32, 32);
     column->setSpacing(24);
     column->addStretch(1);
-    auto* title = text(area, kiosk_keys::title, kioskTitle(context, pos),
-                       [](const QWidget* w) { return t1ui::t1Type(w).display2.withWeight(700); });
+    auto* title = text(area, kiosk_keys::title, kioskTitle(context, pos), [](const QWidget* w) {
+        return roomyLines(t1ui::t1Type(w).display2.withWeight(700));
+    });
     title->setAlignment(Qt::AlignCenter);
     title->setMaxLines(2);
     title->setHeading(true);

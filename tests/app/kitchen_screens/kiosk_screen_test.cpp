@@ -18,6 +18,7 @@
 #include "scripted_payment_terminal.h"
 #include "sell/catalog.h"
 #include "t1_ui/components/t1_button.h"
+#include "t1_ui/foundation/t1_text.h"
 
 #include <QLineEdit>
 
@@ -630,6 +631,27 @@ TEST_F(KioskTest, EveryViewReadsInEnglishAndOverTheAccessibilityBus)
     ASSERT_TRUE(tap(kiosk_keys::counter));
     ASSERT_TRUE(waitFor([&] { return shown(kiosk_keys::done); }));
     check("done");
+}
+
+// The shop's name is drawn in the display face, whose Arabic letters reach
+// far below the line (ى, ج): each line of the title holds its whole height.
+TEST_F(KioskTest, TheShopNameHasRoomForItsDescenders)
+{
+    open();
+    auto* title = find<t1ui::T1Text>(kiosk_keys::title);
+    ASSERT_NE(title, nullptr);
+    // A line is drawn with its font's height centred in the line's height.
+    const t1ui::T1TextStyle style = title->style();
+    const QFontMetricsF m(style.font());
+    const qreal line = style.lineHeightPx();
+    const qreal baseline = (line - m.height()) / 2 + m.ascent();
+    for (const QString& letters : {QStringLiteral("جى"), QStringLiteral("إلى"), QStringLiteral("أنج")}) {
+        SCOPED_TRACE(letters.toStdString());
+        const QRectF ink = m.tightBoundingRect(letters);
+        EXPECT_LE(baseline + ink.bottom(), line) << "cut below";
+        EXPECT_GE(baseline + ink.top(), 0) << "cut above";
+    }
+    EXPECT_GE(title->height(), int(line));
 }
 
 TEST_F(KioskTest, Pictures)
