@@ -293,6 +293,13 @@ class Setup:
         d.press(name=self._own(CONNECT))
         d.wait(None, self._own(WELCOME), timeout=30, what='the display to join the hub')
         d.shot('display-joined')
+        # After a power cut the display comes back by itself: its next start
+        # finds the till's address and code and joins again.
+        d.call('kill')
+        d.launch(timeout=30)
+        d.wait(None, self._own(WELCOME), timeout=30, what='the display to join the hub again after a restart')
+        d.shot('display-rejoined')
+        self.log('the customer display joined the hub again after a restart')
         self.ui.press_named(self._own(BACK))
         self.ui.wait('push button', CASHIER, timeout=30, what='the staff screen again')
 

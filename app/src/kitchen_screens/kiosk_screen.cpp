@@ -18,12 +18,14 @@
 #include "settings/app_settings.h"
 #include "ui/common/app_scope.h"
 #include "ui/common/bottom_sheet.h"
+#include "ui/common/money.h"
 #include "ui/common/dialog_wait.h"
 #include "ui/common/pos_scope.h"
 
 #include "t1_ui/components/t1_button.h"
 #include "t1_ui/core/t1_format.h"
 #include "t1_ui/foundation/t1_accessible.h"
+#include "t1_ui/foundation/t1_amount_paint.h"
 #include "t1_ui/foundation/t1_palette.h"
 #include "t1_ui/foundation/t1_status.h"
 #include "t1_ui/foundation/t1_text.h"
@@ -34,6 +36,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -44,6 +47,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace pos {
 
@@ -106,6 +110,21 @@ QString money(const QWidget* context, const Dec& amount)
     return t1ui::t1Format(context).money(amount.toFixed(2), 2);
 }
 
+// An amount as the accessibility bus reads it: with its currency.
+QString spokenMoney(const QWidget* context, const QString& amount)
+{
+    return t1ui::t1TrFill(context, QStringLiteral("{0} ريال سعودي"), QStringLiteral("{0} Saudi riyals"), {amount});
+}
+
+// A riyal amount: the sign beside the figures, read out as riyals.
+Money* moneyText(QWidget* parent, const QString& key, const Dec& amount, t1ui::T1TextStyle style)
+{
+    auto* shown = new Money(amount, style, false, parent);
+    if (!key.isEmpty())
+        shown->setObjectName(key);
+    return shown;
+}
+
 QString errorText(const QWidget* context, const PosError& error)
 {
     return t1ui::t1IsAr(context) ? error.messageAr() : error.messageEn();
@@ -140,13 +159,14 @@ int pieces(const std::optional<RestOrder>& order)
 // name and the price, or "Sold out" in the bad tone.
 class KioskItemTile : public t1ui::T1PosPressable {
 public:
-    KioskItemTile(QString name, QString price, bool soldOut, QWidget* parent)
+    // price: the amount as shown, or "Sold out"; spoken: what the bus reads for it.
+    KioskItemTile(QString name, QString price, QString spoken, bool soldOut, QWidget* parent)
         : T1PosPressable(parent)
         , m_name(std::move(name))
         , m_price(std::move(price))
         , m_soldOut(soldOut)
     {
-        setLabel(m_name + QStringLiteral(" · ") + m_price);
+        setLabel(m_name + QStringLiteral(" · ") + spoken);
         setMinimumHeight(200);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     }
@@ -182,8 +202,13 @@ protected:
         p.drawText(nameBox, int(start | Qt::TextWordWrap),
                    p.fontMetrics().elidedText(m_name, Qt::ElideRight, int(nameBox.width() * 2 - 8)));
         const QRectF priceBox(box.left() + 16, nameBox.bottom(), box.width() - 32, 36);
-        p.setFont(type.titleLg.withWeight(600).font());
-        p.setPen(m_soldOut ? t1ui::t1Status(this).bad.ink : c.text);
+        const QFont priceFont = type.titleLg.withWeight(600).font();
+        if (!m_soldOut) {
+            t1ui::T1AmountPaint::draw(p, priceBox, m_price, priceFont, c.text, start);
+            return;
+        }
+        p.setFont(priceFont);
+        p.setPen(t1ui::t1Status(this).bad.ink);
         p.drawText(priceBox, int(start), m_price);
     }
 
@@ -521,6 +546,26 @@ QWidget* KioskScreen::gateView(QWidget* context, PosController& pos)
 
 namespace {
 
+// The display face's Arabic letters reach past its ascent and descent (the
+// tails of ى and ج, the hamza of أ): a line as tall as the style says would
+// cut them. Each line is made tall enough for their ink, centred as the
+// text draws its lines.
+t1ui::T1TextStyle roomyLines(t1ui::T1TextStyle style)
+{
+    const QFontMetricsF m(style.font());
+    qreal deepest = m.descent();
+    qreal highest = m.ascent();
+    for (const QString& letters : {QStringLiteral("جىيقع"), QStringLiteral("أإآلك")}) {
+        const QRectF ink = m.tightBoundingRect(letters);
+        deepest = std::max(deepest, ink.bottom());
+        highest = std::max(highest, -ink.top());
+    }
+    const qreal needed = std::max(m.ascent() - m.descent() + 2 * deepest, 2 * highest - m.ascent() + m.descent());
+    if (style.size > 0 && style.lineHeightPx() < needed)
+        style.lineHeight = std::ceil(needed) / style.size;
+    return style;
+}
+
 QString kioskTitle(const QWidget*, const PosController& pos)
 {
     const Json& settings = pos.posSettings();
@@ -555,8 +600,9 @@ QWidget* KioskScreen::attractView(QWidget* context, PosController& pos)
     column->setContentsMargins(32, 32, 32, 32);
     column->setSpacing(24);
     column->addStretch(1);
-    auto* title = text(area, kiosk_keys::title, kioskTitle(context, pos),
-                       [](const QWidget* w) { return t1ui::t1Type(w).display2.withWeight(700); });
+    auto* title = text(area, kiosk_keys::title, kioskTitle(context, pos), [](const QWidget* w) {
+        return roomyLines(t1ui::t1Type(w).display2.withWeight(700));
+    });
     title->setAlignment(Qt::AlignCenter);
     title->setMaxLines(2);
     title->setHeading(true);
@@ -648,7 +694,8 @@ QWidget* KioskScreen::productGrid(QWidget* context, PosController& pos, Restaura
         auto* cellColumn = new QVBoxLayout(cell);
         cellColumn->setContentsMargins(0, 0, 0, 0);
         cellColumn->setSpacing(8);
-        auto* tile = new KioskItemTile(product.name(arabic), price, soldOut, cell);
+        auto* tile = new KioskItemTile(shownText(product.name(arabic)), price,
+                                       soldOut ? price : spokenMoney(context, price), soldOut, cell);
         tile->setObjectName(kiosk_keys::item(product.id));
         if (!soldOut) {
             tile->setOnTap([self, product] {
@@ -759,10 +806,8 @@ QWidget* KioskScreen::browseView(QWidget* context, PosController& pos, Restauran
             price = Dec::of(offer->salePrice);
         } catch (const std::exception&) {
         }
-        auto* amount = text(banner, kiosk_keys::upsell + QStringLiteral("-price"), money(view, price),
-                            [](const QWidget* w) { return t1ui::t1Type(w).titleLg.withWeight(600); });
-        t1ui::T1A11y::set(amount, QAccessible::StaticText, money(view, price));
-        row->addWidget(amount);
+        row->addWidget(moneyText(banner, kiosk_keys::upsell + QStringLiteral("-price"), price,
+                                 t1ui::t1Type(view).titleLg.withWeight(600)));
         const Product product = *offer;
         auto* add = new t1ui::T1Button(
             t1ui::t1Tr(view, QStringLiteral("أضف"), QStringLiteral("Add")),
@@ -798,8 +843,9 @@ QWidget* KioskScreen::browseView(QWidget* context, PosController& pos, Restauran
     // One piece is counted in the singular.
     const QString summary = n == 1 ? t1ui::t1TrFill(view, QStringLiteral("السلة · {0} صنف"), QStringLiteral("Cart · {0} item"), {count})
                                    : t1ui::t1TrFill(view, QStringLiteral("السلة · {0} أصناف"), QStringLiteral("Cart · {0} items"), {count});
-    auto* cart = new RestTile(kiosk_keys::cart, summary,
-                              money(view, current ? current->total() : Dec::zero()), 80, true, bar);
+    const QString cartTotal = money(view, current ? current->total() : Dec::zero());
+    auto* cart = new RestTile(kiosk_keys::cart, summary, cartTotal, 80, true, bar);
+    cart->setLabel(summary + QStringLiteral(" ") + spokenMoney(view, cartTotal));
     if (live) {
         cart->setOnTap([self] {
             if (self)
@@ -986,8 +1032,7 @@ QCoro::Task<void> KioskScreen::cartSheet()
                 names->addWidget(extra);
             }
             row->addLayout(names, 1);
-            row->addWidget(text(line, QString(), money(raw, item.lineTotal),
-                                [](const QWidget* w) { return t1ui::t1Type(w).titleLg.withWeight(600); }));
+            row->addWidget(moneyText(line, QString(), item.lineTotal, t1ui::t1Type(raw).titleLg.withWeight(600)));
             column->addWidget(line);
         }
         auto* divider = new QFrame(holder);
@@ -998,11 +1043,8 @@ QCoro::Task<void> KioskScreen::cartSheet()
         const QString totalLabel = t1ui::t1Tr(raw, QStringLiteral("الإجمالي شامل الضريبة"), QStringLiteral("Total incl. VAT"));
         totalRow->addWidget(text(holder, QString(), totalLabel, [](const QWidget* w) { return t1ui::t1Type(w).heading3; }),
                             1);
-        const QString total = money(raw, current ? current->total() : Dec::zero());
-        auto* totalText = text(holder, kiosk_keys::cartTotal, total,
-                               [](const QWidget* w) { return t1ui::t1Type(w).heading2.withWeight(700); });
-        t1ui::T1A11y::set(totalText, QAccessible::StaticText, totalLabel + QStringLiteral(" ") + total);
-        totalRow->addWidget(totalText);
+        totalRow->addWidget(moneyText(holder, kiosk_keys::cartTotal, current ? current->total() : Dec::zero(),
+                                      t1ui::t1Type(raw).heading2.withWeight(700)));
         column->addLayout(totalRow);
         const bool live = !items.empty();
         auto* card = new t1ui::T1Button(t1ui::t1Tr(raw, QStringLiteral("ادفع بالبطاقة"), QStringLiteral("Pay by card")),

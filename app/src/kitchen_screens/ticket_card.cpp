@@ -166,6 +166,14 @@ QColor toneColour(const QWidget* w, TicketTone tone)
     return status.ok.solid;
 }
 
+// A note is what a cook must not miss: as large and as heavy as an item's name.
+t1ui::T1TextStyle noteStyle(const QWidget* w)
+{
+    t1ui::T1TextStyle s = t1ui::t1Type(w).body.withWeight(QFont::DemiBold);
+    s.size += 2;
+    return s;
+}
+
 QString itemName(const QWidget* w, const KdsItem& item)
 {
     if (t1ui::t1IsAr(w) || !item.nameEn || item.nameEn->isEmpty())
@@ -233,7 +241,7 @@ TicketCard::TicketCard(TicketCardArgs args, QWidget* parent)
         box->setObjectName(kitchen_keys::notes(t.key));
         auto* boxRow = new QVBoxLayout(box);
         boxRow->setContentsMargins(10, 6, 10, 6);
-        auto* note = new WrapText(shownText(*t.notes), styleOf(&t1ui::T1Typography::bodySm, QFont::DemiBold),
+        auto* note = new WrapText(shownText(*t.notes), noteStyle,
                                       [](const QWidget* w) { return t1ui::t1Status(w).warn.ink; }, box);
         note->setMaxLines(4);
         boxRow->addWidget(note);
@@ -406,7 +414,7 @@ QWidget* TicketCard::buildItem(const KdsItem& item)
         texts->addWidget(mods);
     }
     if (const QString note = item.notes ? shownText(*item.notes) : QString(); !note.isEmpty()) {
-        auto* notes = new WrapText(note, styleOf(&t1ui::T1Typography::bodySm),
+        auto* notes = new WrapText(note, noteStyle,
                                        [](const QWidget* w) { return t1ui::t1Status(w).warn.ink; }, rowButton);
         notes->setMaxLines(3);
         texts->addWidget(notes);

@@ -202,9 +202,11 @@ QCoro::Task<std::optional<Tender>> runFlow(QPointer<QWidget> context, QPointer<P
             co_return std::nullopt;
         }
         // An approval that already came late needs no question: it is taken.
-        const TimeoutChoice choice = lateApprovalOf(*controller, charge.localId)
-                                         ? TimeoutChoice::check
-                                         : co_await timeoutDialog(context, *controller, charge);
+        // (Awaited in a statement of its own: GCC 12 destroys the temporaries
+        // of a conditional expression holding a co_await twice.)
+        TimeoutChoice choice = TimeoutChoice::check;
+        if (!lateApprovalOf(*controller, charge.localId))
+            choice = co_await timeoutDialog(context, *controller, charge);
         if (!controller || !shown(context))
             co_return std::nullopt;
 

@@ -180,7 +180,13 @@ void CustomerDisplayScreen::showEvent(QShowEvent* event)
         m_hostField->setText(*host);
         auto run = [](QPointer<CustomerDisplayScreen> self, QPointer<PosController> controller,
                       QString host) -> QCoro::Task<void> {
-            const QString code = controller ? co_await controller->displayHostCode() : QString();
+            // Awaited in a statement of its own: GCC 12 destroys the
+            // temporaries of a conditional expression holding a co_await
+            // twice, which released the code read from the keychain one
+            // time too many and corrupted the heap at the next start.
+            QString code;
+            if (controller)
+                code = co_await controller->displayHostCode();
             // The person may have connected by hand meanwhile.
             if (!self || self->m_client)
                 co_return;

@@ -18,6 +18,11 @@
 #include "scripted_payment_terminal.h"
 #include "sell/catalog.h"
 #include "t1_ui/components/t1_button.h"
+#include "t1_ui/foundation/t1_amount.h"
+#include "t1_ui/foundation/t1_text.h"
+#include "t1_ui/pos/t1_pos_pressable.h"
+
+#include <QAccessible>
 
 #include <QLineEdit>
 
@@ -178,6 +183,21 @@ protected:
         settle();
     }
 
+    // The amount a riyal amount shows; empty when the control is no amount.
+    QString amountOf(const QString& key)
+    {
+        settle();
+        auto* amount = qobject_cast<t1ui::T1Amount*>(find(key));
+        return amount ? amount->amount() : QString();
+    }
+
+    // What the accessibility bus reads for a control.
+    static QString spoken(QWidget* w)
+    {
+        QAccessibleInterface* face = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
+        return face ? face->text(QAccessible::Name) : QString();
+    }
+
     bool idleRunning(int ms) const { return idle && idle->isActive() && idle->intervalMs() == ms; }
 
     void snap(const QString& name)
@@ -215,7 +235,7 @@ TEST_F(KioskTest, AGuestWhoWalksAwayLeavesNoOrderAndTheNextKeepsLanguageAndCateg
     settle();
     EXPECT_TRUE(find<RestTile>(kiosk_keys::category(QStringLiteral("c-drinks")))->isSelected());
     add("juice");
-    EXPECT_EQ(textOf(kiosk_keys::cart), QStringLiteral("Cart · 1 item 9.00"));
+    EXPECT_EQ(textOf(kiosk_keys::cart), QStringLiteral("Cart · 1 item 9.00 Saudi riyals"));
     EXPECT_TRUE(idleRunning(KioskScreen::kIdleMs));
 
     idle->fire();
@@ -270,7 +290,23 @@ TEST_F(KioskTest, TouchesOnTheCartSheetKeepTheOrderAlive)
     settle();
     EXPECT_GT(idle->starts(), starts) << "a press on the sheet restarts the idle time";
     EXPECT_EQ(current()->live().front().qty, Dec::of(2));
-    EXPECT_EQ(textOf(kiosk_keys::cartTotal), QStringLiteral("18.00"));
+    EXPECT_EQ(amountOf(kiosk_keys::cartTotal), QStringLiteral("18.00"));
+}
+
+// Prices show the riyal sign and are read out as riyals.
+TEST_F(KioskTest, PricesCarryTheirCurrency)
+{
+    startEnglish();
+    ASSERT_TRUE(press(kiosk_keys::category(QStringLiteral("c-drinks"))));
+    settle();
+    auto* tile = find<t1ui::T1PosPressable>(kiosk_keys::item(QStringLiteral("juice")));
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(spoken(tile), QStringLiteral("Orange juice · 9.00 Saudi riyals"));
+    add("juice");
+    openCart();
+    EXPECT_EQ(amountOf(kiosk_keys::cartTotal), QStringLiteral("9.00")) << "drawn with the riyal sign";
+    EXPECT_TRUE(spoken(find(kiosk_keys::cartTotal)).contains(QStringLiteral("9.00 Saudi riyals")))
+        << spoken(find(kiosk_keys::cartTotal)).toStdString();
 }
 
 TEST_F(KioskTest, TouchesOnTheOptionsSheetRestartTheTimerAndAResetClosesASheetLeftOpen)
@@ -630,6 +666,27 @@ TEST_F(KioskTest, EveryViewReadsInEnglishAndOverTheAccessibilityBus)
     ASSERT_TRUE(tap(kiosk_keys::counter));
     ASSERT_TRUE(waitFor([&] { return shown(kiosk_keys::done); }));
     check("done");
+}
+
+// The shop's name is drawn in the display face, whose Arabic letters reach
+// far below the line (ى, ج): each line of the title holds its whole height.
+TEST_F(KioskTest, TheShopNameHasRoomForItsDescenders)
+{
+    open();
+    auto* title = find<t1ui::T1Text>(kiosk_keys::title);
+    ASSERT_NE(title, nullptr);
+    // A line is drawn with its font's height centred in the line's height.
+    const t1ui::T1TextStyle style = title->style();
+    const QFontMetricsF m(style.font());
+    const qreal line = style.lineHeightPx();
+    const qreal baseline = (line - m.height()) / 2 + m.ascent();
+    for (const QString& letters : {QStringLiteral("جى"), QStringLiteral("إلى"), QStringLiteral("أنج")}) {
+        SCOPED_TRACE(letters.toStdString());
+        const QRectF ink = m.tightBoundingRect(letters);
+        EXPECT_LE(baseline + ink.bottom(), line) << "cut below";
+        EXPECT_GE(baseline + ink.top(), 0) << "cut above";
+    }
+    EXPECT_GE(title->height(), int(line));
 }
 
 TEST_F(KioskTest, Pictures)

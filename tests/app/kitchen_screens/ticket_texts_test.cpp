@@ -64,5 +64,34 @@ TEST_F(TicketTextsTest, ControlsAreDroppedAndNamesAndNumbersIsolated)
     EXPECT_TRUE(clean(card->label()));
 }
 
+// A note is what a cook must not miss ("no nuts"): it is drawn as large and
+// as heavy as the name it belongs to, never as the smallest text.
+TEST_F(TicketTextsTest, NotesAreAsProminentAsTheNamesTheyBelongTo)
+{
+    setLanguage(QStringLiteral("en"));
+    Json item = kdsItem("n-i1", "برجر", "Burger");
+    item["notes"] = "no nuts";
+    load(Json::array({kdsTicket("t5", "s-grill", 30, "new", Json::array({item}), Json{{"notes", "allergy: sesame"}})}));
+    open();
+    auto* card = find<TicketCard>(keys::ticket(QStringLiteral("t5")));
+    ASSERT_NE(card, nullptr);
+    const auto styleOf = [card](const QString& text) -> std::optional<t1ui::T1TextStyle> {
+        for (auto* t : card->findChildren<t1ui::T1Text*>()) {
+            if (t->text() == text)
+                return t->style();
+        }
+        return std::nullopt;
+    };
+    const auto name = styleOf(QStringLiteral("1  \u2068Burger\u2069"));
+    ASSERT_TRUE(name.has_value());
+    for (const QString& note : {QStringLiteral("no nuts"), QStringLiteral("allergy: sesame")}) {
+        SCOPED_TRACE(note.toStdString());
+        const auto shown = styleOf(note);
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_GE(shown->size, name->size);
+        EXPECT_GE(shown->weight, QFont::DemiBold);
+    }
+}
+
 } // namespace
 } // namespace pos::test

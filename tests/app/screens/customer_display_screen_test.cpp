@@ -269,6 +269,24 @@ TEST_F(CustomerDisplayTest, ASavedTillIsReconnectedAfterTheFirstFrame)
     EXPECT_EQ(till->clients(), 1);
 }
 
+// A display that lost its power comes back by itself at every start: each
+// start reads the till's address and code kept by the last one.
+TEST_F(CustomerDisplayTest, EveryStartFindsTheSavedTillAgain)
+{
+    controller->setDisplayHost(tillAddress());
+    // Kept as the keychain gives it back: a text of its own, not a shared constant.
+    await(controller->setDisplayHostCode(QString::fromLatin1(kCode.toLatin1())));
+    for (int start = 1; start <= 4; ++start) {
+        SCOPED_TRACE(start);
+        till->publish(state(start % 2 ? "3.00" : "4.00"));
+        CustomerDisplayScreen* shown = display();
+        ASSERT_TRUE(waitFor([&] { return shown->lastState().has_value(); }));
+        EXPECT_EQ(shown->lastState()->value("total", ""), start % 2 ? "3.00" : "4.00");
+        EXPECT_EQ(await(controller->displayHostCode()), kCode);
+    }
+    ASSERT_TRUE(waitFor([&] { return till->clients() == 1; }));
+}
+
 TEST_F(CustomerDisplayTest, ASavedTillWithoutItsCodeWaitsForTheCode)
 {
     controller->setDisplayHost(tillAddress());

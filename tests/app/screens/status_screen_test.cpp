@@ -461,6 +461,25 @@ TEST_F(StatusScreenTest, ApprovedTerminalChangeShowsTheVendorsNeeds)
     EXPECT_EQ(badge(QStringLiteral("terminal"))->tone(), t1ui::T1ToneName::warn);
 }
 
+// A kiosk's guest has no terminal slip to read a code from: with the manual
+// terminal the kiosk takes no card, and the row says so where it is chosen.
+TEST_F(StatusScreenTest, OnAKioskTheManualTerminalSaysItTakesNoCard)
+{
+    const QString manual = QStringLiteral("Manual — approval code from the card terminal");
+    show<StatusPage>();
+    EXPECT_EQ(subtitle(QStringLiteral("terminal")), manual) << "a till takes cards with it";
+
+    await(controller->unpair());
+    office.state().pairingCodes.append({QStringLiteral("KIOSK-1"), QStringLiteral("b-main"), QStringLiteral("KS9"),
+                                        QStringLiteral("Kiosk"), QStringLiteral("kiosk"), false});
+    await(controller->pair(QStringLiteral("KIOSK-1")));
+    await(controller->settle());
+    ASSERT_TRUE(controller->device() && controller->device()->mode == u"kiosk");
+    show<StatusPage>();
+    EXPECT_EQ(subtitle(QStringLiteral("terminal")),
+              manual + QStringLiteral(" · On this kiosk: no card payments, guests pay at the counter"));
+}
+
 TEST_F(StatusScreenTest, TestPrintAndDrawerReportTheirOutcome)
 {
     signIn(QStringLiteral("u-owner"), QStringLiteral("1234"));
