@@ -46,6 +46,7 @@ const L10nRow kRows[] = {
     {u"{0} waiting to sync. Last sync {1}.", u"{0} مطابقت کے منتظر۔ آخری مطابقت {1}۔",
      u"{0} सिंक की प्रतीक्षा में। आख़िरी सिंक {1}।", u"{0} সিঙ্কের অপেক্ষায়। শেষ সিঙ্ক {1}।",
      u"{0} naghihintay ng sync. Huling sync {1}."},
+    {u"OK", u"ٹھیک ہے", u"ठीक है", u"ঠিক আছে", u"OK"},
 };
 
 } // namespace
