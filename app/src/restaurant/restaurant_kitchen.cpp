@@ -578,7 +578,8 @@ void RestaurantController::publishHub(KitchenChange change)
 
 void RestaurantController::broadcastBoard()
 {
-    if (!m_lanServer || !m_kitchen)
+    // The board is made over every held ticket: not for nobody.
+    if (!m_lanServer || !m_kitchen || !m_lanServer->hasClients())
         return;
     const KitchenBoard board = m_kitchen->board();
     m_lanServer->broadcast(
@@ -594,7 +595,7 @@ void RestaurantController::sendHub(KitchenChange change, bool board, bool sync)
         saveCloudActions();
         m_pos.spawn(flushCloudActions(), QStringLiteral("restaurant: kitchen actions to the back office"));
     }
-    if (!change.tickets.empty() && m_lanServer) {
+    if (!change.tickets.empty() && m_lanServer && m_lanServer->hasClients()) {
         Json tickets = Json::array();
         QSet<QString> stations;
         for (const KdsTicket& ticket : change.tickets) {
