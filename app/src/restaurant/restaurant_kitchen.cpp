@@ -165,6 +165,8 @@ QCoro::Task<void> RestaurantController::startNetwork()
             },
             options);
         connect(server.get(), &LanServer::clientsChanged, this, &RestaurantController::notify);
+        // Told from this start of the hub on: a new code (setLan) starts it again.
+        m_hubWrongCodes = 0;
         connect(server.get(), &LanServer::wrongCode, this, [this] {
             ++m_hubWrongCodes;
             notify();
