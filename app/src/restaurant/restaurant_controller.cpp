@@ -478,6 +478,8 @@ QCoro::Task<void> RestaurantController::stop()
     m_tickets.clear();
     m_lanOutbox.clear();
     m_cloudActions.clear();
+    m_fireRefusals.clear();
+    m_hubWrongCodes = 0;
     m_hub.reset();
     m_floors.clear();
     m_stations.clear();

@@ -167,6 +167,8 @@ QCoro::Task<void> RestaurantController::startNetwork()
             },
             options);
         connect(server.get(), &LanServer::clientsChanged, this, &RestaurantController::notify);
+        // Told from this start of the hub on: a new code (setLan) starts it again.
+        m_hubWrongCodes = 0;
         connect(server.get(), &LanServer::wrongCode, this, [this] {
             ++m_hubWrongCodes;
             notify();
@@ -664,7 +666,8 @@ void RestaurantController::publishHub(KitchenChange change)
 
 void RestaurantController::broadcastBoard()
 {
-    if (!m_lanServer || !m_kitchen)
+    // The board is made over every held ticket: not for nobody.
+    if (!m_lanServer || !m_kitchen || !m_lanServer->hasClients())
         return;
     const KitchenBoard board = m_kitchen->board();
     m_lanServer->broadcast(
@@ -680,7 +683,7 @@ void RestaurantController::sendHub(KitchenChange change, bool board, bool sync)
         saveCloudActions();
         m_pos.spawn(flushCloudActions(), QStringLiteral("restaurant: kitchen actions to the back office"));
     }
-    if (!change.tickets.empty() && m_lanServer) {
+    if (!change.tickets.empty() && m_lanServer && m_lanServer->hasClients()) {
         Json tickets = Json::array();
         QSet<QString> stations;
         for (const KdsTicket& ticket : change.tickets) {

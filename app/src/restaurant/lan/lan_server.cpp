@@ -393,9 +393,13 @@ void LanServer::cutLargestBacklog()
         largest->abort();
 }
 
+bool LanServer::hasClients() const
+{
+    return std::any_of(m_clients.begin(), m_clients.end(), [](const Client& c) { return !c.hello.empty(); });
+}
+
 void LanServer::broadcast(const Json& frame, const std::function<bool(const Json& hello)>& to)
 {
-    const QString text = lanFrameText(frame);
     std::vector<QWebSocket*> targets;
     for (const Client& client : m_clients) {
         if (client.hello.empty())
@@ -412,6 +416,10 @@ void LanServer::broadcast(const Json& frame, const std::function<bool(const Json
         }
         targets.push_back(client.socket);
     }
+    // Encoded once, and only when someone is to get it.
+    if (targets.empty())
+        return;
+    const QString text = lanFrameText(frame);
     for (QWebSocket* socket : targets) {
         if (clientOf(socket))
             send(socket, text);

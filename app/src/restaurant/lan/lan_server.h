@@ -94,6 +94,8 @@ public:
     // `to`, when given, is true on its hello), in the order they connected.
     // A client whose send fails is dropped.
     void broadcast(const Json& frame, const std::function<bool(const Json& hello)>& to = {});
+    // Whether any client is accepted.
+    bool hasClients() const;
     // The hellos of the accepted clients, in the order they connected.
     std::vector<Json> clients() const;
     // Open WebSockets, accepted or not (what the plain answer counts).
