@@ -711,10 +711,14 @@ class Till:
         rows = []
         for i in range(box.childCount):
             row = box.getChildAtIndex(i)
-            cells = [row.getChildAtIndex(j).name for j in range(row.childCount)
+            # A row is read as one figure with what it is ("label: amount");
+            # its caption and amount underneath are only drawn.
+            cells = [row.getChildAtIndex(j) for j in range(row.childCount)
                      if row.getChildAtIndex(j).getRoleName() == 'label']
-            if len(cells) == 2:
-                rows.append(tuple(cells))
+            name = row.name or ''
+            if len(cells) == 2 and ': ' in name:
+                label, _, amount = name.rpartition(': ')
+                rows.append((label, amount))
         return rows or None
 
 
