@@ -46,7 +46,7 @@ struct Till : t1bench::BenchTill {
     std::unique_ptr<pos::ControllerPrintHost> printHost;
     std::unique_ptr<pos::PrintService> printService;
     std::unique_ptr<QWidget> window;
-    pos::CashierScreen* screen = nullptr;
+    pos::RestaurantCashierScreen* screen = nullptr;
     QString orderId;
 
     Till()
@@ -66,7 +66,7 @@ struct Till : t1bench::BenchTill {
         window = t1bench::tillWindow(*controller);
         pos::NoticeHost::installOn(window.get());
         pos::RestaurantScope::installOn(window.get(), *rest);
-        screen = new pos::CashierScreen(*printService, orderId, window.get());
+        screen = new pos::RestaurantCashierScreen(*printService, orderId, window.get());
         screen->setGeometry(window->rect());
         window->show();
         t1bench::settle();

@@ -115,7 +115,7 @@ PosApp::PosApp(SessionController& session, AppSettings& settings, PosController&
         std::optional<QString> order;
         if (query.hasQueryItem(QStringLiteral("order")))
             order = query.queryItemValue(QStringLiteral("order"));
-        return new CashierScreen(*app.m_printService, order, &app);
+        return new RestaurantCashierScreen(*app.m_printService, order, &app);
     });
     route(routes::tables,
           [](PosApp& app, const QUrlQuery&) { return new TablesScreen(*app.m_printService, /*waiterMode=*/false, &app); });

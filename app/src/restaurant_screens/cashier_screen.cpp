@@ -69,13 +69,13 @@ bool can(const PosController& pos, const char* permission)
 }
 
 // The menu's add road and sold-out toggle, on the screen while it lasts.
-QCoro::Task<void> pickOn(QPointer<CashierScreen> screen, Product product)
+QCoro::Task<void> pickOn(QPointer<RestaurantCashierScreen> screen, Product product)
 {
     if (screen)
         co_await screen->pick(std::move(product));
 }
 
-QCoro::Task<void> soldOutOn(QPointer<CashierScreen> screen, Product product)
+QCoro::Task<void> soldOutOn(QPointer<RestaurantCashierScreen> screen, Product product)
 {
     if (screen)
         co_await screen->toggleSoldOut(std::move(product));
@@ -94,7 +94,7 @@ void dropLater(QPointer<W>& widget)
 
 } // namespace
 
-CashierScreen::CashierScreen(PrintService& printer, std::optional<QString> orderId, QWidget* parent,
+RestaurantCashierScreen::RestaurantCashierScreen(PrintService& printer, std::optional<QString> orderId, QWidget* parent,
                              std::unique_ptr<LoopTimer> flashTimer)
     : RestaurantView(parent)
     , m_printer(printer)
@@ -125,7 +125,7 @@ CashierScreen::CashierScreen(PrintService& printer, std::optional<QString> order
 
     PosMenuActions actions;
     actions.onOpenOrders = [this] {
-        QPointer<CashierScreen> alive(this);
+        QPointer<RestaurantCashierScreen> alive(this);
         spawn(openOrdersSheet(this, [alive](const RestOrder& order) {
                   if (alive)
                       spawn(alive->openOrder(order.localId), QStringLiteral("open order"));
@@ -227,26 +227,26 @@ CashierScreen::CashierScreen(PrintService& printer, std::optional<QString> order
     follow();
 }
 
-CashierScreen::~CashierScreen() = default;
+RestaurantCashierScreen::~RestaurantCashierScreen() = default;
 
-int CashierScreen::panelWidth(int screenWidth)
+int RestaurantCashierScreen::panelWidth(int screenWidth)
 {
     return std::clamp(screenWidth * 28 / 100, 340, 420);
 }
 
-std::optional<RestOrder> CashierScreen::current() const
+std::optional<RestOrder> RestaurantCashierScreen::current() const
 {
     if (!m_orderId)
         return std::nullopt;
     return RestaurantScope::of(this).byLocal(*m_orderId);
 }
 
-bool CashierScreen::allowed() const
+bool RestaurantCashierScreen::allowed() const
 {
     return can(PosScope::of(this), "orders.create");
 }
 
-void CashierScreen::resizeEvent(QResizeEvent* event)
+void RestaurantCashierScreen::resizeEvent(QResizeEvent* event)
 {
     RestaurantView::resizeEvent(event);
     placeLayout();
@@ -254,7 +254,7 @@ void CashierScreen::resizeEvent(QResizeEvent* event)
         rebuild();
 }
 
-void CashierScreen::placeLayout()
+void RestaurantCashierScreen::placeLayout()
 {
     const bool isNarrow = narrow();
     m_side->setVisible(!isNarrow);
@@ -262,7 +262,7 @@ void CashierScreen::placeLayout()
     m_phoneBar->setVisible(isNarrow);
 }
 
-void CashierScreen::setTitle(const QString& title, bool denied)
+void RestaurantCashierScreen::setTitle(const QString& title, bool denied)
 {
     if (m_topBar && title == m_shownTitle && denied == m_titleDenied)
         return;
@@ -283,7 +283,7 @@ void CashierScreen::setTitle(const QString& title, bool denied)
     m_deniedMenu->raise();
 }
 
-void CashierScreen::showDenied()
+void RestaurantCashierScreen::showDenied()
 {
     setTitle(t1ui::t1Tr(this, QStringLiteral("الطلب"), QStringLiteral("Order")), true);
     m_work->hide();
@@ -308,7 +308,7 @@ void CashierScreen::showDenied()
     empty->show();
 }
 
-void CashierScreen::rebuild()
+void RestaurantCashierScreen::rebuild()
 {
     PosController& pos = PosScope::of(this);
     RestaurantController& rest = RestaurantScope::of(this);
@@ -346,7 +346,7 @@ void CashierScreen::rebuild()
     refreshPhoneBar(order);
 }
 
-void CashierScreen::refreshTypeBar(const std::optional<RestOrder>& order)
+void RestaurantCashierScreen::refreshTypeBar(const std::optional<RestOrder>& order)
 {
     RestaurantController& rest = RestaurantScope::of(this);
     // Everything is updated in place: a tab under a finger or the focus is
@@ -396,10 +396,10 @@ void CashierScreen::refreshTypeBar(const std::optional<RestOrder>& order)
     }
     std::function<void()> onTap;
     if (!locked)
-        onTap = [this] { spawn([](QPointer<CashierScreen> s) -> QCoro::Task<void> {
+        onTap = [this] { spawn([](QPointer<RestaurantCashierScreen> s) -> QCoro::Task<void> {
                                    if (s)
                                        co_await s->choosePriceList();
-                               }(QPointer<CashierScreen>(this)),
+                               }(QPointer<RestaurantCashierScreen>(this)),
                                QStringLiteral("price list")); };
     if (m_priceChip) {
         m_priceChip->setChoice(label, required, std::move(onTap));
@@ -411,7 +411,7 @@ void CashierScreen::refreshTypeBar(const std::optional<RestOrder>& order)
     m_priceChip->show();
 }
 
-void CashierScreen::refreshOnlineTab()
+void RestaurantCashierScreen::refreshOnlineTab()
 {
     const std::optional<std::pair<int, bool>> state =
         OnlineTab::stateFor(PosScope::of(this), RestaurantScope::of(this));
@@ -429,7 +429,7 @@ void CashierScreen::refreshOnlineTab()
     m_onlineTab->show();
 }
 
-void CashierScreen::refreshMenu(const std::optional<RestOrder>& order)
+void RestaurantCashierScreen::refreshMenu(const std::optional<RestOrder>& order)
 {
     const bool side = !narrow();
     if (!m_picker || m_pickerSide != side) {
@@ -437,7 +437,7 @@ void CashierScreen::refreshMenu(const std::optional<RestOrder>& order)
             m_picker->hide();
             m_picker->deleteLater();
         }
-        QPointer<CashierScreen> self(this);
+        QPointer<RestaurantCashierScreen> self(this);
         MenuPickerArgs args;
         args.onPick = [self](Product product) { return pickOn(self, std::move(product)); };
         args.priceText = [self](const Product& product) -> std::optional<QString> {
@@ -467,14 +467,14 @@ void CashierScreen::refreshMenu(const std::optional<RestOrder>& order)
     }
 }
 
-std::optional<QString> CashierScreen::priceOf(const Product& product) const
+std::optional<QString> RestaurantCashierScreen::priceOf(const Product& product) const
 {
     const std::optional<RestOrder> order = current();
     const std::optional<QString> localId = order && order->isActive() ? std::optional<QString>(order->localId) : std::nullopt;
     return RestaurantScope::of(this).menuPrice(product, localId, m_type);
 }
 
-void CashierScreen::refreshPhoneBar(const std::optional<RestOrder>& order)
+void RestaurantCashierScreen::refreshPhoneBar(const std::optional<RestOrder>& order)
 {
     const int live = order ? int(order->live().size()) : 0;
     const QString n = t1ui::t1Format(this).shape(QString::number(live));
@@ -489,7 +489,7 @@ void CashierScreen::refreshPhoneBar(const std::optional<RestOrder>& order)
 
 // --- actions -------------------------------------------------------------------
 
-void CashierScreen::setType(OrderType type)
+void RestaurantCashierScreen::setType(OrderType type)
 {
     const std::optional<RestOrder> order = current();
     if (type == OrderType::dineIn && (!order || !order->tableId)) {
@@ -505,13 +505,13 @@ void CashierScreen::setType(OrderType type)
     rebuild();
 }
 
-void CashierScreen::newOrder()
+void RestaurantCashierScreen::newOrder()
 {
     m_orderId.reset();
     rebuild();
 }
 
-QString CashierScreen::ensureOrder()
+QString RestaurantCashierScreen::ensureOrder()
 {
     if (const std::optional<RestOrder> order = current(); order && order->isActive())
         return order->localId;
@@ -521,7 +521,7 @@ QString CashierScreen::ensureOrder()
     return made.localId;
 }
 
-void CashierScreen::openOrderSheet()
+void RestaurantCashierScreen::openOrderSheet()
 {
     if (m_sheetPanel)
         return;
@@ -557,9 +557,9 @@ void CashierScreen::openOrderSheet()
           QStringLiteral("order sheet"));
 }
 
-QCoro::Task<void> CashierScreen::openOrder(QString localId)
+QCoro::Task<void> RestaurantCashierScreen::openOrder(QString localId)
 {
-    QPointer<CashierScreen> self(this);
+    QPointer<RestaurantCashierScreen> self(this);
     RestaurantController* rest = &RestaurantScope::of(this);
     co_await rest->loadOrder(localId);
     if (!self)
@@ -570,7 +570,7 @@ QCoro::Task<void> CashierScreen::openOrder(QString localId)
     rebuild();
 }
 
-QCoro::Task<void> CashierScreen::lineMenuOf(RestItem item)
+QCoro::Task<void> RestaurantCashierScreen::lineMenuOf(RestItem item)
 {
     const std::optional<RestOrder> order = current();
     if (!order)
@@ -578,9 +578,9 @@ QCoro::Task<void> CashierScreen::lineMenuOf(RestItem item)
     co_await lineMenu(this, *order, item);
 }
 
-QCoro::Task<void> CashierScreen::pick(Product product)
+QCoro::Task<void> RestaurantCashierScreen::pick(Product product)
 {
-    QPointer<CashierScreen> self(this);
+    QPointer<RestaurantCashierScreen> self(this);
     RestaurantController* rest = &RestaurantScope::of(this);
     {
         const std::optional<RestOrder> order = current();
@@ -610,7 +610,7 @@ QCoro::Task<void> CashierScreen::pick(Product product)
     co_await pickProduct(this, localId, product, options);
 }
 
-QCoro::Task<void> CashierScreen::send(bool fire)
+QCoro::Task<void> RestaurantCashierScreen::send(bool fire)
 {
     const std::optional<RestOrder> order = current();
     // Read at the press, not from what the panel showed: a second press
@@ -622,7 +622,7 @@ QCoro::Task<void> CashierScreen::send(bool fire)
     if (!hold)
         co_return;
     const bool dineIn = order->type == OrderType::dineIn;
-    QPointer<CashierScreen> self(this);
+    QPointer<RestaurantCashierScreen> self(this);
     RestaurantController* rest = &RestaurantScope::of(this);
     const bool sent = co_await guard(this, rest->send(localId, std::nullopt, fire));
     hold.reset();
@@ -640,7 +640,7 @@ QCoro::Task<void> CashierScreen::send(bool fire)
     }
 }
 
-QCoro::Task<void> CashierScreen::fireHeld()
+QCoro::Task<void> RestaurantCashierScreen::fireHeld()
 {
     const std::optional<RestOrder> order = current();
     if (!order || order->hasNew())
@@ -658,13 +658,13 @@ QCoro::Task<void> CashierScreen::fireHeld()
     co_await guard(this, rest->fireCourse(localId, course));
 }
 
-QCoro::Task<void> CashierScreen::pay()
+QCoro::Task<void> RestaurantCashierScreen::pay()
 {
     const std::optional<RestOrder> order = current();
     if (!order || order->live().empty())
         co_return;
     const QString localId = order->localId;
-    QPointer<CashierScreen> self(this);
+    QPointer<RestaurantCashierScreen> self(this);
     // The payment holds the order itself: a second press opens nothing.
     const std::optional<IssuedDoc> doc = co_await payOrder(this, localId, m_printer);
     if (!self)
@@ -673,12 +673,12 @@ QCoro::Task<void> CashierScreen::pay()
         newOrder();
 }
 
-QCoro::Task<void> CashierScreen::split()
+QCoro::Task<void> RestaurantCashierScreen::split()
 {
     const std::optional<RestOrder> order = current();
     if (!order || order->live().empty())
         co_return;
-    QPointer<CashierScreen> self(this);
+    QPointer<RestaurantCashierScreen> self(this);
     // The split holds the order itself: a second press opens nothing.
     const std::optional<std::vector<RestOrder>> parts = co_await splitDialog(this, *order);
     if (!self)
@@ -692,7 +692,7 @@ QCoro::Task<void> CashierScreen::split()
                                      QStringLiteral("Split into {0} bills. Pay each part from Tables or here."), {n}));
 }
 
-QCoro::Task<void> CashierScreen::cancel()
+QCoro::Task<void> RestaurantCashierScreen::cancel()
 {
     const std::optional<RestOrder> order = current();
     if (!order)
@@ -706,7 +706,7 @@ QCoro::Task<void> CashierScreen::cancel()
     }
     const QString localId = order->localId;
     const QString number = order->number.value_or(QString());
-    QPointer<CashierScreen> self(this);
+    QPointer<RestaurantCashierScreen> self(this);
     const QString title =
         t1ui::t1TrFill(this, QStringLiteral("إلغاء الطلب #{0}"), QStringLiteral("Cancel order #{0}"), QStringList{number});
     const std::optional<QString> reason = co_await askReason(this, title);
@@ -717,9 +717,9 @@ QCoro::Task<void> CashierScreen::cancel()
         newOrder();
 }
 
-QCoro::Task<void> CashierScreen::customer()
+QCoro::Task<void> RestaurantCashierScreen::customer()
 {
-    QPointer<CashierScreen> self(this);
+    QPointer<RestaurantCashierScreen> self(this);
     PosController* pos = &PosScope::of(this);
     co_await customerSheet(this);
     if (!self || !pos->cart().customer())
@@ -733,9 +733,9 @@ QCoro::Task<void> CashierScreen::customer()
     }
 }
 
-QCoro::Task<bool> CashierScreen::choosePriceList()
+QCoro::Task<bool> RestaurantCashierScreen::choosePriceList()
 {
-    QPointer<CashierScreen> self(this);
+    QPointer<RestaurantCashierScreen> self(this);
     RestaurantController* rest = &RestaurantScope::of(this);
     std::optional<RestOrder> order = current();
     if (order && !order->isActive())
@@ -756,9 +756,9 @@ QCoro::Task<bool> CashierScreen::choosePriceList()
     co_return true;
 }
 
-QCoro::Task<void> CashierScreen::toggleSoldOut(Product product)
+QCoro::Task<void> RestaurantCashierScreen::toggleSoldOut(Product product)
 {
-    QPointer<CashierScreen> self(this);
+    QPointer<RestaurantCashierScreen> self(this);
     RestaurantController* rest = &RestaurantScope::of(this);
     const bool sold = rest->soldOut().contains(product.id);
     const QString nameEn = product.name(false);

@@ -50,16 +50,16 @@ class PrintService;
 // from the press until their step ends (OrderStepHold): a second press
 // meanwhile does nothing. An order that never left the device and holds only new items is
 // discarded without asking for a reason.
-class CashierScreen : public RestaurantView {
+class RestaurantCashierScreen : public RestaurantView {
     Q_OBJECT
 public:
     static constexpr int kNarrowBelow = 900;
 
     // flashTimer beats the online tab's repaints (tests give their own; a Qt
     // timer otherwise).
-    CashierScreen(PrintService& printer, std::optional<QString> orderId, QWidget* parent,
+    RestaurantCashierScreen(PrintService& printer, std::optional<QString> orderId, QWidget* parent,
                   std::unique_ptr<LoopTimer> flashTimer = nullptr);
-    ~CashierScreen() override;
+    ~RestaurantCashierScreen() override;
 
     const std::optional<QString>& orderId() const { return m_orderId; }
     OrderType type() const { return m_type; }

@@ -13,6 +13,8 @@ inline const QString empty = QStringLiteral("tables-empty");
 inline const QString refresh = QStringLiteral("tables-refresh");
 inline const QString plan = QStringLiteral("tables-plan");
 inline const QString legend = QStringLiteral("tables-legend");
+// The line that says the table states may not be current.
+inline const QString notCurrent = QStringLiteral("tables-not-current");
 inline QString floor(const QString& id) { return QStringLiteral("floor-") + id; }
 inline QString table(const QString& name) { return QStringLiteral("table-") + name; }
 

@@ -601,7 +601,14 @@ void TablesScreen::fillFloorPlan(PosController& pos, RestaurantController& rest)
 
     // Floor chips, then the legend: made again when a floor, a name, the
     // shown floor or the language changed.
-    QString barShows = looks() + u'|' + shown->id;
+    // A device that is not (yet) on the branch network, or a handheld
+    // offline without one, may not know the orders other devices opened:
+    // it says so under the legend.
+    const LanStatus lan = RestaurantScope::kitchenOf(this).status();
+    const bool handheld = pos.device() && pos.device()->mode == u"waiter";
+    const bool notCurrent = lan == LanStatus::connecting || lan == LanStatus::lost
+                            || (lan == LanStatus::off && handheld && !pos.online());
+    QString barShows = looks() + u'|' + shown->id + (notCurrent ? QStringLiteral("|not-current") : QString());
     for (const Floor& floor : floors)
         barShows += u'|' + floor.id + u'=' + floorName(context, floor);
     if (barShows != m_barShows) {
@@ -638,6 +645,15 @@ void TablesScreen::fillFloorPlan(PosController& pos, RestaurantController& rest)
             legendRow->addSpacing(8);
         }
         barRow->addWidget(legend);
+        if (notCurrent) {
+            auto* note = posText(t1ui::t1Tr(context,
+                                            QStringLiteral("حالة الطاولات قد لا تكون محدّثة: الجهاز غير متصل بشبكة الفرع بعد."),
+                                            QStringLiteral("Table states may not be current: this device is not on the "
+                                                           "branch network yet.")),
+                                 &t1ui::T1Typography::caption, &t1ui::T1Palette::warnInk, bar, 2);
+            note->setObjectName(tables_keys::notCurrent);
+            barRow->addWidget(note);
+        }
         replaceIn(column, m_bar, bar, 0, 0);
     }
 
@@ -751,8 +767,13 @@ QWidget* TablesScreen::buildPanel(QWidget* context, PosController& pos, Restaura
     title->setObjectName(tables_keys::title);
     title->setHeading(true);
     column->addWidget(title);
+    const bool reserved = !order && rest.tableState(*table) == u"reserved";
+    const QString seatsText = t1ui::t1TrFill(context, QStringLiteral("{0} مقاعد"), QStringLiteral("{0} seats"),
+                                             {shaped(context, QString::number(table->seats))},
+                                             {QString::number(table->seats)});
     const QString statusText =
         order ? tableLine(context, *order, pos.now().toMSecsSinceEpoch())
+        : reserved ? tableStateLabel(context, QStringLiteral("reserved")) + QStringLiteral(" · ") + seatsText
         : table->seats == 1
               ? t1ui::t1TrFill(context, QStringLiteral("فارغة · {0} مقعد"), QStringLiteral("Free · {0} seat"),
                                {shaped(context, QString::number(table->seats))}, {QString::number(table->seats)})
@@ -932,6 +953,10 @@ QCoro::Task<std::optional<int>> TablesScreen::askGuests(DiningTable table)
     dialog->setObjectName(tables_keys::guestsDialog);
     dialog->setLayoutDirection(layoutDirection());
     dialog->setLocale(locale());
+    if (RestaurantScope::of(this).tableState(table) == u"reserved")
+        dialog->setDescription(t1ui::t1Tr(this, QStringLiteral("هذه الطاولة محجوزة. افتح الطلب للضيوف الذين حجزوها."),
+                                          QStringLiteral("This table is reserved. Open the order for the guests who "
+                                                         "booked it.")));
     dialog->setDialogSize(t1ui::T1DialogSize::sm);
     dialog->setShowClose(true);
     t1ui::T1Dialog* raw = dialog.data();

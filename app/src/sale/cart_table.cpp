@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace pos {
@@ -224,6 +225,7 @@ CartTable::CartTable(SellView& view, QWidget* parent)
 
     m_body = new QStackedWidget(this);
     auto* scroll = new QScrollArea(m_body);
+    m_scroll = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -280,8 +282,26 @@ void CartTable::refresh(bool force)
 void CartTable::markSelection()
 {
     const std::optional<QString>& selected = m_view.selectedKey();
-    for (CartRow* row : std::as_const(m_rows))
-        row->setSelected(selected && *selected == row->line().key);
+    CartRow* shown = nullptr;
+    for (CartRow* row : std::as_const(m_rows)) {
+        const bool on = selected && *selected == row->line().key;
+        row->setSelected(on);
+        if (on)
+            shown = row;
+    }
+    // The line just selected (the one added or changed) is scrolled into
+    // view once the list has laid it out; a refresh that changed neither the
+    // selection nor the rows leaves the scroll place alone.
+    const QString key = selected.value_or(QString());
+    if (!shown || (key == m_scrolledTo && m_rows.size() == m_scrolledRows))
+        return;
+    m_scrolledTo = key;
+    m_scrolledRows = m_rows.size();
+    QPointer<CartRow> target(shown);
+    QTimer::singleShot(0, this, [this, target] {
+        if (target)
+            m_scroll->ensureWidgetVisible(target, 0, 0);
+    });
 }
 
 } // namespace pos

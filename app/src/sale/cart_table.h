@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -66,6 +67,10 @@ private:
     QWidget* m_list;
     QVBoxLayout* m_listLayout;
     QList<CartRow*> m_rows;
+    QScrollArea* m_scroll = nullptr;
+    // The selected line last scrolled into view, and the rows then.
+    QString m_scrolledTo;
+    qsizetype m_scrolledRows = -1;
     QByteArray m_shown;
 };
 

@@ -60,6 +60,7 @@ EgsOnboardDialog::EgsOnboardDialog(QWidget* context)
         44, true, body);
     m_environments->setObjectName(QStringLiteral("egs-environment"));
     m_environments->setAccessibleName(t1ui::t1Tr(context, QStringLiteral("البيئة"), QStringLiteral("Environment")));
+    m_environments->setSingleChoice(true);
     column->addWidget(m_environments);
     m_otp = new TextInput(QStringLiteral("egs-otp"), QString(), body);
     m_otp->setDigitsOnly(kOtpDigits, false);

@@ -1,6 +1,7 @@
 #include "screens/language_row.h"
 
 #include "t1_ui/core/t1_locales.h"
+#include "t1_ui/foundation/t1_accessible.h"
 #include "t1_ui/foundation/t1_paint.h"
 #include "t1_ui/t1_context.h"
 
@@ -27,6 +28,9 @@ LanguageRow::LanguageRow(const QString& locale, bool selected, std::function<voi
     setLabel(m_name);
     setAccessibleDescription(m_note);
     setSelected(selected);
+    // One language among the rows: a radio button, checked when chosen.
+    t1ui::T1A11y::set(this, QAccessible::RadioButton, m_name);
+    t1ui::T1A11y::setChecked(this, true, selected);
     setFocusable(true);
     setOnTap([this, onChoose = std::move(onChoose)] {
         if (!isSelected() && onChoose)

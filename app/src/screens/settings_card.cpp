@@ -39,6 +39,7 @@ QWidget* settingRow(QWidget* parent, const QString& id, const QString& label, co
     auto* control = new t1ui::T1Segmented(value, segments, std::move(onChanged), 44, true, row);
     control->setObjectName(QStringLiteral("setting-") + id + QStringLiteral("-choice"));
     control->setAccessibleName(label);
+    control->setSingleChoice(true);
     column->addWidget(control);
     t1ui::T1A11y::set(row, QAccessible::Grouping, label);
     return row;

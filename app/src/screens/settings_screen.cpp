@@ -203,6 +203,7 @@ QWidget* SettingsScreen::buildList()
           0xEB37}},
         [&settings](const QVariant& value) { settings.setMode(static_cast<t1ui::T1Mode>(value.toInt())); }, 48, true);
     mode->setObjectName(QStringLiteral("theme-mode"));
+    mode->setSingleChoice(true);
     mode->setAccessibleName(appearance);
     column->addWidget(section(list, QStringLiteral("settings-appearance"), appearance, {mode}));
 
@@ -222,6 +223,7 @@ QWidget* SettingsScreen::buildList()
           t1ui::t1Tr(this, QStringLiteral("عربية ١٢٣"), QStringLiteral("Arabic-Indic ١٢٣"))}},
         [&settings](const QVariant& value) { settings.setDigits(static_cast<t1ui::T1Digits>(value.toInt())); }, 48, true);
     digits->setObjectName(QStringLiteral("digits"));
+    digits->setSingleChoice(true);
     digits->setAccessibleName(digitsTitle);
     column->addWidget(section(list, QStringLiteral("settings-digits"), digitsTitle, {digits}));
 

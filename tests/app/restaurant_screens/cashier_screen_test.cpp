@@ -70,12 +70,12 @@ protected:
         RestaurantScreenFixture::TearDown();
     }
 
-    CashierScreen* open(std::optional<QString> orderId = std::nullopt, int width = 1280, int height = 820,
+    RestaurantCashierScreen* open(std::optional<QString> orderId = std::nullopt, int width = 1280, int height = 820,
                         std::unique_ptr<LoopTimer> flashTimer = nullptr)
     {
         delete screen;
         root->resize(width, height);
-        auto* made = new CashierScreen(*printService, std::move(orderId), root.get(), std::move(flashTimer));
+        auto* made = new RestaurantCashierScreen(*printService, std::move(orderId), root.get(), std::move(flashTimer));
         made->setGeometry(0, 0, width, height);
         screen = made;
         made->show();
@@ -83,7 +83,7 @@ protected:
         return made;
     }
 
-    CashierScreen* cashier() { return static_cast<CashierScreen*>(screen); }
+    RestaurantCashierScreen* cashier() { return static_cast<RestaurantCashierScreen*>(screen); }
 
     void openShift()
     {
@@ -162,9 +162,9 @@ TEST_F(CashierScreenTest, NarrowBelow900WithThePhoneBarWideWithASidePanelHeldBet
         EXPECT_EQ(find(keys::phoneBar)->isVisible(), c.narrow);
         EXPECT_EQ(find(keys::sidePanel)->isVisible(), !c.narrow);
     }
-    EXPECT_EQ(CashierScreen::panelWidth(1000), 340);
-    EXPECT_EQ(CashierScreen::panelWidth(1400), 392);
-    EXPECT_EQ(CashierScreen::panelWidth(2000), 420);
+    EXPECT_EQ(RestaurantCashierScreen::panelWidth(1000), 340);
+    EXPECT_EQ(RestaurantCashierScreen::panelWidth(1400), 392);
+    EXPECT_EQ(RestaurantCashierScreen::panelWidth(2000), 420);
     open(std::nullopt, 1400);
     EXPECT_EQ(find(keys::sidePanel)->width(), 392);
 }

@@ -303,6 +303,40 @@ TEST_F(TablesScreenTest, TheGuestButtonsFollowTheSeats)
     EXPECT_TRUE(navigations.isEmpty());
 }
 
+// A reserved table says so in its panel, and opening an order on it warns
+// that it is reserved.
+TEST_F(TablesScreenTest, AReservedTableIsShownAsReservedAndOpeningItWarns)
+{
+    setLanguage(QStringLiteral("en"));
+    open();
+    tapTable(QStringLiteral("4"));
+    EXPECT_EQ(textOf(keys::status), u"Reserved · 4 seats");
+    ASSERT_TRUE(tap(keys::open));
+    t1ui::T1Dialog* d = dialog(keys::guestsDialog);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->description().contains(QStringLiteral("reserved"))) << d->description().toStdString();
+    d->reject();
+    settle();
+}
+
+// A device not yet on the branch network says its table states may not be
+// current; once joined, the line goes.
+TEST_F(TablesScreenTest, OffTheBranchNetworkTheTableStatesAreSaidNotToBeCurrent)
+{
+    setLanguage(QStringLiteral("en"));
+    lan = LanStatus::connecting;
+    open();
+    settle();
+    auto* note = find<t1ui::T1Text>(keys::notCurrent);
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->text().startsWith(u"Table states may not be current"));
+    lan = LanStatus::connected;
+    rest->notify();
+    settle();
+    EXPECT_EQ(find(keys::notCurrent), nullptr);
+}
+
 TEST_F(TablesScreenTest, PickingGuestsOpensANewDineInOrderOnTheTable)
 {
     setLanguage(QStringLiteral("en"));

@@ -10,6 +10,7 @@
 
 #include "t1_ui/core/t1_l10n.h"
 #include "t1_ui/forms/t1_segmented.h"
+#include "t1_ui/foundation/t1_accessible.h"
 #include "t1_ui/t1_context.h"
 #include "t1_ui/overlay/t1_dialog.h"
 #include "t1_ui/pos/t1_pos_pressable.h"
@@ -189,6 +190,7 @@ TEST_F(SettingsTest, LanguageScreenOffersEveryLanguage)
         EXPECT_FALSE(row->accessibleName().isEmpty());
     }
     EXPECT_EQ(find<LanguageRow>(QStringLiteral("lang-hi"))->accessibleName(), "हिन्दी");
+    EXPECT_EQ(t1ui::T1A11y::role(find(QStringLiteral("lang-hi"))), QAccessible::RadioButton);
 
     ASSERT_TRUE(tap(QStringLiteral("lang-ur")));
     EXPECT_EQ(settings.locale(), "ur");
@@ -304,6 +306,14 @@ TEST_F(SettingsTest, StatusCardsColumnShowsBothCards)
     setLanguage(QStringLiteral("ar"));
     settle();
     EXPECT_EQ(labels(choice(QStringLiteral("theme"))).join(u'|'), "فاتح|داكن|تباين عالي");
+    // A single choice is a group of radio buttons, the chosen one checked.
+    int checkedChoices = 0;
+    for (t1ui::T1PosPressable* b : choice(QStringLiteral("theme"))->findChildren<t1ui::T1PosPressable*>()) {
+        EXPECT_EQ(t1ui::T1A11y::role(b), QAccessible::RadioButton) << b->label().toStdString();
+        EXPECT_TRUE(t1ui::T1A11y::state(b).checkable);
+        checkedChoices += t1ui::T1A11y::state(b).checked ? 1 : 0;
+    }
+    EXPECT_EQ(checkedChoices, 1);
     picture(QStringLiteral("settings_card_ar"));
     EXPECT_EQ(accessibilityFaults(root.get()).join(u'\n').toStdString(), "");
 }

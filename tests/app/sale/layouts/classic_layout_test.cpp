@@ -1,4 +1,5 @@
 #include "layout_fixture.h"
+#include "fit_check.h"
 
 #include "sale/cart_table.h"
 #include "sale/classic_layout.h"
@@ -124,6 +125,33 @@ TEST_F(ClassicLayoutTest, RowsShowCodeQuantityAndKeys)
     // Long press opens the line's menu.
     row(water.key)->runLongPress();
     EXPECT_EQ(view->calls.last(), QStringLiteral("menu:") + water.key);
+}
+
+// At the program's own window sizes the selected line (the one just added
+// or changed) is scrolled wholly into view, however long the cart.
+TEST_F(ClassicLayoutTest, TheSelectedLineIsScrolledIntoView)
+{
+    for (const QSize size : tillWindowSizes()) {
+        SCOPED_TRACE(size.width());
+        controller->cart().clear();
+        classic();
+        root->resize(size);
+        screenWidget->setGeometry(root->rect());
+        settle();
+        std::vector<CartLine> added;
+        for (int n = 1; n <= 20; ++n) {
+            added.push_back(add(QStringLiteral("juice-") + QString::number(n).rightJustified(2, QLatin1Char('0'))));
+            view->selectLine(added.back().key);
+            settle();
+            settle();
+            EXPECT_TRUE(whollyShown(find(QStringLiteral("line-") + added.back().key))) << n;
+        }
+        ASSERT_FALSE(whollyShown(find(QStringLiteral("line-") + added.front().key))) << "the cart is longer than the list";
+        view->selectLine(added.front().key);
+        settle();
+        settle();
+        EXPECT_TRUE(whollyShown(find(QStringLiteral("line-") + added.front().key)));
+    }
 }
 
 TEST_F(ClassicLayoutTest, AnEmptyCartAsksForTheFirstScan)

@@ -76,8 +76,25 @@ void T1Segmented::setValue(const QVariant& value)
             tap = i == sel ? std::function<void()>([] {}) : std::function<void()>([this, i] { choose(i); });
         b->setOnTap(std::move(tap));
         b->setCursor(Qt::PointingHandCursor);
+        if (m_singleChoice) {
+            T1A11y::set(b, QAccessible::RadioButton, m_segments[i].label);
+            T1A11y::setChecked(b, true, i == sel);
+        }
     }
     update();
+}
+
+void T1Segmented::setSingleChoice(bool on)
+{
+    m_singleChoice = on;
+    T1A11y::set(this, on ? QAccessible::Grouping : QAccessible::PageTabList, accessibleName());
+    if (!on) {
+        for (T1PosPressable* b : std::as_const(m_buttons)) {
+            T1A11y::set(b, QAccessible::Button, b->label());
+            T1A11y::setChecked(b, false, false);
+        }
+    }
+    setValue(m_value);
 }
 
 int T1Segmented::selectedIndex() const

@@ -33,6 +33,9 @@ struct T1Segment {
 //   segment on screen (in a right-to-left layout right means the previous
 //   segment), starting from the selected one (none selected: one before the
 //   first); a move past an end does nothing; both arrows are handled always.
+// - As a single choice (setSingleChoice) the control is a group of radio
+//   buttons: each segment is reported as a radio button, checked when
+//   selected.
 class T1Segmented : public QWidget {
     Q_OBJECT
 public:
@@ -41,6 +44,8 @@ public:
 
     QVariant value() const { return m_value; }
     void setValue(const QVariant& value);
+    // Reported as one choice among its segments: radio buttons in a group.
+    void setSingleChoice(bool on);
     const QList<T1Segment>& segments() const { return m_segments; }
     int selectedIndex() const;
     T1PosPressable* segmentAt(int index) const;
@@ -67,6 +72,7 @@ private:
     int m_height;
     bool m_expand;
     QList<T1PosPressable*> m_buttons;
+    bool m_singleChoice = false;
 };
 
 } // namespace t1ui

@@ -280,6 +280,11 @@ void T1Dialog::setTone(std::optional<T1ToneName> tone)
     update();
 }
 
+QString T1Dialog::description() const
+{
+    return m_description->text();
+}
+
 void T1Dialog::setDialogWidth(int width)
 {
     m_width = std::max(0, width);

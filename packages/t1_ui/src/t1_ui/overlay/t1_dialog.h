@@ -43,6 +43,7 @@ public:
 
     void setTitle(const QString& title);
     void setDescription(const QString& description);
+    QString description() const;
     void setBody(QWidget* body); // takes ownership; null removes
     void setActions(const QList<QWidget*>& actions); // takes ownership
     void setIcon(char16_t glyph); // 0: none
