@@ -12,7 +12,7 @@ Controls are named by what a person sees or hears, in Arabic and in English.
 import json
 import os
 import shutil
-from decimal import Decimal
+from decimal import ROUND_HALF_UP, Decimal
 from pathlib import Path
 
 from atspi_ui import StepFailed
@@ -133,7 +133,9 @@ class Restaurant:
         self.ui.wait_gone('dialog', contains=self.o(BURGER), what='the modifiers sheet to close')
         self.ui.press(self.ui.wait('push button', contains=self.o(COLA), what='the cola tile'), 'the cola tile')
         self.ui.wait('push button', contains=self.o(PAY), what='the pay button')
-        self.ui.wait(contains=TABLE_TOTAL, what=f'the order total {TABLE_TOTAL}')
+        self.ui.wait(contains=TABLE_TOTAL, what=f'the order\'s lines {TABLE_TOTAL}')
+        self.ui.wait(contains=SERVICE, what=f'the service charge {SERVICE}')
+        self.ui.wait(contains=BILL_TOTAL, what=f'the order total {BILL_TOTAL}')
         self.shot('rest-table-order')
         self.ui.press_named(self.o(SEND))
         order = self.ui.wait_until(self._fired_table_order, 'the back office to hold the order of table 2 fired',
@@ -168,7 +170,7 @@ class Restaurant:
         printer; the table shows its bill printed."""
         self.open_tables()
         self.select_table_2()
-        self.ui.wait(contains=TABLE_TOTAL, what=f'the panel to show the total {TABLE_TOTAL}')
+        self.ui.wait(contains=BILL_TOTAL, what=f'the panel to show the total {BILL_TOTAL}')
         self.shot('rest-tables-occupied')
         before = set(self.till._receipts())
         self.ui.press_named(self.o(PRINT_BILL))
@@ -215,12 +217,22 @@ class Restaurant:
         numbers = sorted(sale.get('localNumber') for sale in sales)
         if [oid for oid, _ in settled] != sorted(parts) or [n for _, n in settled] != numbers:
             raise StepFailed(f'the back office settled {settled}; the parts are {parts}, the sales {numbers}')
+        # What the guests pay: the order's lines with its service charge,
+        # and the parts add up to it to the halala.
+        held = self.orders()
+        order = held[self.table_order_id]
+        lines = sum(Decimal(i.get('lineTotal', '0')) for i in order.get('items', []) if i.get('status') != 'void')
+        pct = Decimal(str(order.get('serviceChargePct') or '0'))
+        service = (lines * pct / 100).quantize(Decimal('0.01'), rounding=ROUND_HALF_UP)
         paid = sum(Decimal(sale.get('expectedPayable', '0')) for sale in sales)
-        ordered = sum(Decimal(i.get('lineTotal', '0')) for i in self.orders()[self.table_order_id].get('items', []))
-        if paid != Decimal(TABLE_TOTAL) or ordered != paid:
-            raise StepFailed(f'the parts add up to {paid}; the order of table 2 came to {ordered}')
+        parted = sum(Decimal(held[oid].get('total', '0')) for oid in parts)
+        if (lines, service) != (Decimal(TABLE_TOTAL), Decimal(SERVICE)) or paid != lines + service \
+                or parted != paid or paid != Decimal(BILL_TOTAL):
+            raise StepFailed(f'the parts add up to {parted} and the sales to {paid}; the order of table 2 came to '
+                             f'{lines} with a service charge of {service} ({pct} %), not {TABLE_TOTAL} + {SERVICE} = '
+                             f'{BILL_TOTAL}')
         self.log(f'two sales ({", ".join(numbers)}) settled the parts {", ".join(sorted(parts))}; '
-                 f'{PART} + {PART} = {paid}, the order\'s total')
+                 f'{PART} + {PART} = {paid}, the order\'s lines {lines} with its service charge {service}')
         self.shot('rest-parts-paid')
 
     # -- 5. a takeaway order held while the back office is away --------------------------
@@ -410,6 +422,8 @@ BURGER_LINE = '36.00'
 COLA = ('كولا', 'Cola')
 PAY = ('الدفع', 'Pay')
 TABLE_TOTAL = '42.00'
+# The hall's 10 % service charge: the bill the guests pay holds it.
+SERVICE, BILL_TOTAL = '4.20', '46.20'
 SEND = ('أرسل للمطبخ', 'Send to kitchen')
 MENU = ('القائمة', 'Menu')
 PRINT_BILL = ('طباعة الحساب', 'Print bill')
@@ -421,7 +435,7 @@ GUEST_1 = ('الضيف 1', 'Guest 1')
 GUEST_2 = ('الضيف 2', 'Guest 2')
 SPLIT_CONFIRM = ('قسّم', 'Split')
 SPLIT_DONE = ('انقسم الحساب إلى', 'Split into')
-PART = '21.00'
+PART = '23.10'
 OFFLINE_BANNER = ('غير متصل — الطلبات محفوظة على الجهاز', 'Offline — orders are kept on the device')
 WAITING_1 = ('(1 بالانتظار)', '(1 waiting)')
 TAKEAWAY = ('سفري', 'Takeaway')
@@ -447,7 +461,8 @@ WAITER_SHIFT = ('افتح وردية لاستلام الدفع', 'Open a shift t
 OPEN_WAITER_SHIFT = ('افتح الوردية', 'Open the shift')
 TIP_TITLE = ('إكرامية للفريق؟', 'Add a tip?')
 TIP_10 = ('10%', '10%')
-WAITER_BILL, WAITER_TIP, WAITER_TO_PAY = '6.00', '0.60', '6.60'
+# The cola with its service charge, and a tip of 10 % of that.
+WAITER_BILL, WAITER_TIP, WAITER_TO_PAY = '6.60', '0.66', '7.26'
 TO_PAYMENT = ('للدفع', 'Continue to payment')
 MADA = ('مدى', 'mada')
 ADD = ('أضف', 'Add')
