@@ -213,9 +213,9 @@ TEST_F(DemoRestaurantTest, TheSetupReadsBackWithItsFloorsMenuOptionsAndPriceList
     const RestOrder away = rest->newOrder(OrderType::takeaway);
     EXPECT_EQ(rest->basePrice(*burgerProduct, &away), Dec::parse("25.00"));
 
-    // The hall's orders carry a 10 % service charge; a takeaway none.
-    EXPECT_EQ(rest->serviceChargePct(), Dec::parse("10"));
-    EXPECT_EQ(inHall.serviceChargePct, Dec::parse("10"));
+    // The hall's orders carry a 12.5 % service charge; a takeaway none.
+    EXPECT_EQ(rest->serviceChargePct(), Dec::parse("12.5"));
+    EXPECT_EQ(inHall.serviceChargePct, Dec::parse("12.5"));
     EXPECT_FALSE(away.serviceChargePct);
 }
 
