@@ -12,7 +12,7 @@ Controls are named by what a person sees or hears, in Arabic and in English.
 import json
 import os
 import shutil
-from decimal import Decimal
+from decimal import ROUND_HALF_UP, Decimal
 from pathlib import Path
 
 from atspi_ui import StepFailed
@@ -133,7 +133,9 @@ class Restaurant:
         self.ui.wait_gone('dialog', contains=self.o(BURGER), what='the modifiers sheet to close')
         self.ui.press(self.ui.wait('push button', contains=self.o(COLA), what='the cola tile'), 'the cola tile')
         self.ui.wait('push button', contains=self.o(PAY), what='the pay button')
-        self.ui.wait(contains=TABLE_TOTAL, what=f'the order total {TABLE_TOTAL}')
+        self.ui.wait(contains=TABLE_TOTAL, what=f'the order\'s lines {TABLE_TOTAL}')
+        self.ui.wait(contains=SERVICE, what=f'the service charge {SERVICE}')
+        self.ui.wait(contains=BILL_TOTAL, what=f'the order total {BILL_TOTAL}')
         self.shot('rest-table-order')
         self.ui.press_named(self.o(SEND))
         order = self.ui.wait_until(self._fired_table_order, 'the back office to hold the order of table 2 fired',
@@ -168,7 +170,7 @@ class Restaurant:
         printer; the table shows its bill printed."""
         self.open_tables()
         self.select_table_2()
-        self.ui.wait(contains=TABLE_TOTAL, what=f'the panel to show the total {TABLE_TOTAL}')
+        self.ui.wait(contains=BILL_TOTAL, what=f'the panel to show the total {BILL_TOTAL}')
         self.shot('rest-tables-occupied')
         before = set(self.till._receipts())
         self.ui.press_named(self.o(PRINT_BILL))
@@ -189,25 +191,29 @@ class Restaurant:
         dialog = self.ui.wait('dialog', contains=self.o(SPLIT_TITLE), what='the split dialog')
         for part in (self.o(GUEST_1), self.o(GUEST_2)):
             self.ui.wait(contains=part, root=dialog, what=f'the part {part}')
+        # The bill with its service charge, halved to the halala: the first
+        # guest takes the odd one.
+        for amount in PARTS:
+            self.ui.wait(contains=amount, root=dialog, what=f'the preview to show a part of {amount}')
         self.shot('rest-split-preview')
         self.ui.press(self.ui.wait('push button', self.o(SPLIT_CONFIRM), root=dialog, what='the split button'),
                       'the split button')
         self.ui.wait(contains=self.o(SPLIT_DONE), timeout=30, what='the notice of the split')
-        self.ui.wait(contains=PART, what=f'the first part of {PART} on table 2')
+        self.ui.wait(contains=PARTS, what=f'a part of {" or ".join(PARTS)} on table 2')
         self.shot('rest-split-done')
         sales_before = len(self.till.office_records('sale'))
-        self._pay_part(cash=True)
+        in_cash = self._pay_part(True, PARTS)
         self.open_tables()
         self.select_table_2()
-        self._pay_part(cash=False)
+        by_card = self._pay_part(False, tuple(p for p in PARTS if p != in_cash))
         sales = self.ui.wait_until(lambda: (lambda r: r if len(r) >= sales_before + 2 else None)(
             self.till.office_records('sale')), 'the back office to record the sales of both parts', timeout=60)
         sales = [payload for _, _, payload in sales[sales_before:]]
         payments = sorted((p.get('method'), p.get('amount'), p.get('terminalRef'))
                           for sale in sales for p in sale.get('payments', []))
-        if payments != [('cash', PART, None), ('mada', PART, APPROVAL_CODE)]:
-            raise StepFailed(f'the parts were paid with {payments}, not {PART} in cash and {PART} by mada with the '
-                             f'approval code {APPROVAL_CODE}')
+        if payments != [('cash', in_cash, None), ('mada', by_card, APPROVAL_CODE)]:
+            raise StepFailed(f'the parts were paid with {payments}, not {in_cash} in cash and {by_card} by mada with '
+                             f'the approval code {APPROVAL_CODE}')
         parts = [oid for oid, order in self.orders().items() if order.get('parentOrderId') == self.table_order_id]
         settles = self.ui.wait_until(lambda: (lambda r: r if len(r) >= 2 else None)(self.restaurant_log('settle')),
                                      'the back office to settle both parts', timeout=60)
@@ -215,12 +221,22 @@ class Restaurant:
         numbers = sorted(sale.get('localNumber') for sale in sales)
         if [oid for oid, _ in settled] != sorted(parts) or [n for _, n in settled] != numbers:
             raise StepFailed(f'the back office settled {settled}; the parts are {parts}, the sales {numbers}')
+        # What the guests pay: the order's lines with its service charge,
+        # and the parts add up to it to the halala.
+        held = self.orders()
+        order = held[self.table_order_id]
+        lines = sum(Decimal(i.get('lineTotal', '0')) for i in order.get('items', []) if i.get('status') != 'void')
+        pct = Decimal(str(order.get('serviceChargePct') or '0'))
+        service = (lines * pct / 100).quantize(Decimal('0.01'), rounding=ROUND_HALF_UP)
         paid = sum(Decimal(sale.get('expectedPayable', '0')) for sale in sales)
-        ordered = sum(Decimal(i.get('lineTotal', '0')) for i in self.orders()[self.table_order_id].get('items', []))
-        if paid != Decimal(TABLE_TOTAL) or ordered != paid:
-            raise StepFailed(f'the parts add up to {paid}; the order of table 2 came to {ordered}')
+        parted = sum(Decimal(held[oid].get('total', '0')) for oid in parts)
+        if (lines, service) != (Decimal(TABLE_TOTAL), Decimal(SERVICE)) or paid != lines + service \
+                or parted != paid or paid != Decimal(BILL_TOTAL):
+            raise StepFailed(f'the parts add up to {parted} and the sales to {paid}; the order of table 2 came to '
+                             f'{lines} with a service charge of {service} ({pct} %), not {TABLE_TOTAL} + {SERVICE} = '
+                             f'{BILL_TOTAL}')
         self.log(f'two sales ({", ".join(numbers)}) settled the parts {", ".join(sorted(parts))}; '
-                 f'{PART} + {PART} = {paid}, the order\'s total')
+                 f'{in_cash} + {by_card} = {paid}, the order\'s lines {lines} with its service charge {service}')
         self.shot('rest-parts-paid')
 
     # -- 5. a takeaway order held while the back office is away --------------------------
@@ -279,10 +295,12 @@ class Restaurant:
                       'the close button')
         self.ui.wait_gone('dialog', contains=self.o(ONLINE_TITLE), what='the online queue to close')
 
-    def _pay_part(self, cash):
+    def _pay_part(self, cash, amounts):
+        """Pays the part the table opens, one of amounts; returns its amount."""
         self.ui.press_named(self.o(OPEN_THE_ORDER))
         pay = self.ui.wait('push button', contains=self.o(PAY), timeout=30, what='the pay button of the part')
-        self.ui.wait_until(lambda: PART in (pay.name or ''), f'the pay button to read {PART}')
+        amount = self.ui.wait_until(lambda: next((a for a in amounts if a in (pay.name or '')), None),
+                                    f'the pay button to read {" or ".join(amounts)}')
         self.ui.press(pay, 'the pay button')
         dialog = self.ui.wait('dialog', self.o(till_steps.PAYMENT), what='the payment dialog')
         if not cash:
@@ -306,6 +324,7 @@ class Restaurant:
         self.shot('rest-part-paid-cash' if cash else 'rest-part-paid-card')
         self.ui.press_named(self.o(till_steps.NEW_SALE))
         self.ui.wait_gone('dialog', self.o(till_steps.PAYMENT), what='the payment dialog to close')
+        return amount
 
     # -- 7. the waiter's handheld -------------------------------------------------------------
 
@@ -410,6 +429,8 @@ BURGER_LINE = '36.00'
 COLA = ('كولا', 'Cola')
 PAY = ('الدفع', 'Pay')
 TABLE_TOTAL = '42.00'
+# The hall's 12.5 % service charge: the bill the guests pay holds it.
+SERVICE, BILL_TOTAL = '5.25', '47.25'
 SEND = ('أرسل للمطبخ', 'Send to kitchen')
 MENU = ('القائمة', 'Menu')
 PRINT_BILL = ('طباعة الحساب', 'Print bill')
@@ -421,7 +442,7 @@ GUEST_1 = ('الضيف 1', 'Guest 1')
 GUEST_2 = ('الضيف 2', 'Guest 2')
 SPLIT_CONFIRM = ('قسّم', 'Split')
 SPLIT_DONE = ('انقسم الحساب إلى', 'Split into')
-PART = '21.00'
+PARTS = ('23.63', '23.62')
 OFFLINE_BANNER = ('غير متصل — الطلبات محفوظة على الجهاز', 'Offline — orders are kept on the device')
 WAITING_1 = ('(1 بالانتظار)', '(1 waiting)')
 TAKEAWAY = ('سفري', 'Takeaway')
@@ -447,7 +468,8 @@ WAITER_SHIFT = ('افتح وردية لاستلام الدفع', 'Open a shift t
 OPEN_WAITER_SHIFT = ('افتح الوردية', 'Open the shift')
 TIP_TITLE = ('إكرامية للفريق؟', 'Add a tip?')
 TIP_10 = ('10%', '10%')
-WAITER_BILL, WAITER_TIP, WAITER_TO_PAY = '6.00', '0.60', '6.60'
+# The cola with its service charge, and a tip of 10 % of that.
+WAITER_BILL, WAITER_TIP, WAITER_TO_PAY = '6.75', '0.68', '7.43'
 TO_PAYMENT = ('للدفع', 'Continue to payment')
 MADA = ('مدى', 'mada')
 ADD = ('أضف', 'Add')

@@ -8,6 +8,7 @@
 #include "core/spawn.h"
 #include "pos_controller/pos_controller.h"
 #include "pos_controller/qt_loop_timer.h"
+#include "restaurant/menu_rules.h"
 #include "restaurant/restaurant_controller.h"
 #include "restaurant_screens/nutrition_facts.h"
 #include "restaurant_screens/order_actions.h"
@@ -485,7 +486,7 @@ std::optional<Product> KioskScreen::suggestion() const
     std::optional<Dec> bestPrice;
     for (const Product& p : PosScope::of(this).catalog().products()) {
         if (!p.categoryId || *p.categoryId == *m_lastCategory || inOrder.contains(p.id) || rest.soldOut().contains(p.id)
-            || !rest.optionsFor(p.id).isEmpty())
+            || !rest.optionsFor(p.id).isEmpty() || !servedAtTables(p, PosScope::of(this).catalog()))
             continue;
         Dec price = Dec::zero();
         try {
@@ -687,6 +688,8 @@ QWidget* KioskScreen::productGrid(QWidget* context, PosController& pos, Restaura
     const bool arabic = t1ui::t1IsAr(context);
     QPointer<KioskScreen> self(this);
     for (const Product& product : catalog.search(QString(), highlightedCategory())) {
+        if (!servedAtTables(product, catalog))
+            continue;
         const bool soldOut = rest.soldOut().contains(product.id);
         const QString price = soldOut ? t1ui::t1Tr(context, QStringLiteral("نفد"), QStringLiteral("Sold out"))
                                       : t1ui::t1Format(context).shape(rest.menuPrice(product));

@@ -63,7 +63,7 @@ ReceiptData preBillReceipt(const ReceiptSource& source, const PreBillOrder& orde
     }
     data.subtotal = order.subtotal().toFixed(2);
     data.payable = order.total().toFixed(2);
-    data.vat = round2(order.vat()).toFixed(2);
+    data.vat = round2(order.saleVat.value_or(order.vat())).toFixed(2);
     data.vatRate = QStringLiteral("15");
     data.footer = QStringLiteral("تصدر الفاتورة الضريبية عند الدفع");
     return data;

@@ -32,6 +32,10 @@ struct PreBillOrder {
     Dec serviceCharge;
     Dec deliveryFee;
     Dec chargesVat; // the VAT inside the service charge and delivery fee
+    // The VAT the sale will carry (its lines' net amounts rounded each, then
+    // taxed), as the payment, the receipt and the invoice show it. When
+    // known the bill prints it, so the two papers never differ by a halala.
+    std::optional<Dec> saleVat;
 
     Dec subtotal() const; // live items' line totals
     Dec total() const;    // subtotal + service charge + delivery fee

@@ -1,6 +1,7 @@
 #include "restaurant/menu_rules.h"
 
 #include "restaurant/rest_json.h"
+#include "sell/catalog.h"
 #include "t1_ui/core/t1_l10n.h"
 
 #include <QStringView>
@@ -10,6 +11,11 @@
 #include <unordered_map>
 
 namespace pos {
+
+bool servedAtTables(const Product& product, const Catalog& catalog)
+{
+    return !product.serialTracked() && !catalog.needsVariant(product);
+}
 
 namespace {
 

@@ -17,6 +17,16 @@
 // skipped (the pricing), and a refused tap answers none.
 namespace pos {
 
+class Catalog;
+struct Product;
+
+// Whether a restaurant order can hold the product. One kept by serial
+// number, or sold by its size or colour, needs a choice no order line makes
+// (which piece, which variant): the menu does not offer it and an order
+// does not take it. A dish kept by batch is served (the batch that expires
+// first is sold).
+bool servedAtTables(const Product& product, const Catalog& catalog);
+
 // The first rule the choices break, or none when they are valid: unknown or
 // unavailable modifiers first, then each group's repeats and limits (a pick
 // counts max(qty, 1) units), then each combo slot's count and options. Combo

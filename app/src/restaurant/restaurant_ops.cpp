@@ -146,6 +146,14 @@ RestItem RestaurantController::addItem(const QString& localId, const Product& pr
     const RestOrder& order = *found;
     if (m_soldOut.contains(product.id))
         throw PosError::fromCode(QStringLiteral("menu.item_unavailable"));
+    if (!servedAtTables(product, m_pos.catalog())) {
+        throw PosError(QStringLiteral("menu.not_served"),
+                       QStringLiteral("«%1» يُباع برقمه التسلسلي أو بمقاسه ولونه، فما يُطلب على الطاولات. بِعه من شاشة البيع.")
+                           .arg(product.nameAr),
+                       QStringLiteral("\"%1\" is sold by its serial number or its size and colour, so it cannot go "
+                                      "on an order. Sell it on the sales screen.")
+                           .arg(product.name(false)));
+    }
     if (needsPriceList(&order))
         throw PosError::fromCode(QStringLiteral("order.price_list_required"));
     const ProductOptions& options = optionsFor(product.id);

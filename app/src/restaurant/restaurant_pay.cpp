@@ -10,6 +10,7 @@
 #include "core/spawn.h"
 #include "pos_controller/pos_controller.h"
 #include "pos_controller/qt_loop_timer.h"
+#include "restaurant/menu_rules.h"
 #include "restaurant/rest_json.h"
 #include "sell/batch.h"
 #include "sell/cart.h"
@@ -215,6 +216,16 @@ QList<CartLine> RestaurantController::payLines(const RestOrder& order) const
         line.batchCode = batch->code;
         line.batchExpiry = batch->expiry;
     };
+    // A product the menu does not serve (kept by serial number, or sold by
+    // its variants) that still reached the order, from another device or
+    // the back office, is sold by the name, price and tax the order holds:
+    // no order line says which piece or variant it was, and the table must
+    // still close.
+    const auto unlinkUnserved = [&catalog](CartLine& line) {
+        const Product* product = line.productId ? catalog.productById(*line.productId) : nullptr;
+        if (product && !servedAtTables(*product, catalog))
+            line.productId.reset();
+    };
     QList<CartLine> lines;
     for (const RestItem& item : order.live()) {
         CartLine line;
@@ -235,6 +246,7 @@ QList<CartLine> RestaurantController::payLines(const RestOrder& order) const
         line.promoEligible = false;
         line.listPriced = false;
         withBatch(line);
+        unlinkUnserved(line);
         lines.append(line);
 
         for (const Json& modifier : item.modifiers) {
@@ -254,6 +266,7 @@ QList<CartLine> RestaurantController::payLines(const RestOrder& order) const
             extra.promoEligible = false;
             extra.listPriced = false;
             withBatch(extra);
+            unlinkUnserved(extra);
             lines.append(extra);
         }
     }

@@ -6,6 +6,7 @@
 
 #include "core/spawn.h"
 #include "pos_controller/pos_controller.h"
+#include "restaurant/menu_rules.h"
 #include "restaurant/rest_order.h"
 #include "restaurant/restaurant_controller.h"
 #include "ui/common/guard.h"
@@ -227,6 +228,7 @@ void MenuPicker::refreshResults()
     // the query is cleared.
     const std::optional<QString> category = m_query.isEmpty() ? m_categoryId : std::nullopt;
     m_results = catalog.search(m_query, category);
+    m_results.removeIf([&catalog](const Product& p) { return !servedAtTables(p, catalog); });
     if (m_results.isEmpty()) {
         m_view->setResults(m_view->form(), false, {});
         showNoItems();

@@ -1084,7 +1084,7 @@ QCoro::Task<void> TablesScreen::printBill(RestOrder order)
     rest.markBillPrinted(order.localId);
     if (pos.printer().kind != PrinterKind::none) {
         const RestOrder current = rest.byLocal(order.localId).value_or(order);
-        PreBillOrder bill = preBillOf(current, pos.catalog());
+        PreBillOrder bill = preBillOf(current, rest, pos.catalog());
         std::optional<QString> table = rest.tableName(current.tableId);
         const bool printed = co_await guard(this, m_print.printPreBill(std::move(bill), std::move(table)));
         if (!self || !printed)

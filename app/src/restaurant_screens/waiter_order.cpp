@@ -776,7 +776,7 @@ QCoro::Task<void> WaiterOrder::printBill()
     if (pos.printer().kind != PrinterKind::none) {
         const std::optional<RestOrder> order = rest.byLocal(m_orderId);
         if (order) {
-            QCoro::Task<void> printing = m_print.printPreBill(preBillOf(*order, pos.catalog()),
+            QCoro::Task<void> printing = m_print.printPreBill(preBillOf(*order, rest, pos.catalog()),
                                                               rest.tableName(order->tableId));
             // A refusal shows first; the bill still counts as requested. A
             // printer failure is no refusal and ends the step here.

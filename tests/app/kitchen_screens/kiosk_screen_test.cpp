@@ -595,6 +595,28 @@ TEST_F(KioskTest, ASoldOutProductDoesNotReactAndIsNeverSuggested)
     EXPECT_EQ(textOf(kiosk_keys::upsell + QStringLiteral("-text")), QStringLiteral("Add Chicken burger to your order?"));
 }
 
+// A product kept by serial number or sold by its variants is neither shown
+// nor suggested, however cheap.
+TEST_F(KioskTest, AProductNoOrderLineCanSellIsNotOfferedNorSuggested)
+{
+    Product phone = dish("phone", QStringLiteral("جوال"), QStringLiteral("Phone"), "1", "c-sweets");
+    phone.tracking = QStringLiteral("serial");
+    Product shirt = dish("shirt", QStringLiteral("تيشيرت"), QStringLiteral("T-shirt"), "2", "c-sweets");
+    shirt.type = QStringLiteral("variant_parent");
+    parts.products << phone << shirt;
+    await(controller->pullCatalog());
+    startEnglish();
+    ASSERT_TRUE(tap(kiosk_keys::category(QStringLiteral("c-sweets"))));
+    settle();
+    EXPECT_TRUE(find(kiosk_keys::item(QStringLiteral("kunafa"))));
+    EXPECT_FALSE(screen->findChild<QWidget*>(kiosk_keys::item(QStringLiteral("phone"))));
+    EXPECT_FALSE(screen->findChild<QWidget*>(kiosk_keys::item(QStringLiteral("shirt"))));
+    ASSERT_TRUE(tap(kiosk_keys::category(QStringLiteral("c-drinks"))));
+    settle();
+    add("juice");
+    EXPECT_EQ(textOf(kiosk_keys::upsell + QStringLiteral("-text")), QStringLiteral("Add كنافة to your order?"));
+}
+
 TEST_F(KioskTest, ACatalogWithoutCategoriesShowsEveryProduct)
 {
     for (Product& p : parts.products)

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "fake_back_office/fake_restaurant_pricing.h"
+#include "restaurant/menu_rules.h"
 #include "store/local_shift.h"
 
 #include <sqlite3.h>
@@ -851,6 +852,58 @@ TEST_F(RestaurantPayTest, ADishKeptByBatchIsPaidFromTheFirstBatchToExpire)
     EXPECT_EQ(controller->cart().lines()[0].batchId.value_or(QString()), u"b-soon");
     await(rest->pay(QStringLiteral("A"), {Tender{QStringLiteral("cash"), Dec::parse("100")}}));
     EXPECT_EQ(rest->byLocal(QStringLiteral("A"))->status, u"paid");
+}
+
+// A product kept by serial number or sold by its variants needs a choice no
+// order line makes: an order does not take it, and one that reached the
+// order from elsewhere is sold as the order holds it, so the table closes.
+TEST_F(RestaurantPayTest, AProductNoOrderLineCanSellIsRefusedOnOrdersAndStillPaidWhereItSlippedIn)
+{
+    struct Case {
+        const char* id;
+        Json row;
+    };
+    const Case cases[] = {
+        {"p-phone", Json{{"id", "p-phone"}, {"name_ar", "جوال"}, {"name_en", "Phone"}, {"sale_price", "10.00"},
+                         {"tracking", "serial"}, {"active", true}}},
+        {"p-shirt", Json{{"id", "p-shirt"}, {"name_ar", "تيشيرت"}, {"name_en", "T-shirt"}, {"sale_price", "10.00"},
+                         {"type", "variant_parent"}, {"active", true}}},
+    };
+    for (const Case& c : cases)
+        office.state().sync.putRow(QStringLiteral("products"), c.row);
+    await(controller->pullCatalog(true));
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const QString id = QString::fromLatin1(c.id);
+        const Product* product = controller->catalog().productById(id);
+        ASSERT_TRUE(product);
+        EXPECT_FALSE(servedAtTables(*product, controller->catalog()));
+
+        const RestOrder open = rest->newOrder(OrderType::takeaway);
+        try {
+            rest->addItem(open.localId, *product, 1, std::nullopt);
+            ADD_FAILURE() << "the order took it";
+        } catch (const PosError& e) {
+            EXPECT_EQ(e.code(), u"menu.not_served");
+            EXPECT_TRUE(e.messageEn().contains(u"Sell it on the sales screen")) << e.messageEn().toStdString();
+        }
+        EXPECT_TRUE(rest->byLocal(open.localId)->items.empty());
+
+        const QString localId = QStringLiteral("B%1").arg(++n);
+        RestItem dish = priced(localId + QStringLiteral("-1"), id, 2, 10);
+        sent(localId, {dish, priced(localId + QStringLiteral("-2"), QStringLiteral("p2"), 1, 3)});
+        await(rest->preparePay(localId));
+        const IssuedDoc issued =
+            await(rest->pay(localId, {Tender{QStringLiteral("cash"), Dec::parse("100")}}));
+        EXPECT_EQ(rest->byLocal(localId)->status, u"paid");
+        EXPECT_EQ(rows::textAt(issued.doc.json, "payable"), u"23.00");
+    }
+    // Bottled water kept by batch stays on the menu.
+    Product water;
+    water.id = QStringLiteral("p-water");
+    water.tracking = QStringLiteral("batch");
+    EXPECT_TRUE(servedAtTables(water, controller->catalog()));
 }
 
 class RestaurantSplitTest : public RestaurantPayTest {

@@ -263,6 +263,12 @@ TEST(PreBillTest, VatFromTheItems)
     const ReceiptData b = preBillReceipt(test::sampleSource(), bare, std::nullopt, now);
     EXPECT_EQ(b.number, "#—");
     EXPECT_EQ(b.order, ""); // the row still prints, empty
+
+    // The VAT the sale will carry, when known, is the one printed: the bill
+    // and the invoice show one figure.
+    PreBillOrder sold = test::samplePreBill();
+    sold.saleVat = Dec::parse("18.01");
+    EXPECT_EQ(preBillReceipt(test::sampleSource(), sold, std::nullopt, now).vat, "18.01");
 }
 
 TEST(TestPageTest, NumberedByTheDevice)

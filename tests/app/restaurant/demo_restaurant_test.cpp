@@ -212,6 +212,11 @@ TEST_F(DemoRestaurantTest, TheSetupReadsBackWithItsFloorsMenuOptionsAndPriceList
     EXPECT_EQ(rest->basePrice(*cola, &inHall, Dec::of(4)), Dec::parse("6.00"));
     const RestOrder away = rest->newOrder(OrderType::takeaway);
     EXPECT_EQ(rest->basePrice(*burgerProduct, &away), Dec::parse("25.00"));
+
+    // The hall's orders carry a 12.5 % service charge; a takeaway none.
+    EXPECT_EQ(rest->serviceChargePct(), Dec::parse("12.5"));
+    EXPECT_EQ(inHall.serviceChargePct, Dec::parse("12.5"));
+    EXPECT_FALSE(away.serviceChargePct);
 }
 
 TEST_F(DemoRestaurantTest, SomeProductsCarryNutritionFacts)

@@ -214,6 +214,30 @@ TEST_F(MenuPickerTest, ATypedQuerySearchesEveryCategoryAndClearingItBringsTheCat
     EXPECT_EQ(picker()->categoryId(), std::nullopt);
 }
 
+// A product kept by serial number or sold by its variants is not on the
+// menu, searched or browsed; one kept by batch is.
+TEST_F(MenuPickerTest, ProductsNoOrderLineCanSellAreNotOffered)
+{
+    CatalogParts next = menu();
+    Product phone = dish("phone", QStringLiteral("جوال"), QStringLiteral("Phone"), "900", "c-drinks");
+    phone.tracking = QStringLiteral("serial");
+    Product shirt = dish("shirt", QStringLiteral("تيشيرت"), QStringLiteral("T-shirt"), "50", "c-drinks");
+    shirt.type = QStringLiteral("variant_parent");
+    Product water = dish("water", QStringLiteral("مياه"), QStringLiteral("Water"), "2", "c-drinks");
+    water.tracking = QStringLiteral("batch");
+    next.products << phone << shirt << water;
+    catalogBecomes(next);
+    make(cashier());
+    EXPECT_EQ(listed(), kAll + QStringList{QStringLiteral("water")});
+    ASSERT_TRUE(tap(chip(QStringLiteral("c-drinks"))));
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("cola"), QStringLiteral("juice"), QStringLiteral("water")}));
+    for (const QString& query : {QStringLiteral("phone"), QStringLiteral("shirt")}) {
+        find<QLineEdit>(rest_keys::menuSearch)->clear();
+        enter(rest_keys::menuSearch, query);
+        EXPECT_EQ(listed(), QStringList()) << query.toStdString();
+    }
+}
+
 TEST_F(MenuPickerTest, QueryAndCategorySurviveRebuildsAndPicks)
 {
     make(cashier());

@@ -680,6 +680,47 @@ TEST_F(TablesScreenTest, ThePreBillCarriesTheOrderAndItsTaxes)
     EXPECT_EQ(round2(zero.vat()).toFixed(2), u"3.72");
 }
 
+// The printed bill shows the VAT the sale will carry (its lines' net
+// amounts rounded each, then taxed), where 15/115 of its total, or of each
+// line, is a halala short.
+TEST_F(TablesScreenTest, ThePreBillPrintsTheVatOfTheSale)
+{
+    struct Case {
+        const char* what;
+        OrderType type;
+        std::vector<std::pair<const char*, int>> lines; // unit price, quantity
+        const char* total;
+        const char* vat;
+    };
+    const Case cases[] = {
+        {"a table's order", OrderType::dineIn, {{"10.05", 1}, {"10.05", 1}, {"16.58", 1}}, "36.68", "4.79"},
+        {"a takeaway", OrderType::takeaway, {{"11.00", 3}}, "33.00", "4.31"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RestOrder o;
+        o.localId = QString::fromLatin1(c.what);
+        o.type = c.type;
+        int n = 0;
+        for (const auto& [price, qty] : c.lines) {
+            RestItem item;
+            item.key = o.localId + QString::number(++n);
+            item.productId = QStringLiteral("p-dish-%1").arg(n);
+            item.nameAr = QStringLiteral("طبق");
+            item.qty = Dec::of(qty);
+            item.unitPrice = Dec::parse(price);
+            item.lineTotal = item.unitPrice * item.qty;
+            o.items.push_back(item);
+        }
+        rest->put(o);
+        const ReceiptData printed = preBillReceipt(ReceiptSource{}, preBillOf(o, *rest, controller->catalog()),
+                                                   std::nullopt, QDateTime());
+        EXPECT_EQ(printed.payable, QString::fromLatin1(c.total));
+        EXPECT_EQ(printed.vat, QString::fromLatin1(c.vat));
+        EXPECT_EQ(printed.vat, rest->billVat(o));
+    }
+}
+
 TEST_F(TablesScreenTest, SplitRunsOncePerPressUntilItsStepEnds)
 {
     placed(QStringLiteral("A"), QStringLiteral("t2"));

@@ -197,7 +197,8 @@ Json setup()
                                Json{{"productId", "p-r-meal"}, {"price", "35.00"}, {"minQty", "1"}},
                                Json{{"productId", "p-r-cola"}, {"price", "7.00"}, {"minQty", "1"}},
                                Json{{"productId", "p-r-cola"}, {"price", "6.00"}, {"minQty", "4"}}})}}});
-    s["device"] = Json::object();
+    // A 12.5 % service charge on the hall's orders: the guests' bill holds it.
+    s["device"] = Json{{"serviceChargePct", "12.5"}};
     return s;
 }
 

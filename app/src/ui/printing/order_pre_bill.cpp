@@ -2,6 +2,7 @@
 
 #include "core/tax_spec.h"
 #include "restaurant/rest_order.h"
+#include "restaurant/restaurant_controller.h"
 #include "sell/catalog.h"
 
 namespace pos {
@@ -43,6 +44,13 @@ PreBillOrder preBillOf(const RestOrder& order, const Catalog& catalog)
     bill.serviceCharge = order.serviceCharge();
     bill.deliveryFee = order.deliveryFee.value_or(Dec::zero());
     bill.chargesVat = vatInside(bill.serviceCharge + bill.deliveryFee, TaxSpec::standard());
+    return bill;
+}
+
+PreBillOrder preBillOf(const RestOrder& order, const RestaurantController& rest, const Catalog& catalog)
+{
+    PreBillOrder bill = preBillOf(order, catalog);
+    bill.saleVat = Dec::tryParse(rest.billVat(order));
     return bill;
 }
 

@@ -5,6 +5,7 @@
 namespace pos {
 
 class Catalog;
+class RestaurantController;
 struct RestOrder;
 
 // What the pre-bill prints of a restaurant order: every line (void ones
@@ -13,5 +14,9 @@ struct RestOrder;
 // exempt products), and the service charge and delivery fee with the
 // standard VAT inside them, as the sale will charge them.
 PreBillOrder preBillOf(const RestOrder& order, const Catalog& catalog);
+
+// The same, with the VAT the sale of the order will carry: what the bill
+// prints.
+PreBillOrder preBillOf(const RestOrder& order, const RestaurantController& rest, const Catalog& catalog);
 
 } // namespace pos
