@@ -59,7 +59,9 @@ timeout --kill-after=10 420 /usr/bin/python3 "$root/tests/e2e/pos_e2e.py" --buil
   --restaurant --timeout 360 || status=$?
 # A restaurant branch: cashier (the kitchen hub), kitchen display, ready
 # board and kiosk on one screen, each on buses of its own; the hub is killed
-# and started again on the way. Its logs and screenshots: build/e2e-branch/.
+# and started again on the way, the kitchen display switches station, and
+# orders are fired while the back office answers nothing. Its logs and
+# screenshots: build/e2e-branch/.
 timeout --kill-after=10 300 /usr/bin/python3 "$root/tests/e2e/pos_e2e.py" --build "$build" --out "$build/e2e-branch" \
   --branch --timeout 240 || status=$?
 if [ "$status" -ne 0 ]; then

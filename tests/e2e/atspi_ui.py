@@ -217,6 +217,33 @@ class Ui:
             return node.name or ''
         return t.getText(0, -1)
 
+    def read_all(self):
+        """Reads every node of the program once, shown or not (role, name,
+        description, states, text, place on screen), as a screen reader's
+        review of the window does; the number of nodes read."""
+        count = 0
+
+        def walk(node, depth):
+            nonlocal count
+            if depth > 60:
+                return
+            count += 1
+            _safe(node.getRoleName)
+            _safe(lambda: node.name)
+            _safe(lambda: node.description)
+            _safe(node.getState)
+            _safe(lambda: node.getIndexInParent())
+            _safe(lambda: self.text_of(node))
+            _safe(lambda: node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS))
+            for i in range(_safe(lambda: node.childCount, 0)):
+                child = _safe(lambda i=i: node.getChildAtIndex(i))
+                if child is not None:
+                    walk(child, depth + 1)
+
+        for app in self.applications():
+            walk(app, 0)
+        return count
+
     # -- diagnostics ------------------------------------------------------
 
     def dump_tree(self, why, path=None):

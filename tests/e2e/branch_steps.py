@@ -7,7 +7,11 @@ network screen with its network code; the kiosk joins it before it enters
 kiosk mode. Then orders go round: from the cashier to the kitchen display and
 the ready board and back, from the kiosk to the counter and by card to the
 kitchen, and once more by card while the hub is down, delivered once when it
-is back.
+is back. The kitchen display switches station on its screen (after a
+restart linked it for another one) and shows the next fire for it; its
+accessibility tree is read over and over while fires arrive; and orders
+fired while the back office answers nothing reach it within a few seconds
+(each fire is timed).
 
 Every device is driven over its own accessibility bus, by role and
 accessible name only, by a driver of its own (device_driver.py),
@@ -79,6 +83,23 @@ YOUR_NUMBER = ('رقم طلبك', 'Your order number')
 PAID_WATCH = ('تم الدفع. تابع رقمك', 'Paid. Watch for your number')
 PAY_AT_COUNTER_AFTER = ('ادفع عند الكاشير بهذا الرقم', 'Pay at the counter with this number')
 NEW_ORDER = ('طلب جديد', 'New order')
+# The cashier's order panel once a fire started a new order.
+BLANK_ORDER = ('ابدأ بإضافة منتجات', 'Start by adding products')
+# A ticket's bump button on the kitchen display.
+DONE = ('تم', 'Done')
+# A drink goes to the drinks station, a side to the grill.
+COLA = ('كولا', 'Cola')
+# The kitchen display's station filter.
+ALL_STATIONS = ('الكل', 'All')
+GRILL = ('الشواية', 'Grill')
+DRINKS = ('المشروبات', 'Drinks')
+# How long a fire may take from the press to the kitchen display's ticket.
+# Orders reach the kitchen within a second; this bound holds on a loaded
+# machine and still fails a fire that waits on the back office (a request
+# the back office never answers runs 20 s).
+FIRE_BOUND = 5.0
+TICKET_NUMBER = r'^#\d+$'
+
 APPROVAL = ('رقم الموافقة من جهاز الشبكة', 'Terminal approval code')
 PAID = ('تم الدفع', 'Paid')
 
@@ -267,6 +288,132 @@ class Branch:
         self.board.shot('board-preparing')
         return number
 
+    def press_send(self, product):
+        """The cashier sends an order of one dish to the kitchen; the time of
+        the press."""
+        c = self.cashier
+        c.press(contains=product, what=f'the {product[1]} tile')
+        c.wait(None, contains=SEND_TO_KITCHEN, what='the send button')
+        c.press(name=SEND_TO_KITCHEN)
+        return time.monotonic()
+
+    def new_order_started(self):
+        # Once the order is in the kitchen the cashier starts a new one for
+        # the next guest, whatever the back office does meanwhile.
+        self.cashier.wait(None, contains=BLANK_ORDER, timeout=FIRE_BOUND,
+                          what='the cashier to start a new order after the fire')
+
+    def fire_new_order(self, product):
+        self.press_send(product)
+        self.new_order_started()
+
+    def fire_timed(self, product, why):
+        """A new order of `product` fired from the cashier; its ticket must be
+        on the kitchen display within FIRE_BOUND of the press. The order's
+        number and how long it took."""
+        before = ['#' + n for n in self.tickets()]
+        sent = self.press_send(product)
+        reply = self.kitchen.call('wait_new', role='label', pattern=TICKET_NUMBER, besides=before,
+                                  timeout=FIRE_BOUND, what=f'the new ticket on the kitchen display ({why})')
+        took = time.monotonic() - sent
+        number = reply['name'].lstrip('#')
+        self.log(f'{why}: ticket #{number} on the kitchen display {took:.2f} s after the press'
+                 + ('' if took <= 1.0 else ' (over a second)'))
+        if took > FIRE_BOUND:
+            raise StepFailed(f'{why}: the ticket reached the kitchen display {took:.1f} s after the press '
+                             f'(at most {FIRE_BOUND:.0f} s)')
+        self.new_order_started()
+        return number, took
+
+    def choose_station(self, station):
+        """The kitchen display's station filter, changed on its screen."""
+        k = self.kitchen
+        k.press(name=station, what=f'the station {station[1]}')
+        k.call('wait_selected', role='push button', name=station, what=f'the station {station[1]} to be chosen')
+        self.log(f'the kitchen display shows the station {station[1]}')
+
+    def clear_kitchen(self):
+        """Every ticket on the kitchen display bumped, the first one first:
+        the display shows a page of tickets, and the steps after this look
+        for theirs on it."""
+        k = self.kitchen
+        for _ in range(30):
+            shown = self.tickets()
+            if not shown:
+                break
+            k.press(name=DONE, what=f'the done button of ticket #{shown[0]}')
+            k.gone('label', f'#{shown[0]}', timeout=10, what=f'ticket #{shown[0]} to be bumped')
+        k.wait(None, KITCHEN_EMPTY, timeout=10, what='the kitchen display with no tickets')
+
+    def display_switches_station(self):
+        """The kitchen display shows the grill and is started again (its
+        link to the hub comes back for the grill), then switches to the
+        drinks on its screen: the next drink fired is shown there, the
+        grill's tickets are not, and with every station shown both are."""
+        k = self.kitchen
+        self.choose_station(GRILL)
+        grill, _ = self.fire_timed(FRIES, 'a side fired to the grill')
+        k.call('kill')
+        self.log('killed the kitchen display')
+        k.launch()
+        k.wait('push button', MENU, timeout=40, what='the kitchen display after its restart')
+        k.wait('label', f'#{grill}', timeout=20, what=f'the grill\'s order {grill} after the restart')
+        k.wait('push button', GRILL, what='the station filter after the restart')
+        k.shot('kitchen-grill-restarted')
+        self.choose_station(DRINKS)
+        k.wait(None, KITCHEN_EMPTY, timeout=10, what='no drinks tickets yet')
+        number, _ = self.fire_timed(COLA, 'a drink fired to the station the display switched to')
+        k.wait('label', contains=COLA, timeout=5, what='the drink on the ticket')
+        shown = self.tickets()
+        if shown != [number]:
+            raise StepFailed(f'the drinks station shows {shown}, not the drink\'s order {number} alone')
+        k.shot('kitchen-drinks-station')
+        self.choose_station(ALL_STATIONS)
+        k.wait('label', f'#{grill}', timeout=10, what=f'the grill\'s order {grill} with every station shown')
+        k.wait('label', f'#{number}', timeout=10, what=f'the drink\'s order {number} with every station shown')
+        k.shot('kitchen-all-stations')
+        self.clear_kitchen()
+
+    def fires_while_office_away(self):
+        """The back office takes requests and answers none (the till still
+        takes itself to be online): orders fired meanwhile reach the kitchen
+        display within FIRE_BOUND, not after the back office's time limit."""
+        # Room on the display's page for the tickets of this step.
+        self.clear_kitchen()
+        away = Path(os.environ['T1_E2E_OFFICE_AWAY'])
+        away.write_text('hold', encoding='utf-8')
+        self.log('the back office answers no request')
+        try:
+            numbers = [self.fire_timed(FRIES, f'fire {i + 1} with the back office not answering')[0] for i in range(2)]
+            self.kitchen.shot('kitchen-office-away')
+        finally:
+            away.unlink(missing_ok=True)
+        self.log('the back office answers again')
+        tickets = self.tickets()
+        for n in numbers:
+            if tickets.count(n) != 1:
+                raise StepFailed(f'order {n}, fired with the back office away, shows {tickets.count(n)} times: {tickets}')
+
+    def read_tree_during_fires(self, fires=3):
+        """The kitchen display's accessibility tree is read, whole and over
+        and over, while fires arrive one after another and the display
+        rebuilds: it shows them all (a page holds three) and keeps
+        running."""
+        k = self.kitchen
+        before = ['#' + n for n in self.tickets()]
+        k.send('read_tree', role='label', pattern=TICKET_NUMBER, besides=before, count=fires, timeout=60,
+               what=f'{fires} fires on the kitchen display while its tree is read')
+        try:
+            for _ in range(fires):
+                self.fire_new_order(FRIES)
+        finally:
+            reply = k.answer('read_tree')
+        self.log(f'the kitchen display took {fires} fires while its tree was read {reply["walks"]} times '
+                 f'({reply["nodes"]} nodes): {reply["names"]}')
+        k.wait('push button', MENU, what='the kitchen display, still running')
+        k.shot('kitchen-tree-read')
+        self.clear_kitchen()
+
     def panel(self, title):
         return {'role': None, 'name': title}
 
@@ -371,11 +518,16 @@ class Branch:
         self.log(f'the branch is set up ({time.monotonic() - t0:.0f} s)')
         number = self.cashier_fires_one_ticket()
         self.bump_ready(number)
+        self.display_switches_station()
+        self.read_tree_during_fires()
         self.kiosk_pays_at_counter()
         card = self.kiosk_pays_by_card(CHICKEN, 'kiosk-card')
         self.kitchen.wait('label', f'#{card}', timeout=10, what=f'the card order {card} on the kitchen display')
         self.kitchen.shot('kitchen-kiosk-ticket')
         self.hub_down_and_back()
+        # Last: the till's requests to the back office run into their time
+        # limit after it.
+        self.fires_while_office_away()
         self.log(f'branch pass done in {time.monotonic() - t0:.0f} s')
 
     def close(self):

@@ -83,8 +83,16 @@ class Device:
         session.procs.append(self.proc)
 
     def call(self, command, **params):
+        self.send(command, **params)
+        return self.answer(command)
+
+    def send(self, command, **params):
+        """Gives the driver a command and leaves it at work: the pass drives
+        the other devices meanwhile and reads its answer with `answer`."""
         self.proc.stdin.write(json.dumps({'do': command, **params}) + '\n')
         self.proc.stdin.flush()
+
+    def answer(self, command):
         if not select.select([self.answers], [], [], ANSWER_LIMIT)[0]:
             raise StepFailed(f'the driver of the {self.name} did not answer "{command}" within {ANSWER_LIMIT} s')
         line = self.answers.readline()
@@ -291,6 +299,52 @@ def drive(argv):
                 elif what == 'type':
                     node = find(order)
                     ui.type_into(node, order['text'], repr(node.name))
+                elif what == 'wait_selected':
+                    # The chosen one of a set of choices (a chip, a segment).
+                    # A screen that rebuilds has a new node for it: looked
+                    # up afresh each time.
+                    def chosen():
+                        node = ui.find(order.get('role'), order.get('name'), order.get('contains'))
+                        return node is not None and ui.selected(node)
+
+                    ui.wait_until(chosen, order.get('what') or f'{order.get("name")} to be chosen',
+                                  order.get('timeout', 20))
+                elif what == 'wait_new':
+                    # A control whose name matches `pattern` and is none of
+                    # `besides` (what was there before): a new ticket.
+                    regex = re.compile(order['pattern'])
+                    besides = set(order.get('besides') or ())
+
+                    def new_one():
+                        for n in ui.find_all(order.get('role')):
+                            if regex.search(n.name or '') and n.name not in besides:
+                                return n
+                        return None
+
+                    node = ui.wait_until(new_one, order.get('what') or f'a new {order["pattern"]}',
+                                         timeout=order.get('timeout', 20))
+                    reply['name'] = node.name
+                elif what == 'read_tree':
+                    # Reads the whole tree (every node, shown or not, as a
+                    # screen reader's review does) over and over until
+                    # `count` names that match `pattern` and are none of
+                    # `besides` are shown, while the program keeps changing.
+                    regex = re.compile(order['pattern'])
+                    besides = set(order.get('besides') or ())
+                    deadline = time.monotonic() + order.get('timeout', 60)
+                    reply['walks'] = reply['nodes'] = 0
+                    while True:
+                        reply['nodes'] += ui.read_all()
+                        reply['walks'] += 1
+                        session.check_pos_alive()
+                        shown = [n.name for n in ui.find_all(order.get('role'))
+                                 if regex.search(n.name or '') and n.name not in besides]
+                        if len(set(shown)) >= order['count']:
+                            reply['names'] = shown
+                            break
+                        if time.monotonic() >= deadline:
+                            raise StepFailed(f'{order.get("what") or "the names"}: {len(set(shown))} of '
+                                             f'{order["count"]} shown after {reply["walks"]} reads of the tree')
                 elif what == 'names':
                     root = root_of(order, 20)
                     regex = re.compile(order.get('pattern') or '')

@@ -624,17 +624,30 @@ QCoro::Task<void> RestaurantCashierScreen::send(bool fire)
     const bool dineIn = order->type == OrderType::dineIn;
     QPointer<RestaurantCashierScreen> self(this);
     RestaurantController* rest = &RestaurantScope::of(this);
-    const bool sent = co_await guard(this, rest->send(localId, std::nullopt, fire));
-    hold.reset();
-    if (!self || !sent)
-        co_return;
-    if (fire) {
+    const auto sentToKitchen = [this, rest, localId, dineIn] {
         const std::optional<RestOrder> after = rest->byLocal(localId);
         const QString number = after && after->number ? *after->number : QString();
         showPosInfo(this, t1ui::t1TrFill(this, QStringLiteral("انرسل الطلب #{0} للمطبخ"),
                                          QStringLiteral("Order #{0} sent to the kitchen"), {number}));
         if (!dineIn && m_orderId == localId)
             newOrder();
+    };
+    // The order is stored and fired over the branch network before the back
+    // office hears of it (the task runs up to there at once): the screen
+    // moves on to the next guest then, not once the back office answered,
+    // however long that takes.
+    QCoro::Task<void> sending = rest->send(localId, std::nullopt, fire);
+    const std::optional<RestOrder> fired = rest->byLocal(localId);
+    const bool early = fire && fired && !fired->hasNew();
+    if (early)
+        sentToKitchen();
+    const bool sent = co_await guard(this, std::move(sending));
+    hold.reset();
+    if (!self || !sent)
+        co_return;
+    if (fire) {
+        if (!early)
+            sentToKitchen();
     } else {
         showPosInfo(this, t1ui::t1Tr(this, QStringLiteral("تعلّق الطلب — ينرسل للمطبخ لما تطلقه"), QStringLiteral("Order held — it goes to the kitchen when you fire it")));
     }

@@ -272,6 +272,24 @@ TEST_F(CashierScreenTest, SendingClearsTheScreenOnlyForAFiredOrderThatIsNotDineI
     }
 }
 
+// The kitchen has the order the moment it is fired (over the branch
+// network); a back office that takes the request and does not answer must not
+// keep the sent order on screen, where the next guest's items would join it.
+TEST_F(CashierScreenTest, AFiredTakeawayClearsTheScreenWhileTheBackOfficeHasNotAnswered)
+{
+    const RestOrder o = order(OrderType::takeaway);
+    open(o.localId);
+    office.script(QStringLiteral("/v1/orders"), FakeReply::hanging());
+    ASSERT_TRUE(tap(keys::fire));
+    ASSERT_TRUE(waitFor([&] { return office.requestsTo(QStringLiteral("/v1/orders")).size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return !cashier()->orderId().has_value(); }));
+    EXPECT_TRUE(rest->flushing());
+    EXPECT_EQ(statuses(o.localId), QStringList{QStringLiteral("fired")});
+    // The create stays queued for the next push.
+    ASSERT_TRUE(waitFor([&] { return !rest->flushing(); }));
+    EXPECT_FALSE(rest->queue().empty());
+}
+
 // A held starter and a new main: the first press sends the main; a second
 // press before the panel changed must not fire course 1 once more.
 TEST_F(CashierScreenTest, ADoubleTapOnSendSendsOnceAndNeverFiresCourseOneAgain)

@@ -4,7 +4,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFileInfo>
+#include <QFile>
 #include <QHash>
 #include <QTextStream>
 #include <QTimer>
@@ -58,8 +58,13 @@ int main(int argc, char** argv)
     parser.addOption(printerOption);
     // A scripted run takes the back office away (the till sees its network
     // gone) for as long as this file exists, and brings it back by removing it.
+    // A file that reads "hold" keeps every request unanswered instead, as a
+    // back office behind a stalled link does: the till still takes itself to
+    // be online and each request runs into its time limit.
     QCommandLineOption awayOption(QStringLiteral("away-when"),
-                                  QStringLiteral("Drop every connection while this file exists."), QStringLiteral("file"));
+                                  QStringLiteral("Drop every connection while this file exists (answer nothing "
+                                                 "while it reads \"hold\")."),
+                                  QStringLiteral("file"));
     parser.addOption(awayOption);
     parser.process(app);
 
@@ -89,7 +94,10 @@ int main(int argc, char** argv)
 
     if (const QString away = parser.value(awayOption); !away.isEmpty()) {
         office.setLever([away](pos::test::FakeRequest&, const std::function<pos::test::FakeReply()>& route) {
-            return QFileInfo::exists(away) ? pos::test::FakeReply::dropped() : route();
+            QFile file(away);
+            if (!file.open(QIODevice::ReadOnly))
+                return route();
+            return file.read(4) == "hold" ? pos::test::FakeReply::hanging() : pos::test::FakeReply::dropped();
         });
     }
 
