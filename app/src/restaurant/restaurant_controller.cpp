@@ -197,9 +197,24 @@ void RestaurantController::load()
         else
             keepUnreadable(kHub, *raw, QStringLiteral("stored rest.hub is not JSON"));
     }
+    // An operation is stored before the order it changes: a stop between
+    // the two writes leaves, say, a void queued on a line the stored order
+    // still has live, which a payment would then charge. The queue is what
+    // staff did, so it is laid over the orders it names.
+    bool queuedToApply = false;
+    for (const QString& localId : QStringList(m_orderIds)) {
+        if (!hasQueued(localId))
+            continue;
+        const RestOrder& stored = m_orders.at(localId);
+        RestOrder applied = withQueuedChanges(stored);
+        if (applied.toJson() != stored.toJson()) {
+            putOrder(applied);
+            queuedToApply = true;
+        }
+    }
     // An earlier version's whole lists, or records that did not read: the
     // store is brought to the records now, each list in one transaction.
-    if (ordersToWrite)
+    if (ordersToWrite || queuedToApply)
         saveOrders();
     if (outboxToWrite)
         saveLanOutbox();

@@ -144,5 +144,40 @@ TEST_F(RestaurantSaveTest, WholeListsOfAnEarlierVersionAreMovedToRecordsOnStart)
     EXPECT_EQ(rest->lanOutbox().size(), 2u);
 }
 
+// A stop can fall between storing an operation and storing the order it
+// changes: the void of a fired line is queued, the stored order still has
+// the line live. On start the queue is laid over the order, so a payment
+// never charges the voided dish.
+TEST_F(RestaurantSaveTest, AVoidQueuedBeforeItsOrderWasStoredStandsAfterARestart)
+{
+    pairDemo();
+    signIn();
+    RestItem fired = dish(QStringLiteral("k1"), "1");
+    fired.status = QStringLiteral("fired");
+    fired.id = QStringLiteral("i-1");
+    RestItem kept = dish(QStringLiteral("k2"), "1");
+    kept.status = QStringLiteral("fired");
+    kept.id = QStringLiteral("i-2");
+    RestOrder o = order(QStringLiteral("L-v"), {fired, kept});
+    o.id = QStringLiteral("o-v");
+    o.status = QStringLiteral("fired");
+    const Json queued{{"id", "op-1"}, {"kind", "void"}, {"orderLocalId", "L-v"}, {"userId", "u-owner"},
+                      {"payload", {{"key", "k1"}, {"reason", "wrong dish"}}}, {"attempts", 0}};
+    store->setKv(QStringLiteral("rest.orders"), qstr(Json::array({o.toJson()}).dump()));
+    store->setKv(QStringLiteral("rest.queue"), qstr(Json::array({queued}).dump()));
+
+    await(rest->start());
+    ASSERT_EQ(rest->queue().size(), 1u);
+    const RestOrder after = *rest->byLocal(QStringLiteral("L-v"));
+    EXPECT_EQ(after.items[0].status, u"void");
+    EXPECT_EQ(after.items[1].status, u"fired");
+    EXPECT_EQ(after.total(), o.copyWith({.items = std::vector<RestItem>{kept}}).total());
+
+    // And it is stored so: the next process reads the void without the queue.
+    restart();
+    await(rest->start());
+    EXPECT_EQ(rest->byLocal(QStringLiteral("L-v"))->items[0].status, u"void");
+}
+
 } // namespace
 } // namespace pos::test
