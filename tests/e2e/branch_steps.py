@@ -476,22 +476,40 @@ class Branch:
         c.call('escape')
         c.gone('dialog', OPEN_ORDERS, what='the open orders to close')
 
-    def kiosk_pays_by_card(self, product, shot):
-        number = self.kiosk_order(product, 'card', shot)
-        self.log(f'the kiosk took order {number}, paid by card')
-        return number
+    def kiosk_takes_no_typed_card(self):
+        """With the demo's manual terminal a guest cannot pay by card at the
+        kiosk: a typed approval code would let anyone eat without paying.
+        The cart offers the counter only."""
+        s = self.kiosk
+        s.press(name=ENGLISH, timeout=20)
+        s.press(role=None, contains=CHICKEN[1])
+        s.press(contains=CART[1])
+        s.wait('dialog', own(('طلبك', 'Your order'), 'en'), what='the cart sheet')
+        s.wait('push button', PAY_AT_COUNTER[1], what='the counter button')
+        offered = s.names('push button', '^' + re.escape(PAY_BY_CARD[1]) + '$')
+        s.shot('kiosk-manual-terminal-cart')
+        if offered:
+            raise StepFailed('the kiosk offers "Pay by card" with a manual terminal')
+        self.log('with the manual terminal the kiosk offers the counter only')
+        s.call('escape')
+        s.gone('dialog', own(('طلبك', 'Your order'), 'en'), what='the cart sheet to close')
 
     def hub_down_and_back(self):
+        """The main device is killed while the hub holds a ticket and started
+        again: the displays say the link is lost, the kiosk still takes an
+        order for the counter meanwhile, and once the hub is back every
+        display relinks and the kept ticket shows exactly once."""
         c, k, b = self.cashier, self.kitchen, self.board
+        number, _ = self.fire_timed(FRIES, 'before the hub goes down')
+        self.log(f'the hub holds ticket #{number}')
         c.call('kill')
         self.log('killed the cashier, the main device')
         k.wait(None, contains=LOST, timeout=20, what='the kitchen display to say the link is lost')
         b.wait(None, contains=LOST, timeout=20, what='the board to say the link is lost')
         k.shot('kitchen-link-lost')
         b.shot('board-link-lost')
-        number = self.kiosk_pays_by_card(CHICKEN, 'kiosk-card-offline')
-        early = self.tickets().count(number)
-        self.log(f'with the hub down the kitchen display shows order {number} {early} time(s)')
+        counter = self.kiosk_order(CHICKEN, 'counter', 'kiosk-counter-offline')
+        self.log(f'with the hub down the kiosk took order {counter} for the counter')
         c.launch()
         self.log('started the cashier again')
         # The hub runs from the start, before anyone signs in.
@@ -499,14 +517,15 @@ class Branch:
         c.wait(None, contains=FRIES, timeout=30, what='the restaurant cashier screen after the restart')
         for device in (k, b):
             device.gone(None, contains=LOST, timeout=30, what='the link to come back')
-        self.kitchen.wait('label', f'#{number}', timeout=20, what=f'the kept order {number} on the kitchen display')
+        self.kitchen.wait('label', f'#{number}', timeout=20, what=f'the kept ticket {number} on the kitchen display')
         self.hub_clients(3, 'cashier-hub-back', timeout=30)
         tickets = self.tickets()
         if tickets.count(number) != 1:
-            raise StepFailed(f'the kept order {number} shows {tickets.count(number)} times: {tickets}')
+            raise StepFailed(f'the kept ticket {number} shows {tickets.count(number)} times: {tickets}')
         k.shot('kitchen-kept-order-delivered')
         c.shot('cashier-hub-back')
-        self.log(f'the kept order {number} reached the kitchen once')
+        self.log(f'the kept ticket {number} shows once after the hub came back')
+        self.clear_kitchen()
 
     def run(self):
         t0 = time.monotonic()
@@ -521,9 +540,7 @@ class Branch:
         self.display_switches_station()
         self.read_tree_during_fires()
         self.kiosk_pays_at_counter()
-        card = self.kiosk_pays_by_card(CHICKEN, 'kiosk-card')
-        self.kitchen.wait('label', f'#{card}', timeout=10, what=f'the card order {card} on the kitchen display')
-        self.kitchen.shot('kitchen-kiosk-ticket')
+        self.kiosk_takes_no_typed_card()
         self.hub_down_and_back()
         # Last: the till's requests to the back office run into their time
         # limit after it.
