@@ -233,7 +233,7 @@ QCoro::Task<std::optional<SignedEInvoice>> ZatcaDeviceSigner::sign(EInvoiceDraft
     const einvoice::Signed result = einvoice::signWrittenInvoice(written, *cert, keyPem, signingTime, true);
 
     SignedEInvoice out;
-    out.xml = base64Utf8(result.xml);
+    out.xml = QString::fromLatin1(result.xmlUtf8.toBase64());
     out.invoiceHash = result.hash;
     out.uuid = uuid;
     out.icv = icv;

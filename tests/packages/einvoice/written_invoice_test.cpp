@@ -138,6 +138,7 @@ TEST(WrittenInvoiceTest, FreeTextsSignTheSame)
         {"control_character", "a\x01" "b"},
         {"nul", std::string("a\0b", 3)},
         {"not_a_character", "a\xEF\xBF\xBE" "b"},
+        {"three_byte_characters", "\xE2\x82\xAC 12 \xEF\xB7\xBC a\xEF\xBF\xBF" "b \xC3\xA9"},
     };
     using Edit = std::function<void(InputMap&, const std::string&)>;
     const std::pair<const char*, Edit> places[] = {

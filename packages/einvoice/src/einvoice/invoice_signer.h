@@ -16,6 +16,7 @@ struct Signed
     QString xml;               // the signed invoice text
     QString hash;              // base64 SHA-256 of the canonical form (44 characters)
     std::optional<QString> qr; // base64 TLV text, when asked for
+    QByteArray xmlUtf8;        // the signed invoice text as UTF-8, as signed
 };
 
 // Signs an invoice written by buildInvoiceXml: hashes its canonical form,
