@@ -223,7 +223,8 @@ QCoro::Task<std::optional<SignedEInvoice>> ZatcaDeviceSigner::sign(EInvoiceDraft
     if (!creds || !cert || stateOf(creds) != EgsState::ready)
         co_return std::nullopt;
 
-    Json input = draft.input;
+    // The draft is this call's own: its input is taken, not copied.
+    Json input = std::move(draft.input);
     input["uuid"] = utf8(uuid);
     input["icv"] = icv;
     input["pih"] = utf8(pih);
