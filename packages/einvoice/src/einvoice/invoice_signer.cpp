@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 
 namespace einvoice {
 
@@ -97,7 +98,8 @@ QString ind(int count)
     return QString(count, u' ');
 }
 
-QString ublExtensions(const QString& h, const QString& p, const QString& s, const QString& c, const QString& sp)
+static QString ublExtensionsLineByLine(const QString& h, const QString& p, const QString& s, const QString& c,
+                                       const QString& sp)
 {
     const QString transform = QStringLiteral("<ds:Transform Algorithm=\"http://www.w3.org/TR/1999/REC-xpath-19991116\">");
     const QStringList xpaths = {QStringLiteral("not(//ancestor-or-self::ext:UBLExtensions)"),
@@ -157,6 +159,57 @@ QString ublExtensions(const QString& h, const QString& p, const QString& s, cons
     return l.join();
 }
 
+// A text written once with a stand-in for each of its values, kept as the
+// pieces between them: a block is then its pieces and values joined, the
+// same text as the writer gives without writing every line again.
+class Template
+{
+public:
+    template <typename Write>
+    Template(int values, Write write)
+    {
+        QStringList stand;
+        for (int k = 0; k < values; ++k)
+            stand << QString(QChar(char16_t(0xE000 + k)));
+        const QString text = write(stand);
+        qsizetype from = 0;
+        for (const QString& mark : stand) {
+            const qsizetype at = text.indexOf(mark, from);
+            m_pieces << text.sliced(from, at - from);
+            from = at + mark.size();
+        }
+        m_pieces << text.sliced(from);
+        for (const QString& piece : m_pieces)
+            m_size += piece.size();
+    }
+
+    QString fill(std::initializer_list<QStringView> values) const
+    {
+        qsizetype size = m_size;
+        for (QStringView v : values)
+            size += v.size();
+        QString out;
+        out.reserve(size);
+        qsizetype i = 0;
+        for (QStringView v : values) {
+            out += m_pieces[i++];
+            out += v;
+        }
+        out += m_pieces[i];
+        return out;
+    }
+
+private:
+    QStringList m_pieces;
+    qsizetype m_size = 0;
+};
+
+QString ublExtensions(const QString& h, const QString& p, const QString& s, const QString& c, const QString& sp)
+{
+    static const Template block(5, [](const QStringList& v) { return ublExtensionsLineByLine(v[0], v[1], v[2], v[3], v[4]); });
+    return block.fill({h, p, s, c, sp});
+}
+
 } // namespace detail
 
 QString hexB64(QByteArrayView bytes)
@@ -188,8 +241,10 @@ QString invoiceHash(const QString& xml)
     return invoiceHashOfDoc(parseXml(xml));
 }
 
-QString signedPropertiesXml(const QString& signingTime, const QString& certDigest, const QString& issuerName,
-                            const QString& serialNumber)
+namespace {
+
+QString signedPropertiesLineByLine(const QString& signingTime, const QString& certDigest, const QString& issuerName,
+                                   const QString& serialNumber)
 {
     using detail::ind;
     Lines l(2048);
@@ -211,6 +266,16 @@ QString signedPropertiesXml(const QString& signingTime, const QString& certDiges
     l << ind(36) + QStringLiteral("</xades:SignedSignatureProperties>");
     l << ind(32) + QStringLiteral("</xades:SignedProperties>");
     return l.join();
+}
+
+} // namespace
+
+QString signedPropertiesXml(const QString& signingTime, const QString& certDigest, const QString& issuerName,
+                            const QString& serialNumber)
+{
+    // The stand-ins go through the escaping unchanged; the values are escaped here.
+    static const detail::Template block(4, [](const QStringList& v) { return signedPropertiesLineByLine(v[0], v[1], v[2], v[3]); });
+    return block.fill({escText(signingTime), certDigest, escText(issuerName), escText(serialNumber)});
 }
 
 QString signedPropertiesForDigest(const QString& sp)
