@@ -142,7 +142,7 @@ void BM_WriteAndSignInvoice(benchmark::State& state)
     const einvoice::CertInfo cert = benchCertificate();
     for (auto _ : state) {
         const einvoice::WrittenInvoice written = einvoice::writeInvoice(einvoice::EInvoiceInput::fromJson(map));
-        benchmark::DoNotOptimize(einvoice::signWrittenInvoice(written, cert, key, QStringLiteral("2024-03-01T10:05:00"), true));
+        benchmark::DoNotOptimize(einvoice::signWrittenInvoiceUtf8(written, cert, key, QStringLiteral("2024-03-01T10:05:00"), true));
     }
     state.SetComplexityN(state.range(0));
 }

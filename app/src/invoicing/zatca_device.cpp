@@ -231,7 +231,7 @@ QCoro::Task<std::optional<SignedEInvoice>> ZatcaDeviceSigner::sign(EInvoiceDraft
     const einvoice::WrittenInvoice written = einvoice::writeInvoice(einvoice::EInvoiceInput::fromJson(input));
 
     const QString keyPem = co_await openKey(*creds);
-    const einvoice::Signed result = einvoice::signWrittenInvoice(written, *cert, keyPem, signingTime, true);
+    const einvoice::Signed result = einvoice::signWrittenInvoiceUtf8(written, *cert, keyPem, signingTime, true);
 
     SignedEInvoice out;
     out.xml = QString::fromLatin1(result.xmlUtf8.toBase64());

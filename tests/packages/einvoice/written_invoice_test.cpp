@@ -79,6 +79,12 @@ void expectSamePaths(const WrittenInvoice& written)
         const Signer& s = signer();
         EXPECT_EQ(outcome([&] { return signWrittenInvoice(written, s.cert, s.key, kTime, withQr); }),
                   outcome([&] { return signInvoice(xml, s.cert, s.key, kTime, withQr); }));
+        EXPECT_EQ(outcome([&] {
+                      Signed bytes = signWrittenInvoiceUtf8(written, s.cert, s.key, kTime, withQr);
+                      bytes.xml = QString::fromUtf8(bytes.xmlUtf8);
+                      return bytes;
+                  }),
+                  outcome([&] { return signInvoice(xml, s.cert, s.key, kTime, withQr); }));
     }
 }
 

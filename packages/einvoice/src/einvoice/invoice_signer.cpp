@@ -417,8 +417,8 @@ Signed signInvoice(const QString& xml, const CertInfo& cert, const QString& priv
     return Signed{QString::fromUtf8(a.out), h, a.qr, a.out};
 }
 
-Signed signWrittenInvoice(const WrittenInvoice& written, const CertInfo& cert, const QString& privateKeyPem,
-                          const QString& signingTime, bool withQr)
+Signed signWrittenInvoiceUtf8(const WrittenInvoice& written, const CertInfo& cert, const QString& privateKeyPem,
+                              const QString& signingTime, bool withQr)
 {
     if (!written.canonical || !written.qrFields)
         return signInvoice(QString::fromUtf8(written.xml), cert, privateKeyPem, signingTime, withQr);
@@ -433,7 +433,16 @@ Signed signWrittenInvoice(const WrittenInvoice& written, const CertInfo& cert, c
     if (withQr)
         fields = [&written] { return *written.qrFields; };
     Assembled a = assemble(written.xml, h, cert, privateKeyPem, signingTime, fields);
-    return Signed{QString::fromUtf8(a.out), h, a.qr, a.out};
+    return Signed{QString(), h, a.qr, a.out};
+}
+
+Signed signWrittenInvoice(const WrittenInvoice& written, const CertInfo& cert, const QString& privateKeyPem,
+                          const QString& signingTime, bool withQr)
+{
+    Signed out = signWrittenInvoiceUtf8(written, cert, privateKeyPem, signingTime, withQr);
+    if (out.xml.isEmpty())
+        out.xml = QString::fromUtf8(out.xmlUtf8);
+    return out;
 }
 
 } // namespace einvoice
