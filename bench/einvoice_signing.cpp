@@ -3,7 +3,8 @@
 // project; skipped when absent), and writing plus signing invoices of 5, 50
 // and 500 lines, which should grow linearly: through a parse of the written
 // text (the yardstick) and with the canonical form the writer already knows
-// (what the till does).
+// (what the till does). The floor beside them: one bare secp256k1 signature
+// of a 32-byte digest, the one step no signing can leave out.
 #include "einvoice/cert_info.h"
 #include "einvoice/e_invoice_input.h"
 #include "einvoice/invoice_signer.h"
@@ -17,6 +18,8 @@
 #include <QFileInfo>
 
 #include <benchmark/benchmark.h>
+#include <openssl/rand.h>
+#include <secp256k1.h>
 
 #include <string>
 
@@ -139,10 +142,29 @@ void BM_WriteAndSignInvoice(benchmark::State& state)
     const einvoice::CertInfo cert = benchCertificate();
     for (auto _ : state) {
         const einvoice::WrittenInvoice written = einvoice::writeInvoice(einvoice::EInvoiceInput::fromJson(map));
-        benchmark::DoNotOptimize(einvoice::signWrittenInvoice(written, cert, key, QStringLiteral("2024-03-01T10:05:00"), true));
+        benchmark::DoNotOptimize(einvoice::signWrittenInvoiceUtf8(written, cert, key, QStringLiteral("2024-03-01T10:05:00"), true));
     }
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_WriteAndSignInvoice)->Arg(5)->Arg(50)->Arg(500)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+
+void BM_Floor_Secp256k1Sign(benchmark::State& state)
+{
+    secp256k1_context* ctx = secp256k1_context_create(SECP256K1_CONTEXT_SIGN);
+    unsigned char key[32];
+    unsigned char digest[32];
+    do {
+        RAND_bytes(key, sizeof key);
+    } while (!secp256k1_ec_seckey_verify(ctx, key));
+    RAND_bytes(digest, sizeof digest);
+    for (auto _ : state) {
+        secp256k1_ecdsa_signature sig;
+        benchmark::DoNotOptimize(secp256k1_ecdsa_sign(ctx, &sig, digest, key, secp256k1_nonce_function_rfc6979, nullptr));
+        benchmark::DoNotOptimize(sig);
+        ++digest[0];
+    }
+    secp256k1_context_destroy(ctx);
+}
+BENCHMARK(BM_Floor_Secp256k1Sign)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -10,7 +10,9 @@
 // payload and the document carry a signed invoice of the same sale (the
 // invoice is most of their size), and the store transaction takes the same
 // numbers and keys and writes that payload and document the way the whole
-// does (the payload written out once for both rows).
+// does (the payload written out once for both rows). The last benchmark runs
+// the whole and its parts in turn in each round and gives their ratio by the
+// thread's CPU time.
 
 #include "core/clock.h"
 #include "core/in_memory_secret_store.h"
@@ -35,6 +37,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <ctime>
 #include <optional>
 
 namespace {
@@ -203,44 +206,102 @@ void BM_PartWriteAndSign(benchmark::State& state)
 }
 BENCHMARK(BM_PartWriteAndSign)->Unit(benchmark::kMicrosecond);
 
-void BM_PartStoreTransaction(benchmark::State& state)
+// One store transaction with the writes the whole makes (see above).
+void storeTransaction(pos::LocalDoc& doc, const pos::SaleSnapshot& sale, int n)
 {
     Till& t = till();
-    const pos::SaleSnapshot sale = snapshot();
-    // The document is made once: the whole builds its own in place, and a
-    // copy per round would be time the whole does not spend.
+    auto body = [&](pos::PosStore& tx) -> QCoro::Task<int> {
+        const QString number = QStringLiteral("B-%1").arg(tx.nextSeq(QStringLiteral("bench.sale")));
+        tx.nextSeq(QStringLiteral("bench.order"));
+        tx.nextSeq(QStringLiteral("bench.icv"));
+        benchmark::DoNotOptimize(tx.kv(QStringLiteral("bench.pih")));
+        tx.setKv(QStringLiteral("bench.pih"), QStringLiteral("x%1").arg(n));
+        pos::NewOutboxItem item;
+        item.idem = number;
+        item.kind = QStringLiteral("bench");
+        item.label = number;
+        item.occurredAt = sale.stamp.occurredAt;
+        item.userId = QStringLiteral("u-owner");
+        doc.localNumber = number;
+        // The item's payload is the document's, written out once, as
+        // the whole writes them.
+        tx.putDocQueued(doc, item);
+        // The clock's memory of the latest time seen, as the whole keeps it.
+        benchmark::DoNotOptimize(tx.kv(QStringLiteral("bench.wall")));
+        tx.setKv(QStringLiteral("bench.wall"), QString::number(t.clock.wallMs()));
+        co_return 0;
+    };
+    run(t.store->transaction(body));
+}
+
+pos::LocalDoc benchDoc(const pos::SaleSnapshot& sale)
+{
     pos::LocalDoc doc;
     doc.kind = QStringLiteral("bench");
     doc.shiftLocalId = QStringLiteral("shift-1");
     doc.createdAt = sale.stamp.occurredAt;
     doc.json = pos::saleDocument(sale, pos::salePayload(sale));
+    return doc;
+}
+
+void BM_PartStoreTransaction(benchmark::State& state)
+{
+    const pos::SaleSnapshot sale = snapshot();
+    // The document is made once: the whole builds its own in place, and a
+    // copy per round would be time the whole does not spend.
+    pos::LocalDoc doc = benchDoc(sale);
     int n = 0;
-    for (auto _ : state) {
-        ++n;
-        auto body = [&](pos::PosStore& tx) -> QCoro::Task<int> {
-            const QString number = QStringLiteral("B-%1").arg(tx.nextSeq(QStringLiteral("bench.sale")));
-            tx.nextSeq(QStringLiteral("bench.order"));
-            tx.nextSeq(QStringLiteral("bench.icv"));
-            benchmark::DoNotOptimize(tx.kv(QStringLiteral("bench.pih")));
-            tx.setKv(QStringLiteral("bench.pih"), QStringLiteral("x%1").arg(n));
-            pos::NewOutboxItem item;
-            item.idem = number;
-            item.kind = QStringLiteral("bench");
-            item.label = number;
-            item.occurredAt = sale.stamp.occurredAt;
-            item.userId = QStringLiteral("u-owner");
-            doc.localNumber = number;
-            // The item's payload is the document's, written out once, as
-            // the whole writes them.
-            tx.putDocQueued(doc, item);
-            // The clock's memory of the latest time seen, as the whole keeps it.
-            benchmark::DoNotOptimize(tx.kv(QStringLiteral("bench.wall")));
-            tx.setKv(QStringLiteral("bench.wall"), QString::number(t.clock.wallMs()));
-            co_return 0;
-        };
-        run(t.store->transaction(body));
-    }
+    for (auto _ : state)
+        storeTransaction(doc, sale, ++n);
 }
 BENCHMARK(BM_PartStoreTransaction)->Unit(benchmark::kMicrosecond);
+
+// The thread's own CPU time (user and system, the store's syncs included),
+// which other processes on a loaded machine do not stretch.
+double threadCpuUs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e6 + double(ts.tv_nsec) / 1e3;
+}
+
+// The whole and each of its parts in turn, round after round, so that both
+// see the same machine: a load that comes and goes stretches both alike.
+// The counters are the CPU times per round and their ratio.
+void BM_IssueSaleBesideItsParts(benchmark::State& state)
+{
+    Till& t = till();
+    const QList<pos::Tender> tenders{pos::Tender{QStringLiteral("cash"), pos::Dec::of(1000)}};
+    const pos::SaleSnapshot unsignedSale = unsignedSnapshot();
+    const pos::SaleSnapshot sale = snapshot();
+    pos::LocalDoc doc = benchDoc(sale);
+    const QString pih = QString::fromLatin1(pos::ZatcaDeviceSigner::kInitialPih);
+    double whole = 0;
+    double parts = 0;
+    int n = 0;
+    for (auto _ : state) {
+        t.fillCart();
+        double at = threadCpuUs();
+        const pos::IssuedDoc issued = run(t.controller->issueSale(tenders));
+        benchmark::DoNotOptimize(issued.doc.localNumber);
+        double now = threadCpuUs();
+        whole += now - at;
+
+        at = now;
+        benchmark::DoNotOptimize(pos::CartTotals::of(sale.lines, std::nullopt, std::nullopt, true));
+        Json payload = pos::salePayload(sale);
+        benchmark::DoNotOptimize(pos::saleDocument(sale, std::move(payload)));
+        benchmark::DoNotOptimize(run(t.signer->sign(draftOf(unsignedSale), 1, pih, QStringLiteral("2026-03-01T10:00:00"),
+                                                    QStringLiteral("u-1"))));
+        storeTransaction(doc, sale, ++n);
+        now = threadCpuUs();
+        parts += now - at;
+    }
+    state.counters["whole_us"] = benchmark::Counter(whole / n);
+    state.counters["parts_us"] = benchmark::Counter(parts / n);
+    state.counters["ratio"] = benchmark::Counter(whole / parts);
+    state.SetLabel(t.signer->state() == pos::EgsState::ready ? "signed" : "NOT SIGNED");
+}
+BENCHMARK(BM_IssueSaleBesideItsParts)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace

@@ -223,17 +223,18 @@ QCoro::Task<std::optional<SignedEInvoice>> ZatcaDeviceSigner::sign(EInvoiceDraft
     if (!creds || !cert || stateOf(creds) != EgsState::ready)
         co_return std::nullopt;
 
-    Json input = draft.input;
+    // The draft is this call's own: its input is taken, not copied.
+    Json input = std::move(draft.input);
     input["uuid"] = utf8(uuid);
     input["icv"] = icv;
     input["pih"] = utf8(pih);
     const einvoice::WrittenInvoice written = einvoice::writeInvoice(einvoice::EInvoiceInput::fromJson(input));
 
     const QString keyPem = co_await openKey(*creds);
-    const einvoice::Signed result = einvoice::signWrittenInvoice(written, *cert, keyPem, signingTime, true);
+    const einvoice::Signed result = einvoice::signWrittenInvoiceUtf8(written, *cert, keyPem, signingTime, true);
 
     SignedEInvoice out;
-    out.xml = base64Utf8(result.xml);
+    out.xml = QString::fromLatin1(result.xmlUtf8.toBase64());
     out.invoiceHash = result.hash;
     out.uuid = uuid;
     out.icv = icv;

@@ -79,6 +79,12 @@ void expectSamePaths(const WrittenInvoice& written)
         const Signer& s = signer();
         EXPECT_EQ(outcome([&] { return signWrittenInvoice(written, s.cert, s.key, kTime, withQr); }),
                   outcome([&] { return signInvoice(xml, s.cert, s.key, kTime, withQr); }));
+        EXPECT_EQ(outcome([&] {
+                      Signed bytes = signWrittenInvoiceUtf8(written, s.cert, s.key, kTime, withQr);
+                      bytes.xml = QString::fromUtf8(bytes.xmlUtf8);
+                      return bytes;
+                  }),
+                  outcome([&] { return signInvoice(xml, s.cert, s.key, kTime, withQr); }));
     }
 }
 
@@ -138,6 +144,7 @@ TEST(WrittenInvoiceTest, FreeTextsSignTheSame)
         {"control_character", "a\x01" "b"},
         {"nul", std::string("a\0b", 3)},
         {"not_a_character", "a\xEF\xBF\xBE" "b"},
+        {"three_byte_characters", "\xE2\x82\xAC 12 \xEF\xB7\xBC a\xEF\xBF\xBF" "b \xC3\xA9"},
     };
     using Edit = std::function<void(InputMap&, const std::string&)>;
     const std::pair<const char*, Edit> places[] = {

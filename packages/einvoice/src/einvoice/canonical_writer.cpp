@@ -144,6 +144,51 @@ void appendUtf8(std::string& out, QStringView text)
     }
 }
 
+// Appends the UTF-8 of escText(text) (escAttr with `attribute`) in one pass,
+// without the temporaries. Text with a surrogate is left to the general path
+// and false returned, nothing appended.
+bool appendEscapedUtf8(std::string& out, QStringView text, bool attribute)
+{
+    const size_t at = out.size();
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c < 0x80) {
+            switch (c) {
+            case u'&':
+                out += "&amp;";
+                break;
+            case u'<':
+                out += "&lt;";
+                break;
+            case u'>':
+                out += "&gt;";
+                break;
+            case u'"':
+                if (attribute)
+                    out += "&quot;";
+                else
+                    out += '"';
+                break;
+            default:
+                // Characters XML does not allow are dropped, as xmlChars does.
+                if (c >= 0x20 || c == 0x09 || c == 0x0A || c == 0x0D)
+                    out += char(c);
+            }
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (ch.isSurrogate()) {
+            out.resize(at);
+            return false;
+        } else if (c < 0xFFFE) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return true;
+}
+
 void appendSpaces(std::string& out, int count)
 {
     out.append(size_t(count), ' ');
@@ -197,7 +242,8 @@ private:
     void escaped(const QString& value, bool attribute)
     {
         const size_t at = m_text.size();
-        appendUtf8(m_text, attribute ? escAttr(value) : escText(value));
+        if (!appendEscapedUtf8(m_text, value, attribute))
+            appendUtf8(m_text, attribute ? escAttr(value) : escText(value));
         if (m_ok && m_visible
             && !appendCanonical(m_canonical, std::string_view(m_text).substr(at), attribute))
             m_ok = false;

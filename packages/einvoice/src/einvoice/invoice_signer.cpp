@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 
 namespace einvoice {
 
@@ -63,6 +64,26 @@ bool isRegexSpace(QChar c)
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v' || c.isSpace();
 }
 
+// Lines joined by "\n", written straight into one text.
+class Lines
+{
+public:
+    explicit Lines(qsizetype reserve) { m_text.reserve(reserve); }
+    Lines& operator<<(const QString& line)
+    {
+        if (!m_first)
+            m_text += u'\n';
+        m_first = false;
+        m_text += line;
+        return *this;
+    }
+    QString join() { return std::move(m_text); }
+
+private:
+    QString m_text;
+    bool m_first = true;
+};
+
 } // namespace
 
 namespace detail {
@@ -77,14 +98,15 @@ QString ind(int count)
     return QString(count, u' ');
 }
 
-QString ublExtensions(const QString& h, const QString& p, const QString& s, const QString& c, const QString& sp)
+static QString ublExtensionsLineByLine(const QString& h, const QString& p, const QString& s, const QString& c,
+                                       const QString& sp)
 {
     const QString transform = QStringLiteral("<ds:Transform Algorithm=\"http://www.w3.org/TR/1999/REC-xpath-19991116\">");
     const QStringList xpaths = {QStringLiteral("not(//ancestor-or-self::ext:UBLExtensions)"),
                                 QStringLiteral("not(//ancestor-or-self::cac:Signature)"),
                                 QStringLiteral("not(//ancestor-or-self::cac:AdditionalDocumentReference[cbc:ID='QR'])")};
     const QString sha256Method = QStringLiteral("<ds:DigestMethod Algorithm=\"http://www.w3.org/2001/04/xmlenc#sha256\"/>");
-    QStringList l;
+    Lines l(4096 + c.size() + sp.size());
     l << QStringLiteral("<ext:UBLExtensions>");
     l << ind(4) + QStringLiteral("<ext:UBLExtension>");
     l << ind(8) + QStringLiteral("<ext:ExtensionURI>urn:oasis:names:specification:ubl:dsig:enveloped:xades</ext:ExtensionURI>");
@@ -134,7 +156,58 @@ QString ublExtensions(const QString& h, const QString& p, const QString& s, cons
     l << ind(8) + QStringLiteral("</ext:ExtensionContent>");
     l << ind(4) + QStringLiteral("</ext:UBLExtension>");
     l << QStringLiteral("</ext:UBLExtensions>");
-    return l.join(u'\n');
+    return l.join();
+}
+
+// A text written once with a stand-in for each of its values, kept as the
+// pieces between them: a block is then its pieces and values joined, the
+// same text as the writer gives without writing every line again.
+class Template
+{
+public:
+    template <typename Write>
+    Template(int values, Write write)
+    {
+        QStringList stand;
+        for (int k = 0; k < values; ++k)
+            stand << QString(QChar(char16_t(0xE000 + k)));
+        const QString text = write(stand);
+        qsizetype from = 0;
+        for (const QString& mark : stand) {
+            const qsizetype at = text.indexOf(mark, from);
+            m_pieces << text.sliced(from, at - from);
+            from = at + mark.size();
+        }
+        m_pieces << text.sliced(from);
+        for (const QString& piece : m_pieces)
+            m_size += piece.size();
+    }
+
+    QString fill(std::initializer_list<QStringView> values) const
+    {
+        qsizetype size = m_size;
+        for (QStringView v : values)
+            size += v.size();
+        QString out;
+        out.reserve(size);
+        qsizetype i = 0;
+        for (QStringView v : values) {
+            out += m_pieces[i++];
+            out += v;
+        }
+        out += m_pieces[i];
+        return out;
+    }
+
+private:
+    QStringList m_pieces;
+    qsizetype m_size = 0;
+};
+
+QString ublExtensions(const QString& h, const QString& p, const QString& s, const QString& c, const QString& sp)
+{
+    static const Template block(5, [](const QStringList& v) { return ublExtensionsLineByLine(v[0], v[1], v[2], v[3], v[4]); });
+    return block.fill({h, p, s, c, sp});
 }
 
 } // namespace detail
@@ -146,7 +219,15 @@ QString hexB64(QByteArrayView bytes)
 
 QString certHashOf(const QString& certificateText)
 {
-    return hexB64(certificateText.toUtf8());
+    // A unit signs every document with the same certificate: its digest is
+    // kept for the last text seen on this thread.
+    thread_local QString lastText;
+    thread_local QString lastHash;
+    if (lastHash.isEmpty() || lastText != certificateText) {
+        lastHash = hexB64(certificateText.toUtf8());
+        lastText = certificateText;
+    }
+    return lastHash;
 }
 
 QString invoiceHashOfDoc(const XmlDocument& doc)
@@ -160,11 +241,13 @@ QString invoiceHash(const QString& xml)
     return invoiceHashOfDoc(parseXml(xml));
 }
 
-QString signedPropertiesXml(const QString& signingTime, const QString& certDigest, const QString& issuerName,
-                            const QString& serialNumber)
+namespace {
+
+QString signedPropertiesLineByLine(const QString& signingTime, const QString& certDigest, const QString& issuerName,
+                                   const QString& serialNumber)
 {
     using detail::ind;
-    QStringList l;
+    Lines l(2048);
     l << QStringLiteral("<xades:SignedProperties Id=\"xadesSignedProperties\">");
     l << ind(36) + QStringLiteral("<xades:SignedSignatureProperties>");
     l << ind(40) + QStringLiteral("<xades:SigningTime>") + escText(signingTime) + QStringLiteral("</xades:SigningTime>");
@@ -182,44 +265,59 @@ QString signedPropertiesXml(const QString& signingTime, const QString& certDiges
     l << ind(40) + QStringLiteral("</xades:SigningCertificate>");
     l << ind(36) + QStringLiteral("</xades:SignedSignatureProperties>");
     l << ind(32) + QStringLiteral("</xades:SignedProperties>");
-    return l.join(u'\n');
+    return l.join();
+}
+
+} // namespace
+
+QString signedPropertiesXml(const QString& signingTime, const QString& certDigest, const QString& issuerName,
+                            const QString& serialNumber)
+{
+    // The stand-ins go through the escaping unchanged; the values are escaped here.
+    static const detail::Template block(4, [](const QStringList& v) { return signedPropertiesLineByLine(v[0], v[1], v[2], v[3]); });
+    return block.fill({escText(signingTime), certDigest, escText(issuerName), escText(serialNumber)});
 }
 
 QString signedPropertiesForDigest(const QString& sp)
 {
     const QString head = QStringLiteral("<xades:SignedProperties ");
-    QString in = sp;
-    if (in.startsWith(head))
-        in = QStringLiteral("<xades:SignedProperties xmlns:xades=\"") + kXadesNs + QStringLiteral("\" ") + in.mid(head.size());
     const QString dsDecl = QStringLiteral(" xmlns:ds=\"") + kDsNs + u'"';
     QString out;
-    out.reserve(in.size() + 256);
+    out.reserve(sp.size() + 512);
+    QStringView in(sp);
+    if (in.startsWith(head)) {
+        out += QStringLiteral("<xades:SignedProperties xmlns:xades=\"") + kXadesNs + QStringLiteral("\" ");
+        in = in.sliced(head.size());
+    }
+    // The text between the tags that get a declaration is copied in runs.
+    qsizetype copied = 0;
     qsizetype i = 0;
     while (i < in.size()) {
-        if (in[i] == u'<' && in.mid(i, 4) == u"<ds:") {
-            qsizetype j = i + 4;
-            while (j < in.size() && in[j].unicode() < 0x80 && isWordByte(char(in[j].unicode())))
-                ++j;
-            if (j > i + 4 && j < in.size()) {
-                QString terminator;
-                if (isRegexSpace(in[j]))
-                    terminator = QStringLiteral(" ");
-                else if (in[j] == u'>')
-                    terminator = QStringLiteral(">");
-                else if (in[j] == u'/' && j + 1 < in.size() && in[j + 1] == u'>')
-                    terminator = QStringLiteral("/>");
-                if (!terminator.isEmpty()) {
-                    out += in.mid(i, j - i);
-                    out += dsDecl;
-                    out += terminator;
-                    i = j + (terminator == u"/>" ? 2 : 1);
-                    continue;
-                }
-            }
-        }
-        out += in[i];
-        ++i;
+        const qsizetype at = in.indexOf(u"<ds:", i);
+        if (at < 0)
+            break;
+        qsizetype j = at + 4;
+        while (j < in.size() && in[j].unicode() < 0x80 && isWordByte(char(in[j].unicode())))
+            ++j;
+        i = at + 1;
+        if (j == at + 4 || j >= in.size())
+            continue;
+        QStringView terminator;
+        if (isRegexSpace(in[j]))
+            terminator = u" ";
+        else if (in[j] == u'>')
+            terminator = u">";
+        else if (in[j] == u'/' && j + 1 < in.size() && in[j + 1] == u'>')
+            terminator = u"/>";
+        if (terminator.isEmpty())
+            continue;
+        out += in.sliced(copied, j - copied);
+        out += dsDecl;
+        out += terminator;
+        i = j + (terminator == u"/>" ? 2 : 1);
+        copied = i;
     }
+    out += in.sliced(copied);
     return out;
 }
 
@@ -316,11 +414,11 @@ Signed signInvoice(const QString& xml, const CertInfo& cert, const QString& priv
     if (after != h)
         throw StateError(QStringLiteral("internal error: hash changed while signing (") + h + QStringLiteral(" → ") + after
                          + u')');
-    return Signed{QString::fromUtf8(a.out), h, a.qr};
+    return Signed{QString::fromUtf8(a.out), h, a.qr, a.out};
 }
 
-Signed signWrittenInvoice(const WrittenInvoice& written, const CertInfo& cert, const QString& privateKeyPem,
-                          const QString& signingTime, bool withQr)
+Signed signWrittenInvoiceUtf8(const WrittenInvoice& written, const CertInfo& cert, const QString& privateKeyPem,
+                              const QString& signingTime, bool withQr)
 {
     if (!written.canonical || !written.qrFields)
         return signInvoice(QString::fromUtf8(written.xml), cert, privateKeyPem, signingTime, withQr);
@@ -335,7 +433,16 @@ Signed signWrittenInvoice(const WrittenInvoice& written, const CertInfo& cert, c
     if (withQr)
         fields = [&written] { return *written.qrFields; };
     Assembled a = assemble(written.xml, h, cert, privateKeyPem, signingTime, fields);
-    return Signed{QString::fromUtf8(a.out), h, a.qr};
+    return Signed{QString(), h, a.qr, a.out};
+}
+
+Signed signWrittenInvoice(const WrittenInvoice& written, const CertInfo& cert, const QString& privateKeyPem,
+                          const QString& signingTime, bool withQr)
+{
+    Signed out = signWrittenInvoiceUtf8(written, cert, privateKeyPem, signingTime, withQr);
+    if (out.xml.isEmpty())
+        out.xml = QString::fromUtf8(out.xmlUtf8);
+    return out;
 }
 
 } // namespace einvoice

@@ -16,6 +16,7 @@ struct Signed
     QString xml;               // the signed invoice text
     QString hash;              // base64 SHA-256 of the canonical form (44 characters)
     std::optional<QString> qr; // base64 TLV text, when asked for
+    QByteArray xmlUtf8;        // the signed invoice text as UTF-8, as signed
 };
 
 // Signs an invoice written by buildInvoiceXml: hashes its canonical form,
@@ -34,6 +35,10 @@ Signed signInvoice(const QString& xml, const CertInfo& cert, const QString& priv
 // the writer. Falls back to signInvoice when the writer could not tell them.
 Signed signWrittenInvoice(const WrittenInvoice& written, const CertInfo& cert, const QString& privateKeyPem,
                           const QString& signingTime, bool withQr);
+// signWrittenInvoice for a caller that needs only the bytes: xmlUtf8 is set,
+// xml may be left empty (the text is not decoded again).
+Signed signWrittenInvoiceUtf8(const WrittenInvoice& written, const CertInfo& cert, const QString& privateKeyPem,
+                              const QString& signingTime, bool withQr);
 
 // base64 SHA-256 of the UTF-8 canonical form, without the signature
 // extension, cac:Signature and the QR reference.

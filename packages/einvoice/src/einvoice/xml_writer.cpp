@@ -114,9 +114,26 @@ QString xmlChars(const QString& text)
     return out;
 }
 
+namespace {
+
+bool needsEscape(QStringView text, bool attribute)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'&' || u == u'<' || u == u'>' || (attribute && u == u'"'))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QString escText(const QString& text)
 {
     QString s = xmlChars(text);
+    // Most texts hold nothing to escape: they are returned without a search per character.
+    if (!needsEscape(s, false))
+        return s;
     s.replace(u'&', QStringLiteral("&amp;"));
     s.replace(u'<', QStringLiteral("&lt;"));
     s.replace(u'>', QStringLiteral("&gt;"));
@@ -126,6 +143,8 @@ QString escText(const QString& text)
 QString escAttr(const QString& text)
 {
     QString s = escText(text);
+    if (!needsEscape(s, true))
+        return s;
     s.replace(u'"', QStringLiteral("&quot;"));
     return s;
 }
