@@ -346,7 +346,10 @@ QWidget* TicketCard::buildHead(const QString& clock)
     auto* pos = new t1ui::T1Text(position, styleOf(&t1ui::T1Typography::label, QFont::DemiBold), ink, head);
     pos->setAlignment(Qt::AlignTrailing | Qt::AlignTop);
     pos->setObjectName(kitchen_keys::position(t.key));
-    t1ui::T1A11y::set(pos, QAccessible::StaticText, position);
+    // The number is the bump bar's key for this card: said as such.
+    t1ui::T1A11y::set(pos, QAccessible::StaticText,
+                      t1ui::t1TrFill(this, QStringLiteral("رقم أزرار التحكم: {0}"), QStringLiteral("Bump bar key: {0}"),
+                                     {position}));
     end->addWidget(pos, 0, Qt::AlignTrailing);
     row->addLayout(end);
     return head;

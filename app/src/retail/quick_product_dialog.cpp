@@ -21,12 +21,15 @@
 #include "t1_ui/t1_context.h"
 
 #include <QPointer>
+#include <QHBoxLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace pos {
 
 namespace {
+
+constexpr int kPadWidth = 320;
 
 // A label over its control, 6 apart.
 QWidget* labelled(const QString& label, QWidget* control, QWidget* parent)
@@ -55,21 +58,27 @@ public:
                                   QStringLiteral("وصف وسعر شامل الضريبة 15%. احفظه كمنتج ليظهر في القائمة بعدين."),
                                   QStringLiteral("A description and a price including 15% VAT. Save it as a product to "
                                                  "find it later.")));
-        setDialogSize(t1ui::T1DialogSize::md);
+        // Wide enough for the keypad beside the fields: the whole form and
+        // its actions fit the till's window without scrolling.
+        setDialogSize(t1ui::T1DialogSize::lg);
         setShowClose(true);
         const std::optional<CashierSession>& session = m_controller.session();
         m_mayManage = session && session->can(QStringLiteral("products.manage"));
 
         auto* body = new QWidget;
-        auto* layout = new QVBoxLayout(body);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(12);
+        auto* columns = new QHBoxLayout(body);
+        columns->setContentsMargins(0, 0, 0, 0);
+        columns->setSpacing(16);
+        // The price keypad on the reading-start side, the fields beside it.
+        auto* fields = new QVBoxLayout;
+        fields->setContentsMargins(0, 0, 0, 0);
+        fields->setSpacing(12);
 
         const QString nameLabel = t1ui::t1Tr(context, QStringLiteral("الوصف"), QStringLiteral("Description"));
         m_name = new TextInput(QStringLiteral("quick-name"), QString(), body);
         m_name->input()->setAccessibleName(nameLabel);
         m_name->setOnSubmit([this] { add(); });
-        layout->addWidget(labelled(nameLabel, m_name, body));
+        fields->addWidget(labelled(nameLabel, m_name, body));
 
         t1ui::T1NumpadArgs args;
         args.decimals = 2;
@@ -78,13 +87,15 @@ public:
         args.displayLabel = t1ui::t1Tr(context, QStringLiteral("السعر"), QStringLiteral("Price"));
         m_pad = new t1ui::T1Numpad(args, body);
         m_pad->setObjectName(QStringLiteral("quick-price"));
-        layout->addWidget(m_pad);
+        m_pad->setFixedWidth(kPadWidth);
+        columns->addWidget(m_pad, 0, Qt::AlignTop);
+        columns->addLayout(fields, 1);
 
         m_switch = new t1ui::T1Switch(false, {}, t1ui::t1Tr(context, QStringLiteral("احفظه كمنتج جديد"),
                                                             QStringLiteral("Save as a new product")),
                                       QString(), body);
         m_switch->setObjectName(QStringLiteral("quick-save"));
-        layout->addWidget(m_switch);
+        fields->addWidget(m_switch);
 
         const QString barcodeLabel =
             t1ui::t1Tr(context, QStringLiteral("الباركود (اختياري)"), QStringLiteral("Barcode (optional)"));
@@ -94,11 +105,12 @@ public:
         m_barcode->input()->setAccessibleName(barcodeLabel);
         m_barcode->setOnSubmit([this] { add(); });
         m_barcodeBox = labelled(barcodeLabel, m_barcode, body);
-        layout->addWidget(m_barcodeBox);
+        fields->addWidget(m_barcodeBox);
 
         m_errorLine = posText(QString(), &t1ui::T1Typography::bodySm, &t1ui::T1Palette::badInk, body, 4);
         m_errorLine->setObjectName(QStringLiteral("quick-error"));
-        layout->addWidget(m_errorLine);
+        fields->addWidget(m_errorLine);
+        fields->addStretch(1);
         setBody(body);
 
         m_add = new t1ui::T1Button(t1ui::t1Tr(context, QStringLiteral("أضف"), QStringLiteral("Add")), [this] { add(); },

@@ -408,6 +408,32 @@ TEST_F(KitchenScreenTest, ACardShowsItsNumberTypeTableCourseClockAndTone)
     }
 }
 
+// The number under a card's clock is the bump bar's key for it: a screen
+// reader says so in the display's language, not a bare digit.
+TEST_F(KitchenScreenTest, TheBumpBarNumberOfACardIsReadAsWhatItIs)
+{
+    load(Json::array({kdsTicket("t1", "s-grill", 300), kdsTicket("t2", "s-grill", 200)}));
+    struct Case {
+        const char* language;
+        const char* key;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"en", "t1", "Bump bar key: 1"},
+        {"en", "t2", "Bump bar key: 2"},
+        {"ar", "t1", "رقم أزرار التحكم: 1"},
+        {"ar", "t2", "رقم أزرار التحكم: 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.key);
+        setLanguage(QString::fromLatin1(c.language));
+        open();
+        QWidget* number = find(keys::position(QString::fromLatin1(c.key)));
+        ASSERT_NE(number, nullptr);
+        EXPECT_EQ(number->accessibleName(), QString::fromUtf8(c.name));
+    }
+}
+
 TEST_F(KitchenScreenTest, TheButtonsFollowTheStatus)
 {
     load(Json::array({kdsTicket("t1", "s-grill", 30, "new"), kdsTicket("t2", "s-grill", 40, "preparing"),

@@ -1,4 +1,5 @@
 #include "restaurant_screen_fixture.h"
+#include "fit_check.h"
 #include "screen_walk.h"
 
 #include "restaurant/menu_rules.h"
@@ -202,6 +203,33 @@ TEST_F(ModifiersSheetTest, TheSheetIsAsWideAsItsColumnsAreLaidOutFor)
         open->reject();
         EXPECT_EQ(await(std::move(task)), std::nullopt);
         settle();
+    }
+}
+
+// At the till's own window sizes, in both languages, the sheet's close,
+// quantity and Add are in view without scrolling, for the longest sheet
+// (seat and course asked, every group and combo shown).
+TEST_F(ModifiersSheetTest, TheQuantityAndAddFitTheTillsWindows)
+{
+    const QStringList controls{rest_keys::modClose, rest_keys::modQtyMinus, rest_keys::modQty, rest_keys::modQtyPlus,
+                               rest_keys::modAdd};
+    for (const QString& language : {QStringLiteral("ar"), QStringLiteral("en")}) {
+        for (const QSize size : tillWindowSizes()) {
+            SCOPED_TRACE((language + QStringLiteral(" %1x%2").arg(size.width()).arg(size.height())).toStdString());
+            setLanguage(language);
+            root->resize(size);
+            auto task = open(input(burger, true));
+            ModifiersSheet* open = sheet();
+            ASSERT_NE(open, nullptr);
+            settle();
+            EXPECT_TRUE(allWhollyShown(open, controls));
+            EXPECT_LE(open->height(), size.height());
+            EXPECT_LE(open->width(), size.width());
+            pictureOf(open, QStringLiteral("modifiers_fit_%1_%2").arg(language).arg(size.width()));
+            open->reject();
+            EXPECT_EQ(await(std::move(task)), std::nullopt);
+            settle();
+        }
     }
 }
 

@@ -16,6 +16,7 @@
 #include "t1_ui/pos/t1_numpad.h"
 #include "t1_ui/t1_keys.h"
 
+#include "fit_check.h"
 #include "screen_walk.h"
 
 #include <gtest/gtest.h>
@@ -318,6 +319,30 @@ protected:
         settle();
     }
 };
+
+// At the till's own window sizes, in both languages, the tip chips, Other,
+// Back and the main button are in view without scrolling.
+TEST_F(TipTest, TheChipsAndActionsFitTheTillsWindows)
+{
+    QStringList controls{rest_keys::tipOther, rest_keys::tipBack, rest_keys::tipOk};
+    for (const int p : {0, 5, 10, 15})
+        controls << rest_keys::tip(p);
+    for (const QString& language : {QStringLiteral("ar"), QStringLiteral("en")}) {
+        for (const QSize size : tillWindowSizes()) {
+            SCOPED_TRACE((language + QStringLiteral(" %1x%2").arg(size.width()).arg(size.height())).toStdString());
+            setLanguage(language);
+            root->resize(size);
+            auto task = open("100");
+            auto* d = dialogNamed<t1ui::T1Dialog>(rest_keys::tipDialog);
+            ASSERT_NE(d, nullptr);
+            EXPECT_TRUE(allWhollyShown(d, controls));
+            EXPECT_LE(d->height(), size.height());
+            d->reject();
+            EXPECT_EQ(await(std::move(task)), std::nullopt);
+            settle();
+        }
+    }
+}
 
 TEST_F(TipTest, PercentagesRoundHalfAwayFromZeroAndToPayAddsTheTip)
 {

@@ -1,4 +1,5 @@
 #include "restaurant_screen_fixture.h"
+#include "fit_check.h"
 #include "screen_walk.h"
 
 #include "restaurant/order_type.h"
@@ -85,6 +86,29 @@ TEST_F(PriceListPickerTest, ListsOnOfferForTakeawayInSetupOrderWithTheirSubtitle
     EXPECT_EQ(arabicTexts(dialogNamed(rest_keys::priceListSheet)).join(u'\n').toStdString(), "");
     ASSERT_TRUE(tap(rest_keys::priceList(QStringLiteral("D"))));
     EXPECT_EQ(await(std::move(task)), std::optional<QString>(QStringLiteral("D")));
+}
+
+// At the till's own window sizes, in both languages, every list on offer and
+// "Menu prices" are in view without scrolling.
+TEST_F(PriceListPickerTest, EveryEntryFitsTheTillsWindows)
+{
+    setup(kLists);
+    for (const QString& language : {QStringLiteral("ar"), QStringLiteral("en")}) {
+        for (const QSize size : tillWindowSizes()) {
+            SCOPED_TRACE((language + QStringLiteral(" %1x%2").arg(size.width()).arg(size.height())).toStdString());
+            setLanguage(language);
+            root->resize(size);
+            auto task = openPicker(QStringLiteral("B"), OrderType::takeaway);
+            QDialog* d = dialogNamed(rest_keys::priceListSheet);
+            ASSERT_NE(d, nullptr);
+            settle();
+            EXPECT_TRUE(allWhollyShown(d, entries()));
+            EXPECT_LE(d->height(), size.height());
+            d->reject();
+            EXPECT_EQ(await(std::move(task)), std::nullopt);
+            settle();
+        }
+    }
 }
 
 TEST_F(PriceListPickerTest, KioskListsAreOfferedOnlyToKioskOrders)

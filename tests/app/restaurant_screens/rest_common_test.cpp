@@ -1,4 +1,5 @@
 #include "restaurant_screen_fixture.h"
+#include "fit_check.h"
 
 #include "../restaurant/lan/raw_lan_peer.h"
 
@@ -423,6 +424,28 @@ TEST_F(AskReasonTest, BackOrCloseGivesNoReason)
         }
         EXPECT_EQ(await(std::move(task)), std::nullopt);
         settle();
+    }
+}
+
+// At the till's own window sizes, in both languages, the field, Back and
+// Confirm are in view without scrolling.
+TEST_F(AskReasonTest, TheFieldAndActionsFitTheTillsWindows)
+{
+    for (const QString& language : {QStringLiteral("ar"), QStringLiteral("en")}) {
+        for (const QSize size : tillWindowSizes()) {
+            SCOPED_TRACE((language + QStringLiteral(" %1x%2").arg(size.width()).arg(size.height())).toStdString());
+            setLanguage(language);
+            root->resize(size);
+            auto task = askReason(root.get(), QStringLiteral("Cancel the order"));
+            ASSERT_TRUE(waitFor([&] { return dialogNamed(rest_keys::reasonDialog) != nullptr; }));
+            settle();
+            QWidget* d = dialogNamed(rest_keys::reasonDialog);
+            EXPECT_TRUE(allWhollyShown(d, {rest_keys::reasonField, rest_keys::reasonBack, rest_keys::reasonOk}));
+            EXPECT_LE(d->height(), size.height());
+            ASSERT_TRUE(tap(rest_keys::reasonBack));
+            EXPECT_EQ(await(std::move(task)), std::nullopt);
+            settle();
+        }
     }
 }
 

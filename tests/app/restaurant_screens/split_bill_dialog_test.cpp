@@ -1,4 +1,5 @@
 #include "restaurant_screen_fixture.h"
+#include "fit_check.h"
 
 #include "restaurant_screens/order_actions.h"
 #include "restaurant_screens/rest_keys.h"
@@ -589,6 +590,36 @@ TEST_F(SplitBillDialogTest, ASecondSplitOfTheSameOrderOpensNothingWhileTheFirstI
     EXPECT_NE(dialog(), nullptr);
     close();
     await(std::move(third));
+}
+
+// At the till's own window sizes, in both languages, the modes, each mode's
+// controls, Back and Split are in view without scrolling.
+TEST_F(SplitBillDialogTest, EveryModeFitsTheTillsWindows)
+{
+    for (const QString& language : {QStringLiteral("ar"), QStringLiteral("en")}) {
+        for (const QSize size : tillWindowSizes()) {
+            SCOPED_TRACE((language + QStringLiteral(" %1x%2").arg(size.width()).arg(size.height())).toStdString());
+            setLanguage(language);
+            root->resize(size);
+            auto task = open(hundred());
+            const QStringList always{rest_keys::splitMode(QStringLiteral("equal")), rest_keys::splitMode(QStringLiteral("items")),
+                                     rest_keys::splitMode(QStringLiteral("seat")), rest_keys::splitMode(QStringLiteral("amount")),
+                                     rest_keys::splitBack, rest_keys::splitConfirm};
+            settle();
+            EXPECT_TRUE(allWhollyShown(dialog(), QStringList(always) << rest_keys::splitMinus << rest_keys::splitPlus));
+            ASSERT_TRUE(tap(rest_keys::splitMode(QStringLiteral("items"))));
+            settle();
+            EXPECT_TRUE(allWhollyShown(dialog(), QStringList(always) << rest_keys::splitItem(QStringLiteral("k1"), 2)));
+            ASSERT_TRUE(tap(rest_keys::splitMode(QStringLiteral("amount"))));
+            addAmount(QStringLiteral("30"));
+            settle();
+            EXPECT_TRUE(allWhollyShown(dialog(), QStringList(always) << rest_keys::splitAddAmount));
+            EXPECT_LE(dialog()->height(), size.height());
+            pictureOf(dialog(), QStringLiteral("split_fit_%1_%2").arg(language).arg(size.width()));
+            close();
+            await(std::move(task));
+        }
+    }
 }
 
 TEST_F(SplitBillDialogTest, EveryModeReadsInEnglishAndEveryControlHasAName)

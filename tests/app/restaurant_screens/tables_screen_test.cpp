@@ -1,4 +1,5 @@
 #include "restaurant_screen_fixture.h"
+#include "fit_check.h"
 
 #include "restaurant_screens/rest_keys.h"
 #include "restaurant_screens/table_states.h"
@@ -427,6 +428,46 @@ TEST_F(TablesScreenTest, ATableHeldOnlyByAServerOrderTakesALocalOrderWhileOfflin
     const std::optional<RestOrder> made = rest->orderForTable(QStringLiteral("t8"));
     ASSERT_TRUE(made);
     EXPECT_EQ(made->guests, 2);
+}
+
+// At the till's own window sizes, in both languages, every guest button and
+// the table picker's tables are in view without scrolling.
+TEST_F(TablesScreenTest, TheGuestsAndTablePickersFitTheTillsWindows)
+{
+    placed(QStringLiteral("A"), QStringLiteral("t2"));
+    for (const QString& language : {QStringLiteral("ar"), QStringLiteral("en")}) {
+        for (const QSize size : tillWindowSizes()) {
+            SCOPED_TRACE((language + QStringLiteral(" %1x%2").arg(size.width()).arg(size.height())).toStdString());
+            setLanguage(language);
+            open(false, size.width());
+            root->resize(size);
+            screen->setGeometry(root->rect());
+            settle();
+
+            tapTable(QStringLiteral("3"));
+            ASSERT_TRUE(tap(keys::open));
+            t1ui::T1Dialog* d = dialog(keys::guestsDialog);
+            ASSERT_NE(d, nullptr);
+            settle();
+            QStringList guests;
+            for (int n = 1; n <= 8; ++n)
+                guests << keys::guests(n);
+            EXPECT_TRUE(allWhollyShown(d, guests));
+            EXPECT_LE(d->height(), size.height());
+            d->reject();
+            settle();
+
+            tapTable(QStringLiteral("2"));
+            ASSERT_TRUE(tap(keys::move));
+            d = dialog(keys::pickDialog);
+            ASSERT_NE(d, nullptr);
+            settle();
+            EXPECT_TRUE(allWhollyShown(d, {keys::pickTable(QStringLiteral("1")), keys::pickTable(QStringLiteral("6"))}));
+            EXPECT_LE(d->height(), size.height());
+            d->reject();
+            settle();
+        }
+    }
 }
 
 TEST_F(TablesScreenTest, ThePickersOfferOnlyTheTablesTheyMay)

@@ -1,8 +1,10 @@
 #include "retail/quick_product_dialog.h"
 
+#include "fit_check.h"
 #include "payment_fixture.h"
 
 #include "t1_ui/forms/t1_switch.h"
+#include "t1_ui/t1_keys.h"
 
 using namespace pos;
 using namespace pos::test;
@@ -232,4 +234,36 @@ TEST_F(QuickProductTest, OnePressMakesOneProductAndARefusalKeepsTheEntries)
     EXPECT_EQ(office.requestsTo(QStringLiteral("/v1/products")).size(), 2);
     EXPECT_EQ(office.state().tillOps.productsCreated.size(), 1);
     EXPECT_EQ(controller->cart().lines().size(), 1);
+}
+
+// At the till's own window sizes, in both languages, the fields, the price
+// keys and Add are in view without scrolling, with a scanned barcode and
+// the error line shown (the tallest state).
+TEST_F(QuickProductTest, TheFieldsKeysAndAddFitTheTillsWindows)
+{
+    signInAs(QStringLiteral("u-owner"), QStringLiteral("1234"));
+    QStringList controls{QStringLiteral("quick-name"), QStringLiteral("quick-save"), QStringLiteral("quick-barcode"),
+                         QStringLiteral("retail-cancel"), QStringLiteral("quick-add"), QStringLiteral("quick-error"),
+                         QLatin1String(t1ui::keys::NumpadDecimal), QLatin1String(t1ui::keys::NumpadBackspace)};
+    for (int digit = 0; digit <= 9; ++digit)
+        controls << QLatin1String(t1ui::keys::NumpadKeyPrefix) + QString::number(digit);
+    for (const QString& language : {QStringLiteral("ar"), QStringLiteral("en")}) {
+        for (const QSize size : tillWindowSizes()) {
+            SCOPED_TRACE((language + QStringLiteral(" %1x%2").arg(size.width()).arg(size.height())).toStdString());
+            setLanguage(language);
+            root->resize(size);
+            page->setGeometry(root->rect());
+            ASSERT_TRUE(openQuick(QStringLiteral("6291041500213")));
+            ASSERT_TRUE(tap(QStringLiteral("quick-add")));
+            ASSERT_FALSE(errorLine().isEmpty());
+            flush();
+            auto* open = find<QDialog>(QStringLiteral("quick-dialog"));
+            EXPECT_TRUE(allWhollyShown(open, controls));
+            EXPECT_LE(open->height(), size.height());
+            pictureOf(open, QStringLiteral("quick_fit_%1_%2").arg(language).arg(size.width()));
+            open->reject();
+            finishDialog();
+            flush();
+        }
+    }
 }

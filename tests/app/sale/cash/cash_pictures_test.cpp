@@ -7,6 +7,7 @@
 
 #include "pos_controller/pos_controller.h"
 
+#include "fit_check.h"
 #include "screen_walk.h"
 
 using namespace pos;
@@ -67,6 +68,45 @@ TEST_F(CashPicturesTest, DrawerDialog)
         await(std::move(*drawerTask));
         drawerTask.reset();
         flush();
+    }
+}
+
+// At the till's own window sizes, in both languages, the drawer dialog's
+// kinds, keys, reasons and Confirm are in view without scrolling, with the
+// reasons of a pay-out shown (its tallest state).
+TEST_F(CashPicturesTest, TheDrawerDialogFitsTheTillsWindows)
+{
+    addReasons();
+    addAccounts();
+    start();
+    QStringList controls{QStringLiteral("drawer-pay_out"), QStringLiteral("drawer-no_sale"),
+                         QStringLiteral("drawer-reason-r-change"), QStringLiteral("drawer-account"),
+                         QStringLiteral("drawer-cancel"), QStringLiteral("drawer-submit"),
+                         QLatin1String(t1ui::keys::NumpadDecimal), QLatin1String(t1ui::keys::NumpadBackspace)};
+    for (int digit = 0; digit <= 9; ++digit)
+        controls << QLatin1String(t1ui::keys::NumpadKeyPrefix) + QString::number(digit);
+    for (const QString& language : {QStringLiteral("ar"), QStringLiteral("en")}) {
+        for (const QSize size : tillWindowSizes()) {
+            SCOPED_TRACE((language + QStringLiteral(" %1x%2").arg(size.width()).arg(size.height())).toStdString());
+            setLanguage(language);
+            root->resize(size);
+            page->setGeometry(root->rect());
+            drawerTask.emplace(drawerDialog(page));
+            ASSERT_TRUE(opened(QStringLiteral("drawer-dialog")));
+            QDialog* shown = dialog(QStringLiteral("drawer-dialog"));
+            ASSERT_TRUE(tap(QStringLiteral("drawer-pay_out")));
+            key(QStringLiteral("35"));
+            ASSERT_TRUE(tap(QStringLiteral("drawer-reason-r-change")));
+            flush();
+            EXPECT_TRUE(allWhollyShown(shown, controls));
+            EXPECT_LE(shown->height(), size.height());
+            pictureOf(shown, QStringLiteral("drawer_fit_%1_%2").arg(language).arg(size.width()));
+            ASSERT_TRUE(tap(QStringLiteral("drawer-cancel")));
+            ASSERT_TRUE(closed(QStringLiteral("drawer-dialog")));
+            await(std::move(*drawerTask));
+            drawerTask.reset();
+            flush();
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // The gift card and approval code prompts, driven by their keys.
 #include "ui/common/prompts.h"
 
+#include "fit_check.h"
 #include "screen_fixture.h"
 
 #include "t1_ui/foundation/t1_text.h"
@@ -246,6 +247,40 @@ TEST_F(CodePromptsTest, PicturesInBothLanguages)
         ASSERT_TRUE(tap(QStringLiteral("approval-cancel")));
         await(std::move(approval));
         QCoreApplication::processEvents();
+    }
+}
+
+// At the till's own window sizes, in both languages, each prompt's field,
+// Cancel and main action are in view without scrolling.
+TEST_F(CodePromptsTest, BothPromptsFitTheTillsWindows)
+{
+    for (const QString& language : {QStringLiteral("ar"), QStringLiteral("en")}) {
+        for (const QSize size : tillWindowSizes()) {
+            SCOPED_TRACE((language + QStringLiteral(" %1x%2").arg(size.width()).arg(size.height())).toStdString());
+            setLanguage(language);
+            root->resize(size);
+            screen->setGeometry(root->rect());
+
+            auto gift = giftCodePrompt(screen);
+            ASSERT_TRUE(opened(QStringLiteral("gift-code-dialog")));
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(allWhollyShown(dialog(QStringLiteral("gift-code-dialog")),
+                                       {QStringLiteral("gift-code"), QStringLiteral("gift-code-cancel"),
+                                        QStringLiteral("gift-code-ok")}));
+            ASSERT_TRUE(tap(QStringLiteral("gift-code-cancel")));
+            await(std::move(gift));
+            QCoreApplication::processEvents();
+
+            auto approval = terminalApprovalPrompt(screen, QStringLiteral("115.00"));
+            ASSERT_TRUE(opened(QStringLiteral("approval-code-dialog")));
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(allWhollyShown(dialog(QStringLiteral("approval-code-dialog")),
+                                       {QStringLiteral("approval-code"), QStringLiteral("approval-cancel"),
+                                        QStringLiteral("approval-ok")}));
+            ASSERT_TRUE(tap(QStringLiteral("approval-cancel")));
+            await(std::move(approval));
+            QCoreApplication::processEvents();
+        }
     }
 }
 

@@ -3,10 +3,12 @@
 #include "ui/common/prompts.h"
 
 #include "prompts_fixture.h"
+#include "fit_check.h"
 
 #include "t1_ui/foundation/t1_amount.h"
 #include "t1_ui/foundation/t1_text.h"
 #include "t1_ui/pos/t1_numpad.h"
+#include "t1_ui/t1_keys.h"
 
 using namespace pos;
 using namespace pos::test;
@@ -97,5 +99,64 @@ TEST_F(PriceCheckTest, PicturesInBothLanguages)
         ASSERT_TRUE(tap(QStringLiteral("sup-cancel")));
         EXPECT_FALSE(await(std::move(approval)));
         QCoreApplication::processEvents();
+    }
+}
+
+// At the till's own window sizes, in both languages, every key and the main
+// action of the price check, the discount and the supervisor's approval are
+// in view without scrolling.
+TEST_F(PriceCheckTest, ThePromptsKeysAndActionsFitTheTillsWindows)
+{
+    start();
+    controller->cart().addCustom(QStringLiteral("Item"), Dec::parse("80"));
+    QStringList numpad{QLatin1String(t1ui::keys::NumpadDecimal), QLatin1String(t1ui::keys::NumpadBackspace)};
+    QStringList pin{QStringLiteral("sup-cancel"), QStringLiteral("sup-u-super")};
+    for (int digit = 0; digit <= 9; ++digit) {
+        numpad << QLatin1String(t1ui::keys::NumpadKeyPrefix) + QString::number(digit);
+        pin << QStringLiteral("pin-key-") + QString::number(digit);
+    }
+    const auto fits = [&](const QString& key, const QStringList& controls, const QSize size) {
+        QDialog* open = dialog(key);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(allWhollyShown(open, controls)) << key.toStdString();
+        EXPECT_LE(open->height(), size.height()) << key.toStdString();
+    };
+    for (const QString& language : {QStringLiteral("ar"), QStringLiteral("en")}) {
+        for (const QSize size : tillWindowSizes()) {
+            SCOPED_TRACE((language + QStringLiteral(" %1x%2").arg(size.width()).arg(size.height())).toStdString());
+            setLanguage(language);
+            root->resize(size);
+            screen->setGeometry(root->rect());
+
+            auto price = priceCheckDialog(screen, coffee(), [] {});
+            ASSERT_TRUE(opened(QStringLiteral("price-check-dialog")));
+            fits(QStringLiteral("price-check-dialog"), {QStringLiteral("price-done"), QStringLiteral("price-branches")},
+                 size);
+            ASSERT_TRUE(tap(QStringLiteral("price-done")));
+            await(std::move(price));
+            QCoreApplication::processEvents();
+
+            auto discount = discountFlow(screen);
+            ASSERT_TRUE(opened(QStringLiteral("discount-dialog")));
+            ASSERT_TRUE(tap(QStringLiteral("t1-segment-1")));
+            // Over the base: the tallest state, with the warning line.
+            for (const char* key : {"1", "2", "0"})
+                find<t1ui::T1Numpad>(QStringLiteral("discount-pad"))->press(QString::fromLatin1(key));
+            fits(QStringLiteral("discount-dialog"),
+                 QStringList(numpad) << QStringLiteral("discount-apply") << QStringLiteral("discount-mode"), size);
+            dialog(QStringLiteral("discount-dialog"))->reject();
+            EXPECT_FALSE(await(std::move(discount)));
+            QCoreApplication::processEvents();
+
+            auto approval = askSupervisor(screen, QStringLiteral("pos.discount.approve"),
+                                          QStringLiteral("A discount of 8.00 (10%) needs supervisor approval."));
+            ASSERT_TRUE(opened(QStringLiteral("supervisor-dialog")));
+            ASSERT_TRUE(tap(QStringLiteral("sup-u-super")));
+            QCoreApplication::processEvents();
+            fits(QStringLiteral("supervisor-dialog"), pin, size);
+            ASSERT_TRUE(tap(QStringLiteral("sup-cancel")));
+            EXPECT_FALSE(await(std::move(approval)));
+            QCoreApplication::processEvents();
+        }
     }
 }
