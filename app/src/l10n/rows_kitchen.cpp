@@ -46,6 +46,8 @@ const L10nRow kRows[] = {
      u"Bump bar: 1–9 pumili ng tiket · ↵ tapos · R ibalik · S simulan · space handa · P priyoridad"},
     {u"Alert sound on", u"الرٹ کی آواز آن", u"अलर्ट ध्वनि चालू", u"সতর্ক শব্দ চালু", u"Naka-on ang tunog ng alerto"},
     {u"Alert sound off", u"الرٹ کی آواز بند", u"अलर्ट ध्वनि बंद", u"সতর্ক শব্দ বন্ধ", u"Naka-off ang tunog ng alerto"},
+    {u"Bump bar key: {0}", u"بمپ بار کی کلید: {0}", u"बम्प बार कुंजी: {0}", u"বাম্প বার কী: {0}",
+     u"Key sa bump bar: {0}"},
 };
 
 } // namespace
