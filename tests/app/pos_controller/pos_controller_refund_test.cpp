@@ -233,7 +233,11 @@ TEST_F(RefundTest, ReturnsAtOtherTillsCountWhenLarger)
 TEST_F(RefundTest, AReceiptOfThisTillWaitsForTheBackOfficeOnlyAFewSeconds)
 {
     const QString number = sellThreeWaters();
-    office.script(QStringLiteral("/v1/pos/documents/lookup"), FakeReply::hanging());
+    // The back office answers, but only after the till has stopped waiting
+    // for it (the limit is fired by hand below).
+    FakeReply late = FakeReply::error(503, QStringLiteral("server.busy"));
+    late.delayMs = 300;
+    office.script(QStringLiteral("/v1/pos/documents/lookup"), late);
     QCoro::Task<OriginalDoc> lookup = controller->lookupOriginal(number);
     QElapsedTimer elapsed;
     elapsed.start();
@@ -249,6 +253,10 @@ TEST_F(RefundTest, AReceiptOfThisTillWaitsForTheBackOfficeOnlyAFewSeconds)
     EXPECT_EQ(original.lines[0].returnedQty, Dec::zero());
     EXPECT_TRUE(controller->online());
     EXPECT_FALSE(lookupTimer.isActive());
+    // The look-up left behind takes its late answer and ends before the
+    // test does (a request still open at exit would be reported as leaked).
+    spinUntil([] { return false; }, std::chrono::seconds(3));
+    EXPECT_TRUE(controller->online()) << "a late answer to an abandoned look-up took the till offline";
 }
 
 enum class Discount { line, order };
