@@ -34,6 +34,7 @@ const L10nRow kRows[] = {
     {u"Recall order", u"آرڈر واپس لائیں", u"ऑर्डर वापस लाएँ", u"অর্ডার ফিরিয়ে আনুন", u"Ibalik ang order"},
     {u"Remove customer", u"گاہک ہٹائیں", u"ग्राहक हटाएँ", u"গ্রাহক সরান", u"Alisin ang customer"},
     {u"Reprint", u"دوبارہ پرنٹ", u"फिर से प्रिंट", u"আবার প্রিন্ট", u"I-print muli"},
+    {u"Rounding", u"راؤنڈنگ فرق", u"पूर्णांकन अंतर", u"রাউন্ডিং পার্থক্য", u"Pag-round"},
     {u"Scan the first item", u"پہلا آئٹم اسکین کریں", u"पहला आइटम स्कैन करें", u"প্রথম আইটেম স্ক্যান করুন",
      u"I-scan ang unang item"},
     {u"Search or scan", u"تلاش یا اسکین کریں", u"खोजें या स्कैन करें", u"খুঁজুন বা স্ক্যান করুন", u"Maghanap o mag-scan"},

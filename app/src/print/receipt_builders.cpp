@@ -6,6 +6,7 @@
 #include "core/json_read.h"
 #include "core/payment_labels.h"
 #include "core/riyadh_time.h"
+#include "core/shown_rounding.h"
 
 #include <QRegularExpression>
 
@@ -177,10 +178,10 @@ std::optional<QString> roundingOf(const ReceiptData& data, const Json& j)
     const std::optional<Dec> discount = data.discountShown ? Dec::tryParse(*data.discountShown) : std::optional<Dec>(Dec());
     if (!subtotal || !payable || !discount)
         return std::nullopt;
-    const Dec rounding = (payable->round(2) - (subtotal->round(2) - discount->round(2)));
-    if (rounding.isZero() || rounding.abs() >= Dec::one())
+    const std::optional<Dec> rounding = shownRounding(*subtotal, *discount, *payable);
+    if (!rounding)
         return std::nullopt;
-    return rounding.toFixed(2);
+    return rounding->toFixed(2);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "sale/order_lines.h"
 
+#include "core/shown_rounding.h"
 #include "pos_controller/pos_controller.h"
 #include "retail/line_dialogs.h"
 #include "sale/layout_figures.h"
@@ -85,6 +86,21 @@ QStringList panelNotes(const QWidget* context, const CartLine& line)
     return notes;
 }
 
+std::optional<QString> roundingShownOf(const Cart& cart, const CartTotals& totals)
+{
+    // Prices without VAT show their own VAT line: only a VAT-inclusive
+    // total has halalas of rounding to show.
+    if (!cart.pricesIncludeTax())
+        return std::nullopt;
+    const std::optional<Dec> payable = Dec::tryParse(totals.doc.payable);
+    if (!payable)
+        return std::nullopt;
+    const std::optional<Dec> rounding = shownRounding(totals.subtotal, totals.lineDiscounts + totals.cartDiscount, *payable);
+    if (!rounding)
+        return std::nullopt;
+    return rounding->toFixed(2);
+}
+
 t1ui::T1OrderTotals orderTotalsOf(const Cart& cart)
 {
     const CartTotals totals = cart.totals();
@@ -94,6 +110,7 @@ t1ui::T1OrderTotals orderTotalsOf(const Cart& cart)
     if (!discounts.isZero())
         out.discount = QStringLiteral("-") + discounts.toFixed(2);
     out.discountNote = cart.cartDiscountLabel().value_or(QString());
+    out.rounding = roundingShownOf(cart, totals);
     out.vat = totals.doc.taxTotal;
     out.total = totals.doc.payable;
     out.vatRate = QStringLiteral("15");

@@ -11,6 +11,7 @@ class QWidget;
 namespace pos {
 
 class Cart;
+struct CartTotals;
 class SellView;
 
 // How a cart line is offered in a list of order lines.
@@ -37,6 +38,10 @@ bool sameOrderLineLook(const t1ui::T1OrderLineArgs& a, const t1ui::T1OrderLineAr
 // The notes shown under a line in the order panel: the line's badges without
 // the "weighed" one (its weight already says so).
 QStringList panelNotes(const QWidget* context, const CartLine& line);
+
+// The rounding the cart's totals show under the discount (signed, 2
+// places), when the total differs from subtotal less discounts by halalas.
+std::optional<QString> roundingShownOf(const Cart& cart, const CartTotals& totals);
 
 // The totals block of the order panel for the cart.
 t1ui::T1OrderTotals orderTotalsOf(const Cart& cart);

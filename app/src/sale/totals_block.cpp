@@ -2,11 +2,13 @@
 
 #include "pos_controller/pos_controller.h"
 #include "sale/layout_figures.h"
+#include "sale/order_lines.h"
 #include "sell/cart.h"
 #include "ui/common/money.h"
 #include "ui/common/pos_text.h"
 
 #include "t1_ui/components/t1_button.h"
+#include "t1_ui/foundation/t1_accessible.h"
 #include "t1_ui/foundation/t1_text.h"
 #include "t1_ui/t1_context.h"
 
@@ -53,6 +55,14 @@ TotalsBlock::TotalsBlock(PosController& controller, std::function<void()> onPay,
     auto* discountLayout = amountRow(m_discountCaption, m_discount);
     m_discountRow->setLayout(discountLayout);
     column->addWidget(m_discountRow);
+
+    // The halalas by which the total differs from subtotal less discounts.
+    m_roundingRow = new QWidget(this);
+    m_roundingRow->setObjectName(QStringLiteral("cart-rounding"));
+    m_roundingCaption = posText(QString(), &t1ui::T1Typography::bodySm, &t1ui::T1Palette::textSecondary, m_roundingRow);
+    m_rounding = new Money(Dec::zero(), std::nullopt, false, m_roundingRow);
+    m_roundingRow->setLayout(amountRow(m_roundingCaption, m_rounding));
+    column->addWidget(m_roundingRow);
 
     m_totalCaption = posText(QString(), &t1ui::T1Typography::heading3, &t1ui::T1Palette::text, this);
     m_total = new Money(Dec::zero(), t1ui::t1Type(this).titleLg, false, this);
@@ -105,6 +115,23 @@ void TotalsBlock::refresh()
     }
     m_discount->setValue(discounts, true);
 
+    const std::optional<QString> rounding = roundingShownOf(cart, totals);
+    m_roundingRow->setVisible(rounding.has_value());
+    m_roundingCaption->setText(t1ui::t1Tr(this, QStringLiteral("فرق التقريب"), QStringLiteral("Rounding")));
+    if (rounding) {
+        const Dec value = Dec::parse(*rounding);
+        m_rounding->setValue(value.abs(), !value.isPositive());
+        QString shown = *rounding;
+        try {
+            shown = format.money(shown);
+        } catch (const std::exception&) {
+        }
+        // The row reads as one figure: "Rounding -0.01 SAR".
+        t1ui::T1A11y::set(m_roundingRow, QAccessible::StaticText,
+                          m_roundingCaption->text() + QLatin1Char(' ') + shown + QLatin1Char(' ')
+                              + t1ui::t1Tr(this, QStringLiteral("ريال"), QStringLiteral("SAR")));
+    }
+
     m_totalCaption->setText(t1ui::t1Tr(this, QStringLiteral("الإجمالي"), QStringLiteral("Total")));
     const std::optional<Dec> payable = Dec::tryParse(totals.doc.payable);
     m_total->setValue(payable.value_or(Dec::zero()));
@@ -126,6 +153,11 @@ QString TotalsBlock::subtotalCaption() const
 QString TotalsBlock::discountCaption() const
 {
     return m_discountRow->isVisibleTo(this) ? m_discountCaption->text() : QString();
+}
+
+QString TotalsBlock::roundingCaption() const
+{
+    return m_roundingRow->isVisibleTo(this) ? m_roundingCaption->text() : QString();
 }
 
 QString TotalsBlock::vatCaption() const

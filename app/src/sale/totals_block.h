@@ -29,6 +29,7 @@ public:
 
     QString subtotalCaption() const;
     QString discountCaption() const; // empty while hidden
+    QString roundingCaption() const; // empty while hidden
     QString vatCaption() const;
 
 protected:
@@ -43,6 +44,9 @@ private:
     QWidget* m_discountRow;
     t1ui::T1Text* m_discountCaption;
     Money* m_discount;
+    QWidget* m_roundingRow;
+    t1ui::T1Text* m_roundingCaption;
+    Money* m_rounding;
     t1ui::T1Text* m_totalCaption;
     Money* m_total;
     t1ui::T1Text* m_vat;

@@ -197,7 +197,7 @@ QWidget* orderPanel()
     T1OrderPanelArgs a;
     a.lines = {new T1OrderLine(l1), new T1OrderLine(l2)};
     a.totals = {QStringLiteral("1246.50"), QStringLiteral("-10.00"), QStringLiteral("VIP"), QStringLiteral("161.28"),
-                QStringLiteral("1236.50"), QStringLiteral("15"), true, 3};
+                QStringLiteral("1236.50"), QStringLiteral("15"), true, 3, std::nullopt};
     a.orderNumber = QStringLiteral("1024");
     a.tableLabel = QStringLiteral("T4");
     a.onTable = noop;

@@ -26,6 +26,7 @@ inline constexpr char OrderPay[] = "t1-order-pay";
 inline constexpr char OrderTable[] = "t1-order-table";
 inline constexpr char OrderCustomer[] = "t1-order-customer";
 inline constexpr char OrderEmpty[] = "t1-order-empty";
+inline constexpr char OrderRounding[] = "t1-order-rounding";
 // Parts of an order line, under the line (whose key the caller gives).
 inline constexpr char LineBody[] = "t1-line-body";
 inline constexpr char LineFirstKey[] = "t1-line-first"; // minus, or the bin at the minimum

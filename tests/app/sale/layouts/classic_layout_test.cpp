@@ -237,4 +237,37 @@ TEST_F(ClassicLayoutTest, TotalsBlockShowsPiecesDiscountsTotalAndVat)
     EXPECT_EQ(find<QWidget>(QStringLiteral("sell-side"))->width(), 435) << "0.34 × 1280";
 }
 
+// 12.00 less 2.40 is 9.60: the total of 9.59 says where the halala went.
+TEST_F(ClassicLayoutTest, ATotalThatDiffersByHalalasShowsTheRoundingRow)
+{
+    classic();
+    sellTheDiscountedBasket();
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        ClassicLayout* layout = classic(QString::fromLatin1(language));
+        TotalsBlock* totals = layout->totals();
+        controller->cart().setCartDiscount(Dec::parse("2.40"), std::nullopt, std::nullopt);
+        settle();
+        EXPECT_EQ(find<Money>(QStringLiteral("cart-total"))->amount(), QStringLiteral("9.59"));
+        QWidget* rounding = find<QWidget>(QStringLiteral("cart-rounding"));
+        ASSERT_NE(rounding, nullptr);
+        EXPECT_TRUE(rounding->isVisibleTo(layout));
+        const bool english = QString::fromLatin1(language) == QLatin1String("en");
+        EXPECT_EQ(totals->roundingCaption(), english ? QStringLiteral("Rounding") : QStringLiteral("فرق التقريب"));
+        EXPECT_EQ(rounding->findChild<Money*>()->amount(), QStringLiteral("-0.01"));
+        if (english) {
+            EXPECT_EQ(rounding->accessibleName(), QStringLiteral("Rounding -0.01 SAR"));
+        } else {
+            EXPECT_TRUE(rounding->accessibleName().startsWith(QStringLiteral("فرق التقريب "))) << rounding->accessibleName().toStdString();
+        }
+
+        // Without the discount the figures add up: no rounding row.
+        controller->cart().setCartDiscount(Dec::zero(), std::nullopt, std::nullopt);
+        settle();
+        EXPECT_EQ(find<Money>(QStringLiteral("cart-total"))->amount(), QStringLiteral("12.00"));
+        EXPECT_FALSE(rounding->isVisibleTo(layout));
+        EXPECT_EQ(totals->roundingCaption(), QString());
+    }
+}
+
 } // namespace

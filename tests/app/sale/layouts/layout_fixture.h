@@ -228,6 +228,24 @@ protected:
         settle();
     }
 
+    // Three waters at 1.50 and 1.25 kg of tomatoes at 6.00, with a 20 %
+    // order discount (2.40): subtotal 12.00, total 9.59, VAT worked out line
+    // by line. Returns the cart's lines.
+    void sellTheDiscountedBasket()
+    {
+        parts.products.append(product(QStringLiteral("still"), QStringLiteral("مياه"), QStringLiteral("Still water"),
+                                      QStringLiteral("1.50")));
+        Product tomatoes = product(QStringLiteral("tomatoes"), QStringLiteral("طماطم"), QStringLiteral("Tomatoes"),
+                                   QStringLiteral("6.00"));
+        tomatoes.isWeighted = true;
+        parts.products.append(tomatoes);
+        reloadCatalog();
+        add(QStringLiteral("still"), {.quantity = Dec::fromInt(3)});
+        add(QStringLiteral("tomatoes"), {.quantity = Dec::parse("1.25"), .weighed = true});
+        controller->cart().setCartDiscount(Dec::parse("2.40"), std::nullopt, std::nullopt);
+        settle();
+    }
+
     // Runs what the last changes posted, deletions of replaced parts too.
     void settle()
     {

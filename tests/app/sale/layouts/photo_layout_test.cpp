@@ -10,6 +10,7 @@
 #include "t1_ui/pos/t1_order_panel.h"
 #include "t1_ui/pos/t1_product_card.h"
 #include "t1_ui/pos/t1_product_grid.h"
+#include "t1_ui/t1_keys.h"
 
 #include <QImage>
 #include <QPaintEvent>
@@ -441,6 +442,29 @@ TEST_F(PhotoLayoutTest, OrderPanelShowsTheNextOrderNumberTotalsAndPay)
     panel->args().onPay();
     EXPECT_EQ(view->calls.last(), QStringLiteral("pay"));
     EXPECT_EQ(find<QWidget>(QStringLiteral("sell-order-column"))->width(), 320) << "0.24 × 1280 is under the minimum";
+}
+
+// 12.00 less 2.40 is 9.60: the total of 9.59 says where the halala went.
+TEST_F(PhotoLayoutTest, ATotalThatDiffersByHalalasShowsTheRoundingRow)
+{
+    PhotoLayout* layout = photo();
+    t1ui::T1OrderPanel* panel = layout->orderPanel();
+    sellTheDiscountedBasket();
+    EXPECT_EQ(panel->args().totals.subtotal, QStringLiteral("12.00"));
+    EXPECT_EQ(panel->args().totals.discount, QStringLiteral("-2.40"));
+    EXPECT_EQ(panel->args().totals.total, QStringLiteral("9.59"));
+    EXPECT_EQ(panel->args().totals.rounding, QStringLiteral("-0.01"));
+    QWidget* rounding = find<QWidget>(QLatin1String(t1ui::keys::OrderRounding));
+    ASSERT_NE(rounding, nullptr);
+    EXPECT_TRUE(rounding->isVisibleTo(panel));
+    EXPECT_EQ(rounding->accessibleName(), QStringLiteral("Rounding -0.01 SAR"));
+
+    // Without the discount the figures add up: no rounding row.
+    controller->cart().setCartDiscount(Dec::zero(), std::nullopt, std::nullopt);
+    settle();
+    EXPECT_EQ(panel->args().totals.total, QStringLiteral("12.00"));
+    EXPECT_EQ(panel->args().totals.rounding, std::nullopt);
+    EXPECT_FALSE(rounding->isVisibleTo(panel));
 }
 
 } // namespace

@@ -6,12 +6,15 @@
 #include "t1_ui/t1_keys.h"
 
 #include <QAccessible>
+#include <QLayout>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace t1ui;
 using namespace t1ui::test;
@@ -21,7 +24,7 @@ namespace {
 T1OrderTotals totals()
 {
     return {QStringLiteral("100.00"), std::nullopt, QString(), QStringLiteral("13.04"), QStringLiteral("100.00"),
-            QStringLiteral("15"), true, std::nullopt};
+            QStringLiteral("15"), true, std::nullopt, std::nullopt};
 }
 
 T1OrderLineArgs lineArgs(int qty, bool remove, std::optional<QString> qtyText = std::nullopt)
@@ -299,6 +302,64 @@ TEST(OrderPanel, TotalsCaptions)
         b.totals = totals();
         b.totals.itemCount = count;
         EXPECT_EQ(en.add(new T1OrderPanel(b))->totalsCaptions().first(), QString::fromUtf8(caption));
+    }
+}
+
+// A total that differs from subtotal less discount by halalas shows the
+// difference on a row of its own, between the discount and the total.
+TEST(OrderPanel, TheRoundingRowSitsBetweenTheDiscountAndTheTotal)
+{
+    const auto spoken = [](const QWidget* panel) {
+        // The visible rows of the totals block, top to bottom.
+        QList<const QWidget*> rows;
+        const QWidget* block = static_cast<const T1OrderPanel*>(panel)->totalsBlock();
+        for (const QWidget* row : block->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (row->isVisibleTo(panel))
+                rows << row;
+        }
+        std::sort(rows.begin(), rows.end(), [](const QWidget* a, const QWidget* b) { return a->y() < b->y(); });
+        QStringList names;
+        for (const QWidget* row : rows)
+            names << row->accessibleName();
+        return names;
+    };
+    for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "ar" : "en");
+        Host host(T1Mode::light, arabic);
+        T1OrderPanelArgs a;
+        a.lines = {new T1OrderLine(lineArgs(1, true))};
+        a.totals = totals();
+        a.totals.subtotal = QStringLiteral("12.00");
+        a.totals.discount = QStringLiteral("-2.40");
+        a.totals.total = QStringLiteral("9.59");
+        a.totals.vat = QStringLiteral("1.25");
+        a.totals.rounding = QStringLiteral("-0.01");
+        auto* panel = host.add(new T1OrderPanel(a));
+        auto* rounding = find<QWidget>(panel, QLatin1String(keys::OrderRounding));
+        ASSERT_NE(rounding, nullptr);
+        EXPECT_TRUE(rounding->isVisibleTo(panel));
+        const QStringList names = spoken(panel);
+        ASSERT_EQ(names.size(), 5);
+        if (arabic) {
+            EXPECT_TRUE(names[2].startsWith(QStringLiteral("فرق التقريب "))) << names[2].toStdString();
+            EXPECT_TRUE(names[3].startsWith(QStringLiteral("الإجمالي شامل الضريبة "))) << names[3].toStdString();
+        } else {
+            EXPECT_EQ(names[2], QStringLiteral("Rounding -0.01 SAR"));
+            EXPECT_EQ(names[3], QStringLiteral("Total incl. VAT 9.59 SAR"));
+            EXPECT_EQ(names[4], QStringLiteral("Includes VAT 15%: 1.25 SAR"));
+        }
+
+        // Figures that add up show no rounding row, and the rows read as before.
+        a.totals.rounding.reset();
+        a.totals.total = QStringLiteral("9.60");
+        a.lines = {new T1OrderLine(lineArgs(1, true))};
+        panel->setArgs(a);
+        EXPECT_FALSE(rounding->isVisibleTo(panel));
+        const QStringList after = spoken(panel);
+        ASSERT_EQ(after.size(), 4);
+        if (!arabic) {
+            EXPECT_EQ(after[2], QStringLiteral("Total incl. VAT 9.60 SAR"));
+        }
     }
 }
 

@@ -331,7 +331,7 @@ private:
 // Each row is its own text on the accessibility bus ("Subtotal 12.00 SAR").
 class TotalsRow : public QWidget {
 public:
-    enum Kind { subtotal, discount, total, vat };
+    enum Kind { subtotal, discount, total, vat, rounding };
 
     TotalsRow(T1OrderPanel* panel, Kind kind, QWidget* parent)
         : QWidget(parent)
@@ -349,10 +349,29 @@ public:
     // captions: the panel's totalsCaptions(), worked out once for the rows.
     QString caption(const QStringList& captions) const
     {
-        const bool withDiscount = m_panel->args().totals.discount.has_value();
-        int row = m_kind == subtotal ? 0 : m_kind == discount ? 1 : m_kind == total ? 1 : 2;
-        if (withDiscount && m_kind != subtotal && m_kind != discount)
-            ++row;
+        const T1OrderTotals& t = m_panel->args().totals;
+        // Top to bottom: subtotal, discount, rounding, total, VAT; the
+        // discount and rounding only when there are any.
+        const int withDiscount = t.discount.has_value() ? 1 : 0;
+        const int withRounding = t.rounding.has_value() ? 1 : 0;
+        int row = 0;
+        switch (m_kind) {
+        case subtotal:
+            row = 0;
+            break;
+        case discount:
+            row = 1;
+            break;
+        case rounding:
+            row = 1 + withDiscount;
+            break;
+        case total:
+            row = 1 + withDiscount + withRounding;
+            break;
+        case vat:
+            row = 2 + withDiscount + withRounding;
+            break;
+        }
         return row < captions.size() ? captions[row] : QString();
     }
 
@@ -364,6 +383,8 @@ public:
             return t.subtotal;
         case discount:
             return t.discount.value_or(QString());
+        case rounding:
+            return t.rounding.value_or(QString());
         case total:
             return t.total;
         case vat:
@@ -551,6 +572,12 @@ public:
             layout->addWidget(row);
             m_rows.append(row);
         }
+        // The rounding row sits under the discount, above the total.
+        auto* roundingRow = new TotalsRow(panel, TotalsRow::rounding, this);
+        roundingRow->setObjectName(QLatin1String(keys::OrderRounding));
+        roundingRow->hide();
+        layout->insertWidget(TotalsRow::total, roundingRow);
+        m_rows.append(roundingRow);
     }
 
     void sync(const T1OrderTotals& totals)
@@ -560,6 +587,9 @@ public:
         const bool withDiscount = totals.discount.has_value();
         if (m_rows[TotalsRow::discount]->isHidden() == withDiscount)
             m_rows[TotalsRow::discount]->setVisible(withDiscount);
+        const bool withRounding = totals.rounding.has_value();
+        if (m_rows[TotalsRow::rounding]->isHidden() == withRounding)
+            m_rows[TotalsRow::rounding]->setVisible(withRounding);
         const QStringList captions = m_panel->totalsCaptions();
         for (TotalsRow* row : std::as_const(m_rows))
             row->sync(captions);
@@ -796,6 +826,8 @@ QStringList T1OrderPanel::totalsCaptions() const
             caption += QStringLiteral(" · ") + t.discountNote;
         out << caption;
     }
+    if (t.rounding)
+        out << t1Tr(this, QStringLiteral("فرق التقريب"), QStringLiteral("Rounding"));
     out << t1Tr(this, QStringLiteral("الإجمالي شامل الضريبة"), QStringLiteral("Total incl. VAT"));
     out << t1TrFill(this, QStringLiteral("منها {0}:"), QStringLiteral("Includes {0}:"), {vatCaption()});
     return out;

@@ -25,6 +25,9 @@ struct T1OrderTotals {
     QString vatRate = QStringLiteral("15");
     bool vatInclusive = true;
     std::optional<int> itemCount;
+    // Signed amount by which the total differs from subtotal less discount;
+    // none: no rounding row (keys::OrderRounding)
+    std::optional<QString> rounding;
 };
 
 struct T1OrderPanelArgs {
