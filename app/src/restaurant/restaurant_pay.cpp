@@ -270,18 +270,7 @@ QList<CartLine> RestaurantController::payLines(const RestOrder& order) const
             lines.append(extra);
         }
     }
-    const auto fee = [&lines](const QString& name, const Dec& amount) {
-        CartLine l;
-        l.key = uuidV4();
-        l.nameAr = name;
-        l.quantity = Dec::one();
-        l.unitPrice = amount;
-        l.tax = TaxSpec::standard();
-        l.tracking = QStringLiteral("none");
-        l.promoEligible = false;
-        l.listPriced = false;
-        lines.append(l);
-    };
+    const auto fee = [&lines](const QString& name, const Dec& amount) { lines.append(Cart::customLine(name, amount)); };
     const Dec service = order.serviceCharge();
     if (service.isPositive())
         fee(QStringLiteral("رسوم خدمة"), service);

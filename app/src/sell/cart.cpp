@@ -159,9 +159,8 @@ CartLine Cart::add(const Product& product, const AddOptions& o)
     return m_lines.last();
 }
 
-CartLine Cart::addCustom(const QString& name, const Dec& price)
+CartLine Cart::customLine(const QString& name, const Dec& price)
 {
-    refuseWhileFrozen();
     CartLine l;
     l.key = uuidV4();
     l.nameAr = name;
@@ -171,7 +170,13 @@ CartLine Cart::addCustom(const QString& name, const Dec& price)
     l.tracking = QStringLiteral("none");
     l.promoEligible = false;
     l.listPriced = false;
-    m_lines.append(l);
+    return l;
+}
+
+CartLine Cart::addCustom(const QString& name, const Dec& price)
+{
+    refuseWhileFrozen();
+    m_lines.append(customLine(name, price));
     notifyListeners();
     return m_lines.last();
 }

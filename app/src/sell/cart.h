@@ -120,6 +120,9 @@ public:
     CartLine add(const Product& product, const AddOptions& options = {});
     // A free-text line (quantity 1, standard VAT, no promotions).
     CartLine addCustom(const QString& name, const Dec& price);
+    // The line addCustom adds (standard VAT, untracked, outside promotions
+    // and price lists), for callers that build a cart's lines themselves.
+    static CartLine customLine(const QString& name, const Dec& price);
     // Appends the line as given; returns the last line after the pass.
     // PosError "pos.qty_too_large" as add.
     CartLine addLine(const CartLine& line);
