@@ -4,6 +4,8 @@
 
 #include <QScrollBar>
 
+#include <memory>
+
 namespace pos {
 
 namespace {
@@ -117,13 +119,23 @@ QRect TicketRow::cardRect(int index) const
     return QRect(x, 0, m_cardWidth, std::max(0, m_content->height() - kPadding / 2));
 }
 
+void TicketRow::drop(QWidget* card)
+{
+    // A card that leaves the view leaves the widget tree, and with it what a
+    // screen reader walks, and goes at once: left hidden in the tree until a
+    // later turn, it is handed to the accessibility bridge and deleted under
+    // it. A card out of view handles no event of its own while the row scrolls.
+    std::unique_ptr<QWidget> gone(card);
+    gone->hide();
+    gone->setParent(nullptr);
+}
+
 void TicketRow::fill()
 {
     const QRect wide(-m_content->pos(), viewport()->size());
     for (auto it = m_cards.begin(); it != m_cards.end();) {
         if (!cardRect(it->first).intersects(wide)) {
-            it->second->hide();
-            it->second->deleteLater();
+            drop(it->second);
             it = m_cards.erase(it);
         } else {
             ++it;

@@ -38,6 +38,8 @@ protected:
 private:
     QRect cardRect(int index) const;
     void fill();
+    // Takes a card out of the row and deletes it at once.
+    static void drop(QWidget* card);
 
     int m_count;
     int m_cardWidth;

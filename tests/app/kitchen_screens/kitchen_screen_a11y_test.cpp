@@ -3,7 +3,11 @@
 #include "kitchen_display_fixture.h"
 
 
+#include "kitchen_screens/ticket_card.h"
+#include "kitchen_screens/ticket_row.h"
+
 #include <QAccessible>
+#include <QScrollBar>
 #include <QPointer>
 
 #include <set>
@@ -132,6 +136,53 @@ TEST_F(KitchenScreenA11yTest, TheTreeIsReadSafelyWhileTicketsArriveAndTheDisplay
     }
     EXPECT_GT(reached, 0);
     EXPECT_EQ(rest->tickets().size(), grill.size());
+}
+
+// Scrolling the row of tickets builds the cards that come into view and lets
+// go of those that leave it: a card that leaves is out of the tree at once,
+// never left behind for the reader to be handed and then deleted under it.
+TEST_F(KitchenScreenA11yTest, TheTreeIsReadSafelyWhileTheRowOfTicketsScrolls)
+{
+    Json grill = Json::array();
+    for (int i = 0; i < 12; ++i)
+        grill.push_back(kdsTicket(("t" + std::to_string(10 + i)).c_str(), "s-grill", 60 + i));
+    load(grill);
+    open();
+    auto* row = find<TicketRow>(kitchen_keys::tickets);
+    ASSERT_NE(row, nullptr);
+    QScrollBar* bar = row->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    readerOn();
+    std::set<int> builtSomewhere;
+    // Out to the far end and back, a card's width at a time.
+    const int step = TicketCard::kWidth;
+    std::vector<int> stops;
+    for (int at = 0; at <= bar->maximum(); at += step)
+        stops.push_back(at);
+    stops.push_back(bar->maximum());
+    const std::vector<int> out = stops;
+    stops.insert(stops.end(), out.rbegin(), out.rend());
+    for (const int at : stops) {
+        SCOPED_TRACE(at);
+        bar->setValue(at);
+        for (const int index : row->built())
+            builtSomewhere.insert(index);
+        Reader::seen.clear();
+        Reader::read(QAccessible::queryAccessibleInterface(root.get()), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        int gone = 0;
+        for (const auto& [id, object] : Reader::seen)
+            gone += object ? 0 : 1;
+        ASSERT_EQ(gone, 0);
+        Reader::revisit();
+        ASSERT_EQ(Reader::stale, 0);
+        // What the row holds is what is in view: no card it let go of is
+        // still among its children.
+        EXPECT_EQ(row->widget()->findChildren<TicketCard*>(Qt::FindDirectChildrenOnly).size(),
+                  qsizetype(row->built().size()));
+    }
+    // The walk reached every card in turn.
+    EXPECT_EQ(builtSomewhere.size(), grill.size());
 }
 
 } // namespace
