@@ -181,6 +181,31 @@ QString itemName(const QWidget* w, const KdsItem& item)
     return isolatedText(*item.nameEn);
 }
 
+// The clock as a screen reader says it: how long the ticket has waited, or
+// how long it took once ready, in whole minutes.
+QString timerName(const QWidget* w, std::chrono::milliseconds elapsed, bool ready)
+{
+    const qint64 minutes = std::max<qint64>(0, std::chrono::duration_cast<std::chrono::minutes>(elapsed).count());
+    const QStringList ar{t1ui::t1Format(w).shape(QString::number(minutes))};
+    const QStringList en{QString::number(minutes)};
+    // Arabic counts one and two by the word's own form, three to ten with
+    // the plural, and the rest with the singular.
+    const int form = minutes == 1 ? 0 : minutes == 2 ? 1 : minutes >= 3 && minutes <= 10 ? 2 : 3;
+    if (ready) {
+        static const char16_t* const arabic[] = {u"جاهز بعد دقيقة", u"جاهز بعد دقيقتين", u"جاهز بعد {0} دقائق",
+                                                 u"جاهز بعد {0} دقيقة"};
+        return t1ui::t1TrFill(w, QString::fromUtf16(arabic[form]),
+                              minutes == 1 ? QStringLiteral("Ready after 1 minute")
+                                           : QStringLiteral("Ready after {0} minutes"),
+                              ar, en);
+    }
+    static const char16_t* const arabic[] = {u"ينتظر منذ دقيقة", u"ينتظر منذ دقيقتين", u"ينتظر منذ {0} دقائق",
+                                             u"ينتظر منذ {0} دقيقة"};
+    return t1ui::t1TrFill(w, QString::fromUtf16(arabic[form]),
+                          minutes == 1 ? QStringLiteral("Waiting 1 minute") : QStringLiteral("Waiting {0} minutes"), ar,
+                          en);
+}
+
 } // namespace
 
 std::chrono::milliseconds ticketElapsed(const KdsTicket& ticket, const QDateTime& now)
@@ -272,7 +297,8 @@ bool TicketCard::advance(const QDateTime& now)
     const QString clock = ticketClock(elapsed);
     if (m_timer && m_timer->text() != clock) {
         m_timer->setText(clock);
-        t1ui::T1A11y::set(m_timer, QAccessible::StaticText, clock);
+        t1ui::T1A11y::set(m_timer, QAccessible::StaticText,
+                          timerName(this, elapsed, m_args.ticket.status == QLatin1String("ready")));
         setLabel(labelFor(clock));
     }
     return true;
@@ -340,7 +366,8 @@ QWidget* TicketCard::buildHead(const QString& clock)
     timer->setAlignment(Qt::AlignTrailing | Qt::AlignTop);
     timer->setObjectName(kitchen_keys::timer(t.key));
     m_timer = timer;
-    t1ui::T1A11y::set(timer, QAccessible::StaticText, clock);
+    t1ui::T1A11y::set(timer, QAccessible::StaticText,
+                      timerName(this, ticketElapsed(t, m_args.now), t.status == QLatin1String("ready")));
     end->addWidget(timer, 0, Qt::AlignTrailing);
     const QString position = t1ui::t1Format(this).shape(QString::number(m_args.position));
     auto* pos = new t1ui::T1Text(position, styleOf(&t1ui::T1Typography::label, QFont::DemiBold), ink, head);

@@ -46,6 +46,13 @@ const L10nRow kRows[] = {
      u"Bump bar: 1–9 pumili ng tiket · ↵ tapos · R ibalik · S simulan · space handa · P priyoridad"},
     {u"Alert sound on", u"الرٹ کی آواز آن", u"अलर्ट ध्वनि चालू", u"সতর্ক শব্দ চালু", u"Naka-on ang tunog ng alerto"},
     {u"Alert sound off", u"الرٹ کی آواز بند", u"अलर्ट ध्वनि बंद", u"সতর্ক শব্দ বন্ধ", u"Naka-off ang tunog ng alerto"},
+    {u"Waiting 1 minute", u"1 منٹ سے انتظار میں", u"1 मिनट से प्रतीक्षा में", u"1 মিনিট ধরে অপেক্ষায়",
+     u"Naghihintay nang 1 minuto"},
+    {u"Waiting {0} minutes", u"{0} منٹ سے انتظار میں", u"{0} मिनट से प्रतीक्षा में", u"{0} মিনিট ধরে অপেক্ষায়",
+     u"Naghihintay nang {0} minuto"},
+    {u"Ready after 1 minute", u"1 منٹ میں تیار", u"1 मिनट में तैयार", u"1 মিনিটে প্রস্তুত", u"Handa pagkalipas ng 1 minuto"},
+    {u"Ready after {0} minutes", u"{0} منٹ میں تیار", u"{0} मिनट में तैयार", u"{0} মিনিটে প্রস্তুত",
+     u"Handa pagkalipas ng {0} minuto"},
     {u"Bump bar key: {0}", u"بمپ بار کی کلید: {0}", u"बम्प बार कुंजी: {0}", u"বাম্প বার কী: {0}",
      u"Key sa bump bar: {0}"},
 };

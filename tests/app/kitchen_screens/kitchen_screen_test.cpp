@@ -434,6 +434,45 @@ TEST_F(KitchenScreenTest, TheBumpBarNumberOfACardIsReadAsWhatItIs)
     }
 }
 
+// A card's clock is read as how long the ticket has waited, or how long it
+// took once ready, in the display's language: not as a bare "9:00".
+TEST_F(KitchenScreenTest, TheClockOfACardIsReadAsHowLongTheTicketWaited)
+{
+    load(Json::array({kdsTicket("t1", "s-grill", 9 * 60), kdsTicket("t2", "s-grill", 65),
+                      kdsTicket("t3", "s-grill", 200, "ready", Json::array(), Json{{"readyAt", "2025-12-31T23:59:00Z"}})}));
+    struct Case {
+        const char* language;
+        const char* key;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"en", "t1", "Waiting 9 minutes"},
+        {"en", "t2", "Waiting 1 minute"},
+        {"en", "t3", "Ready after 2 minutes"},
+        {"ar", "t1", "ينتظر منذ 9 دقائق"},
+        {"ar", "t2", "ينتظر منذ دقيقة"},
+        {"ar", "t3", "جاهز بعد دقيقتين"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.key);
+        setLanguage(QString::fromLatin1(c.language));
+        open();
+        QWidget* timer = find(keys::timer(QString::fromLatin1(c.key)));
+        ASSERT_NE(timer, nullptr);
+        EXPECT_EQ(timer->accessibleName(), QString::fromUtf8(c.name));
+    }
+    // The name follows the clock as it moves in place.
+    setLanguage(QStringLiteral("en"));
+    open();
+    auto* card = find<TicketCard>(keys::ticket(QStringLiteral("t1")));
+    clock.advance(60'000);
+    QMetaObject::invokeMethod(kds()->repaintTimer(), "timeout", Qt::DirectConnection);
+    settle();
+    EXPECT_EQ(find<TicketCard>(keys::ticket(QStringLiteral("t1"))), card);
+    EXPECT_EQ(textOf(keys::timer(QStringLiteral("t1"))), QStringLiteral("10:00"));
+    EXPECT_EQ(find(keys::timer(QStringLiteral("t1")))->accessibleName(), QStringLiteral("Waiting 10 minutes"));
+}
+
 TEST_F(KitchenScreenTest, TheButtonsFollowTheStatus)
 {
     load(Json::array({kdsTicket("t1", "s-grill", 30, "new"), kdsTicket("t2", "s-grill", 40, "preparing"),
