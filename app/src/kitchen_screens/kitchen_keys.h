@@ -34,6 +34,9 @@ inline QString position(const QString& key) { return QStringLiteral("ticket-pos-
 inline QString notes(const QString& key) { return QStringLiteral("ticket-notes-") + key; }
 inline QString foot(const QString& key) { return QStringLiteral("ticket-foot-") + key; }
 inline QString item(const QString& id) { return QStringLiteral("kds-item-") + id; }
+inline QString combo(const QString& id) { return QStringLiteral("kds-combo-") + id; }
+inline QString modifiers(const QString& id) { return QStringLiteral("kds-mods-") + id; }
+inline QString itemNotes(const QString& id) { return QStringLiteral("kds-item-notes-") + id; }
 inline QString recall(const QString& key) { return QStringLiteral("t-recall-") + key; }
 inline QString priority(const QString& key) { return QStringLiteral("t-priority-") + key; }
 inline QString start(const QString& key) { return QStringLiteral("t-start-") + key; }

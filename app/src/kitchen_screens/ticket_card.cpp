@@ -181,6 +181,29 @@ QString itemName(const QWidget* w, const KdsItem& item)
     return isolatedText(*item.nameEn);
 }
 
+// The combo's components in the display's language, each isolated.
+QStringList comboNames(const QWidget* w, const KdsItem& item)
+{
+    QStringList out;
+    for (const KdsComboPart& part : item.combo) {
+        const QString name = !t1ui::t1IsAr(w) && part.nameEn && !part.nameEn->isEmpty() ? *part.nameEn : part.nameAr;
+        if (const QString shown = isolatedText(name); !shown.isEmpty())
+            out.append(shown);
+    }
+    return out;
+}
+
+// The modifier lines in the display's language, each isolated.
+QStringList modifierNames(const QWidget* w, const KdsItem& item)
+{
+    QStringList out;
+    for (const QString& modifier : item.modifierLines(t1ui::t1IsAr(w))) {
+        if (const QString shown = isolatedText(modifier); !shown.isEmpty())
+            out.append(shown);
+    }
+    return out;
+}
+
 // The clock as a screen reader says it: how long the ticket has waited, or
 // how long it took once ready, in whole minutes.
 QString timerName(const QWidget* w, std::chrono::milliseconds elapsed, bool ready)
@@ -399,6 +422,9 @@ QWidget* TicketCard::buildItem(const KdsItem& item)
     // spoken, it needs no marks.
     const QString text = quantity + itemName(this, item) + seat;
     QString spoken = quantity + shownText(itemName(this, item)) + seat;
+    const QStringList combo = comboNames(this, item);
+    const QStringList modifiers = modifierNames(this, item);
+    const QString note = item.notes ? shownText(*item.notes) : QString();
     if (ready)
         spoken = t1ui::t1TrFill(this, QStringLiteral("{0} · جاهز"), QStringLiteral("{0} · ready"), {spoken});
     else if (isVoid)
@@ -431,21 +457,27 @@ QWidget* TicketCard::buildItem(const KdsItem& item)
                                 : new WrapText(text, style, colour, rowButton);
     name->setMaxLines(3);
     texts->addWidget(name);
-    QStringList modifiers;
-    for (const QString& modifier : item.modifiers) {
-        if (const QString shown = isolatedText(modifier); !shown.isEmpty())
-            modifiers.append(shown);
+    if (!combo.isEmpty()) {
+        // What makes up the meal is cooked like the dish itself: in the
+        // name's ink, one line for all its parts.
+        auto* parts = new WrapText(QStringLiteral("+ ") + combo.join(QStringLiteral(" · ")),
+                                   styleOf(&t1ui::T1Typography::body, QFont::DemiBold), colour, rowButton);
+        parts->setObjectName(kitchen_keys::combo(item.id));
+        parts->setMaxLines(3);
+        texts->addWidget(parts);
     }
     if (!modifiers.isEmpty()) {
         auto* mods = new WrapText(modifiers.join(QStringLiteral(" · ")),
                                       styleOf(&t1ui::T1Typography::bodySm, QFont::DemiBold),
                                       [](const QWidget* w) { return t1ui::t1Status(w).warn.ink; }, rowButton);
+        mods->setObjectName(kitchen_keys::modifiers(item.id));
         mods->setMaxLines(3);
         texts->addWidget(mods);
     }
-    if (const QString note = item.notes ? shownText(*item.notes) : QString(); !note.isEmpty()) {
+    if (!note.isEmpty()) {
         auto* notes = new WrapText(note, noteStyle,
                                        [](const QWidget* w) { return t1ui::t1Status(w).warn.ink; }, rowButton);
+        notes->setObjectName(kitchen_keys::itemNotes(item.id));
         notes->setMaxLines(3);
         texts->addWidget(notes);
     }
@@ -469,8 +501,8 @@ QWidget* TicketCard::buildFoot()
     row->setSpacing(8);
 
     QString source;
-    if (t.source && !shownText(*t.source).isEmpty())
-        source = shownText(*t.source);
+    if (const std::optional<QString> from = t.sourceIn(t1ui::t1IsAr(this)); from && !shownText(*from).isEmpty())
+        source = shownText(*from);
     else if (t.status == QLatin1String("preparing"))
         source = t1ui::t1Tr(this, QStringLiteral("قيد التحضير"), QStringLiteral("Preparing"));
     else if (t.status == QLatin1String("ready"))

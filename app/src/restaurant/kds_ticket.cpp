@@ -26,7 +26,7 @@ Json timeOrNull(const QDateTime& time)
     return time.isValid() ? rj::instantOrNull(time) : Json(nullptr);
 }
 
-QStringList modifierLines(const Json& json)
+QStringList modifierLinesOf(const Json& json)
 {
     const Json& list = rj::at(json, "modifiers");
     QStringList out;
@@ -42,6 +42,52 @@ QStringList modifierLines(const Json& json)
     return out;
 }
 
+// The English modifier lines: "modifiersEn" when given, else the "nameEn" of
+// the modifiers given as objects (the back office's form), one for each line
+// modifierLinesOf keeps; empty when no modifier has one.
+QStringList modifierLinesEn(const Json& json)
+{
+    const Json& given = rj::at(json, "modifiersEn");
+    if (!given.is_null()) {
+        if (!given.is_array())
+            throw TypeError(QStringLiteral("%1: \"modifiersEn\" must be a list").arg(kItemWhat));
+        QStringList out;
+        for (const Json& element : given)
+            out.append(rj::s(element));
+        return out;
+    }
+    const Json& list = rj::at(json, "modifiers");
+    QStringList out;
+    bool any = false;
+    for (const Json& element : list.is_array() ? list : Json::array()) {
+        const bool object = element.is_object();
+        if ((object ? rj::s(rj::at(element, "nameAr")) : rj::s(element)).isEmpty())
+            continue;
+        const QString en = object ? rj::s(rj::at(element, "nameEn")) : QString();
+        any = any || !en.isEmpty();
+        out.append(en);
+    }
+    return any ? out : QStringList();
+}
+
+std::vector<KdsComboPart> comboParts(const Json& json)
+{
+    const Json& list = rj::at(json, "combo");
+    std::vector<KdsComboPart> out;
+    if (list.is_null())
+        return out;
+    if (!list.is_array())
+        throw TypeError(QStringLiteral("%1: \"combo\" must be a list").arg(kItemWhat));
+    for (const Json& element : list) {
+        if (!element.is_object())
+            continue;
+        KdsComboPart part = KdsComboPart::fromJson(element);
+        if (!part.nameAr.isEmpty() || part.nameEn)
+            out.push_back(std::move(part));
+    }
+    return out;
+}
+
 std::vector<KdsItem> itemsOf(const Json& json, const QString& what)
 {
     std::vector<KdsItem> items;
@@ -52,9 +98,36 @@ std::vector<KdsItem> itemsOf(const Json& json, const QString& what)
 
 } // namespace
 
+Json KdsComboPart::toJson() const
+{
+    return Json{{"nameAr", utf8(nameAr)}, {"nameEn", rj::textOrNull(nameEn)}};
+}
+
+KdsComboPart KdsComboPart::fromJson(const Json& json)
+{
+    KdsComboPart part;
+    part.nameAr = rj::s(rj::twin(json, "nameAr", "name_ar"));
+    part.nameEn = rj::ns(rj::twin(json, "nameEn", "name_en"));
+    return part;
+}
+
 bool KdsItem::isVoid() const
 {
     return status == QLatin1String("void");
+}
+
+QStringList KdsItem::modifierLines(bool arabic) const
+{
+    if (arabic || modifiersEn.isEmpty())
+        return modifiers;
+    QStringList out;
+    for (qsizetype i = 0; i < modifiersEn.size(); ++i) {
+        if (!modifiersEn[i].isEmpty())
+            out.append(modifiersEn[i]);
+        else if (i < modifiers.size())
+            out.append(modifiers[i]);
+    }
+    return out;
 }
 
 Json KdsItem::toJson() const
@@ -71,6 +144,18 @@ Json KdsItem::toJson() const
     out["notes"] = rj::textOrNull(notes);
     out["seat"] = rj::intOrNull(seat);
     out["status"] = utf8(status);
+    if (!modifiersEn.isEmpty()) {
+        Json en = Json::array();
+        for (const QString& line : modifiersEn)
+            en.push_back(utf8(line));
+        out["modifiersEn"] = std::move(en);
+    }
+    if (!combo.empty()) {
+        Json parts = Json::array();
+        for (const KdsComboPart& part : combo)
+            parts.push_back(part.toJson());
+        out["combo"] = std::move(parts);
+    }
     return out;
 }
 
@@ -81,10 +166,12 @@ KdsItem KdsItem::fromJson(const Json& json)
     item.nameAr = rj::s(rj::twin(json, "nameAr", "name_ar"));
     item.nameEn = rj::ns(rj::at(json, "nameEn"));
     item.qty = rj::decOf(json, "qty", "1", kItemWhat);
-    item.modifiers = modifierLines(json);
+    item.modifiers = modifierLinesOf(json);
     item.notes = rj::ns(rj::at(json, "notes"));
     item.seat = rj::ni(rj::at(json, "seat"));
     item.status = textOr(rj::at(json, "status"), QStringLiteral("fired"));
+    item.modifiersEn = modifierLinesEn(json);
+    item.combo = comboParts(json);
     return item;
 }
 
@@ -132,7 +219,16 @@ Json KdsTicket::toJson() const
     for (const KdsItem& item : items)
         list.push_back(item.toJson());
     out["items"] = std::move(list);
+    if (sourceEn)
+        out["sourceEn"] = utf8(*sourceEn);
     return out;
+}
+
+std::optional<QString> KdsTicket::sourceIn(bool arabic) const
+{
+    if (!arabic && sourceEn && !sourceEn->isEmpty())
+        return sourceEn;
+    return source;
 }
 
 KdsTicket KdsTicket::fromJson(const Json& json, const QDateTime& now)
@@ -154,6 +250,7 @@ KdsTicket KdsTicket::fromJson(const Json& json, const QDateTime& now)
     ticket.items = itemsOf(json, kTicketWhat);
     ticket.notes = rj::ns(rj::at(json, "notes"));
     ticket.source = rj::ns(rj::at(json, "source"));
+    ticket.sourceEn = rj::ns(rj::at(json, "sourceEn"));
     return ticket;
 }
 

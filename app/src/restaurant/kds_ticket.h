@@ -14,6 +14,20 @@
 
 namespace pos {
 
+// A component of a combo on a kitchen ticket (the side, the drink), named in
+// both languages.
+struct KdsComboPart {
+    QString nameAr = {};
+    std::optional<QString> nameEn = {};
+
+    bool operator==(const KdsComboPart&) const = default;
+
+    // "nameAr", "nameEn".
+    Json toJson() const;
+    // Lenient: "nameAr" (else "name_ar"), "nameEn" (else "name_en").
+    static KdsComboPart fromJson(const Json& json);
+};
+
 // One item on a kitchen ticket.
 struct KdsItem {
     // The order item's key, or the back office's item id.
@@ -27,17 +41,29 @@ struct KdsItem {
     std::optional<int> seat = {};
     // "fired", "ready" or "void".
     QString status = QStringLiteral("fired");
+    // The modifier lines in English, one for each line above, when the
+    // sender knew them; empty from senders that did not.
+    QStringList modifiersEn = {};
+    // The combo's chosen components, in the order chosen.
+    std::vector<KdsComboPart> combo = {};
 
     bool isVoid() const;
     bool operator==(const KdsItem&) const = default;
 
+    // The modifier lines in a display's language: the English ones where
+    // given (an empty one shows its Arabic line), else the Arabic ones.
+    QStringList modifierLines(bool arabic) const;
+
     // "id", "nameAr", "nameEn", "qty" (decimal text), "modifiers", "notes",
-    // "seat", "status".
+    // "seat", "status", then "modifiersEn" and "combo" only when they hold
+    // something (a reader that does not know them reads the item as before).
     Json toJson() const;
     // Reads "id" (else "key") and "nameAr" (else "name_ar"); a modifier given
-    // as an object shows its "nameAr"; empty modifier lines are dropped.
-    // FormatError when "qty" is no decimal (a blank text reads 0), TypeError
-    // when "modifiers" is not a list.
+    // as an object shows its "nameAr", and its "nameEn" in "modifiersEn";
+    // empty modifier lines are dropped. "modifiersEn", when given, holds the
+    // English lines. "combo" is a list of parts; parts without a name are
+    // dropped. FormatError when "qty" is no decimal (a blank text reads 0),
+    // TypeError when "modifiers", "modifiersEn" or "combo" is not a list.
     static KdsItem fromJson(const Json& json);
 };
 
@@ -80,14 +106,21 @@ struct KdsTicket {
     std::optional<QString> notes = {};
     // Who fired it: the cashier's name and the device's role.
     std::optional<QString> source = {};
+    // The same with the role in English, when the sender gave it.
+    std::optional<QString> sourceEn = {};
 
     bool operator==(const KdsTicket&) const = default;
+
+    // Who fired it, in a display's language (the Arabic form when there is
+    // no English one).
+    std::optional<QString> sourceIn(bool arabic) const;
 
     KdsTicket copyWith(const KdsTicketChanges& changes) const;
 
     // "key", "serverId", "stationId", "orderId", "orderLocalId", "number",
     // "type", "tableName", "course", "status", "priority", "firedAt",
-    // "readyAt", "notes", "source", "items"; times as UTC with milliseconds.
+    // "readyAt", "notes", "source", "items", then "sourceEn" only when there
+    // is one; times as UTC with milliseconds.
     Json toJson() const;
     // Reads the ticket's own form leniently. A missing or unreadable
     // "firedAt" takes `now`. TypeError when "items" is not a list; the item

@@ -11,6 +11,8 @@
 #include "core/errors.h"
 #include "core/json_read.h"
 #include "pos_controller/pos_controller.h"
+#include "sell/catalog.h"
+#include "sell/product.h"
 #include "store/pos_store.h"
 #include "store/store_error.h"
 #include "t1_api/t1_api_exception.h"
@@ -32,6 +34,23 @@ constexpr std::size_t kMaxNotices = 20;
 // What of a welcome its tickets may take: well within the frame a device
 // reads (kLanHubFrameMaxBytes) and the unsent bytes a link may hold.
 constexpr std::size_t kWelcomeTicketBytes = 6u * 1024 * 1024;
+
+// The chosen components of an item's combo, named as the catalog names
+// them; a component the catalog does not hold has no name to send.
+std::vector<KdsComboPart> comboParts(const RestItem& item, const Catalog& catalog)
+{
+    std::vector<KdsComboPart> parts;
+    for (const Json& pick : item.combo) {
+        const Product* product = catalog.productById(rows::textAt(pick, "productId"));
+        if (!product)
+            continue;
+        KdsComboPart part;
+        part.nameAr = product->nameAr;
+        part.nameEn = product->nameEn && !product->nameEn->isEmpty() ? product->nameEn : std::nullopt;
+        parts.push_back(std::move(part));
+    }
+    return parts;
+}
 
 bool isFire(const Json& frame)
 {
@@ -401,8 +420,10 @@ void RestaurantController::fireLan(const QString& localId, const QStringList& ke
     const RestOrder& order = found->second;
     LanFire fire;
     for (const RestItem& item : order.items) {
-        if (keys.contains(item.key))
+        if (keys.contains(item.key)) {
             fire.items.push_back(LanFireItem::of(item));
+            fire.items.back().combo = comboParts(item, m_pos.catalog());
+        }
     }
     if (fire.items.empty())
         return;
@@ -419,6 +440,10 @@ void RestaurantController::fireLan(const QString& localId, const QStringList& ke
                              : mode == u"kiosk" ? QStringLiteral("كشك")
                                                 : QStringLiteral("كاشير");
         fire.source = m_pos.session()->name + QStringLiteral(" · ") + role;
+        const QString roleEn = mode == u"waiter"  ? QStringLiteral("Waiter")
+                               : mode == u"kiosk" ? QStringLiteral("Kiosk")
+                                                  : QStringLiteral("Cashier");
+        fire.sourceEn = m_pos.session()->name + QStringLiteral(" · ") + roleEn;
     }
     fire.at = m_pos.now();
     lan(Json{{"t", "fire"}, {"fire", fire.toJson()}});

@@ -10,6 +10,7 @@
 
 #include "core/in_memory_secret_store.h"
 #include "device/pos_api.h"
+#include "restaurant/menu_options.h"
 #include "sell/product.h"
 #include "store/sqlite_pos_store.h"
 
@@ -95,6 +96,7 @@ protected:
             if (s.userId == u"u-cashier")
                 s.permissions << QStringLiteral("orders.create") << QStringLiteral("orders.view");
         }
+        seed();
         hub = std::make_unique<HubTill>(office, clock);
         ASSERT_EQ(hub->rest->lanStatus(), LanStatus::hub);
         store->setKv(QStringLiteral("rest.prefs"),
@@ -115,6 +117,9 @@ protected:
         hub.reset();
         KitchenDisplayFixture::TearDown();
     }
+
+    // What the back office holds beyond the fixture's, before the hub pairs.
+    virtual void seed() {}
 
     // An order of these dishes fired from the hub's cashier.
     QString fire(std::initializer_list<std::pair<const char*, const char*>> dishes)
@@ -166,6 +171,101 @@ TEST_F(KitchenScreenHubTest, AFiredOrderShowsAndTheBumpBarBumpsItAtTheHubWithout
     for (const FakeRequest& r : office.requests())
         EXPECT_FALSE(r.path.startsWith(QStringLiteral("/v1/kds/tickets"))) << r.path.toStdString();
     picture(QStringLiteral("kitchen-hub-en"));
+}
+
+// The grill makes a burger meal (a side and a drink, extras to add) from the
+// menu; the catalog names the parts.
+class KitchenScreenHubMealTest : public KitchenScreenHubTest {
+protected:
+    void seed() override
+    {
+        office.state().restaurant.setup = Json::parse(R"({
+            "stations":[{"id":"s-grill","nameAr":"الشواية","nameEn":"Grill","targetMinutes":8,"sort":1}],
+            "routes":[{"stationId":"s-grill","productId":"p-meal"}],
+            "groups":[{"id":"g-extras","nameAr":"إضافات","nameEn":"Extras","minSelect":0,"maxSelect":3,
+                       "modifiers":[{"id":"m-cheese","groupId":"g-extras","nameAr":"جبنة شيدر",
+                                     "nameEn":"Cheddar cheese","price":"3.00","available":true}]}],
+            "productGroups":[{"groupId":"g-extras","productId":"p-meal","sort":1}],
+            "combos":[{"id":"slot-side","productId":"p-meal","nameAr":"الطبق الجانبي","nameEn":"Side",
+                       "options":[{"productId":"p-fries","upcharge":"0.00","isDefault":true},
+                                  {"productId":"p-rings","upcharge":"3.00"}]},
+                      {"id":"slot-drink","productId":"p-meal","nameAr":"المشروب","nameEn":"Drink",
+                       "options":[{"productId":"p-cola","upcharge":"0.00","isDefault":true}]}]})");
+        const std::pair<const char*, std::pair<const char*, const char*>> parts[] = {
+            {"p-meal", {"وجبة برجر", "Burger meal"}},
+            {"p-fries", {"بطاطس مقلية", "French fries"}},
+            {"p-rings", {"حلقات البصل", "Onion rings"}},
+            {"p-cola", {"كولا", "Cola"}},
+        };
+        for (const auto& [id, names] : parts) {
+            office.state().sync.putRow(QStringLiteral("products"),
+                                       Json{{"id", id}, {"name_ar", names.first}, {"name_en", names.second},
+                                            {"type", "stocked"}, {"tracking", "none"}, {"is_weighted", false},
+                                            {"base_unit_id", "u-piece"}, {"category_id", "c-main"},
+                                            {"sale_price", "9.00"}, {"barcodes", Json::array()}});
+        }
+    }
+};
+
+// What the cashier chose is what the cook reads: the meal's side and drink,
+// its extras and who sent it, in the display's language; the item's note as
+// it was typed.
+TEST_F(KitchenScreenHubMealTest, AMealShowsItsPartsAndExtrasInTheDisplaysLanguage)
+{
+    Product meal = dish("p-meal", "وجبة برجر");
+    meal.nameEn = QStringLiteral("Burger meal");
+    const RestOrder o = hub->rest->newOrder(OrderType::takeaway);
+    const RestItem added = hub->rest->addItem(o.localId, meal, 1, std::nullopt, {ModifierPick{QStringLiteral("m-cheese")}},
+                                              {ComboPick{QStringLiteral("slot-side"), QStringLiteral("p-rings")},
+                                               ComboPick{QStringLiteral("slot-drink"), QStringLiteral("p-cola")}},
+                                              std::nullopt, QStringLiteral("بدون ثلج"));
+    await(hub->rest->send(o.localId));
+    ASSERT_TRUE(waitFor([&] { return rest->activeTickets().size() == 1; }));
+    const QString cashier = hub->controller->session()->name;
+    struct Case {
+        const char* language;
+        const char* name;
+        const char* parts;
+        const char* extras;
+        const char* role;
+    };
+    const Case cases[] = {
+        {"en", "1  \u2068Burger meal\u2069", "+ \u2068Onion rings\u2069 · \u2068Cola\u2069", "\u2068Cheddar cheese\u2069",
+         " · Cashier"},
+        {"ar", "1  \u2068وجبة برجر\u2069", "+ \u2068حلقات البصل\u2069 · \u2068كولا\u2069", "\u2068جبنة شيدر\u2069",
+         " · كاشير"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        setLanguage(QString::fromLatin1(c.language));
+        // The program's own window.
+        root->resize(1280, 720);
+        open();
+        ASSERT_EQ(kds()->viewList().size(), 1u);
+        const QString key = kds()->viewList().front().key;
+        auto* card = find<TicketCard>(keys::ticket(key));
+        ASSERT_NE(card, nullptr);
+        QStringList texts;
+        for (auto* t : card->findChildren<t1ui::T1Text*>())
+            texts << t->text();
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(c.name))) << texts.join(u'|').toStdString();
+        EXPECT_EQ(textOf(keys::combo(added.key)), QString::fromUtf8(c.parts));
+        EXPECT_EQ(textOf(keys::modifiers(added.key)), QString::fromUtf8(c.extras));
+        EXPECT_EQ(textOf(keys::itemNotes(added.key)), QStringLiteral("بدون ثلج"));
+        EXPECT_TRUE(texts.contains(cashier + QString::fromUtf8(c.role))) << texts.join(u'|').toStdString();
+        picture(QStringLiteral("kitchen-meal-") + QString::fromLatin1(c.language));
+    }
+    // The back office's ticket of the order, which a display without the
+    // hub shows, names the same.
+    Json& feed = office.state().restaurant.feeds[QStringLiteral("s-grill")];
+    ASSERT_TRUE(waitFor([&] { return feed.is_array() && !feed.empty(); }));
+    const KdsTicket fromOffice = KdsTicket::fromServer(feed.back(), QDateTime::currentDateTimeUtc());
+    ASSERT_EQ(fromOffice.items.size(), 1u);
+    const KdsItem& made = fromOffice.items.front();
+    EXPECT_EQ(made.combo, (std::vector<KdsComboPart>{{QStringLiteral("حلقات البصل"), QStringLiteral("Onion rings")},
+                                                     {QStringLiteral("كولا"), QStringLiteral("Cola")}}));
+    EXPECT_EQ(made.modifierLines(false), QStringList{QStringLiteral("Cheddar cheese")});
+    EXPECT_EQ(made.modifierLines(true), QStringList{QStringLiteral("جبنة شيدر")});
 }
 
 } // namespace

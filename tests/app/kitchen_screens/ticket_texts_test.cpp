@@ -93,5 +93,46 @@ TEST_F(TicketTextsTest, NotesAreAsProminentAsTheNamesTheyBelongTo)
     }
 }
 
+// A ticket names what to make in the display's language where its record
+// has both: a combo's parts and the modifiers. A ticket whose record has
+// only the Arabic lines (an older device's, or a back office that sends
+// only them) shows those, as it always did.
+TEST_F(TicketTextsTest, PartsAndModifiersShowInTheDisplaysLanguageWhereTheRecordHasBoth)
+{
+    Json both = kdsItem("b-i1", "وجبة برجر", "Burger meal");
+    both["modifiers"] = Json::array({Json{{"nameAr", "جبنة شيدر"}, {"nameEn", "Cheddar cheese"}},
+                                     Json{{"nameAr", "بدون بصل"}}});
+    both["combo"] = Json::array({Json{{"nameAr", "حلقات البصل"}, {"nameEn", "Onion rings"}},
+                                 Json{{"nameAr", "كولا"}, {"nameEn", "Cola"}}});
+    Json older = kdsItem("o-i1", "برجر", "Burger");
+    older["modifiers"] = Json::array({"جبنة شيدر"});
+    load(Json::array({kdsTicket("t1", "s-grill", 30, "new", Json::array({both})),
+                      kdsTicket("t2", "s-grill", 20, "new", Json::array({older}))}));
+    struct Case {
+        const char* language;
+        const char* item;
+        const char* parts; // none: no line of parts
+        const char* modifiers;
+    };
+    const Case cases[] = {
+        {"en", "b-i1", "+ \u2068Onion rings\u2069 · \u2068Cola\u2069", "\u2068Cheddar cheese\u2069 · \u2068بدون بصل\u2069"},
+        {"ar", "b-i1", "+ \u2068حلقات البصل\u2069 · \u2068كولا\u2069", "\u2068جبنة شيدر\u2069 · \u2068بدون بصل\u2069"},
+        {"en", "o-i1", nullptr, "\u2068جبنة شيدر\u2069"},
+        {"ar", "o-i1", nullptr, "\u2068جبنة شيدر\u2069"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.item);
+        setLanguage(QString::fromLatin1(c.language));
+        open();
+        const QString id = QString::fromLatin1(c.item);
+        ASSERT_NE(find(keys::item(id)), nullptr);
+        if (c.parts)
+            EXPECT_EQ(textOf(keys::combo(id)), QString::fromUtf8(c.parts));
+        else
+            EXPECT_EQ(find(keys::combo(id)), nullptr);
+        EXPECT_EQ(textOf(keys::modifiers(id)), QString::fromUtf8(c.modifiers));
+    }
+}
+
 } // namespace
 } // namespace pos::test

@@ -324,6 +324,12 @@ TEST(LanFireRecord, RefusesWhatItCannotRead)
         {"item_seat_text", R"({"fireId":"f","orderLocalId":"o","items":[{"seat":"2"}]})"},
         {"item_course_text", R"({"fireId":"f","orderLocalId":"o","items":[{"course":"2"}]})"},
         {"item_modifiers_text", R"({"fireId":"f","orderLocalId":"o","items":[{"modifiers":"x"}]})"},
+        {"item_modifiers_en_text", R"({"fireId":"f","orderLocalId":"o","items":[{"modifiersEn":"x"}]})"},
+        {"item_modifiers_en_number", R"({"fireId":"f","orderLocalId":"o","items":[{"modifiersEn":[1]}]})"},
+        {"item_combo_text", R"({"fireId":"f","orderLocalId":"o","items":[{"combo":"x"}]})"},
+        {"item_combo_number", R"({"fireId":"f","orderLocalId":"o","items":[{"combo":[1]}]})"},
+        {"item_combo_name_number", R"({"fireId":"f","orderLocalId":"o","items":[{"combo":[{"nameAr":1}]}]})"},
+        {"source_en_number", R"({"fireId":"f","orderLocalId":"o","sourceEn":5})"},
         {"not_an_object", R"([1])"},
     };
     for (const Case& c : type) {
@@ -352,7 +358,109 @@ TEST(LanFireItemRecord, MadeFromAnOrderLine)
     EXPECT_EQ(item.seat, 1);
     EXPECT_EQ(item.course, 2);
     EXPECT_EQ(item.notes, QStringLiteral("crispy"));
+    EXPECT_EQ(item.modifiersEn, (QStringList{QStringLiteral("Cheese ×2"), QStringLiteral("Olives")}));
     EXPECT_EQ(LanFireItem::fromJson(item.toJson()), item);
+    // Modifiers with no English name say nothing more in English.
+    line.modifiers = {js(R"({"nameAr":"جبن"})")};
+    EXPECT_TRUE(LanFireItem::of(line).modifiersEn.isEmpty());
+}
+
+// A fire carries a combo's parts, the English modifier lines and the
+// sender's role in English as keys of their own after the others, and only
+// when it has them: a fire of an older device reads as one without them and
+// writes back as it came.
+TEST(LanFireRecord, CarriesCombosAndEnglishLinesOnlyWhenItHasThem)
+{
+    LanFire fire;
+    fire.fireId = QStringLiteral("f-2");
+    fire.orderLocalId = QStringLiteral("o-2");
+    fire.source = QStringLiteral("خالد · كاشير");
+    fire.sourceEn = QStringLiteral("خالد · Cashier");
+    fire.at = utc("2026-03-01T11:00:00Z");
+    LanFireItem item;
+    item.key = QStringLiteral("k1");
+    item.nameAr = QStringLiteral("وجبة");
+    item.modifiers = {QStringLiteral("جبن")};
+    item.modifiersEn = {QStringLiteral("Cheese")};
+    item.combo = {KdsComboPart{QStringLiteral("حلقات البصل"), QStringLiteral("Onion rings")},
+                  KdsComboPart{QStringLiteral("كولا"), std::nullopt}};
+    fire.items = {item};
+    const Json json = fire.toJson();
+    EXPECT_EQ(json.dump(),
+              R"({"fireId":"f-2","orderLocalId":"o-2","orderId":null,"number":null,"type":"takeaway","tableName":null,)"
+              R"("notes":null,"source":"خالد · كاشير","at":"2026-03-01T11:00:00.000Z","items":[{"key":"k1",)"
+              R"("productId":null,"categoryId":null,"nameAr":"وجبة","nameEn":null,"qty":"1","modifiers":["جبن"],)"
+              R"("notes":null,"seat":null,"course":1,"modifiersEn":["Cheese"],)"
+              R"("combo":[{"nameAr":"حلقات البصل","nameEn":"Onion rings"},{"nameAr":"كولا","nameEn":null}]}],)"
+              R"("sourceEn":"خالد · Cashier"})");
+    EXPECT_EQ(LanFire::fromJson(json, kNow), fire);
+
+    const char* older = R"({"fireId":"f-3","orderLocalId":"o-3","orderId":null,"number":null,"type":"takeaway",)"
+                        R"("tableName":null,"notes":null,"source":"سارة · كاشير","at":"2026-03-01T11:00:00.000Z",)"
+                        R"("items":[{"key":"k1","productId":null,"categoryId":null,"nameAr":"برجر","nameEn":null,)"
+                        R"("qty":"1","modifiers":["جبن"],"notes":null,"seat":null,"course":1}]})";
+    const LanFire old = LanFire::fromJson(js(older), kNow);
+    EXPECT_FALSE(old.sourceEn);
+    ASSERT_EQ(old.items.size(), 1u);
+    EXPECT_TRUE(old.items[0].modifiersEn.isEmpty());
+    EXPECT_TRUE(old.items[0].combo.empty());
+    EXPECT_EQ(old.toJson().dump(), std::string(older));
+}
+
+TEST(KdsItemRecord, ReadsTheEnglishLinesAndTheCombosParts)
+{
+    // The hub's own form.
+    KdsItem item;
+    item.id = QStringLiteral("k1");
+    item.nameAr = QStringLiteral("وجبة");
+    item.modifiers = {QStringLiteral("جبن"), QStringLiteral("بصل")};
+    item.modifiersEn = {QStringLiteral("Cheese"), QString()};
+    item.combo = {KdsComboPart{QStringLiteral("كولا"), QStringLiteral("Cola")}};
+    const Json json = item.toJson();
+    EXPECT_EQ(json["modifiersEn"], Json::array({"Cheese", ""}));
+    EXPECT_EQ(json["combo"], js(R"([{"nameAr":"كولا","nameEn":"Cola"}])"));
+    EXPECT_EQ(KdsItem::fromJson(json), item);
+    // In English each line takes its English name, the Arabic one where it
+    // has none; in Arabic the Arabic lines.
+    EXPECT_EQ(item.modifierLines(false), (QStringList{QStringLiteral("Cheese"), QStringLiteral("بصل")}));
+    EXPECT_EQ(item.modifierLines(true), item.modifiers);
+    KdsItem plain = item;
+    plain.modifiersEn.clear();
+    EXPECT_EQ(plain.modifierLines(false), item.modifiers);
+
+    // The back office's form: modifiers as objects with both names, parts in
+    // either key spelling; nameless parts are dropped.
+    const KdsItem office = KdsItem::fromJson(js(
+        R"({"id":"i1","modifiers":[{"nameAr":"جبن","nameEn":"Cheese"},{"nameAr":"بصل"}],)"
+        R"("combo":[{"name_ar":"كولا","name_en":"Cola"},{"nameAr":""},7,{"nameAr":"بطاطس"}]})"));
+    EXPECT_EQ(office.modifiers, (QStringList{QStringLiteral("جبن"), QStringLiteral("بصل")}));
+    EXPECT_EQ(office.modifiersEn, (QStringList{QStringLiteral("Cheese"), QString()}));
+    ASSERT_EQ(office.combo.size(), 2u);
+    EXPECT_EQ(office.combo[0], (KdsComboPart{QStringLiteral("كولا"), QStringLiteral("Cola")}));
+    EXPECT_EQ(office.combo[1], (KdsComboPart{QStringLiteral("بطاطس"), std::nullopt}));
+    // Modifiers with only Arabic names have no English lines.
+    EXPECT_TRUE(KdsItem::fromJson(js(R"({"modifiers":[{"nameAr":"جبن"},"ملح"]})")).modifiersEn.isEmpty());
+
+    for (const char* bad : {R"({"combo":"cola"})", R"({"modifiersEn":"Cheese"})"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(KdsItem::fromJson(js(bad)), TypeError);
+    }
+}
+
+TEST(KdsTicketRecord, KeepsTheSendersRoleInEnglishWhenGiven)
+{
+    KdsTicket t;
+    t.key = QStringLiteral("o1|grill|1|f1");
+    t.firedAt = utc("2026-03-01T11:50:00Z");
+    t.source = QStringLiteral("خالد · كاشير");
+    EXPECT_FALSE(t.toJson().contains("sourceEn"));
+    EXPECT_EQ(t.sourceIn(false), t.source);
+    t.sourceEn = QStringLiteral("خالد · Cashier");
+    const Json json = t.toJson();
+    EXPECT_EQ(json["sourceEn"], "خالد · Cashier");
+    EXPECT_EQ(KdsTicket::fromJson(json, kNow), t);
+    EXPECT_EQ(t.sourceIn(false), t.sourceEn);
+    EXPECT_EQ(t.sourceIn(true), t.source);
 }
 
 } // namespace

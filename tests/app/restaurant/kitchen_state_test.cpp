@@ -159,6 +159,27 @@ TEST_F(KitchenStateTest, FireGroupsItemsByStationAndCourse)
     EXPECT_EQ(held[2].key, q("o1|grill|2|f1"));
 }
 
+TEST_F(KitchenStateTest, AFiresCombosEnglishLinesAndRoleReachItsTickets)
+{
+    LanFireItem meal = item("m1", std::nullopt, 1);
+    meal.modifiers = {q("جبن")};
+    meal.modifiersEn = {q("Cheese")};
+    meal.combo = {KdsComboPart{q("حلقات البصل"), q("Onion rings")}, KdsComboPart{q("كولا"), q("Cola")}};
+    LanFire f = makeFire("f1", "o1", {meal, item("a1", std::nullopt, 1)});
+    f.source = q("خالد · كاشير");
+    f.sourceEn = q("خالد · Cashier");
+    const KitchenChange c = state.fire(f);
+    ASSERT_EQ(c.tickets.size(), 1u);
+    const KdsTicket& t = c.tickets[0];
+    EXPECT_EQ(t.sourceEn, q("خالد · Cashier"));
+    ASSERT_EQ(t.items.size(), 2u);
+    EXPECT_EQ(t.items[0].modifiersEn, QStringList{q("Cheese")});
+    EXPECT_EQ(t.items[0].combo, meal.combo);
+    EXPECT_TRUE(t.items[1].combo.empty() && t.items[1].modifiersEn.isEmpty());
+    // The hub keeps them as it keeps its tickets.
+    EXPECT_EQ(state.tickets().front(), t);
+}
+
 TEST(RouteStation, ScoresAndFallbacks)
 {
     const std::vector<KitchenStation> stations{station("grill", "prep", 1), station("bar", "bar", 0),

@@ -88,6 +88,38 @@ std::string stationOf(const Json& setup, const Json& order, const Json& item)
     return text(field(sorted.front(), "id"));
 }
 
+// The modifiers of a priced item as the kitchen reads them: each with both
+// names and its quantity.
+Json kitchenModifiers(const Json& item)
+{
+    Json out = Json::array();
+    const Json& modifiers = field(item, "modifiers");
+    for (const Json& m : modifiers.is_array() ? modifiers : Json::array()) {
+        if (m.is_object())
+            out.push_back(Json{{"nameAr", field(m, "nameAr")}, {"nameEn", field(m, "nameEn")}, {"qty", field(m, "qty")}});
+    }
+    return out;
+}
+
+// A combo's chosen components named from the catalog, as the kitchen reads
+// them; a component the catalog does not hold is left out.
+Json kitchenCombo(const FakeSyncState& sync, const Json& item)
+{
+    Json out = Json::array();
+    const Json& combo = field(item, "combo");
+    const QList<FakeSyncState::Row> products = sync.catalog.value(QStringLiteral("products"));
+    for (const Json& pick : combo.is_array() ? combo : Json::array()) {
+        const std::string productId = text(field(pick, "productId"));
+        for (const FakeSyncState::Row& row : products) {
+            if (text(field(row.json, "id")) == productId) {
+                out.push_back(Json{{"nameAr", field(row.json, "name_ar")}, {"nameEn", field(row.json, "name_en")}});
+                break;
+            }
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 void publishKitchenTickets(FakeBackOffice& office, const QString& branchId, const Json& order,
@@ -115,7 +147,9 @@ void publishKitchenTickets(FakeBackOffice& office, const QString& branchId, cons
                                      {"qty", field(item, "qty")},
                                      {"notes", field(item, "notes")},
                                      {"seat", field(item, "seat")},
-                                     {"status", "fired"}});
+                                     {"status", "fired"},
+                                     {"modifiers", kitchenModifiers(item)},
+                                     {"combo", kitchenCombo(office.state().sync, item)}});
     }
     for (auto& [at, items] : groups) {
         const std::string id = "kt-" + std::to_string(r.nextTicket++);

@@ -66,6 +66,47 @@ QString quantityAt(const Json& json)
     return text;
 }
 
+// A list of texts, empty when missing; another kind, or an element that is
+// not a text, refuses the record.
+QStringList textListAt(const Json& json, const char* key, const QString& what)
+{
+    const Json& value = rj::at(json, key);
+    QStringList out;
+    if (value.is_null())
+        return out;
+    if (!value.is_array())
+        wrongKind(what, key, "a list of texts");
+    for (const Json& element : value) {
+        if (!element.is_string())
+            wrongKind(what, key, "a list of texts");
+        out.append(qstr(element.get_ref<const std::string&>()));
+    }
+    return out;
+}
+
+// The combo's parts, empty when missing; parts without a name are dropped.
+std::vector<KdsComboPart> comboAt(const Json& json, const QString& what)
+{
+    const Json& value = rj::at(json, "combo");
+    std::vector<KdsComboPart> out;
+    if (value.is_null())
+        return out;
+    if (!value.is_array())
+        wrongKind(what, "combo", "a list of objects");
+    for (const Json& element : value) {
+        if (!element.is_object())
+            wrongKind(what, "combo", "a list of objects");
+        KdsComboPart part;
+        part.nameAr = textOrNullAt(element, "nameAr", what).value_or(QString());
+        part.nameEn = textOrNullAt(element, "nameEn", what);
+        if (part.nameEn && part.nameEn->isEmpty())
+            part.nameEn.reset();
+        if (!part.nameAr.isEmpty() || part.nameEn)
+            out.push_back(std::move(part));
+    }
+    return out;
+}
+
 // The value's text; refused when missing or empty.
 QString requiredText(const Json& json, const char* key)
 {
@@ -88,6 +129,9 @@ LanFireItem LanFireItem::of(const RestItem& item)
     out.nameEn = item.nameEn;
     out.qty = item.qty.toString();
     out.modifiers = item.modifierNames(true);
+    // Sent only when it says something the Arabic lines do not.
+    if (QStringList en = item.modifierNames(false); en != out.modifiers)
+        out.modifiersEn = std::move(en);
     out.notes = item.notes;
     out.seat = item.seat;
     out.course = item.course;
@@ -110,6 +154,18 @@ Json LanFireItem::toJson() const
     out["notes"] = rj::textOrNull(notes);
     out["seat"] = rj::intOrNull(seat);
     out["course"] = course;
+    if (!modifiersEn.isEmpty()) {
+        Json en = Json::array();
+        for (const QString& line : modifiersEn)
+            en.push_back(utf8(line));
+        out["modifiersEn"] = std::move(en);
+    }
+    if (!combo.empty()) {
+        Json parts = Json::array();
+        for (const KdsComboPart& part : combo)
+            parts.push_back(part.toJson());
+        out["combo"] = std::move(parts);
+    }
     return out;
 }
 
@@ -126,6 +182,8 @@ LanFireItem LanFireItem::fromJson(const Json& json)
     item.notes = textOrNullAt(json, "notes", kItemWhat);
     item.seat = numberOrNullAt(json, "seat", kItemWhat, 0, kMaxSeat);
     item.course = numberOrNullAt(json, "course", kItemWhat, 1, kMaxCourse).value_or(1);
+    item.modifiersEn = textListAt(json, "modifiersEn", kItemWhat);
+    item.combo = comboAt(json, kItemWhat);
     return item;
 }
 
@@ -145,6 +203,8 @@ Json LanFire::toJson() const
     for (const LanFireItem& item : items)
         list.push_back(item.toJson());
     out["items"] = std::move(list);
+    if (sourceEn)
+        out["sourceEn"] = utf8(*sourceEn);
     return out;
 }
 
@@ -161,6 +221,7 @@ LanFire LanFire::fromJson(const Json& json, const QDateTime& now)
     fire.tableName = textOrNullAt(json, "tableName", kFireWhat);
     fire.notes = textOrNullAt(json, "notes", kFireWhat);
     fire.source = textOrNullAt(json, "source", kFireWhat);
+    fire.sourceEn = textOrNullAt(json, "sourceEn", kFireWhat);
     fire.at = rj::dt(rj::at(json, "at")).value_or(now);
     const std::vector<Json> items = rj::objects(rj::at(json, "items"), "items", kFireWhat);
     if (items.size() > std::size_t(kMaxItems))

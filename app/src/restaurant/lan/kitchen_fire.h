@@ -37,19 +37,28 @@ struct LanFireItem {
     std::optional<QString> notes = {};
     std::optional<int> seat = {};
     int course = 1;
+    // The modifier lines by their English names (the Arabic one where a
+    // modifier has none), one for each line of `modifiers`.
+    QStringList modifiersEn = {};
+    // The combo's chosen components, named by the sender.
+    std::vector<KdsComboPart> combo = {};
 
     bool operator==(const LanFireItem&) const = default;
 
-    // The item of an order line, its modifiers by their Arabic names.
+    // The item of an order line, its modifiers by their Arabic names and by
+    // their English ones; its combo is named by the caller (comboParts).
     static LanFireItem of(const RestItem& item);
 
     // "key", "productId", "categoryId", "nameAr", "nameEn", "qty",
-    // "modifiers", "notes", "seat", "course".
+    // "modifiers", "notes", "seat", "course", then "modifiersEn" and "combo"
+    // only when they hold something: a hub that does not know them reads
+    // the item as before, and an item without them reads as one with none.
     Json toJson() const;
     // TypeError when a text field holds another kind than text or null,
-    // "modifiers" is not a list, or "seat" or "course" is not a number or
-    // null; FormatError when "qty" is no quantity the hub takes (above) or
-    // "seat" or "course" is outside its range.
+    // "modifiers" or "modifiersEn" is not a list of texts, "combo" is not a
+    // list of objects whose names are texts or null, or "seat" or "course"
+    // is not a number or null; FormatError when "qty" is no quantity the
+    // hub takes (above) or "seat" or "course" is outside its range.
     static LanFireItem fromJson(const Json& json);
 };
 
@@ -68,6 +77,8 @@ struct LanFire {
     std::optional<QString> notes = {};
     // The cashier's name, " · " and the sending device's role.
     std::optional<QString> source = {};
+    // The same with the role in English.
+    std::optional<QString> sourceEn = {};
     std::vector<LanFireItem> items = {};
     // When the items were fired; the sender stamps its clock.
     QDateTime at = {};
@@ -75,7 +86,8 @@ struct LanFire {
     bool operator==(const LanFire&) const = default;
 
     // "fireId", "orderLocalId", "orderId", "number", "type", "tableName",
-    // "notes", "source", "at", "items".
+    // "notes", "source", "at", "items", then "sourceEn" only when there is
+    // one.
     Json toJson() const;
     // A missing or unreadable "at" takes `now`. FormatError when "fireId" or
     // "orderLocalId" is missing or empty (such a fire could be neither told

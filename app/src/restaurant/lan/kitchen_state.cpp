@@ -236,6 +236,8 @@ KitchenChange KitchenState::fire(const LanFire& fire)
         kds.notes = item.notes;
         kds.seat = item.seat;
         kds.status = QStringLiteral("fired");
+        kds.modifiersEn = item.modifiersEn;
+        kds.combo = item.combo;
         group->items.push_back(std::move(kds));
     }
 
@@ -253,6 +255,7 @@ KitchenChange KitchenState::fire(const LanFire& fire)
         ticket.tableName = fire.tableName;
         ticket.notes = fire.notes;
         ticket.source = fire.source;
+        ticket.sourceEn = fire.sourceEn;
         ticket.number = number;
         ticket.status = kNew;
         ticket.firedAt = fire.at.isValid() ? fire.at : m_clock();
