@@ -36,7 +36,7 @@ inline QString foot(const QString& key) { return QStringLiteral("ticket-foot-") 
 inline QString item(const QString& id) { return QStringLiteral("kds-item-") + id; }
 inline QString combo(const QString& id) { return QStringLiteral("kds-combo-") + id; }
 inline QString modifiers(const QString& id) { return QStringLiteral("kds-mods-") + id; }
-inline QString itemNotes(const QString& id) { return QStringLiteral("kds-item-notes-") + id; }
+inline QString itemNotes(const QString& id) { return QStringLiteral("kds-note-") + id; }
 inline QString recall(const QString& key) { return QStringLiteral("t-recall-") + key; }
 inline QString priority(const QString& key) { return QStringLiteral("t-priority-") + key; }
 inline QString start(const QString& key) { return QStringLiteral("t-start-") + key; }
