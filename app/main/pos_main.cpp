@@ -53,6 +53,26 @@ void startupMessages(QtMsgType type, const QMessageLogContext& context, const QS
     std::_Exit(1);
 }
 
+// Prints "pos: screen <route>" on standard output for the screen the window
+// shows once it is up, and for every screen after it: how a start is timed
+// from outside the program.
+void printScreens(PosShell& shell)
+{
+    const auto print = [](const QString& route) {
+        std::printf("pos: screen %s\n", qUtf8Printable(route));
+        std::fflush(stdout);
+    };
+    // A retried start makes a new root view: each is followed from its start.
+    QObject::connect(&shell, &PosShell::started, &shell, [&shell, print] {
+        PosApp* app = shell.app();
+        if (!app)
+            return;
+        if (const QStringList routes = app->stackPaths(); !routes.isEmpty())
+            print(routes.last());
+        QObject::connect(app, &PosApp::routeChanged, app, print);
+    });
+}
+
 } // namespace
 
 int runPos(int argc, char** argv)
@@ -98,6 +118,8 @@ int runPos(int argc, char** argv)
         if (!window.isVisible())
             window.show();
     });
+    if (qEnvironmentVariableIsSet("T1_PRINT_SCREENS"))
+        printScreens(shell);
     spawn(runWithErrorReporting([&shell]() -> QCoro::Task<void> { co_await shell.start(); }),
           QStringLiteral("start"));
 
