@@ -169,13 +169,17 @@ void BM_StoreRowsThenFromRows(benchmark::State& state)
 BENCHMARK(BM_StoreRowsThenFromRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The loader as start-up calls it: its own connection, rows decoded on a few
-// threads, then the build.
+// threads, then the build. The catalog it made is freed outside the timing:
+// the till keeps it, and lets go of an old one on a worker.
 void BM_LoaderLoad(benchmark::State& state)
 {
     Fixture& f = fixture();
     for (auto _ : state) {
         pos::Catalog catalog = pos::CatalogLoader::load(f.path(), QStringLiteral("b1"));
         benchmark::DoNotOptimize(catalog);
+        state.PauseTiming();
+        catalog = pos::Catalog::empty();
+        state.ResumeTiming();
     }
     state.counters["products"] = kProducts;
 }
