@@ -96,7 +96,9 @@ int runPos(int argc, char** argv)
     if (instance.claim(arguments) == SingleInstance::Outcome::handedOver)
         return 0;
 
-    t1api::installTrustedRoots();
+    // Reading the system's roots takes about a tenth of a second: the window
+    // does not wait for it (a request made before it is done waits instead).
+    t1api::installTrustedRootsInBackground();
     t1ui::registerFonts();
     t1ui::T1Theme::installApp(t1ui::T1Mode::light);
 
