@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSslConfiguration>
-#include <QThread>
+#include <QThreadPool>
 
 #include <future>
 #include <memory>
@@ -123,17 +123,15 @@ void installTrustedRootsInBackground()
             return;
         state.pending = promise->get_future().share();
     }
-    QThread* worker = QThread::create([promise] { promise->set_value(trustedList()); });
-    // Installed on the application's thread once read, unless an install
-    // that could not wait has taken it already.
-    QObject::connect(worker, &QThread::finished, app, [worker] {
-        worker->wait();
-        worker->deleteLater();
-        installTrustedRoots();
+    // The application waits for the pool's work when it goes, so the
+    // application the install is handed to outlives the read.
+    QThreadPool::globalInstance()->start([promise] {
+        promise->set_value(trustedList());
+        // Installed on the application's thread once read, unless an
+        // install that could not wait has taken it already.
+        if (QCoreApplication* application = QCoreApplication::instance())
+            QMetaObject::invokeMethod(application, [] { installTrustedRoots(); }, Qt::QueuedConnection);
     });
-    // A program that ends within the read lets it finish first.
-    QObject::connect(app, &QCoreApplication::aboutToQuit, worker, [worker] { worker->wait(); });
-    worker->start();
 }
 
 } // namespace t1api
