@@ -41,7 +41,7 @@ QCoro::Task<std::optional<QByteArray>> ReceiptLogoFetcher::fetch(QUrl url)
 {
     if (!allowed(url))
         co_return std::nullopt;
-    t1api::installTrustedRoots();
+    t1api::waitForTrustedRoots();
     QNetworkRequest request(url);
     request.setTransferTimeout(static_cast<int>(m_transferLimit.count()));
     // Redirects may not lead from https to plain http.

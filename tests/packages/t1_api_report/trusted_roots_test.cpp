@@ -111,12 +111,22 @@ TEST(TrustedRootsTest, InstallInTheBackgroundEndsWithTheSameTrust)
 }
 
 // A program that asks for a connection before the background read is done
-// gets the whole trust at once: the install waits for the read.
-TEST(TrustedRootsTest, InstallWhileTheBackgroundReadRunsWaitsForIt)
+// gets the whole trust at once: the request waits for the read.
+TEST(TrustedRootsTest, ARequestWhileTheBackgroundReadRunsWaitsForIt)
 {
     installTrustedRootsInBackground();
-    installTrustedRoots();
+    waitForTrustedRoots();
     const QStringList now = fingerprints(QSslConfiguration::defaultConfiguration().caCertificates());
     for (const Root& root : kRoots)
         EXPECT_EQ(now.count(QString::fromLatin1(root.sha256)), 1) << root.commonName;
+}
+
+// A request in a program that never asked for the roots (a test, a tool) must
+// not read the system's whole trust store on its loop: waiting for them only
+// waits for a read under way.
+TEST(TrustedRootsTest, WaitingWithoutAReadUnderWayChangesNothing)
+{
+    const QStringList before = fingerprints(QSslConfiguration::defaultConfiguration().caCertificates());
+    waitForTrustedRoots();
+    EXPECT_EQ(fingerprints(QSslConfiguration::defaultConfiguration().caCertificates()), before);
 }

@@ -56,7 +56,7 @@ void EnvelopeSender::post(const QUrl& endpoint, const QByteArray& body)
         if (!m_http) {
             m_http = new QNetworkAccessManager(this);
         }
-        installTrustedRoots();
+        waitForTrustedRoots();
         QNetworkRequest request(endpoint);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/plain;charset=UTF-8"));
         // Reports carry no cookies, and none are kept from the collector.

@@ -224,7 +224,7 @@ QCoro::Task<T1Answer> T1ApiClientBase::send(const QByteArray& method, const QStr
 {
     // The start reads the trusted roots in the background: a request made
     // before they are in waits for them.
-    installTrustedRoots();
+    waitForTrustedRoots();
     QNetworkRequest request(buildUri(path, options.query));
     for (const auto& [name, value] : buildHeaders(options.headers, options.hasBody, options.tenantId)) {
         if (name == "content-type" && options.hasBody)

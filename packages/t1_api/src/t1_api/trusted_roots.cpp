@@ -108,6 +108,17 @@ void installTrustedRoots()
     QSslConfiguration::setDefaultConfiguration(config);
 }
 
+void waitForTrustedRoots()
+{
+    Install& state = install();
+    {
+        const std::lock_guard<std::mutex> hold(state.lock);
+        if (state.done || !state.pending.valid())
+            return;
+    }
+    installTrustedRoots();
+}
+
 void installTrustedRootsInBackground()
 {
     Install& state = install();
