@@ -171,16 +171,22 @@ private:
     QProcess m_keyring;
 };
 
-PrivateKeyring& keyring()
+// The run's keyring holding the till's device token, made at first need;
+// what failed when it cannot be made (no dbus-daemon or keyring installed).
+QString keyringFailure()
 {
-    static PrivateKeyring* ring = [] {
-        auto* made = new PrivateKeyring;
-        made->store(QStringLiteral("t1.pos.device"), QStringLiteral("dtk-bench"));
-        // Ended before the application goes, with the rest of the run's work.
-        t1bench::atExit([made] { delete made; });
-        return made;
+    static const QString failure = [] {
+        try {
+            auto made = std::make_unique<PrivateKeyring>();
+            made->store(QStringLiteral("t1.pos.device"), QStringLiteral("dtk-bench"));
+            // Ended before the application goes, with the rest of the run's work.
+            t1bench::atExit([ring = made.release()] { delete ring; });
+            return QString();
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
     }();
-    return *ring;
+    return failure;
 }
 
 // A paired till's home folder with `products` products, made once per size.
@@ -290,7 +296,10 @@ std::map<int, double>& pinOf()
 void BM_PosStartToPin(benchmark::State& state)
 {
     const int products = int(state.range(0));
-    keyring();
+    if (const QString failure = keyringFailure(); !failure.isEmpty()) {
+        state.SkipWithError(qPrintable(QStringLiteral("no private keyring: ") + failure));
+        return;
+    }
     TillHome& home = homeOf(products);
     // The first start after making the folder is left out: it also makes the
     // program's settings and keys, which a till's every start does not.
