@@ -22,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <memory>
@@ -128,6 +129,15 @@ double secondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The CPU time of the whole process so far, every thread's.
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // The yardstick: every catalog row's text read through SQLite, nothing more.
 void BM_BareSqliteRead(benchmark::State& state)
 {
@@ -169,15 +179,25 @@ void BM_StoreRowsThenFromRows(benchmark::State& state)
 BENCHMARK(BM_StoreRowsThenFromRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The loader as start-up calls it: its own connection, rows decoded on a few
-// threads, then the build.
+// threads, then the build. The catalog it made is freed outside the timing:
+// the till keeps it, and lets go of an old one on a worker.
 void BM_LoaderLoad(benchmark::State& state)
 {
     Fixture& f = fixture();
+    double cpu = 0;
     for (auto _ : state) {
+        const double cpuBefore = processCpuSeconds();
         pos::Catalog catalog = pos::CatalogLoader::load(f.path(), QStringLiteral("b1"));
+        cpu += processCpuSeconds() - cpuBefore;
         benchmark::DoNotOptimize(catalog);
+        state.PauseTiming();
+        catalog = pos::Catalog::empty();
+        state.ResumeTiming();
     }
     state.counters["products"] = kProducts;
+    // The CPU time of every thread of the load: what a loaded machine
+    // stretches least.
+    state.counters["cpu_ms"] = 1000 * cpu / double(state.iterations());
 }
 BENCHMARK(BM_LoaderLoad)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

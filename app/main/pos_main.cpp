@@ -53,6 +53,26 @@ void startupMessages(QtMsgType type, const QMessageLogContext& context, const QS
     std::_Exit(1);
 }
 
+// Prints "pos: screen <route>" on standard output for the screen the window
+// shows once it is up, and for every screen after it: how a start is timed
+// from outside the program.
+void printScreens(PosShell& shell)
+{
+    const auto print = [](const QString& route) {
+        std::printf("pos: screen %s\n", qUtf8Printable(route));
+        std::fflush(stdout);
+    };
+    // A retried start makes a new root view: each is followed from its start.
+    QObject::connect(&shell, &PosShell::started, &shell, [&shell, print] {
+        PosApp* app = shell.app();
+        if (!app)
+            return;
+        if (const QStringList routes = app->stackPaths(); !routes.isEmpty())
+            print(routes.last());
+        QObject::connect(app, &PosApp::routeChanged, app, print);
+    });
+}
+
 } // namespace
 
 int runPos(int argc, char** argv)
@@ -76,7 +96,9 @@ int runPos(int argc, char** argv)
     if (instance.claim(arguments) == SingleInstance::Outcome::handedOver)
         return 0;
 
-    t1api::installTrustedRoots();
+    // Reading the system's roots takes about a tenth of a second: the window
+    // does not wait for it (a request made before it is done waits instead).
+    t1api::installTrustedRootsInBackground();
     t1ui::registerFonts();
     t1ui::T1Theme::installApp(t1ui::T1Mode::light);
 
@@ -98,6 +120,8 @@ int runPos(int argc, char** argv)
         if (!window.isVisible())
             window.show();
     });
+    if (qEnvironmentVariableIsSet("T1_PRINT_SCREENS"))
+        printScreens(shell);
     spawn(runWithErrorReporting([&shell]() -> QCoro::Task<void> { co_await shell.start(); }),
           QStringLiteral("start"));
 

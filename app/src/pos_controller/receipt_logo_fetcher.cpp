@@ -1,5 +1,7 @@
 #include "pos_controller/receipt_logo_fetcher.h"
 
+#include "t1_api/trusted_roots.h"
+
 #include <QBuffer>
 #include <QHostAddress>
 #include <QImageReader>
@@ -39,6 +41,7 @@ QCoro::Task<std::optional<QByteArray>> ReceiptLogoFetcher::fetch(QUrl url)
 {
     if (!allowed(url))
         co_return std::nullopt;
+    t1api::waitForTrustedRoots();
     QNetworkRequest request(url);
     request.setTransferTimeout(static_cast<int>(m_transferLimit.count()));
     // Redirects may not lead from https to plain http.

@@ -51,10 +51,12 @@ struct CustomerKeys {
     QString phoneDigits;
 };
 
+// A barcode's product and which of the product's codes it is (for its unit
+// and variant): two numbers, where copies of those texts would make each of
+// a large catalog's index entries several times larger and slower to build.
 struct BarcodeTarget {
     qsizetype product;
-    std::optional<QString> unitId;
-    std::optional<QString> variantId;
+    qsizetype entry;
 };
 
 QString digitsOf(const QString& text)
@@ -194,8 +196,9 @@ Catalog::Catalog(CatalogParts parts)
     auto buildBarcodes = [&x, &products, barcodeCount] {
         x.byBarcode.reserve(barcodeCount);
         for (qsizetype i = 0; i < products.size(); ++i) {
-            for (const auto& entry : products[i].barcodes)
-                x.byBarcode.insert(entry.code, {i, entry.unitId, entry.variantId});
+            const QList<BarcodeEntry>& entries = products[i].barcodes;
+            for (qsizetype e = 0; e < entries.size(); ++e)
+                x.byBarcode.insert(entries[e].code, {i, e});
         }
     };
     auto buildSkus = [&x, &products] {
@@ -528,8 +531,11 @@ std::optional<ScanHit> Catalog::lookup(const QString& code) const
         return std::nullopt;
     const auto& products = d->parts.products;
 
-    if (const auto it = d->byBarcode.constFind(c); it != d->byBarcode.cend())
-        return ScanHit{products[it->product], it->unitId, it->variantId, std::nullopt, std::nullopt, false};
+    if (const auto it = d->byBarcode.constFind(c); it != d->byBarcode.cend()) {
+        const Product& product = products[it->product];
+        const BarcodeEntry& entry = product.barcodes[it->entry];
+        return ScanHit{product, entry.unitId, entry.variantId, std::nullopt, std::nullopt, false};
+    }
 
     if (const auto label = parseWeightBarcode(c)) {
         const QString item = label->itemCode;

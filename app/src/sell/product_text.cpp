@@ -3,6 +3,7 @@
 #include "core/json_read.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -144,6 +145,11 @@ public:
         return ok && !m_giveUp && m_sawObject;
     }
 
+    // The same through PlainJson: true when the whole text was read, false
+    // to go the long way; none when PlainJson leaves the text to the full
+    // parser (this reader has then seen part of it and is not used again).
+    std::optional<bool> readPlain(std::string_view text);
+
     std::optional<Product> product(const std::optional<QString>& branchId) const;
 
     // The parser's events.
@@ -210,6 +216,253 @@ private:
     bool m_pricesObject = false;
     Scalar m_branchPrice;
 };
+
+// Reads the JSON text of a row the way the full parser does, event for
+// event, for the texts back offices send: strings without escapes or control
+// characters, in well-formed UTF-8, integers of at most 18 digits, true,
+// false, null, objects and lists, spaces between. For anything else (an
+// escape, a fraction or an exponent, a longer number, a byte out of place, a
+// text that is not one object) it stops and leaves the whole text to the full
+// parser, which accepts or refuses it as always: on the texts it reads it
+// gives exactly the full parser's events, a good deal faster, and without
+// allocating for each row.
+class PlainJson {
+public:
+    enum class Outcome {
+        // The whole text was read and every event taken.
+        read,
+        // An event was refused, where the full parser stops too.
+        refused,
+        // Something PlainJson does not read: the full parser must.
+        unsupported,
+    };
+
+    PlainJson(std::string_view text, ProductReader& sax)
+        : m_at(text.data())
+        , m_end(text.data() + text.size())
+        , m_sax(sax)
+    {
+    }
+
+    Outcome run()
+    {
+        skipSpace();
+        if (m_at == m_end || *m_at != '{')
+            return Outcome::unsupported;
+        const Outcome outcome = value();
+        if (outcome != Outcome::read)
+            return outcome;
+        skipSpace();
+        return m_at == m_end ? Outcome::read : Outcome::unsupported;
+    }
+
+private:
+    static constexpr std::size_t kUnknownSize = std::size_t(-1);
+
+    static Outcome taken(bool ok) { return ok ? Outcome::read : Outcome::refused; }
+
+    void skipSpace()
+    {
+        while (m_at != m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t'))
+            ++m_at;
+    }
+
+    // At a value's first byte (m_at < m_end).
+    Outcome value()
+    {
+        switch (*m_at) {
+        case '{':
+            return object();
+        case '[':
+            return list();
+        case '"':
+            if (!text())
+                return Outcome::unsupported;
+            return taken(m_sax.string(m_text));
+        case 't':
+            return word("true") ? taken(m_sax.boolean(true)) : Outcome::unsupported;
+        case 'f':
+            return word("false") ? taken(m_sax.boolean(false)) : Outcome::unsupported;
+        case 'n':
+            return word("null") ? taken(m_sax.null()) : Outcome::unsupported;
+        default:
+            return number();
+        }
+    }
+
+    Outcome object()
+    {
+        ++m_at;
+        if (!m_sax.start_object(kUnknownSize))
+            return Outcome::refused;
+        skipSpace();
+        if (m_at != m_end && *m_at == '}') {
+            ++m_at;
+            return taken(m_sax.end_object());
+        }
+        for (;;) {
+            if (m_at == m_end || *m_at != '"' || !text())
+                return Outcome::unsupported;
+            if (!m_sax.key(m_text))
+                return Outcome::refused;
+            skipSpace();
+            if (m_at == m_end || *m_at != ':')
+                return Outcome::unsupported;
+            ++m_at;
+            skipSpace();
+            if (m_at == m_end)
+                return Outcome::unsupported;
+            if (const Outcome member = value(); member != Outcome::read)
+                return member;
+            skipSpace();
+            if (m_at == m_end)
+                return Outcome::unsupported;
+            if (*m_at == '}') {
+                ++m_at;
+                return taken(m_sax.end_object());
+            }
+            if (*m_at != ',')
+                return Outcome::unsupported;
+            ++m_at;
+            skipSpace();
+        }
+    }
+
+    Outcome list()
+    {
+        ++m_at;
+        if (!m_sax.start_array(kUnknownSize))
+            return Outcome::refused;
+        skipSpace();
+        if (m_at != m_end && *m_at == ']') {
+            ++m_at;
+            return taken(m_sax.end_array());
+        }
+        for (;;) {
+            if (m_at == m_end)
+                return Outcome::unsupported;
+            if (const Outcome element = value(); element != Outcome::read)
+                return element;
+            skipSpace();
+            if (m_at == m_end)
+                return Outcome::unsupported;
+            if (*m_at == ']') {
+                ++m_at;
+                return taken(m_sax.end_array());
+            }
+            if (*m_at != ',')
+                return Outcome::unsupported;
+            ++m_at;
+            skipSpace();
+        }
+    }
+
+    bool word(std::string_view expected)
+    {
+        if (size_t(m_end - m_at) < expected.size() || std::string_view(m_at, expected.size()) != expected)
+            return false;
+        m_at += expected.size();
+        return true;
+    }
+
+    static bool continuation(unsigned char byte, unsigned char low = 0x80, unsigned char high = 0xBF)
+    {
+        return byte >= low && byte <= high;
+    }
+
+    // A string at its opening quote into m_text; false for one with an
+    // escape, a control character or bytes that are not well-formed UTF-8
+    // (the ranges the full parser accepts, RFC 3629).
+    bool text()
+    {
+        const char* begin = ++m_at;
+        while (m_at != m_end) {
+            const auto byte = static_cast<unsigned char>(*m_at);
+            if (byte == '"') {
+                m_text.assign(begin, size_t(m_at - begin));
+                ++m_at;
+                return true;
+            }
+            if (byte == '\\' || byte < 0x20)
+                return false;
+            if (byte < 0x80) {
+                ++m_at;
+                continue;
+            }
+            const size_t left = size_t(m_end - m_at);
+            const auto at = [this](size_t i) { return static_cast<unsigned char>(m_at[i]); };
+            size_t length = 0;
+            if (byte >= 0xC2 && byte <= 0xDF)
+                length = left >= 2 && continuation(at(1)) ? 2 : 0;
+            else if (byte == 0xE0)
+                length = left >= 3 && continuation(at(1), 0xA0) && continuation(at(2)) ? 3 : 0;
+            else if ((byte >= 0xE1 && byte <= 0xEC) || byte == 0xEE || byte == 0xEF)
+                length = left >= 3 && continuation(at(1)) && continuation(at(2)) ? 3 : 0;
+            else if (byte == 0xED)
+                length = left >= 3 && continuation(at(1), 0x80, 0x9F) && continuation(at(2)) ? 3 : 0;
+            else if (byte == 0xF0)
+                length = left >= 4 && continuation(at(1), 0x90) && continuation(at(2)) && continuation(at(3)) ? 4 : 0;
+            else if (byte >= 0xF1 && byte <= 0xF3)
+                length = left >= 4 && continuation(at(1)) && continuation(at(2)) && continuation(at(3)) ? 4 : 0;
+            else if (byte == 0xF4)
+                length = left >= 4 && continuation(at(1), 0x80, 0x8F) && continuation(at(2)) && continuation(at(3)) ? 4
+                                                                                                                   : 0;
+            if (length == 0)
+                return false;
+            m_at += length;
+        }
+        return false;
+    }
+
+    // An integer of at most 18 digits, which fits either kind the full
+    // parser reports: unsigned without a sign, signed with one.
+    Outcome number()
+    {
+        const bool negative = *m_at == '-';
+        if (negative)
+            ++m_at;
+        const char* digits = m_at;
+        if (m_at == m_end || *m_at < '0' || *m_at > '9')
+            return Outcome::unsupported;
+        if (*m_at == '0') {
+            ++m_at;
+        } else {
+            while (m_at != m_end && *m_at >= '0' && *m_at <= '9')
+                ++m_at;
+        }
+        if (m_at - digits > 18)
+            return Outcome::unsupported;
+        if (m_at != m_end && (*m_at == '.' || *m_at == 'e' || *m_at == 'E'))
+            return Outcome::unsupported;
+        std::uint64_t number = 0;
+        for (const char* d = digits; d != m_at; ++d)
+            number = number * 10 + std::uint64_t(*d - '0');
+        if (negative)
+            return taken(m_sax.number_integer(-static_cast<Json::number_integer_t>(number)));
+        return taken(m_sax.number_unsigned(number));
+    }
+
+    const char* m_at;
+    const char* m_end;
+    ProductReader& m_sax;
+    // One buffer for every string of the rows read on this thread.
+    static thread_local std::string m_text;
+};
+
+thread_local std::string PlainJson::m_text;
+
+std::optional<bool> ProductReader::readPlain(std::string_view text)
+{
+    switch (PlainJson(text, *this).run()) {
+    case PlainJson::Outcome::read:
+        return !m_giveUp && m_sawObject;
+    case PlainJson::Outcome::refused:
+        return false;
+    case PlainJson::Outcome::unsupported:
+        break;
+    }
+    return std::nullopt;
+}
 
 bool ProductReader::open()
 {
@@ -536,8 +789,12 @@ std::optional<Product> catalog_build::productFromText(std::string_view text, con
                                                       const QString& what)
 {
     ProductReader reader(branchId);
-    if (reader.read(text))
-        return reader.product(branchId);
+    if (const std::optional<bool> plain = reader.readPlain(text)) {
+        if (*plain)
+            return reader.product(branchId);
+    } else if (ProductReader full(branchId); full.read(text)) {
+        return full.product(branchId);
+    }
     return Product::fromRow(parseJsonObject(text, what), branchId);
 }
 

@@ -15,10 +15,15 @@
 #include <malloc.h>
 #endif
 
+#include <atomic>
+#include <condition_variable>
 #include <coroutine>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace pos {
@@ -47,6 +52,12 @@ public:
         m_ends.push_back(m_bytes.size() + text.size());
         m_bytes.append(text);
     }
+    void reserve(std::size_t bytes, std::size_t rows)
+    {
+        m_bytes.reserve(bytes);
+        m_ends.reserve(rows);
+    }
+    std::size_t bytes() const { return m_bytes.size(); }
     std::size_t size() const { return m_ends.size(); }
     std::string_view operator[](std::size_t i) const
     {
@@ -116,6 +127,40 @@ public:
         return out;
     }
 
+    // The same texts in batches of at most `rows` rows, in row order, each
+    // handed to take(Texts&&) as soon as it is read.
+    template <typename Take>
+    void batches(const QString& scope, std::size_t rows, Take take)
+    {
+        if (!m_statement) {
+            const int rc = sqlite3_prepare_v2(m_db, "select json from catalog where scope = ?", -1, &m_statement, nullptr);
+            if (rc != SQLITE_OK)
+                fail(rc, QStringLiteral("read the catalog"));
+        }
+        sqlite3_reset(m_statement);
+        const QByteArray scopeText = scope.toUtf8();
+        sqlite3_bind_text(m_statement, 1, scopeText.constData(), int(scopeText.size()), SQLITE_TRANSIENT);
+        Texts batch;
+        for (;;) {
+            const int rc = sqlite3_step(m_statement);
+            if (rc == SQLITE_DONE)
+                break;
+            if (rc != SQLITE_ROW)
+                fail(rc, QStringLiteral("read the catalog rows of %1").arg(scope));
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, 0));
+            batch.append(text ? std::string_view(text, size_t(sqlite3_column_bytes(m_statement, 0))) : std::string_view());
+            if (batch.size() == rows) {
+                // The next batch is likely the size of this one.
+                const std::size_t bytes = batch.bytes();
+                take(std::move(batch));
+                batch = Texts();
+                batch.reserve(bytes + bytes / 8, rows);
+            }
+        }
+        if (batch.size() > 0)
+            take(std::move(batch));
+    }
+
 private:
     [[noreturn]] void fail(int rc, const QString& what) const
     {
@@ -138,6 +183,116 @@ std::vector<Json> decode(const Texts& texts, const QString& scope)
     });
     return rows;
 }
+
+// Product rows read into records while the following rows are still being
+// read: each batch goes to the first free worker as soon as it is read. The
+// runs come out in row order, as one pass would give them. A catalog of one
+// batch is read on the calling thread alone.
+class ProductPipeline {
+public:
+    explicit ProductPipeline(const std::optional<QString>& branchId)
+        : m_branchId(branchId)
+    {
+    }
+    ~ProductPipeline() { stop(); }
+    ProductPipeline(const ProductPipeline&) = delete;
+    ProductPipeline& operator=(const ProductPipeline&) = delete;
+
+    void add(Texts texts)
+    {
+        {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            m_batches.push_back(Batch{std::move(texts), {}});
+        }
+        if (m_batches.size() == 2 && m_workers.empty()) {
+            for (int i = 0; i < parallelWorkers(); ++i)
+                m_workers.emplace_back([this] { work(); });
+        }
+        m_more.notify_one();
+    }
+
+    // The runs of every batch, in row order, once all are read; the first
+    // failure of any row is thrown.
+    std::vector<catalog_build::ProductRun> finish()
+    {
+        if (m_workers.empty()) {
+            for (Batch& batch : m_batches)
+                decode(batch);
+        }
+        stop();
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+        std::vector<catalog_build::ProductRun> runs;
+        runs.reserve(m_batches.size());
+        for (Batch& batch : m_batches)
+            runs.push_back(std::move(batch.run));
+        m_batches.clear();
+        return runs;
+    }
+
+private:
+    struct Batch {
+        Texts texts;
+        catalog_build::ProductRun run;
+    };
+
+    // Lets the workers end once every batch is taken, and waits for them.
+    void stop()
+    {
+        {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            m_closed = true;
+        }
+        m_more.notify_all();
+        for (std::thread& worker : m_workers)
+            worker.join();
+        m_workers.clear();
+    }
+
+    void work()
+    {
+        for (;;) {
+            Batch* batch = nullptr;
+            {
+                std::unique_lock<std::mutex> hold(m_lock);
+                m_more.wait(hold, [this] { return m_next < m_batches.size() || m_closed; });
+                if (m_next == m_batches.size())
+                    return;
+                // A deque keeps its elements in place as it grows.
+                batch = &m_batches[m_next++];
+            }
+            decode(*batch);
+        }
+    }
+
+    void decode(Batch& batch)
+    {
+        if (m_failed.load())
+            return;
+        try {
+            batch.run.products.reserve(qsizetype(batch.texts.size()));
+            for (std::size_t i = 0; i < batch.texts.size(); ++i)
+                batch.run.add(catalog_build::productFromText(batch.texts[i], m_branchId, m_what));
+        } catch (...) {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            if (!m_failure)
+                m_failure = std::current_exception();
+            m_failed = true;
+        }
+        batch.texts = {};
+    }
+
+    const std::optional<QString> m_branchId;
+    const QString m_what = QStringLiteral("a catalog row of products");
+    std::mutex m_lock;
+    std::condition_variable m_more;
+    std::deque<Batch> m_batches;
+    std::size_t m_next = 0;
+    bool m_closed = false;
+    std::atomic_bool m_failed = false;
+    std::exception_ptr m_failure;
+    std::vector<std::thread> m_workers;
+};
 
 // Every scope's texts, from one snapshot of the file.
 std::vector<Texts> readTexts(const QString& path)
@@ -206,21 +361,24 @@ CatalogRows CatalogLoader::readRows(const QString& path, const std::optional<QSt
 
 Catalog CatalogLoader::load(const QString& path, const std::optional<QString>& branchId)
 {
-    std::vector<Texts> texts = readTexts(path);
     // The products, by far the most rows, go from text to record on the
-    // threads without becoming JSON values first: building and freeing
-    // those values would cost more than the rest of the load.
+    // workers while the rest of them are read, without becoming JSON values
+    // first: building and freeing those values would cost more than the rest
+    // of the load.
     Q_ASSERT(scopes().front() == QLatin1String("products"));
-    const Texts& productTexts = texts.front();
-    const QString what = QStringLiteral("a catalog row of products");
-    std::vector<catalog_build::ProductRun> runs(static_cast<std::size_t>(parallelWorkers()));
-    parallelFor(productTexts.size(), kRowsPerThread, [&](std::size_t range, std::size_t begin, std::size_t end) {
-        catalog_build::ProductRun& run = runs[range];
-        run.products.reserve(qsizetype(end - begin));
-        for (std::size_t i = begin; i < end; ++i)
-            run.add(catalog_build::productFromText(productTexts[i], branchId, what));
-    });
-    texts.front() = {};
+    ProductPipeline products(branchId);
+    std::vector<Texts> texts(1);
+    {
+        ReadConnection connection(path);
+        // One read transaction: every scope comes from the same snapshot,
+        // even while a pull writes pages.
+        connection.exec("begin");
+        connection.batches(scopes().front(), kRowsPerThread, [&products](Texts&& batch) { products.add(std::move(batch)); });
+        for (qsizetype i = 1; i < scopes().size(); ++i)
+            texts.push_back(connection.texts(scopes()[i]));
+        connection.exec("commit");
+    }
+    std::vector<catalog_build::ProductRun> runs = products.finish();
     const CatalogRows rows = decodeRows(texts, branchId, false);
     return catalog_build::assemble(std::move(runs), rows);
 }

@@ -1,6 +1,8 @@
 #include "t1_api/trusted_roots.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QSslConfiguration>
 
 #include <gtest/gtest.h>
@@ -74,4 +76,57 @@ TEST(TrustedRootsTest, InstallAddsTheRootsOnceAndKeepsTheSystemTrust)
         EXPECT_EQ(trusted.count(QString::fromLatin1(root.sha256)), 1) << root.commonName;
     for (const QString& systemRoot : fingerprints(system))
         EXPECT_TRUE(trusted.contains(systemRoot)) << systemRoot.toStdString();
+}
+
+// The program starts the read off its event loop (it takes a tenth of a
+// second, which the window should not wait for). Run alone, as ctest runs
+// each test: earlier tests of the file have installed the roots already.
+TEST(TrustedRootsTest, InstallInTheBackgroundEndsWithTheSameTrust)
+{
+    const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
+    const auto trusted = [] { return fingerprints(QSslConfiguration::defaultConfiguration().caCertificates()); };
+    const auto holdsTheRoots = [&trusted] {
+        const QStringList now = trusted();
+        for (const Root& root : kRoots) {
+            if (!now.contains(QString::fromLatin1(root.sha256)))
+                return false;
+        }
+        return true;
+    };
+    installTrustedRootsInBackground();
+    // The read ends on a worker and is installed on this thread's loop.
+    QDeadlineTimer deadline(60'000);
+    while (!holdsTheRoots() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_TRUE(holdsTheRoots());
+    // Installing again, either way, adds nothing.
+    installTrustedRoots();
+    installTrustedRootsInBackground();
+    QCoreApplication::processEvents();
+    const QStringList now = trusted();
+    for (const Root& root : kRoots)
+        EXPECT_EQ(now.count(QString::fromLatin1(root.sha256)), 1) << root.commonName;
+    for (const QString& systemRoot : fingerprints(system))
+        EXPECT_TRUE(now.contains(systemRoot)) << systemRoot.toStdString();
+}
+
+// A program that asks for a connection before the background read is done
+// gets the whole trust at once: the request waits for the read.
+TEST(TrustedRootsTest, ARequestWhileTheBackgroundReadRunsWaitsForIt)
+{
+    installTrustedRootsInBackground();
+    waitForTrustedRoots();
+    const QStringList now = fingerprints(QSslConfiguration::defaultConfiguration().caCertificates());
+    for (const Root& root : kRoots)
+        EXPECT_EQ(now.count(QString::fromLatin1(root.sha256)), 1) << root.commonName;
+}
+
+// A request in a program that never asked for the roots (a test, a tool) must
+// not read the system's whole trust store on its loop: waiting for them only
+// waits for a read under way.
+TEST(TrustedRootsTest, WaitingWithoutAReadUnderWayChangesNothing)
+{
+    const QStringList before = fingerprints(QSslConfiguration::defaultConfiguration().caCertificates());
+    waitForTrustedRoots();
+    EXPECT_EQ(fingerprints(QSslConfiguration::defaultConfiguration().caCertificates()), before);
 }

@@ -1,5 +1,7 @@
 #include "t1_api/envelope_sender.h"
 
+#include "t1_api/trusted_roots.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -54,6 +56,7 @@ void EnvelopeSender::post(const QUrl& endpoint, const QByteArray& body)
         if (!m_http) {
             m_http = new QNetworkAccessManager(this);
         }
+        waitForTrustedRoots();
         QNetworkRequest request(endpoint);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/plain;charset=UTF-8"));
         // Reports carry no cookies, and none are kept from the collector.

@@ -2,6 +2,7 @@
 
 #include "t1_api/reply_inflater.h"
 #include "t1_api/t1_json_parse.h"
+#include "t1_api/trusted_roots.h"
 
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
@@ -221,6 +222,9 @@ QCoro::Task<QByteArray> T1ApiClientBase::requestBody(const QByteArray& method, c
 QCoro::Task<T1Answer> T1ApiClientBase::send(const QByteArray& method, const QString& path,
                                             const T1RequestOptions& options)
 {
+    // The start reads the trusted roots in the background: a request made
+    // before they are in waits for them.
+    waitForTrustedRoots();
     QNetworkRequest request(buildUri(path, options.query));
     for (const auto& [name, value] : buildHeaders(options.headers, options.hasBody, options.tenantId)) {
         if (name == "content-type" && options.hasBody)
