@@ -9,9 +9,11 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -253,6 +255,8 @@ private:
             m_index.clear();
             m_whole = true;
             m_changed.clear();
+            m_touchedAll = true;
+            m_touched.clear();
         }
         std::size_t size() const { return m_items.size(); }
         // The place of a held key in the order, -1 when not held.
@@ -278,9 +282,29 @@ private:
             m_changed.clear();
         }
 
+        // The keys put, edited or erased since the last call, for a view
+        // kept up to date by what changed; `all` is set, and nothing given,
+        // when every key is to be taken as changed. These notes are apart
+        // from the ones for the store.
+        QSet<QString> takeTouched(bool& all) const
+        {
+            all = m_touchedAll;
+            m_touchedAll = false;
+            QSet<QString> out = std::move(m_touched);
+            m_touched.clear();
+            return all ? QSet<QString>() : out;
+        }
+
     private:
         void note(const QString& key, bool erased)
         {
+            if (!m_touchedAll) {
+                m_touched.insert(key);
+                if (std::size_t(m_touched.size()) > 4096 + 2 * m_items.size()) {
+                    m_touchedAll = true;
+                    m_touched.clear();
+                }
+            }
             if (m_whole)
                 return;
             bool& was = m_changed[key];
@@ -295,7 +319,32 @@ private:
         QHash<QString, std::size_t> m_index;
         QHash<QString, bool> m_changed;
         bool m_whole = false;
+        mutable QSet<QString> m_touched;
+        mutable bool m_touchedAll = true;
     };
+
+    // The ready board kept up to date by the orders and tickets that changed
+    // since it was last asked for, so that a turn of many changes does not
+    // tally every held ticket again.
+    struct BoardView {
+        struct Row {
+            // 0: not on the board, 1: preparing, 2: ready.
+            int column = 0;
+            QString number;
+            QDateTime readyAt;
+        };
+        // Ticket key -> the order it is tallied under; order -> its tickets.
+        QHash<QString, QString> orderOf;
+        QHash<QString, QSet<QString>> ticketsOf;
+        QHash<QString, Row> rows;
+        // The orders of each column in the board's order (ties are put in
+        // the orders' own order when the board is made).
+        std::map<std::pair<QString, QString>, bool> preparing;
+        std::map<std::pair<QDateTime, QString>, bool> ready;
+        bool whole = true;
+    };
+    void updateBoardView() const;
+    void placeOnBoard(const QString& orderLocalId) const;
 
     template <class F>
     decltype(auto) withPart(Part part, F f) const;
@@ -325,6 +374,7 @@ private:
     Ordered<QString> m_cloudStatus;
     int m_seq = 0;
     QString m_seqDay;
+    mutable BoardView m_board;
     // The length of the last stored text, to reserve the next one.
     mutable std::size_t m_textSize = 0;
     mutable std::size_t m_restSize = 0;
