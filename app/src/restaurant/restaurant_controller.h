@@ -537,6 +537,9 @@ private:
     // A back-office ticket merged into the hub's state; an empty change when
     // it brought nothing the hub did not hold.
     KitchenChange mergeCloudTicket(const KdsTicket& ticket);
+    // Back-office tickets the full hub did not take this turn: told once.
+    void cloudTicketRefused();
+    int m_cloudTicketsRefused = 0;
     // A change from the back office, kept for the turn's one save and send.
     void publishCloudChange(KitchenChange change);
     bool m_liveTicketsQueued = false;

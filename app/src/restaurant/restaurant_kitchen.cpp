@@ -278,7 +278,13 @@ void RestaurantController::pruneHub()
     if (!m_kitchen)
         return;
     m_kitchen->prune(m_pos.now());
-    saveHub();
+    try {
+        saveHub();
+    } catch (const std::exception&) {
+        // What the prune dropped stays noted as changed: the next good
+        // save of the hub writes it.
+        m_pos.report(std::current_exception(), QStringLiteral("restaurant: kitchen hub save"));
+    }
     syncFromHub();
 }
 
@@ -1025,11 +1031,8 @@ void RestaurantController::applyKitchenSetup()
     if (!m_kitchen)
         return;
     // The hub routes new fires with the new stations and routes; what it
-    // holds stays as it was.
-    auto state = std::make_unique<KitchenState>([this] { return m_pos.now(); }, m_routes, m_stations);
-    state->loadJson(m_kitchen->toJson());
-    m_kitchen = std::move(state);
-    saveHub();
+    // holds stays as it was, and so does its store.
+    m_kitchen->setSetup(m_routes, m_stations);
     syncFromHub();
 }
 

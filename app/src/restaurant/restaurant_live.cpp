@@ -10,6 +10,7 @@
 #include "restaurant/cloud_live.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 namespace pos {
@@ -269,10 +270,29 @@ KitchenChange RestaurantController::mergeCloudTicket(const KdsTicket& ticket)
         if (const KdsTicket* held = m_kitchen->ticketByServerId(*ticket.serverId))
             before = *held;
     KitchenChange change = m_kitchen->cloudTicket(ticket);
+    if (change.refused)
+        cloudTicketRefused();
     if (before && change.tickets.size() == 1 && change.tickets.front() == *before && change.cloudActions.empty()
         && change.readies.empty() && !change.boardChanged)
         return {};
     return change;
+}
+
+void RestaurantController::cloudTicketRefused()
+{
+    // The tickets stay in the back office's kitchen feed, which the hub
+    // reads again each time its live link comes up.
+    if (m_cloudTicketsRefused++ > 0)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        const int refused = std::exchange(m_cloudTicketsRefused, 0);
+        m_pos.report(std::make_exception_ptr(std::runtime_error(
+                         QStringLiteral("the kitchen hub is full: %1 tickets of the back office were left in its "
+                                        "kitchen feed until there is room")
+                             .arg(refused)
+                             .toStdString())),
+                     QStringLiteral("restaurant: kitchen hub full"));
+    });
 }
 
 void RestaurantController::publishCloudChange(KitchenChange change)

@@ -118,6 +118,12 @@ KitchenState::KitchenState(ClockFn clock, std::vector<StationRoute> routes, std:
 {
 }
 
+void KitchenState::setSetup(std::vector<StationRoute> routes, std::vector<KitchenStation> stations)
+{
+    m_routes = std::move(routes);
+    m_stations = std::move(stations);
+}
+
 void KitchenState::store(const KdsTicket& ticket)
 {
     m_tickets.put(ticket.key, Held{ticket, {}});
@@ -444,6 +450,11 @@ void KitchenState::bumpTicket(KdsTicket& ticket) const
 
 KitchenChange KitchenState::cloudTicket(const KdsTicket& t)
 {
+    return mergeCloudTicket(t, true);
+}
+
+KitchenChange KitchenState::mergeCloudTicket(const KdsTicket& t, bool bounded)
+{
     if (!t.serverId || t.serverId->isEmpty())
         throw ArgumentError(QStringLiteral("kitchen ticket from the back office without its id"));
     const QString serverId = *t.serverId;
@@ -511,6 +522,11 @@ KitchenChange KitchenState::cloudTicket(const KdsTicket& t)
         }
     }
 
+    // A ticket the hub does not hold yet: not past the bounds.
+    if (bounded && (ticketCount() >= kMaxHeldTickets || full())) {
+        change.refused = true;
+        return change;
+    }
     KdsTicket stored = t;
     stored.key = serverId;
     stored.orderLocalId = localId;
@@ -600,7 +616,7 @@ std::vector<KitchenChange> KitchenState::link(const QString& orderId, const QStr
         keys.insert(t.key);
     m_tickets.eraseIf([&](const QString& key, const Held&) { return keys.contains(key); });
     for (const KdsTicket& t : moved)
-        changes.push_back(cloudTicket(t));
+        changes.push_back(mergeCloudTicket(t, false));
     dropStandIn(orderId);
     return changes;
 }
@@ -652,6 +668,7 @@ void KitchenState::updateBoardView() const
         view = BoardView{};
         view.whole = false;
         for (const auto& [key, held] : m_tickets) {
+            countActive(key);
             if (!held.ticket.orderLocalId)
                 continue;
             view.orderOf.insert(key, *held.ticket.orderLocalId);
@@ -663,6 +680,7 @@ void KitchenState::updateBoardView() const
     }
     QSet<QString> changed = orders;
     for (const QString& key : tickets) {
+        countActive(key);
         if (const auto was = view.orderOf.constFind(key); was != view.orderOf.cend()) {
             const QString order = *was;
             changed.insert(order);
@@ -1024,15 +1042,23 @@ std::string KitchenState::welcomeTicketsText(const QStringList& stations, std::s
 
 bool KitchenState::full() const
 {
-    qsizetype count = 0;
-    std::size_t bytes = 0;
-    for (const auto& [key, held] : m_tickets) {
-        if (held.ticket.status == kBumped)
-            continue;
-        ++count;
-        bytes += ticketText(held).size();
+    updateBoardView();
+    return qsizetype(m_board.activeBytes.size()) >= kMaxActiveTickets || m_board.activeTotal >= kMaxActiveBytes;
+}
+
+void KitchenState::countActive(const QString& key) const
+{
+    BoardView& view = m_board;
+    if (const auto was = view.activeBytes.constFind(key); was != view.activeBytes.cend()) {
+        view.activeTotal -= *was;
+        view.activeBytes.erase(was);
     }
-    return count >= kMaxActiveTickets || bytes >= kMaxActiveBytes;
+    const Held* held = m_tickets.find(key);
+    if (!held || held->ticket.status == kBumped)
+        return;
+    const std::size_t bytes = ticketText(*held).size();
+    view.activeBytes.insert(key, bytes);
+    view.activeTotal += bytes;
 }
 
 const std::string& KitchenState::ticketText(const Held& held)

@@ -83,6 +83,9 @@ public:
     // Merges a ticket of the back office (KdsTicket::fromServer). The order
     // keeps the hub's number; a ticket the back office shows bumped is
     // bumped here too. ArgumentError for a ticket without its back-office id.
+    // A ticket new to the hub is not taken while the hub is full() or holds
+    // kMaxHeldTickets: the change is then empty and marked refused (the
+    // ticket stays in the back office's kitchen feed, read again later).
     KitchenChange cloudTicket(const KdsTicket& ticket);
     // A ticket action that happened in the back office; the back office is
     // not told about it again.
@@ -91,6 +94,10 @@ public:
     // for it under another local id are taken out and merged again under
     // this one. One change per merged ticket, in ticket order.
     std::vector<KitchenChange> link(const QString& orderId, const QString& orderLocalId);
+
+    // New stations and routes for the fires to come; what is held stays as
+    // it is (none of it is in the stored form, so nothing is to store).
+    void setSetup(std::vector<StationRoute> routes, std::vector<KitchenStation> stations);
 
     // The orders in preparation (by number as text) and the ready ones
     // (oldest first, each for kReadyLingerSecs after its last ready time).
@@ -138,6 +145,9 @@ public:
     static constexpr qsizetype kMaxActiveTickets = 4000;
     static constexpr std::size_t kMaxActiveBytes = 5u * 1024 * 1024;
     bool full() const;
+    // The most tickets the hub holds, bumped ones too, past which a ticket
+    // of the back office new to the hub is not taken either.
+    static constexpr qsizetype kMaxHeldTickets = 5 * kMaxActiveTickets;
     // Replaces the whole state with a stored one. TypeError or FormatError
     // for a form it cannot read; the state is then left as it was.
     void loadJson(const Json& json);
@@ -341,10 +351,15 @@ private:
         // the orders' own order when the board is made).
         std::map<std::pair<QString, QString>, bool> preparing;
         std::map<std::pair<QDateTime, QString>, bool> ready;
+        // The tickets not yet bumped and the bytes of their text, for full().
+        QHash<QString, std::size_t> activeBytes;
+        std::size_t activeTotal = 0;
         bool whole = true;
     };
     void updateBoardView() const;
     void placeOnBoard(const QString& orderLocalId) const;
+    void countActive(const QString& key) const;
+    KitchenChange mergeCloudTicket(const KdsTicket& ticket, bool bounded);
 
     template <class F>
     decltype(auto) withPart(Part part, F f) const;
