@@ -544,6 +544,9 @@ private:
     void publishCloudChange(KitchenChange change);
     bool m_liveTicketsQueued = false;
     bool m_liveTicketArrived = false;
+    // The tickets the live events of this turn changed, stored once for it.
+    QSet<QString> m_liveTicketKeys;
+    void saveTicketsOf(const QSet<QString>& keys);
     bool m_ticketsLoading = false;
     std::optional<PosError> m_ticketsError;
     // Tickets as last read, with the stored text they were read from, by key.

@@ -492,19 +492,46 @@ void RestaurantController::saveCloudActions()
 void RestaurantController::saveTickets()
 {
     // A ticket is made into text again only when it changed since the last
-    // save; the rows then write only the texts that differ.
+    // save; the rows then write only the texts that differ, and remove the
+    // tickets that went.
     std::erase_if(m_ticketTexts, [this](const auto& entry) { return !m_tickets.contains(entry.first); });
-    StoredRows::Wanted wanted;
-    wanted.reserve(m_tickets.size());
+    StoredRows::Wanted changed;
     for (const auto& [key, ticket] : m_tickets) {
         auto& [json, text] = m_ticketTexts[key];
         if (text.empty() || json != ticket) {
             json = ticket;
             text = ticket.dump();
+            changed.emplace_back(key, &text);
         }
-        wanted.emplace_back(key, &text);
     }
-    m_ticketRows.sync(m_saveInto ? *m_saveInto : m_pos.store(), wanted, m_saveInto != nullptr);
+    for (const QString& key : m_ticketRows.ids()) {
+        if (!m_tickets.contains(key))
+            changed.emplace_back(key, nullptr);
+    }
+    m_ticketRows.syncSome(m_saveInto ? *m_saveInto : m_pos.store(), changed, m_saveInto != nullptr);
+}
+
+void RestaurantController::saveTicketsOf(const QSet<QString>& keys)
+{
+    // Only these tickets changed: the others are not looked at. The tickets
+    // are a map by key, so the records need not keep an order.
+    StoredRows::Wanted changed;
+    changed.reserve(std::size_t(keys.size()));
+    for (const QString& key : keys) {
+        const auto held = m_tickets.find(key);
+        if (held == m_tickets.end()) {
+            m_ticketTexts.erase(key);
+            changed.emplace_back(key, nullptr);
+            continue;
+        }
+        auto& [json, text] = m_ticketTexts[key];
+        if (text.empty() || json != held->second) {
+            json = held->second;
+            text = held->second.dump();
+        }
+        changed.emplace_back(key, &text);
+    }
+    m_ticketRows.syncSome(m_saveInto ? *m_saveInto : m_pos.store(), changed, m_saveInto != nullptr);
 }
 
 // --- the hub -------------------------------------------------------------------------

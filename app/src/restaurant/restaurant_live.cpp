@@ -242,13 +242,15 @@ void RestaurantController::onKitchenEvent(const QString& type, const Json& data)
         const bool arrived = !m_tickets.contains(ticket.key);
         m_tickets[ticket.key] = ticket.toJson();
         // A burst of events is stored, announced and shown once per turn of
-        // the loop, not once per event.
+        // the loop, not once per event; the turn stores the tickets it
+        // changed, not every held one.
         m_liveTicketArrived = m_liveTicketArrived || arrived;
+        m_liveTicketKeys.insert(ticket.key);
         if (!m_liveTicketsQueued) {
             m_liveTicketsQueued = true;
             QTimer::singleShot(0, this, [this] {
                 m_liveTicketsQueued = false;
-                saveTickets();
+                saveTicketsOf(std::exchange(m_liveTicketKeys, {}));
                 const bool arrived = std::exchange(m_liveTicketArrived, false);
                 if (arrived && onEvent)
                     onEvent(QStringLiteral("ticket"));
