@@ -1,10 +1,14 @@
 // Bursts of the back office's live events on the real restaurant controller:
-// "ticket.new" on the kitchen hub (3,000 and 100,000) and delivery-app
-// orders on a cashier (100,000). Each iteration pushes the burst on the live
-// link at once and runs the loop until the controller has taken all of it.
-// Counters: the longest the loop went without turning (stall_ms, measured by
-// a timer that asks for every turn), the growth of the process's peak memory
-// over the iteration (peak_mb), and for the delivery burst the loads of the
+// "ticket.new" on the kitchen hub and on a kitchen display fed by the back
+// office (3,000 and 100,000), and delivery-app orders on a cashier
+// (100,000); a kitchen display holding 2,000 tickets taking one more (its
+// save), and the hub's setup refresh at 2,000 held tickets, the setup the
+// same and with a new station. Each burst is pushed on the live link at once
+// and the loop runs until the controller has taken all of it. Counters: the
+// longest the loop went without turning (stall_ms, measured by a timer that
+// asks for every turn), the growth of the process's peak memory over the
+// iteration (peak_mb), the tickets the hub holds after it (held: at most its
+// bound of open tickets), and for the delivery burst the loads of the
 // waiting orders it caused (loads).
 
 #include "fake_back_office/fake_live_link.h"
@@ -89,42 +93,176 @@ void report(benchmark::State& state, qint64 stall, qint64 peakKib)
     state.counters["peak_mb"] = benchmark::Counter(double(peakKib) / 1024.0, benchmark::Counter::kAvgIterations);
 }
 
+const char* const kTwoStations =
+    R"({"stations":[{"id":"s1","nameAr":"شواية","sort":1},{"id":"s2","nameAr":"بار","sort":2}]})";
+
+Json ticketEvent(int i)
+{
+    return Json{{"id", "t-" + std::to_string(i)},
+                {"stationId", i % 2 ? "s1" : "s2"},
+                {"orderId", "srv-" + std::to_string(i / 3)},
+                {"status", "new"},
+                {"items", Json::array({Json{{"id", "i-" + std::to_string(i)}, {"nameAr", "برجر"}, {"qty", "1"}}})}};
+}
+
+// An order of this till the last event makes ready: once its notice is up,
+// every event before it has been handled.
+void pushMarker(t1bench::BenchTill& till, pos::RestaurantController& rest)
+{
+    pos::RestOrder marker;
+    marker.localId = QStringLiteral("L-mark");
+    marker.id = QStringLiteral("srv-mark");
+    marker.status = QStringLiteral("open");
+    rest.put(marker);
+    till.office.live().push(QStringLiteral("order.ready"), {{"id", "srv-mark"}});
+}
+
+// Runs the loop for a few more turns, so that what a turn left queued (a
+// save, a notice) is done; the longest gap between turns meanwhile.
+qint64 settleTurns()
+{
+    int turns = 0;
+    QTimer counter;
+    counter.setInterval(0);
+    QObject::connect(&counter, &QTimer::timeout, [&] { ++turns; });
+    counter.start();
+    return runMeasuringStalls([&] { return turns >= 5; });
+}
+
+t1bench::BenchTillOptions twoStations(const char* mode = "cashier")
+{
+    t1bench::BenchTillOptions options;
+    const QString wanted = QString::fromLatin1(mode);
+    options.seed = [wanted](pos::test::FakeBackOffice& office) {
+        office.state().restaurant.setup = Json::parse(kTwoStations);
+        for (pos::test::FakePairingCode& code : office.state().pairingCodes) {
+            if (code.code == u"DEMO-1234")
+                code.mode = wanted;
+        }
+    };
+    return options;
+}
+
 // The hub of a branch with two stations takes a burst of back-office
-// tickets; each iteration a new hub over a new till.
+// tickets; each iteration a new hub over a new till. The hub takes them up
+// to its bound of open tickets and leaves the rest in the back office.
 void BM_HubTicketBurst(benchmark::State& state)
 {
     const int burst = int(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        t1bench::BenchTillOptions options;
-        options.seed = [](pos::test::FakeBackOffice& office) {
-            office.state().restaurant.setup = Json::parse(
-                R"({"stations":[{"id":"s1","nameAr":"شواية","sort":1},{"id":"s2","nameAr":"بار","sort":2}]})");
-        };
-        t1bench::BenchTill till(options);
+        t1bench::BenchTill till(twoStations());
         auto rest = restaurant(till, R"({"cashierMode":"on","lanRole":"main","lanCode":"123456"})");
         for (int i = 0; i < burst; ++i)
-            till.office.live().push(QStringLiteral("ticket.new"),
-                                    Json{{"id", "t-" + std::to_string(i)},
-                                         {"stationId", i % 2 ? "s1" : "s2"},
-                                         {"orderId", "srv-" + std::to_string(i / 3)},
-                                         {"status", "new"},
-                                         {"items", Json::array({Json{{"id", "i-" + std::to_string(i)},
-                                                                     {"nameAr", "برجر"},
-                                                                     {"qty", "1"}}})}});
+            till.office.live().push(QStringLiteral("ticket.new"), ticketEvent(i));
+        pushMarker(till, *rest);
         PeakMemory::reset();
         const qint64 before = PeakMemory::kib();
         state.ResumeTiming();
-        const qint64 stall = runMeasuringStalls([&] { return rest->kitchenState()->ticketCount() >= burst; });
+        const qint64 stall = std::max(runMeasuringStalls([&] { return !rest->notices().empty(); }), settleTurns());
         state.PauseTiming();
-        if (rest->kitchenState()->ticketCount() < burst)
+        const qsizetype held = rest->kitchenState()->ticketCount();
+        if (held < std::min<qsizetype>(burst, pos::KitchenState::kMaxActiveTickets))
             state.SkipWithError("the burst was not taken");
         report(state, stall, PeakMemory::kib() - before);
+        state.counters["held"] = benchmark::Counter(double(held), benchmark::Counter::kAvgIterations);
         rest.reset();
         state.ResumeTiming();
     }
 }
 BENCHMARK(BM_HubTicketBurst)->Arg(3000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A kitchen display fed by the back office (no hub) takes a burst of its
+// tickets, stored once per turn.
+void BM_KitchenDisplayTicketBurst(benchmark::State& state)
+{
+    const int burst = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        t1bench::BenchTill till(twoStations("kitchen"));
+        auto rest = restaurant(till, "{}");
+        for (int i = 0; i < burst; ++i)
+            till.office.live().push(QStringLiteral("ticket.new"), ticketEvent(i));
+        PeakMemory::reset();
+        const qint64 before = PeakMemory::kib();
+        state.ResumeTiming();
+        // The events are taken in order: the last one's ticket shown means
+        // all of them were handled.
+        const QString last = QStringLiteral("t-%1").arg(burst - 1);
+        const qint64 stall = std::max(runMeasuringStalls([&] { return rest->tickets().contains(last); }), settleTurns());
+        state.PauseTiming();
+        if (!rest->tickets().contains(last))
+            state.SkipWithError("the burst was not taken");
+        report(state, stall, PeakMemory::kib() - before);
+        state.counters["held"] = benchmark::Counter(double(rest->tickets().size()), benchmark::Counter::kAvgIterations);
+        rest.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_KitchenDisplayTicketBurst)->Arg(3000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A kitchen display holding 2,000 tickets takes one more: the turn that
+// stores it is the display's save.
+void BM_KitchenDisplayOneMoreTicket(benchmark::State& state)
+{
+    const int held = int(state.range(0));
+    t1bench::BenchTill till(twoStations("kitchen"));
+    auto rest = restaurant(till, "{}");
+    for (int i = 0; i < held; ++i)
+        till.office.live().push(QStringLiteral("ticket.new"), ticketEvent(i));
+    runMeasuringStalls([&] { return rest->tickets().size() >= std::size_t(held); });
+    settleTurns();
+    int next = held;
+    qint64 longest = 0;
+    for (auto _ : state) {
+        till.office.live().push(QStringLiteral("ticket.new"), ticketEvent(next++));
+        longest = std::max(longest, runMeasuringStalls([&] { return rest->tickets().size() >= std::size_t(next); }));
+        longest = std::max(longest, settleTurns());
+    }
+    state.counters["stall_ms"] = double(longest);
+}
+BENCHMARK(BM_KitchenDisplayOneMoreTicket)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+QCoro::Task<void> markDone(QCoro::Task<void> task, bool* done)
+{
+    co_await std::move(task);
+    *done = true;
+}
+
+// The hub's setup refresh with 2,000 tickets held: the same setup (most
+// refreshes), and one with a new station (its routes and stations go to the
+// hub's state). Each iteration one refresh, answered by the fake back office.
+void BM_HubSetupRefresh(benchmark::State& state)
+{
+    const bool changed = state.range(0) != 0;
+    t1bench::BenchTill till(twoStations());
+    auto rest = restaurant(till, R"({"cashierMode":"on","lanRole":"main","lanCode":"123456"})");
+    const int held = 2000;
+    for (int i = 0; i < held; ++i)
+        till.office.live().push(QStringLiteral("ticket.new"), ticketEvent(i));
+    runMeasuringStalls([&] { return rest->kitchenState()->ticketCount() >= held; });
+    settleTurns();
+    int round = 0;
+    qint64 longest = 0;
+    for (auto _ : state) {
+        if (changed) {
+            state.PauseTiming();
+            Json setup = Json::parse(kTwoStations);
+            setup["stations"].push_back(
+                Json{{"id", "s" + std::to_string(3 + round)}, {"nameAr", "حلويات"}, {"sort", 3 + round}});
+            till.office.state().restaurant.setup = setup;
+            ++round;
+            state.ResumeTiming();
+        }
+        bool done = false;
+        QCoro::Task<void> finished = markDone(rest->refreshSetup(), &done);
+        longest = std::max(longest, runMeasuringStalls([&] { return done; }));
+    }
+    if (changed && rest->kitchenState()->stations().size() != 3u)
+        state.SkipWithError("the new stations did not reach the hub");
+    state.counters["stall_ms"] = double(longest);
+}
+BENCHMARK(BM_HubSetupRefresh)->ArgName("changed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // A cashier with the restaurant screens hears of 100,000 delivery-app orders.
 void BM_DeliveryEventBurst(benchmark::State& state)
@@ -146,14 +284,7 @@ void BM_DeliveryEventBurst(benchmark::State& state)
         for (int i = 0; i < burst; ++i)
             till.office.live().push(QStringLiteral("order.created"),
                                     {{"id", "o-" + std::to_string(i)}, {"type", "aggregator"}});
-        // The last event marks an order of this till ready: once its notice
-        // is up, every event before it has been handled.
-        pos::RestOrder marker;
-        marker.localId = QStringLiteral("L-mark");
-        marker.id = QStringLiteral("srv-mark");
-        marker.status = QStringLiteral("open");
-        rest->put(marker);
-        till.office.live().push(QStringLiteral("order.ready"), {{"id", "srv-mark"}});
+        pushMarker(till, *rest);
         PeakMemory::reset();
         const qint64 before = PeakMemory::kib();
         state.ResumeTiming();

@@ -537,10 +537,16 @@ private:
     // A back-office ticket merged into the hub's state; an empty change when
     // it brought nothing the hub did not hold.
     KitchenChange mergeCloudTicket(const KdsTicket& ticket);
+    // Back-office tickets the full hub did not take this turn: told once.
+    void cloudTicketRefused();
+    int m_cloudTicketsRefused = 0;
     // A change from the back office, kept for the turn's one save and send.
     void publishCloudChange(KitchenChange change);
     bool m_liveTicketsQueued = false;
     bool m_liveTicketArrived = false;
+    // The tickets the live events of this turn changed, stored once for it.
+    QSet<QString> m_liveTicketKeys;
+    void saveTicketsOf(const QSet<QString>& keys);
     bool m_ticketsLoading = false;
     std::optional<PosError> m_ticketsError;
     // Tickets as last read, with the stored text they were read from, by key.

@@ -297,7 +297,13 @@ void RestaurantController::pruneHub()
     if (!m_kitchen)
         return;
     m_kitchen->prune(m_pos.now());
-    saveHub();
+    try {
+        saveHub();
+    } catch (const std::exception&) {
+        // What the prune dropped stays noted as changed: the next good
+        // save of the hub writes it.
+        m_pos.report(std::current_exception(), QStringLiteral("restaurant: kitchen hub save"));
+    }
     syncFromHub();
 }
 
@@ -511,19 +517,46 @@ void RestaurantController::saveCloudActions()
 void RestaurantController::saveTickets()
 {
     // A ticket is made into text again only when it changed since the last
-    // save; the rows then write only the texts that differ.
+    // save; the rows then write only the texts that differ, and remove the
+    // tickets that went.
     std::erase_if(m_ticketTexts, [this](const auto& entry) { return !m_tickets.contains(entry.first); });
-    StoredRows::Wanted wanted;
-    wanted.reserve(m_tickets.size());
+    StoredRows::Wanted changed;
     for (const auto& [key, ticket] : m_tickets) {
         auto& [json, text] = m_ticketTexts[key];
         if (text.empty() || json != ticket) {
             json = ticket;
             text = ticket.dump();
+            changed.emplace_back(key, &text);
         }
-        wanted.emplace_back(key, &text);
     }
-    m_ticketRows.sync(m_saveInto ? *m_saveInto : m_pos.store(), wanted, m_saveInto != nullptr);
+    for (const QString& key : m_ticketRows.ids()) {
+        if (!m_tickets.contains(key))
+            changed.emplace_back(key, nullptr);
+    }
+    m_ticketRows.syncSome(m_saveInto ? *m_saveInto : m_pos.store(), changed, m_saveInto != nullptr);
+}
+
+void RestaurantController::saveTicketsOf(const QSet<QString>& keys)
+{
+    // Only these tickets changed: the others are not looked at. The tickets
+    // are a map by key, so the records need not keep an order.
+    StoredRows::Wanted changed;
+    changed.reserve(std::size_t(keys.size()));
+    for (const QString& key : keys) {
+        const auto held = m_tickets.find(key);
+        if (held == m_tickets.end()) {
+            m_ticketTexts.erase(key);
+            changed.emplace_back(key, nullptr);
+            continue;
+        }
+        auto& [json, text] = m_ticketTexts[key];
+        if (text.empty() || json != held->second) {
+            json = held->second;
+            text = held->second.dump();
+        }
+        changed.emplace_back(key, &text);
+    }
+    m_ticketRows.syncSome(m_saveInto ? *m_saveInto : m_pos.store(), changed, m_saveInto != nullptr);
 }
 
 // --- the hub -------------------------------------------------------------------------
@@ -1050,11 +1083,8 @@ void RestaurantController::applyKitchenSetup()
     if (!m_kitchen)
         return;
     // The hub routes new fires with the new stations and routes; what it
-    // holds stays as it was.
-    auto state = std::make_unique<KitchenState>([this] { return m_pos.now(); }, m_routes, m_stations);
-    state->loadJson(m_kitchen->toJson());
-    m_kitchen = std::move(state);
-    saveHub();
+    // holds stays as it was, and so does its store.
+    m_kitchen->setSetup(m_routes, m_stations);
     syncFromHub();
 }
 

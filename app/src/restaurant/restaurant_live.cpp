@@ -10,6 +10,7 @@
 #include "restaurant/cloud_live.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 namespace pos {
@@ -241,13 +242,15 @@ void RestaurantController::onKitchenEvent(const QString& type, const Json& data)
         const bool arrived = !m_tickets.contains(ticket.key);
         m_tickets[ticket.key] = ticket.toJson();
         // A burst of events is stored, announced and shown once per turn of
-        // the loop, not once per event.
+        // the loop, not once per event; the turn stores the tickets it
+        // changed, not every held one.
         m_liveTicketArrived = m_liveTicketArrived || arrived;
+        m_liveTicketKeys.insert(ticket.key);
         if (!m_liveTicketsQueued) {
             m_liveTicketsQueued = true;
             QTimer::singleShot(0, this, [this] {
                 m_liveTicketsQueued = false;
-                saveTickets();
+                saveTicketsOf(std::exchange(m_liveTicketKeys, {}));
                 const bool arrived = std::exchange(m_liveTicketArrived, false);
                 if (arrived && onEvent)
                     onEvent(QStringLiteral("ticket"));
@@ -269,10 +272,29 @@ KitchenChange RestaurantController::mergeCloudTicket(const KdsTicket& ticket)
         if (const KdsTicket* held = m_kitchen->ticketByServerId(*ticket.serverId))
             before = *held;
     KitchenChange change = m_kitchen->cloudTicket(ticket);
+    if (change.refused)
+        cloudTicketRefused();
     if (before && change.tickets.size() == 1 && change.tickets.front() == *before && change.cloudActions.empty()
         && change.readies.empty() && !change.boardChanged)
         return {};
     return change;
+}
+
+void RestaurantController::cloudTicketRefused()
+{
+    // The tickets stay in the back office's kitchen feed, which the hub
+    // reads again each time its live link comes up.
+    if (m_cloudTicketsRefused++ > 0)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        const int refused = std::exchange(m_cloudTicketsRefused, 0);
+        m_pos.report(std::make_exception_ptr(std::runtime_error(
+                         QStringLiteral("the kitchen hub is full: %1 tickets of the back office were left in its "
+                                        "kitchen feed until there is room")
+                             .arg(refused)
+                             .toStdString())),
+                     QStringLiteral("restaurant: kitchen hub full"));
+    });
 }
 
 void RestaurantController::publishCloudChange(KitchenChange change)

@@ -110,6 +110,51 @@ void StoredRows::sync(PosStore& into, const Wanted& wanted, bool provisional, co
     }
 }
 
+void StoredRows::syncSome(PosStore& into, const Wanted& changed, bool provisional)
+{
+    PosStore::KvWrites writes;
+    std::vector<std::pair<QString, Entry>> written;
+    std::vector<QString> gone;
+    quint64 next = m_next;
+    for (const auto& [id, text] : changed) {
+        const auto it = m_rows.constFind(id);
+        const bool known = it != m_rows.cend();
+        if (!text) {
+            if (known) {
+                writes.emplace_back(keyOf(it->place), std::nullopt);
+                gone.push_back(id);
+            }
+            continue;
+        }
+        if (known && !it->unsure && it->text == *text)
+            continue;
+        const quint64 place = known ? it->place : next++;
+        writes.emplace_back(keyOf(place), QString::fromStdString(*text));
+        written.emplace_back(id, Entry{place, *text, provisional});
+    }
+    for (const QString& key : m_dropped)
+        writes.emplace_back(key, std::nullopt);
+    if (!m_legacyGone)
+        writes.emplace_back(m_base, std::nullopt);
+    if (writes.empty())
+        return;
+    into.setKvs(writes);
+
+    m_next = next;
+    for (auto& [id, entry] : written)
+        m_rows.insert(id, std::move(entry));
+    for (const QString& id : gone) {
+        if (provisional)
+            m_rows[id].unsure = true;
+        else
+            m_rows.remove(id);
+    }
+    if (!provisional) {
+        m_dropped.clear();
+        m_legacyGone = true;
+    }
+}
+
 QString StoredRows::elementId(const QString& text, QHash<QString, int>& seen)
 {
     return QString::number(seen[text]++) + QLatin1Char(':') + text;

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <string>
@@ -57,6 +58,13 @@ public:
     using Wanted = std::vector<std::pair<QString, const std::string*>>;
     void sync(PosStore& into, const Wanted& wanted, bool provisional = false, const PosStore::KvWrites& also = {});
 
+    // sync for a list whose order is its elements' ids (read back into a
+    // map): only the elements named are looked at, and the others stay as
+    // stored. Each is written when new (placed last) or changed, and removed
+    // when its text is null; the earlier version's whole list goes with the
+    // first such write. The store's order of the records is then no longer
+    // the list's.
+    void syncSome(PosStore& into, const Wanted& changed, bool provisional = false);
     // sync for a list whose elements have no id of their own: an element's
     // id is its text, with how many equal elements come before it (elementId).
     void syncTexts(PosStore& into, const std::vector<std::string>& texts, bool provisional = false);
@@ -69,6 +77,8 @@ public:
     void clear();
     // The number of records taken as stored.
     qsizetype size() const { return m_rows.size(); }
+    // The ids of the elements taken as stored, in no order.
+    QStringList ids() const { return m_rows.keys(); }
 
     // The stored list as one JSON array text: the records' texts joined in
     // order, after the elements of an earlier version's whole list that

@@ -316,6 +316,39 @@ TEST_F(RestaurantHubGuardTest, ABurstOfBackOfficeTicketsIsTakenInFewTurns)
     EXPECT_EQ(KitchenStore::stored(*store)->at("tickets").size(), std::size_t(burst));
 }
 
+// The back office reporting more open tickets than the hub holds (a flood,
+// a runaway integration): the hub takes them up to its bound, leaves the
+// rest in the back office's feed and says so once, not once a ticket.
+TEST_F(RestaurantHubGuardTest, BackOfficeTicketsPastTheHubsBoundAreLeftInTheFeedAndToldOnce)
+{
+    startHub();
+    ASSERT_TRUE(waitUntil([&] { return rest->liveUp(); }));
+    const int burst = int(KitchenState::kMaxActiveTickets) + 300;
+    for (int i = 0; i < burst; ++i)
+        office.live().push(QStringLiteral("ticket.new"), Json{{"id", "t-" + std::to_string(i)},
+                                                              {"stationId", "s1"},
+                                                              {"orderId", "srv-" + std::to_string(i / 3)},
+                                                              {"status", "new"},
+                                                              {"items", Json::array()}});
+    // An order of this till made ready last: once its notice is up, every
+    // ticket before it was handled.
+    RestOrder marker;
+    marker.localId = QStringLiteral("L-mark");
+    marker.id = QStringLiteral("srv-mark");
+    marker.status = QStringLiteral("open");
+    rest->put(marker);
+    office.live().push(QStringLiteral("order.ready"), {{"id", "srv-mark"}});
+    ASSERT_TRUE(waitUntil([&] { return !rest->notices().empty(); }, 60000));
+    EXPECT_EQ(rest->kitchenState()->ticketCount(), KitchenState::kMaxActiveTickets);
+    EXPECT_TRUE(rest->kitchenState()->ticket(QStringLiteral("t-0")));
+    EXPECT_FALSE(rest->kitchenState()->ticket(QStringLiteral("t-%1").arg(burst - 1)));
+    ASSERT_TRUE(waitUntil([&] { return reports.contains(QStringLiteral("restaurant: kitchen hub full")); }));
+    EXPECT_LE(reports.filter(QStringLiteral("restaurant: kitchen hub full")).size(), 5);
+    ASSERT_TRUE(waitUntil([&] {
+        return KitchenStore::stored(*store)->at("tickets").size() == std::size_t(KitchenState::kMaxActiveTickets);
+    }));
+}
+
 // On a kitchen display fed by the back office, a burst is stored and shown
 // once per turn too.
 TEST_F(RestaurantHubGuardTest, ABurstOnAKitchenDisplayIsStoredOncePerTurn)

@@ -890,5 +890,65 @@ TEST_F(RestaurantHubTest, AKeptFireNeverBringsAFinishedOrderBack)
     EXPECT_EQ(kitchen.rest->boardPreparing().size(), 1u);
 }
 
+// A new station list or routes reach the hub's routing without writing
+// again what the hub holds: a hub store that fails meanwhile costs the
+// refresh nothing, and new fires go where the new routes say.
+TEST_F(RestaurantHubTest, ANewStationListReroutesWithoutRewritingWhatTheHubHolds)
+{
+    office.state().restaurant.kitchenEvents = FakeRestaurantState::KitchenEvents::off;
+    startHub();
+    sendFrom(*rest, {"p-burger"});
+    sendFrom(*rest, {"p-tea"});
+    ASSERT_EQ(rest->kitchenState()->ticketCount(), 2);
+
+    breakHubStore(true);
+    const int failed = hubSaveFailures();
+    office.state().restaurant.setup = Json::parse(R"({
+        "stations": [{"id": "s1", "nameAr": "شواية", "sort": 1}, {"id": "s2", "nameAr": "بار", "sort": 2},
+                     {"id": "s3", "nameAr": "حلويات", "sort": 3}],
+        "routes": [{"stationId": "s1", "productId": "p-burger"}, {"stationId": "s3", "productId": "p-tea"}]
+    })");
+    EXPECT_NO_THROW(await(rest->refreshSetup()));
+    ASSERT_EQ(rest->kitchenState()->stations().size(), 3u);
+    EXPECT_EQ(hubSaveFailures(), failed);
+
+    breakHubStore(false);
+    sendFrom(*rest, {"p-tea"});
+    const std::vector<KdsTicket> tickets = rest->kitchenState()->tickets();
+    ASSERT_EQ(tickets.size(), 3u);
+    EXPECT_EQ(tickets[0].stationId, u"s1");
+    EXPECT_EQ(tickets[1].stationId, u"s2");
+    EXPECT_EQ(tickets[2].stationId, u"s3");
+    EXPECT_EQ((*stored("rest.hub"))["tickets"].size(), 3u);
+}
+
+// The hourly prune whose save fails is reported, not thrown out of its
+// timer, and what it dropped is written by the next good save.
+TEST_F(RestaurantHubTest, AFailedSaveOfThePruneIsKeptForTheNextGoodOne)
+{
+    office.state().restaurant.kitchenEvents = FakeRestaurantState::KitchenEvents::off;
+    startHub();
+    sendFrom(*rest, {"p-burger"});
+    const QString key = rest->kitchenState()->tickets().at(0).key;
+    Peer& kitchen = client(QStringLiteral("kitchen"));
+    await(kitchen.rest->ticketAction(key, QStringLiteral("bump")));
+    ASSERT_TRUE(waitUntil([&] { return rest->kitchenState()->ticket(key)->status == u"bumped"; }));
+    ASSERT_TRUE(waitUntil([&] { return (*stored("rest.hub"))["tickets"][0]["status"] == "bumped"; }));
+
+    clock.advance((KitchenState::kHorizonSecs + 3600) * 1000);
+    breakHubStore(true);
+    const int failed = hubSaveFailures();
+    EXPECT_NO_THROW(rest->pruneHub());
+    EXPECT_EQ(hubSaveFailures(), failed + 1);
+    EXPECT_EQ(rest->kitchenState()->ticketCount(), 0);
+    EXPECT_EQ((*stored("rest.hub"))["tickets"].size(), 1u);
+
+    breakHubStore(false);
+    sendFrom(*rest, {"p-tea"});
+    const Json held = (*stored("rest.hub"))["tickets"];
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0]["stationId"], "s2");
+}
+
 } // namespace
 } // namespace pos::test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace pos {
 namespace {
 
@@ -388,6 +390,94 @@ TEST_F(KitchenStateTest, BoardListsLiveNumberedOrders)
     board = state.board();
     ASSERT_EQ(board.ready.size(), 1u);
     EXPECT_EQ(board.ready[0].key, q("o10"));
+}
+
+// The board is kept by what changed since it was last made: after every
+// kind of change it is the board a state read whole from the same stored
+// form makes (every ticket tallied again), ties and the ready linger included.
+TEST_F(KitchenStateTest, TheBoardFollowsEveryChangeAsAWholeTallyDoes)
+{
+    const auto reread = [this] {
+        KitchenState whole([this] { return now; }, routes, stations);
+        whole.loadJson(state.toJson());
+        return whole.board();
+    };
+    const auto same = [](const std::vector<BoardEntry>& a, const std::vector<BoardEntry>& b) {
+        return a == b;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps{
+        {"fires of four orders", [&] {
+             state.fire(makeFire("f0", "zz", {item("a", std::nullopt)}));
+             state.fire(makeFire("f1", "o1", {item("a", std::nullopt), item("b", q("drinks"))}));
+             state.fire(makeFire("f2", "o2", {item("a", std::nullopt)}));
+             state.fire(makeFire("f3", "o3", {item("a", std::nullopt), item("c", std::nullopt, 2)}));
+         }},
+        {"one ticket of an order ready", [&] { state.action(q("o1|grill|1|f1"), q("ready")); }},
+        {"the order's last ticket bumped", [&] { state.action(q("o1|bar|1|f1"), q("bump")); }},
+        {"a ticket recalled", [&] { state.action(q("o1|grill|1|f1"), q("recall")); }},
+        {"priority changes no column", [&] { state.action(q("o2|grill|1|f2"), q("priority")); }},
+        {"a back-office ticket of an unknown order", [&] {
+             state.cloudTicket(fromServer(R"({"ticket":{"id":"t1","stationId":"grill"},"order":{"id":"srv-1"}})"));
+         }},
+        {"the back office bumps it", [&] {
+             state.cloudTicket(
+                 fromServer(R"({"ticket":{"id":"t1","stationId":"grill","status":"bumped"},"order":{"id":"srv-1"}})"));
+         }},
+        {"a back-office ticket a fire then takes", [&] {
+             state.cloudTicket(fromServer(R"({"ticket":{"id":"t2","stationId":"grill"},"order":{"id":"srv-4"}})"));
+             LanFire f = makeFire("f4", "o4", {item("a", std::nullopt)});
+             f.orderId = q("srv-4");
+             state.fire(f);
+             state.fire(makeFire("f9", "a0", {item("a", std::nullopt)}));
+         }},
+        {"link moves back-office tickets under a local order", [&] {
+             state.cloudTicket(fromServer(R"({"ticket":{"id":"t3","stationId":"bar"},"order":{"id":"srv-2"}})"));
+             state.link(q("srv-2"), q("o2"));
+         }},
+        {"a void", [&] { state.voidItem(q("o3"), q("c")); }},
+        {"an order done", [&] { state.done(q("o2")); }},
+        {"every ticket of an order ready, a minute apart", [&] {
+             state.action(q("o3|grill|1|f3"), q("ready"));
+             now = now.addSecs(60);
+             state.action(q("o3|grill|2|f3"), q("ready"));
+         }},
+        {"two orders ready at the same time", [&] {
+             state.action(q("o4|grill|1|f4"), q("ready"));
+             state.action(q("a0|grill|1|f9"), q("ready"));
+             state.action(q("o1|grill|1|f1"), q("ready"));
+             // Ready at the same time: in the orders' own order.
+             std::vector<QString> keys;
+             for (const BoardEntry& entry : state.board().ready)
+                 if (entry.readyAt == now)
+                     keys.push_back(entry.key);
+             EXPECT_EQ(keys, (std::vector<QString>{q("o1"), q("o3"), q("o4"), q("a0")}));
+         }},
+        {"the ready linger passes for some", [&] { now = now.addSecs(KitchenState::kReadyLingerSecs - 30); }},
+        {"the next day numbers again from 1: equal numbers in preparation", [&] {
+             now = now.addSecs(24 * 3600);
+             state.fire(makeFire("f5", "o5", {item("a", std::nullopt)}));
+             state.fire(makeFire("f6", "o6", {item("a", std::nullopt)}));
+             state.fire(makeFire("f7", "o7", {item("a", std::nullopt)}));
+         }},
+        {"prune drops the old bumped tickets", [&] {
+             now = now.addSecs(KitchenState::kHorizonSecs);
+             state.prune(now);
+         }},
+        {"a fire after the prune", [&] { state.fire(makeFire("f8", "o8", {item("a", std::nullopt)})); }},
+    };
+    for (const auto& [what, step] : steps) {
+        SCOPED_TRACE(what);
+        step();
+        const KitchenBoard kept = state.board();
+        const KitchenBoard whole = reread();
+        EXPECT_TRUE(same(kept.preparing, whole.preparing));
+        EXPECT_TRUE(same(kept.ready, whole.ready));
+    }
+    // Orders of the same number stand in the orders' own order.
+    const KitchenBoard board = state.board();
+    ASSERT_GE(board.preparing.size(), 2u);
+    EXPECT_EQ(board.preparing[0].key, q("zz"));
+    EXPECT_EQ(board.preparing[1].key, q("o5"));
 }
 
 TEST_F(KitchenStateTest, ReplayBringsTheBackOfficeUpToTheHub)

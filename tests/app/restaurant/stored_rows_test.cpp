@@ -165,6 +165,55 @@ TEST_F(StoredRowsTest, WritesOfATransactionThatRolledBackAreMadeAgain)
     EXPECT_EQ(texts(), (QStringList{"2", "1"}));
 }
 
+// A list read back as a map by id is written by the elements named: the
+// others are not looked at, a new one goes last whatever its id, a null text
+// removes one, and a mix with whole syncs reads back as the map it is.
+TEST_F(StoredRowsTest, SomeElementsAreWrittenWithoutTheRest)
+{
+    store->setKv(QStringLiteral("list"), QStringLiteral(R"([{"z":0}])"));
+    StoredRows rows(QStringLiteral("list"));
+    const std::string a1 = R"({"a":1})", b1 = R"({"b":1})", c1 = R"({"c":1})", b2 = R"({"b":2})";
+    rows.syncSome(*store, {{"c", &c1}, {"a", &a1}});
+    EXPECT_FALSE(store->kv(QStringLiteral("list")));
+    EXPECT_EQ(texts(), (QStringList{c1.c_str(), a1.c_str()}));
+    writes();
+
+    struct Case {
+        const char* name;
+        StoredRows::Wanted changed;
+        qint64 writes;
+        QStringList after;
+    };
+    const Case cases[] = {
+        {"a_new_one_goes_last", {{"b", &b1}}, 1, {c1.c_str(), a1.c_str(), b1.c_str()}},
+        {"the_same_text_writes_nothing", {{"a", &a1}, {"b", &b1}}, 0, {c1.c_str(), a1.c_str(), b1.c_str()}},
+        {"a_changed_one_keeps_its_place", {{"b", &b2}}, 1, {c1.c_str(), a1.c_str(), b2.c_str()}},
+        {"a_null_text_removes_it", {{"c", nullptr}, {"x", nullptr}}, 1, {a1.c_str(), b2.c_str()}},
+        {"nothing_named_writes_nothing", {}, 0, {a1.c_str(), b2.c_str()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rows.syncSome(*store, c.changed);
+        EXPECT_EQ(writes(), c.writes);
+        EXPECT_EQ(texts(), c.after);
+    }
+    EXPECT_EQ(rows.size(), 2);
+    QStringList ids = rows.ids();
+    ids.sort();
+    EXPECT_EQ(ids, (QStringList{"a", "b"}));
+
+    // A failed write takes nothing as written: the next one writes it.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.filePath(QStringLiteral("rows.db")).toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "begin immediate", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_THROW(rows.syncSome(*store, {{"c", &c1}, {"a", nullptr}}), StoreError);
+    sqlite3_exec(other, "rollback", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(texts(), (QStringList{a1.c_str(), b2.c_str()}));
+    rows.syncSome(*store, {{"c", &c1}, {"a", nullptr}});
+    EXPECT_EQ(texts(), (QStringList{b2.c_str(), c1.c_str()}));
+}
+
 TEST_F(StoredRowsTest, ElementsWithoutIdsAreKeptByTextAndCount)
 {
     StoredRows rows(QStringLiteral("list"));

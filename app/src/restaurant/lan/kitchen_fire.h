@@ -126,6 +126,8 @@ struct KitchenChange {
     std::vector<KitchenReadiness> readies = {};
     std::optional<QString> number = {};
     std::vector<KitchenCloudAction> cloudActions = {};
+    // A back-office ticket the hub had no room for: nothing was taken.
+    bool refused = false;
 
     bool empty() const { return tickets.empty() && !boardChanged && readies.empty() && cloudActions.empty(); }
 };

@@ -118,6 +118,12 @@ KitchenState::KitchenState(ClockFn clock, std::vector<StationRoute> routes, std:
 {
 }
 
+void KitchenState::setSetup(std::vector<StationRoute> routes, std::vector<KitchenStation> stations)
+{
+    m_routes = std::move(routes);
+    m_stations = std::move(stations);
+}
+
 void KitchenState::store(const KdsTicket& ticket)
 {
     m_tickets.put(ticket.key, Held{ticket, {}});
@@ -447,6 +453,11 @@ void KitchenState::bumpTicket(KdsTicket& ticket) const
 
 KitchenChange KitchenState::cloudTicket(const KdsTicket& t)
 {
+    return mergeCloudTicket(t, true);
+}
+
+KitchenChange KitchenState::mergeCloudTicket(const KdsTicket& t, bool bounded)
+{
     if (!t.serverId || t.serverId->isEmpty())
         throw ArgumentError(QStringLiteral("kitchen ticket from the back office without its id"));
     const QString serverId = *t.serverId;
@@ -514,6 +525,11 @@ KitchenChange KitchenState::cloudTicket(const KdsTicket& t)
         }
     }
 
+    // A ticket the hub does not hold yet: not past the bounds.
+    if (bounded && (ticketCount() >= kMaxHeldTickets || full())) {
+        change.refused = true;
+        return change;
+    }
     KdsTicket stored = t;
     stored.key = serverId;
     stored.orderLocalId = localId;
@@ -603,59 +619,134 @@ std::vector<KitchenChange> KitchenState::link(const QString& orderId, const QStr
         keys.insert(t.key);
     m_tickets.eraseIf([&](const QString& key, const Held&) { return keys.contains(key); });
     for (const KdsTicket& t : moved)
-        changes.push_back(cloudTicket(t));
+        changes.push_back(mergeCloudTicket(t, false));
     dropStandIn(orderId);
     return changes;
 }
 
 KitchenBoard KitchenState::board() const
 {
-    // Each order's tickets tallied in one pass, by the order's place: no
-    // list of tickets per order is made.
-    struct Tally {
-        bool any = false;
-        bool allDone = true;
-        QDateTime readyAt;
-    };
-    std::vector<Tally> tallies(m_orders.size());
-    for (const auto& [key, held] : m_tickets) {
-        if (!held.ticket.orderLocalId)
-            continue;
-        const qsizetype at = m_orders.indexOf(*held.ticket.orderLocalId);
-        if (at < 0)
-            continue;
-        Tally& tally = tallies[std::size_t(at)];
-        tally.any = true;
-        if (!isDone(held.ticket.status)) {
-            tally.allDone = false;
-            continue;
-        }
-        if (!tally.allDone)
-            continue;
-        const QDateTime& when = held.ticket.readyAt ? *held.ticket.readyAt : held.ticket.firedAt;
-        if (!tally.readyAt.isValid() || when > tally.readyAt)
-            tally.readyAt = when;
-    }
+    updateBoardView();
     const QDateTime now = m_clock();
+    // Orders that tie in a column stand in the orders' own order.
+    const auto byPlace = [this](std::vector<BoardEntry>& entries, std::size_t from) {
+        if (entries.size() - from > 1)
+            std::stable_sort(entries.begin() + qsizetype(from), entries.end(), [this](const BoardEntry& a, const BoardEntry& b) {
+                return m_orders.indexOf(a.key) < m_orders.indexOf(b.key);
+            });
+    };
     KitchenBoard board;
-    std::size_t at = 0;
-    for (const auto& [localId, entry] : m_orders) {
-        const Tally& tally = tallies[at++];
-        if (entry.done || entry.number.isEmpty() || !tally.any)
-            continue;
-        if (!tally.allDone) {
-            board.preparing.push_back(BoardEntry{localId, entry.number, QStringLiteral("fired"), std::nullopt});
-            continue;
+    board.preparing.reserve(m_board.preparing.size());
+    std::size_t run = 0;
+    for (const auto& [at, unused] : m_board.preparing) {
+        if (!board.preparing.empty() && board.preparing.back().number != at.first) {
+            byPlace(board.preparing, run);
+            run = board.preparing.size();
         }
-        if (tally.readyAt.msecsTo(now) > kReadyLingerSecs * 1000)
-            continue;
-        board.ready.push_back(BoardEntry{localId, entry.number, kReady, tally.readyAt});
+        board.preparing.push_back(BoardEntry{at.second, at.first, QStringLiteral("fired"), std::nullopt});
     }
-    std::stable_sort(board.preparing.begin(), board.preparing.end(),
-                     [](const BoardEntry& a, const BoardEntry& b) { return a.number < b.number; });
-    std::stable_sort(board.ready.begin(), board.ready.end(),
-                     [](const BoardEntry& a, const BoardEntry& b) { return *a.readyAt < *b.readyAt; });
+    byPlace(board.preparing, run);
+    run = 0;
+    for (const auto& [at, unused] : m_board.ready) {
+        if (at.first.msecsTo(now) > kReadyLingerSecs * 1000)
+            continue;
+        if (!board.ready.empty() && *board.ready.back().readyAt != at.first) {
+            byPlace(board.ready, run);
+            run = board.ready.size();
+        }
+        board.ready.push_back(BoardEntry{at.second, m_board.rows.value(at.second).number, kReady, at.first});
+    }
+    byPlace(board.ready, run);
     return board;
+}
+
+void KitchenState::updateBoardView() const
+{
+    bool allTickets = false;
+    bool allOrders = false;
+    const QSet<QString> tickets = m_tickets.takeTouched(allTickets);
+    const QSet<QString> orders = m_orders.takeTouched(allOrders);
+    BoardView& view = m_board;
+    if (allTickets || allOrders || view.whole) {
+        view = BoardView{};
+        view.whole = false;
+        for (const auto& [key, held] : m_tickets) {
+            countActive(key);
+            if (!held.ticket.orderLocalId)
+                continue;
+            view.orderOf.insert(key, *held.ticket.orderLocalId);
+            view.ticketsOf[*held.ticket.orderLocalId].insert(key);
+        }
+        for (const auto& [localId, entry] : m_orders)
+            placeOnBoard(localId);
+        return;
+    }
+    QSet<QString> changed = orders;
+    for (const QString& key : tickets) {
+        countActive(key);
+        if (const auto was = view.orderOf.constFind(key); was != view.orderOf.cend()) {
+            const QString order = *was;
+            changed.insert(order);
+            auto it = view.ticketsOf.find(order);
+            if (it != view.ticketsOf.end()) {
+                it->remove(key);
+                if (it->isEmpty())
+                    view.ticketsOf.erase(it);
+            }
+            view.orderOf.remove(key);
+        }
+        const Held* held = m_tickets.find(key);
+        if (!held || !held->ticket.orderLocalId)
+            continue;
+        const QString& order = *held->ticket.orderLocalId;
+        view.orderOf.insert(key, order);
+        view.ticketsOf[order].insert(key);
+        changed.insert(order);
+    }
+    for (const QString& order : changed)
+        placeOnBoard(order);
+}
+
+void KitchenState::placeOnBoard(const QString& orderLocalId) const
+{
+    BoardView& view = m_board;
+    // The order's row as it was goes first.
+    if (const auto was = view.rows.constFind(orderLocalId); was != view.rows.cend()) {
+        if (was->column == 1)
+            view.preparing.erase({was->number, orderLocalId});
+        else if (was->column == 2)
+            view.ready.erase({was->readyAt, orderLocalId});
+        view.rows.erase(was);
+    }
+    const KitchenOrderEntry* entry = m_orders.find(orderLocalId);
+    const auto held = view.ticketsOf.constFind(orderLocalId);
+    if (!entry || entry->done || entry->number.isEmpty() || held == view.ticketsOf.cend() || held->isEmpty())
+        return;
+    bool allDone = true;
+    QDateTime readyAt;
+    for (const QString& key : *held) {
+        const Held* ticket = m_tickets.find(key);
+        if (!ticket)
+            continue;
+        if (!isDone(ticket->ticket.status)) {
+            allDone = false;
+            break;
+        }
+        const QDateTime& when = ticket->ticket.readyAt ? *ticket->ticket.readyAt : ticket->ticket.firedAt;
+        if (!readyAt.isValid() || when > readyAt)
+            readyAt = when;
+    }
+    BoardView::Row row;
+    row.number = entry->number;
+    if (!allDone) {
+        row.column = 1;
+        view.preparing.emplace(std::pair{row.number, orderLocalId}, true);
+    } else {
+        row.column = 2;
+        row.readyAt = readyAt;
+        view.ready.emplace(std::pair{row.readyAt, orderLocalId}, true);
+    }
+    view.rows.insert(orderLocalId, row);
 }
 
 void KitchenState::prune(const QDateTime& now)
@@ -954,15 +1045,23 @@ std::string KitchenState::welcomeTicketsText(const QStringList& stations, std::s
 
 bool KitchenState::full() const
 {
-    qsizetype count = 0;
-    std::size_t bytes = 0;
-    for (const auto& [key, held] : m_tickets) {
-        if (held.ticket.status == kBumped)
-            continue;
-        ++count;
-        bytes += ticketText(held).size();
+    updateBoardView();
+    return qsizetype(m_board.activeBytes.size()) >= kMaxActiveTickets || m_board.activeTotal >= kMaxActiveBytes;
+}
+
+void KitchenState::countActive(const QString& key) const
+{
+    BoardView& view = m_board;
+    if (const auto was = view.activeBytes.constFind(key); was != view.activeBytes.cend()) {
+        view.activeTotal -= *was;
+        view.activeBytes.erase(was);
     }
-    return count >= kMaxActiveTickets || bytes >= kMaxActiveBytes;
+    const Held* held = m_tickets.find(key);
+    if (!held || held->ticket.status == kBumped)
+        return;
+    const std::size_t bytes = ticketText(*held).size();
+    view.activeBytes.insert(key, bytes);
+    view.activeTotal += bytes;
 }
 
 const std::string& KitchenState::ticketText(const Held& held)

@@ -9,9 +9,11 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -81,6 +83,9 @@ public:
     // Merges a ticket of the back office (KdsTicket::fromServer). The order
     // keeps the hub's number; a ticket the back office shows bumped is
     // bumped here too. ArgumentError for a ticket without its back-office id.
+    // A ticket new to the hub is not taken while the hub is full() or holds
+    // kMaxHeldTickets: the change is then empty and marked refused (the
+    // ticket stays in the back office's kitchen feed, read again later).
     KitchenChange cloudTicket(const KdsTicket& ticket);
     // A ticket action that happened in the back office; the back office is
     // not told about it again.
@@ -89,6 +94,10 @@ public:
     // for it under another local id are taken out and merged again under
     // this one. One change per merged ticket, in ticket order.
     std::vector<KitchenChange> link(const QString& orderId, const QString& orderLocalId);
+
+    // New stations and routes for the fires to come; what is held stays as
+    // it is (none of it is in the stored form, so nothing is to store).
+    void setSetup(std::vector<StationRoute> routes, std::vector<KitchenStation> stations);
 
     // The orders in preparation (by number as text) and the ready ones
     // (oldest first, each for kReadyLingerSecs after its last ready time).
@@ -136,6 +145,9 @@ public:
     static constexpr qsizetype kMaxActiveTickets = 4000;
     static constexpr std::size_t kMaxActiveBytes = 5u * 1024 * 1024;
     bool full() const;
+    // The most tickets the hub holds, bumped ones too, past which a ticket
+    // of the back office new to the hub is not taken either.
+    static constexpr qsizetype kMaxHeldTickets = 5 * kMaxActiveTickets;
     // Replaces the whole state with a stored one. TypeError or FormatError
     // for a form it cannot read; the state is then left as it was.
     void loadJson(const Json& json);
@@ -253,6 +265,8 @@ private:
             m_index.clear();
             m_whole = true;
             m_changed.clear();
+            m_touchedAll = true;
+            m_touched.clear();
         }
         std::size_t size() const { return m_items.size(); }
         // The place of a held key in the order, -1 when not held.
@@ -278,9 +292,29 @@ private:
             m_changed.clear();
         }
 
+        // The keys put, edited or erased since the last call, for a view
+        // kept up to date by what changed; `all` is set, and nothing given,
+        // when every key is to be taken as changed. These notes are apart
+        // from the ones for the store.
+        QSet<QString> takeTouched(bool& all) const
+        {
+            all = m_touchedAll;
+            m_touchedAll = false;
+            QSet<QString> out = std::move(m_touched);
+            m_touched.clear();
+            return all ? QSet<QString>() : out;
+        }
+
     private:
         void note(const QString& key, bool erased)
         {
+            if (!m_touchedAll) {
+                m_touched.insert(key);
+                if (std::size_t(m_touched.size()) > 4096 + 2 * m_items.size()) {
+                    m_touchedAll = true;
+                    m_touched.clear();
+                }
+            }
             if (m_whole)
                 return;
             bool& was = m_changed[key];
@@ -295,7 +329,37 @@ private:
         QHash<QString, std::size_t> m_index;
         QHash<QString, bool> m_changed;
         bool m_whole = false;
+        mutable QSet<QString> m_touched;
+        mutable bool m_touchedAll = true;
     };
+
+    // The ready board kept up to date by the orders and tickets that changed
+    // since it was last asked for, so that a turn of many changes does not
+    // tally every held ticket again.
+    struct BoardView {
+        struct Row {
+            // 0: not on the board, 1: preparing, 2: ready.
+            int column = 0;
+            QString number;
+            QDateTime readyAt;
+        };
+        // Ticket key -> the order it is tallied under; order -> its tickets.
+        QHash<QString, QString> orderOf;
+        QHash<QString, QSet<QString>> ticketsOf;
+        QHash<QString, Row> rows;
+        // The orders of each column in the board's order (ties are put in
+        // the orders' own order when the board is made).
+        std::map<std::pair<QString, QString>, bool> preparing;
+        std::map<std::pair<QDateTime, QString>, bool> ready;
+        // The tickets not yet bumped and the bytes of their text, for full().
+        QHash<QString, std::size_t> activeBytes;
+        std::size_t activeTotal = 0;
+        bool whole = true;
+    };
+    void updateBoardView() const;
+    void placeOnBoard(const QString& orderLocalId) const;
+    void countActive(const QString& key) const;
+    KitchenChange mergeCloudTicket(const KdsTicket& ticket, bool bounded);
 
     template <class F>
     decltype(auto) withPart(Part part, F f) const;
@@ -325,6 +389,7 @@ private:
     Ordered<QString> m_cloudStatus;
     int m_seq = 0;
     QString m_seqDay;
+    mutable BoardView m_board;
     // The length of the last stored text, to reserve the next one.
     mutable std::size_t m_textSize = 0;
     mutable std::size_t m_restSize = 0;

@@ -183,5 +183,66 @@ TEST_F(KitchenWelcomeTest, TheHubIsFullOnceItsOpenTicketsReachTheirBound)
     EXPECT_FALSE(state.full());
 }
 
+// The back office can report more tickets than a kitchen can make (a flood,
+// a runaway integration): the hub takes them only up to its bounds, while a
+// ticket it holds still follows the back office, and the welcome still fits
+// what a device reads.
+TEST_F(KitchenWelcomeTest, BackOfficeTicketsPastTheBoundsAreNotTaken)
+{
+    const auto cloud = [this](int n, const char* status, int bytes = 0) {
+        Json data{{"ticket",
+                   {{"id", QStringLiteral("t-%1").arg(n).toStdString()},
+                    {"stationId", "s1"},
+                    {"status", status},
+                    {"items", Json::array({Json{{"id", "i"}, {"nameAr", std::string(std::size_t(bytes), 'x')}, {"qty", "1"}}})}}},
+                  {"order", {{"id", QStringLiteral("srv-%1").arg(n).toStdString()}}}};
+        return state.cloudTicket(KdsTicket::fromServer(data, now));
+    };
+    struct Case {
+        const char* name;
+        // Each ticket's name's size; tickets come until this many were refused.
+        int bytes;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"many_small_open_tickets", 0, "new"},
+        {"fewer_large_open_tickets", 64 * 1024, "new"},
+        {"bumped_ones_past_what_is_held", 0, "bumped"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state = KitchenState{[this] { return now; }, {}, {station()}};
+        int taken = 0;
+        int refused = 0;
+        for (int n = 0; refused < 50 && n < 2 * int(KitchenState::kMaxHeldTickets); ++n) {
+            const KitchenChange change = cloud(n, c.status, c.bytes);
+            (change.refused ? refused : taken) += 1;
+            if (change.refused) {
+                EXPECT_TRUE(change.empty());
+            }
+        }
+        EXPECT_EQ(refused, 50);
+        EXPECT_EQ(state.ticketCount(), taken);
+        EXPECT_LE(state.ticketCount(), KitchenState::kMaxHeldTickets);
+        qsizetype open = 0;
+        for (const KdsTicket& t : state.tickets())
+            open += t.status != u"bumped" ? 1 : 0;
+        EXPECT_LE(open, KitchenState::kMaxActiveTickets);
+        const QString welcome = lanWelcomeText(QStringLiteral("hub"), QStringLiteral("hub"),
+                                               state.welcomeTicketsText({}, 6u * 1024 * 1024), Json::array(), Json::array());
+        EXPECT_LE(qint64(welcome.toUtf8().size()), kLanHubFrameMaxBytes);
+
+        // A ticket the hub holds still follows the back office; a refused one
+        // is taken once there is room and it is reported again.
+        const KitchenChange held = cloud(0, "bumped", c.bytes);
+        EXPECT_FALSE(held.refused);
+        EXPECT_EQ(state.ticket(QStringLiteral("t-0"))->status, QStringLiteral("bumped"));
+        if (QString(QLatin1String(c.status)) == u"new") {
+            EXPECT_FALSE(state.full());
+            EXPECT_FALSE(cloud(taken, c.status, c.bytes).refused);
+        }
+    }
+}
+
 } // namespace
 } // namespace pos
