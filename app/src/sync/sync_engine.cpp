@@ -4,6 +4,7 @@
 #include "core/refusal_messages.h"
 #include "device/pos_api.h"
 #include "store/pos_store.h"
+#include "store/sqlite_pos_store.h"
 #include "sync/refund_lines.h"
 
 #include "t1_api/t1_api_exception.h"
@@ -274,6 +275,8 @@ QCoro::Task<int> SyncEngine::pull(bool full)
         if (failure && !remembered)
             remembered = failure;
     }
+    if (m_pagesSinceCheckpoint > 0)
+        co_await checkpoint();
     if (remembered)
         throw *remembered;
     co_return total;
@@ -309,25 +312,33 @@ QCoro::Task<int> SyncEngine::pullScope(const QString& scope, bool full)
             std::rethrow_exception(reply.error);
 
         const std::optional<QString>& next = reply.cursor;
+        // The records that go with the page, written with its last slice.
+        PosStore::KvWrites writes;
         if (reply.full) {
             const bool unchanged = reply.rows.empty() && next == cursor;
-            if (!unchanged)
-                co_await writeRows(scope, reply.rows, !listingOpen);
             // The listing goes on while the back office says more follows.
             const bool open = reply.more && next && next != cursor;
             if (open != listingOpen)
-                m_store.setKv(partialKey, open ? std::optional<QString>(QStringLiteral("1")) : std::nullopt);
+                writes.emplace_back(partialKey, open ? std::optional<QString>(QStringLiteral("1")) : std::nullopt);
+            if (next)
+                writes.emplace_back(cursorKey, *next);
+            if (!unchanged)
+                co_await writeRows(scope, reply.rows, !listingOpen, std::move(writes));
+            else
+                m_store.setKvs(writes);
             listingOpen = open;
         } else {
-            co_await writeRows(scope, reply.rows, false);
             if (listingOpen) {
                 listingOpen = false;
-                m_store.setKv(partialKey, std::nullopt);
+                writes.emplace_back(partialKey, std::nullopt);
             }
+            if (next)
+                writes.emplace_back(cursorKey, *next);
+            co_await writeRows(scope, reply.rows, false, std::move(writes));
         }
         received += int(reply.rows.size());
-        if (next)
-            m_store.setKv(cursorKey, *next);
+        if (++m_pagesSinceCheckpoint >= kPagesPerCheckpoint)
+            co_await checkpoint();
 
         if (!reply.more || !next || next == cursor)
             break;
@@ -338,18 +349,27 @@ QCoro::Task<int> SyncEngine::pullScope(const QString& scope, bool full)
     co_return received;
 }
 
-QCoro::Task<void> SyncEngine::writeRows(QString scope, const std::vector<CatalogRowText>& rows, bool replace)
+QCoro::Task<void> SyncEngine::writeRows(QString scope, const std::vector<CatalogRowText>& rows, bool replace,
+                                        PosStore::KvWrites writes)
 {
     // Slices of a bounded size, each its own short write, with a turn of the
     // event loop between them: a big page never holds the loop for long. A
     // scope it replaces is emptied first, in slices too (the rows of a big
-    // catalog are costly to delete). A page cut short by a failure or a power
-    // cut is asked for again (its cursor is written after it), and a listing
-    // that replaces its scope empties the scope again then.
+    // catalog are costly to delete), what is left of it with the page's
+    // first slice. The page's cursor is written with its last slice, so a
+    // page cut short by a failure or a power cut is asked for again, and a
+    // listing that replaces its scope empties the scope again then.
     const NextTurn nextTurn;
     if (replace) {
         while (m_store.removeCatalogRows(scope, kSliceRows) == kSliceRows)
             co_await nextTurn;
+    }
+    if (rows.empty()) {
+        if (replace)
+            m_store.writeCatalogSlice(scope, rows, true, writes);
+        else
+            m_store.setKvs(writes);
+        co_return;
     }
     std::size_t from = 0;
     while (from < rows.size()) {
@@ -360,9 +380,17 @@ QCoro::Task<void> SyncEngine::writeRows(QString scope, const std::vector<Catalog
         while (to < rows.size() && to - from < std::size_t(kSliceRows) && bytes < kSliceBytes)
             bytes += qsizetype(rows[to++].json.size());
         const std::vector<CatalogRowText> slice(rows.begin() + qsizetype(from), rows.begin() + qsizetype(to));
-        m_store.writeCatalogRows(scope, slice, false);
+        const bool last = to == rows.size();
+        m_store.writeCatalogSlice(scope, slice, false, last ? writes : PosStore::KvWrites{});
         from = to;
     }
+}
+
+QCoro::Task<void> SyncEngine::checkpoint()
+{
+    m_pagesSinceCheckpoint = 0;
+    if (auto* sqlite = dynamic_cast<SqlitePosStore*>(&m_store))
+        co_await SqlitePosStore::checkpointAside(sqlite->database().path());
 }
 
 // --- push ---------------------------------------------------------------------
