@@ -607,6 +607,9 @@ QCoro::Task<void> SqlitePosStore::checkpointAside(QString path)
     QFuture<void> folding = QtConcurrent::run([path = std::move(path)] {
         try {
             SqliteDatabase db(path, kBusyTimeout);
+            // A fresh connection reads the file's header, and so finds its
+            // log, at its first statement.
+            db.exec("pragma journal_mode");
             sqlite3_wal_checkpoint_v2(db.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         } catch (const std::exception&) {
             // A checkpoint that cannot run now is taken by a later one; the

@@ -275,7 +275,7 @@ QCoro::Task<int> SyncEngine::pull(bool full)
         if (failure && !remembered)
             remembered = failure;
     }
-    if (m_pagesSinceCheckpoint > 0)
+    if (m_bytesSinceCheckpoint > 0)
         co_await checkpoint();
     if (remembered)
         throw *remembered;
@@ -337,8 +337,6 @@ QCoro::Task<int> SyncEngine::pullScope(const QString& scope, bool full)
             co_await writeRows(scope, reply.rows, false, std::move(writes));
         }
         received += int(reply.rows.size());
-        if (++m_pagesSinceCheckpoint >= kPagesPerCheckpoint)
-            co_await checkpoint();
 
         if (!reply.more || !next || next == cursor)
             break;
@@ -361,7 +359,7 @@ QCoro::Task<void> SyncEngine::writeRows(QString scope, const std::vector<Catalog
     // listing that replaces its scope empties the scope again then.
     const NextTurn nextTurn;
     if (replace) {
-        while (m_store.removeCatalogRows(scope, kSliceRows) == kSliceRows)
+        while (m_store.removeCatalogRows(scope, kRemoveSliceRows) == kRemoveSliceRows)
             co_await nextTurn;
     }
     if (rows.empty()) {
@@ -383,12 +381,15 @@ QCoro::Task<void> SyncEngine::writeRows(QString scope, const std::vector<Catalog
         const bool last = to == rows.size();
         m_store.writeCatalogSlice(scope, slice, false, last ? writes : PosStore::KvWrites{});
         from = to;
+        m_bytesSinceCheckpoint += bytes;
+        if (m_bytesSinceCheckpoint >= kCheckpointBytes)
+            co_await checkpoint();
     }
 }
 
 QCoro::Task<void> SyncEngine::checkpoint()
 {
-    m_pagesSinceCheckpoint = 0;
+    m_bytesSinceCheckpoint = 0;
     if (auto* sqlite = dynamic_cast<SqlitePosStore*>(&m_store))
         co_await SqlitePosStore::checkpointAside(sqlite->database().path());
 }

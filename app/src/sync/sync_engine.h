@@ -66,14 +66,18 @@ public:
     // malformed reply: FormatError, nothing of it stored.
     static constexpr int kMaxPageRows = 5000;
     // A page is stored in slices of at most this many rows or bytes of row
-    // text (and a scope it replaces emptied in slices of as many rows), with
-    // a turn of the event loop between them; a page of ordinary rows is one
-    // slice, and its cursor goes in its last slice's transaction.
+    // text, with a turn of the event loop between them; a page of ordinary
+    // rows is one slice, and its cursor goes in its last slice's
+    // transaction. A scope it replaces is emptied first in slices of
+    // kRemoveSliceRows rows (their size is not known before they go).
     static constexpr int kSliceRows = kPageSize;
     static constexpr qsizetype kSliceBytes = 256 * 1024;
+    static constexpr int kRemoveSliceRows = 50;
     // The write-ahead log the pages leave is folded into the file off the
-    // event loop after this many pages, and once more at the end of a pull.
-    static constexpr int kPagesPerCheckpoint = 16;
+    // event loop once this many bytes of row text were written since the
+    // last time (some 15 pages of ordinary rows, a few slices of big ones),
+    // and once more at the end of a pull.
+    static constexpr qsizetype kCheckpointBytes = 2 * 1024 * 1024;
     static constexpr int kPageLimit = 400;
     static constexpr int kBatchLimit = 200;
     static constexpr int kFetchLimit = 400;
@@ -165,8 +169,8 @@ private:
     quint64 m_pushRequests = 0;
     int m_pageLimit = kPageLimit;
     bool m_pullStoppedAtLimit = false;
-    // Pages stored since the log was last folded into the file.
-    int m_pagesSinceCheckpoint = 0;
+    // Bytes of row text stored since the log was last folded into the file.
+    qsizetype m_bytesSinceCheckpoint = 0;
 };
 
 } // namespace pos
