@@ -587,6 +587,7 @@ void SqlitePosStore::writeCatalogSlice(const QString& scope, const std::vector<C
     sqlite3* const handle = m_db.handle();
     m_db.exec("pragma synchronous = normal");
     sqlite3_wal_autocheckpoint(handle, 0);
+    const int afterwards = m_foldingAside > 0 ? 0 : kAutoCheckpointPages;
     try {
         inTx([&] {
             writeCatalogRows(scope, rows, replace);
@@ -594,12 +595,18 @@ void SqlitePosStore::writeCatalogSlice(const QString& scope, const std::vector<C
                 setKv(key, value);
         });
     } catch (...) {
-        sqlite3_wal_autocheckpoint(handle, kAutoCheckpointPages);
+        sqlite3_wal_autocheckpoint(handle, afterwards);
         m_db.exec("pragma synchronous = full");
         throw;
     }
-    sqlite3_wal_autocheckpoint(handle, kAutoCheckpointPages);
+    sqlite3_wal_autocheckpoint(handle, afterwards);
     m_db.exec("pragma synchronous = full");
+}
+
+void SqlitePosStore::foldLogAside(bool aside)
+{
+    m_foldingAside += aside ? 1 : -1;
+    sqlite3_wal_autocheckpoint(m_db.handle(), m_foldingAside > 0 ? 0 : kAutoCheckpointPages);
 }
 
 QCoro::Task<void> SqlitePosStore::checkpointAside(QString path)

@@ -75,6 +75,11 @@ public:
     // connection of its own (a passive checkpoint: readers and writers go
     // on meanwhile), so the syncs it takes never hold the event loop.
     static QCoro::Task<void> checkpointAside(QString path);
+    // While held (calls with true and false in pairs), no commit of this
+    // connection folds the log into the file: its owner does that with
+    // checkpointAside(), so a long run of writes (a big pull, and the sales
+    // made meanwhile) never syncs the file on the event loop.
+    void foldLogAside(bool aside);
     void clearCatalog() override;
 
     OutboxItem enqueue(const NewOutboxItem& item) override;
@@ -161,6 +166,8 @@ private:
     // True while a body runs from its start to its first suspension: a
     // transaction asked for then comes from the body itself.
     bool m_bodyStarting = false;
+    // Holds of foldLogAside().
+    int m_foldingAside = 0;
 };
 
 } // namespace pos

@@ -257,8 +257,35 @@ bool SyncEngine::isPushing() const
 
 // --- pull ---------------------------------------------------------------------
 
+namespace {
+
+// For the length of a pull, the store's log is folded into the file by the
+// pull itself, off the event loop, and never by a commit on it.
+class LogFoldedAside {
+public:
+    explicit LogFoldedAside(PosStore& store)
+        : m_store(dynamic_cast<SqlitePosStore*>(&store))
+    {
+        if (m_store)
+            m_store->foldLogAside(true);
+    }
+    ~LogFoldedAside()
+    {
+        if (m_store)
+            m_store->foldLogAside(false);
+    }
+    LogFoldedAside(const LogFoldedAside&) = delete;
+    LogFoldedAside& operator=(const LogFoldedAside&) = delete;
+
+private:
+    SqlitePosStore* m_store;
+};
+
+} // namespace
+
 QCoro::Task<int> SyncEngine::pull(bool full)
 {
+    const LogFoldedAside folding(m_store);
     int total = 0;
     std::optional<t1api::T1ApiException> remembered;
     m_pullStoppedAtLimit = false;
@@ -359,8 +386,13 @@ QCoro::Task<void> SyncEngine::writeRows(QString scope, const std::vector<Catalog
     // listing that replaces its scope empties the scope again then.
     const NextTurn nextTurn;
     if (replace) {
-        while (m_store.removeCatalogRows(scope, kRemoveSliceRows) == kRemoveSliceRows)
+        while (m_store.removeCatalogRows(scope, kRemoveSliceRows) == kRemoveSliceRows) {
+            // What a slice of deletes leaves in the log, roughly.
+            m_bytesSinceCheckpoint += kRemoveSliceRows * 1024;
+            if (m_bytesSinceCheckpoint >= kCheckpointBytes)
+                co_await checkpoint();
             co_await nextTurn;
+        }
     }
     if (rows.empty()) {
         if (replace)

@@ -75,9 +75,9 @@ public:
     static constexpr int kRemoveSliceRows = 50;
     // The write-ahead log the pages leave is folded into the file off the
     // event loop once this many bytes of row text were written since the
-    // last time (some 15 pages of ordinary rows, a few slices of big ones),
-    // and once more at the end of a pull.
-    static constexpr qsizetype kCheckpointBytes = 2 * 1024 * 1024;
+    // last time (some 60 pages of ordinary rows; folding more often made a
+    // big pull slower), and once more at the end of a pull.
+    static constexpr qsizetype kCheckpointBytes = 8 * 1024 * 1024;
     static constexpr int kPageLimit = 400;
     static constexpr int kBatchLimit = 200;
     static constexpr int kFetchLimit = 400;

@@ -437,6 +437,33 @@ TEST_F(RecordsTest, PulledSliceGoesInWithItsCursorAndItsLogIsFoldedAside)
     EXPECT_LT(logFrames, 20) << "the log went on from the slice's frames";
 }
 
+// While the log is folded aside, no commit folds it, however long it grows;
+// once the hold ends, commits fold it again.
+TEST_F(RecordsTest, LogFoldedAsideIsNotFoldedByACommit)
+{
+    const auto bigCatalog = [](const char* name) {
+        std::vector<Json> rows;
+        for (int i = 1; i <= 1500; ++i)
+            rows.push_back(Json{{"id", i}, {"name", std::string(3000, *name)}});
+        return rows;
+    };
+    // The frames in the log after a commit that follows the one measured:
+    // few when that one folded the log (the next write starts it afresh).
+    const auto framesAfter = [this](const char* key) {
+        store().setKv(key, QStringLiteral("1"));
+        int logFrames = -1;
+        int folded = -1;
+        sqlite3_wal_checkpoint_v2(store().database().handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &folded);
+        return logFrames;
+    };
+    store().foldLogAside(true);
+    store().replaceCatalog("products", bigCatalog("a"));
+    EXPECT_GT(framesAfter("held"), 1000);
+    store().foldLogAside(false);
+    store().replaceCatalog("products", bigCatalog("b"));
+    EXPECT_LT(framesAfter("released"), 20);
+}
+
 // Stored JSON that is broken or not an object fails the read that meets it
 // and changes nothing.
 TEST_F(RecordsTest, RowsThatAreNotJsonObjectsFailTheirRead)
