@@ -10,9 +10,11 @@
 // payload and the document carry a signed invoice of the same sale (the
 // invoice is most of their size), and the store transaction takes the same
 // numbers and keys and writes that payload and document the way the whole
-// does (the payload written out once for both rows). The last benchmark runs
-// the whole and its parts in turn in each round and gives their ratio by the
-// thread's CPU time.
+// does (the payload written out once for both rows). Each part is timed in
+// a benchmark of its own, from the state it meets inside a sale: a whole sale
+// and the parts before it run untimed ahead of each round. The last
+// benchmark runs the whole and its parts in turn in each round and gives
+// their ratio by the thread's CPU time.
 
 #include "core/clock.h"
 #include "core/in_memory_secret_store.h"
@@ -174,38 +176,6 @@ pos::SaleSnapshot snapshot()
     return sale;
 }
 
-void BM_PartTotals(benchmark::State& state)
-{
-    const pos::SaleSnapshot sale = snapshot();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(pos::CartTotals::of(sale.lines, std::nullopt, std::nullopt, true));
-}
-BENCHMARK(BM_PartTotals)->Unit(benchmark::kMicrosecond);
-
-void BM_PartDocuments(benchmark::State& state)
-{
-    const pos::SaleSnapshot sale = snapshot();
-    for (auto _ : state) {
-        // The document takes the payload, as the whole's does.
-        Json payload = pos::salePayload(sale);
-        benchmark::DoNotOptimize(pos::saleDocument(sale, std::move(payload)));
-    }
-}
-BENCHMARK(BM_PartDocuments)->Unit(benchmark::kMicrosecond);
-
-void BM_PartWriteAndSign(benchmark::State& state)
-{
-    Till& t = till();
-    const pos::SaleSnapshot sale = unsignedSnapshot();
-    const QString pih = QString::fromLatin1(pos::ZatcaDeviceSigner::kInitialPih);
-    for (auto _ : state) {
-        pos::EInvoiceDraft draft = draftOf(sale);
-        benchmark::DoNotOptimize(
-            run(t.signer->sign(std::move(draft), 1, pih, QStringLiteral("2026-03-01T10:00:00"), QStringLiteral("u-1"))));
-    }
-}
-BENCHMARK(BM_PartWriteAndSign)->Unit(benchmark::kMicrosecond);
-
 // One store transaction with the writes the whole makes (see above).
 void storeTransaction(pos::LocalDoc& doc, const pos::SaleSnapshot& sale, int n)
 {
@@ -244,17 +214,87 @@ pos::LocalDoc benchDoc(const pos::SaleSnapshot& sale)
     return doc;
 }
 
-void BM_PartStoreTransaction(benchmark::State& state)
-{
+// The parts of a sale, in the order the interleaved rounds below take them.
+struct SaleParts {
+    const pos::SaleSnapshot unsignedSale = unsignedSnapshot();
     const pos::SaleSnapshot sale = snapshot();
     // The document is made once: the whole builds its own in place, and a
     // copy per round would be time the whole does not spend.
     pos::LocalDoc doc = benchDoc(sale);
+    const QString pih = QString::fromLatin1(pos::ZatcaDeviceSigner::kInitialPih);
     int n = 0;
-    for (auto _ : state)
-        storeTransaction(doc, sale, ++n);
+
+    enum Part { totals, documents, writeAndSign, storeTx, count };
+
+    void run(int part)
+    {
+        switch (part) {
+        case totals:
+            benchmark::DoNotOptimize(pos::CartTotals::of(sale.lines, std::nullopt, std::nullopt, true));
+            break;
+        case documents: {
+            // The document takes the payload, as the whole's does.
+            Json payload = pos::salePayload(sale);
+            benchmark::DoNotOptimize(pos::saleDocument(sale, std::move(payload)));
+            break;
+        }
+        case writeAndSign:
+            benchmark::DoNotOptimize(t1bench::run(till().signer->sign(
+                draftOf(unsignedSale), 1, pih, QStringLiteral("2026-03-01T10:00:00"), QStringLiteral("u-1"))));
+            break;
+        case storeTx:
+            storeTransaction(doc, sale, ++n);
+            break;
+        }
+    }
+};
+
+// A part timed on its own: each round first issues a whole sale and runs the
+// parts before this one, untimed, so the part meets the caches, the
+// allocator and the store as it meets them inside a sale, not as a tight loop
+// of itself keeps them (a part repeated alone finds its own code and data
+// hot, which no sale does). The rounds are a set count: the untimed work
+// would otherwise stretch the run.
+void timedPart(benchmark::State& state, int part)
+{
+    Till& t = till();
+    SaleParts parts;
+    const QList<pos::Tender> tenders{pos::Tender{QStringLiteral("cash"), pos::Dec::of(1000)}};
+    for (auto _ : state) {
+        state.PauseTiming();
+        t.fillCart();
+        const pos::IssuedDoc issued = run(t.controller->issueSale(tenders));
+        benchmark::DoNotOptimize(issued.doc.localNumber);
+        for (int before = 0; before < part; ++before)
+            parts.run(before);
+        state.ResumeTiming();
+        parts.run(part);
+    }
 }
-BENCHMARK(BM_PartStoreTransaction)->Unit(benchmark::kMicrosecond);
+
+void BM_PartTotals(benchmark::State& state)
+{
+    timedPart(state, SaleParts::totals);
+}
+BENCHMARK(BM_PartTotals)->Unit(benchmark::kMicrosecond)->Iterations(1000);
+
+void BM_PartDocuments(benchmark::State& state)
+{
+    timedPart(state, SaleParts::documents);
+}
+BENCHMARK(BM_PartDocuments)->Unit(benchmark::kMicrosecond)->Iterations(1000);
+
+void BM_PartWriteAndSign(benchmark::State& state)
+{
+    timedPart(state, SaleParts::writeAndSign);
+}
+BENCHMARK(BM_PartWriteAndSign)->Unit(benchmark::kMicrosecond)->Iterations(1000);
+
+void BM_PartStoreTransaction(benchmark::State& state)
+{
+    timedPart(state, SaleParts::storeTx);
+}
+BENCHMARK(BM_PartStoreTransaction)->Unit(benchmark::kMicrosecond)->Iterations(1000);
 
 // The thread's own CPU time (user and system, the store's syncs included),
 // which other processes on a loaded machine do not stretch.
@@ -272,12 +312,9 @@ void BM_IssueSaleBesideItsParts(benchmark::State& state)
 {
     Till& t = till();
     const QList<pos::Tender> tenders{pos::Tender{QStringLiteral("cash"), pos::Dec::of(1000)}};
-    const pos::SaleSnapshot unsignedSale = unsignedSnapshot();
-    const pos::SaleSnapshot sale = snapshot();
-    pos::LocalDoc doc = benchDoc(sale);
-    const QString pih = QString::fromLatin1(pos::ZatcaDeviceSigner::kInitialPih);
+    SaleParts parts;
     double whole = 0;
-    double parts = 0;
+    double sum = 0;
     int n = 0;
     for (auto _ : state) {
         t.fillCart();
@@ -288,18 +325,15 @@ void BM_IssueSaleBesideItsParts(benchmark::State& state)
         whole += now - at;
 
         at = now;
-        benchmark::DoNotOptimize(pos::CartTotals::of(sale.lines, std::nullopt, std::nullopt, true));
-        Json payload = pos::salePayload(sale);
-        benchmark::DoNotOptimize(pos::saleDocument(sale, std::move(payload)));
-        benchmark::DoNotOptimize(run(t.signer->sign(draftOf(unsignedSale), 1, pih, QStringLiteral("2026-03-01T10:00:00"),
-                                                    QStringLiteral("u-1"))));
-        storeTransaction(doc, sale, ++n);
+        for (int part = 0; part < SaleParts::count; ++part)
+            parts.run(part);
         now = threadCpuUs();
-        parts += now - at;
+        sum += now - at;
+        ++n;
     }
     state.counters["whole_us"] = benchmark::Counter(whole / n);
-    state.counters["parts_us"] = benchmark::Counter(parts / n);
-    state.counters["ratio"] = benchmark::Counter(whole / parts);
+    state.counters["parts_us"] = benchmark::Counter(sum / n);
+    state.counters["ratio"] = benchmark::Counter(whole / sum);
     state.SetLabel(t.signer->state() == pos::EgsState::ready ? "signed" : "NOT SIGNED");
 }
 BENCHMARK(BM_IssueSaleBesideItsParts)->Unit(benchmark::kMillisecond)->MinTime(2.0);

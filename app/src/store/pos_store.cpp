@@ -49,6 +49,13 @@ void PosStore::setKvs(const KvWrites& writes)
         setKv(key, value);
 }
 
+void PosStore::writeCatalogSlice(const QString& scope, const std::vector<CatalogRowText>& rows, bool replace,
+                                 const KvWrites& writes)
+{
+    writeCatalogRows(scope, rows, replace);
+    setKvs(writes);
+}
+
 qint64 PosStore::currentSeq(const QString& name)
 {
     const std::optional<QString> text = kv(QStringLiteral("seq.") + name);

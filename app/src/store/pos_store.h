@@ -117,6 +117,13 @@ public:
     // Writes prepared rows in one batch, emptying the scope first when
     // `replace`; of rows with the same id the last one is kept.
     virtual void writeCatalogRows(const QString& scope, const std::vector<CatalogRowText>& rows, bool replace) = 0;
+    // A slice of a pulled page: its rows (the scope emptied first when
+    // `replace`) and the key-value records that go with them (its cursor) in
+    // one batch, all or nothing. A store may commit it without waiting for
+    // the disk: a power cut may then undo the last slices written, each
+    // whole with its cursor, and the pull asks for them again.
+    virtual void writeCatalogSlice(const QString& scope, const std::vector<CatalogRowText>& rows, bool replace,
+                                   const KvWrites& writes);
     // Deletes up to `limit` rows of the scope in one batch; the number
     // deleted (fewer than limit: the scope is empty now).
     virtual int removeCatalogRows(const QString& scope, int limit) = 0;

@@ -7,6 +7,9 @@
 #include "store/store_error.h"
 #include "store/store_transaction.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -15,6 +18,9 @@ namespace pos {
 namespace {
 
 constexpr const char* kPragmas = "pragma journal_mode = wal; pragma synchronous = full; pragma foreign_keys = on;";
+// SQLite's own default: a commit that leaves the log longer than this many
+// pages folds it into the file.
+constexpr int kAutoCheckpointPages = 1000;
 
 // The schema of version 1. Every statement is "if not exists", so the script
 // changes nothing on a file that has the tables already.
@@ -565,6 +571,59 @@ void SqlitePosStore::writeCatalogRows(const QString& scope, const std::vector<Ca
             upsert.reset();
         }
     });
+}
+
+void SqlitePosStore::writeCatalogSlice(const QString& scope, const std::vector<CatalogRowText>& rows, bool replace,
+                                       const KvWrites& writes)
+{
+    // A transaction body's stage comes off the connection first.
+    m_db.beforeStatement();
+    if (m_db.inTransaction()) {
+        // Part of a batch already open: it commits as that batch does.
+        writeCatalogRows(scope, rows, replace);
+        setKvs(writes);
+        return;
+    }
+    sqlite3* const handle = m_db.handle();
+    m_db.exec("pragma synchronous = normal");
+    sqlite3_wal_autocheckpoint(handle, 0);
+    const int afterwards = m_foldingAside > 0 ? 0 : kAutoCheckpointPages;
+    try {
+        inTx([&] {
+            writeCatalogRows(scope, rows, replace);
+            for (const auto& [key, value] : writes)
+                setKv(key, value);
+        });
+    } catch (...) {
+        sqlite3_wal_autocheckpoint(handle, afterwards);
+        m_db.exec("pragma synchronous = full");
+        throw;
+    }
+    sqlite3_wal_autocheckpoint(handle, afterwards);
+    m_db.exec("pragma synchronous = full");
+}
+
+void SqlitePosStore::foldLogAside(bool aside)
+{
+    m_foldingAside += aside ? 1 : -1;
+    sqlite3_wal_autocheckpoint(m_db.handle(), m_foldingAside > 0 ? 0 : kAutoCheckpointPages);
+}
+
+QCoro::Task<void> SqlitePosStore::checkpointAside(QString path)
+{
+    QFuture<void> folding = QtConcurrent::run([path = std::move(path)] {
+        try {
+            SqliteDatabase db(path, kBusyTimeout);
+            // A fresh connection reads the file's header, and so finds its
+            // log, at its first statement.
+            db.exec("pragma journal_mode");
+            sqlite3_wal_checkpoint_v2(db.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        } catch (const std::exception&) {
+            // A checkpoint that cannot run now is taken by a later one; the
+            // log keeps every commit meanwhile.
+        }
+    });
+    co_await folding;
 }
 
 int SqlitePosStore::removeCatalogRows(const QString& scope, int limit)

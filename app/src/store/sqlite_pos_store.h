@@ -63,7 +63,23 @@ public:
     void upsertCatalog(const QString& scope, const std::vector<Json>& rows) override;
     void replaceCatalog(const QString& scope, const std::vector<Json>& rows) override;
     void writeCatalogRows(const QString& scope, const std::vector<CatalogRowText>& rows, bool replace) override;
+    // In one transaction with synchronous NORMAL and no checkpoint: the
+    // commit writes the log without waiting for the disk (the next commit
+    // at FULL, or a checkpoint, makes it durable; the log keeps commits in
+    // order, so a power cut undoes the last slices, never part of one), and
+    // folding the log into the file is left to checkpointAside().
+    void writeCatalogSlice(const QString& scope, const std::vector<CatalogRowText>& rows, bool replace,
+                           const KvWrites& writes) override;
     int removeCatalogRows(const QString& scope, int limit) override;
+    // Folds the write-ahead log into the file on a worker thread with a
+    // connection of its own (a passive checkpoint: readers and writers go
+    // on meanwhile), so the syncs it takes never hold the event loop.
+    static QCoro::Task<void> checkpointAside(QString path);
+    // While held (calls with true and false in pairs), no commit of this
+    // connection folds the log into the file: its owner does that with
+    // checkpointAside(), so a long run of writes (a big pull, and the sales
+    // made meanwhile) never syncs the file on the event loop.
+    void foldLogAside(bool aside);
     void clearCatalog() override;
 
     OutboxItem enqueue(const NewOutboxItem& item) override;
@@ -150,6 +166,8 @@ private:
     // True while a body runs from its start to its first suspension: a
     // transaction asked for then comes from the body itself.
     bool m_bodyStarting = false;
+    // Holds of foldLogAside().
+    int m_foldingAside = 0;
 };
 
 } // namespace pos

@@ -4,6 +4,7 @@
 #include "core/refusal_messages.h"
 #include "device/pos_api.h"
 #include "store/pos_store.h"
+#include "store/sqlite_pos_store.h"
 #include "sync/refund_lines.h"
 
 #include "t1_api/t1_api_exception.h"
@@ -256,8 +257,35 @@ bool SyncEngine::isPushing() const
 
 // --- pull ---------------------------------------------------------------------
 
+namespace {
+
+// For the length of a pull, the store's log is folded into the file by the
+// pull itself, off the event loop, and never by a commit on it.
+class LogFoldedAside {
+public:
+    explicit LogFoldedAside(PosStore& store)
+        : m_store(dynamic_cast<SqlitePosStore*>(&store))
+    {
+        if (m_store)
+            m_store->foldLogAside(true);
+    }
+    ~LogFoldedAside()
+    {
+        if (m_store)
+            m_store->foldLogAside(false);
+    }
+    LogFoldedAside(const LogFoldedAside&) = delete;
+    LogFoldedAside& operator=(const LogFoldedAside&) = delete;
+
+private:
+    SqlitePosStore* m_store;
+};
+
+} // namespace
+
 QCoro::Task<int> SyncEngine::pull(bool full)
 {
+    const LogFoldedAside folding(m_store);
     int total = 0;
     std::optional<t1api::T1ApiException> remembered;
     m_pullStoppedAtLimit = false;
@@ -274,6 +302,8 @@ QCoro::Task<int> SyncEngine::pull(bool full)
         if (failure && !remembered)
             remembered = failure;
     }
+    if (m_bytesSinceCheckpoint > 0)
+        co_await checkpoint();
     if (remembered)
         throw *remembered;
     co_return total;
@@ -309,25 +339,31 @@ QCoro::Task<int> SyncEngine::pullScope(const QString& scope, bool full)
             std::rethrow_exception(reply.error);
 
         const std::optional<QString>& next = reply.cursor;
+        // The records that go with the page, written with its last slice.
+        PosStore::KvWrites writes;
         if (reply.full) {
             const bool unchanged = reply.rows.empty() && next == cursor;
-            if (!unchanged)
-                co_await writeRows(scope, reply.rows, !listingOpen);
             // The listing goes on while the back office says more follows.
             const bool open = reply.more && next && next != cursor;
             if (open != listingOpen)
-                m_store.setKv(partialKey, open ? std::optional<QString>(QStringLiteral("1")) : std::nullopt);
+                writes.emplace_back(partialKey, open ? std::optional<QString>(QStringLiteral("1")) : std::nullopt);
+            if (next)
+                writes.emplace_back(cursorKey, *next);
+            if (!unchanged)
+                co_await writeRows(scope, reply.rows, !listingOpen, std::move(writes));
+            else
+                m_store.setKvs(writes);
             listingOpen = open;
         } else {
-            co_await writeRows(scope, reply.rows, false);
             if (listingOpen) {
                 listingOpen = false;
-                m_store.setKv(partialKey, std::nullopt);
+                writes.emplace_back(partialKey, std::nullopt);
             }
+            if (next)
+                writes.emplace_back(cursorKey, *next);
+            co_await writeRows(scope, reply.rows, false, std::move(writes));
         }
         received += int(reply.rows.size());
-        if (next)
-            m_store.setKv(cursorKey, *next);
 
         if (!reply.more || !next || next == cursor)
             break;
@@ -338,18 +374,32 @@ QCoro::Task<int> SyncEngine::pullScope(const QString& scope, bool full)
     co_return received;
 }
 
-QCoro::Task<void> SyncEngine::writeRows(QString scope, const std::vector<CatalogRowText>& rows, bool replace)
+QCoro::Task<void> SyncEngine::writeRows(QString scope, const std::vector<CatalogRowText>& rows, bool replace,
+                                        PosStore::KvWrites writes)
 {
     // Slices of a bounded size, each its own short write, with a turn of the
     // event loop between them: a big page never holds the loop for long. A
     // scope it replaces is emptied first, in slices too (the rows of a big
-    // catalog are costly to delete). A page cut short by a failure or a power
-    // cut is asked for again (its cursor is written after it), and a listing
-    // that replaces its scope empties the scope again then.
+    // catalog are costly to delete), what is left of it with the page's
+    // first slice. The page's cursor is written with its last slice, so a
+    // page cut short by a failure or a power cut is asked for again, and a
+    // listing that replaces its scope empties the scope again then.
     const NextTurn nextTurn;
     if (replace) {
-        while (m_store.removeCatalogRows(scope, kSliceRows) == kSliceRows)
+        while (m_store.removeCatalogRows(scope, kRemoveSliceRows) == kRemoveSliceRows) {
+            // What a slice of deletes leaves in the log, roughly.
+            m_bytesSinceCheckpoint += kRemoveSliceRows * 1024;
+            if (m_bytesSinceCheckpoint >= kCheckpointBytes)
+                co_await checkpoint();
             co_await nextTurn;
+        }
+    }
+    if (rows.empty()) {
+        if (replace)
+            m_store.writeCatalogSlice(scope, rows, true, writes);
+        else
+            m_store.setKvs(writes);
+        co_return;
     }
     std::size_t from = 0;
     while (from < rows.size()) {
@@ -360,9 +410,20 @@ QCoro::Task<void> SyncEngine::writeRows(QString scope, const std::vector<Catalog
         while (to < rows.size() && to - from < std::size_t(kSliceRows) && bytes < kSliceBytes)
             bytes += qsizetype(rows[to++].json.size());
         const std::vector<CatalogRowText> slice(rows.begin() + qsizetype(from), rows.begin() + qsizetype(to));
-        m_store.writeCatalogRows(scope, slice, false);
+        const bool last = to == rows.size();
+        m_store.writeCatalogSlice(scope, slice, false, last ? writes : PosStore::KvWrites{});
         from = to;
+        m_bytesSinceCheckpoint += bytes;
+        if (m_bytesSinceCheckpoint >= kCheckpointBytes)
+            co_await checkpoint();
     }
+}
+
+QCoro::Task<void> SyncEngine::checkpoint()
+{
+    m_bytesSinceCheckpoint = 0;
+    if (auto* sqlite = dynamic_cast<SqlitePosStore*>(&m_store))
+        co_await SqlitePosStore::checkpointAside(sqlite->database().path());
 }
 
 // --- push ---------------------------------------------------------------------

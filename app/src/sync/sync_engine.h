@@ -66,10 +66,18 @@ public:
     // malformed reply: FormatError, nothing of it stored.
     static constexpr int kMaxPageRows = 5000;
     // A page is stored in slices of at most this many rows or bytes of row
-    // text (and a scope it replaces emptied in slices of as many rows), with
-    // a turn of the event loop between them.
-    static constexpr int kSliceRows = 50;
+    // text, with a turn of the event loop between them; a page of ordinary
+    // rows is one slice, and its cursor goes in its last slice's
+    // transaction. A scope it replaces is emptied first in slices of
+    // kRemoveSliceRows rows (their size is not known before they go).
+    static constexpr int kSliceRows = kPageSize;
     static constexpr qsizetype kSliceBytes = 256 * 1024;
+    static constexpr int kRemoveSliceRows = 50;
+    // The write-ahead log the pages leave is folded into the file off the
+    // event loop once this many bytes of row text were written since the
+    // last time (some 60 pages of ordinary rows; folding more often made a
+    // big pull slower), and once more at the end of a pull.
+    static constexpr qsizetype kCheckpointBytes = 8 * 1024 * 1024;
     static constexpr int kPageLimit = 400;
     static constexpr int kBatchLimit = 200;
     static constexpr int kFetchLimit = 400;
@@ -118,7 +126,11 @@ private:
     // Sets m_pullStoppedAtLimit when the scope stopped at its page limit.
     QCoro::Task<int> pullScope(const QString& scope, bool full);
     // Stores a page's rows in slices; `replace` empties the scope first.
-    QCoro::Task<void> writeRows(QString scope, const std::vector<CatalogRowText>& rows, bool replace);
+    // `writes` (the page's cursor) go in the last slice's transaction.
+    QCoro::Task<void> writeRows(QString scope, const std::vector<CatalogRowText>& rows, bool replace,
+                                PosStore::KvWrites writes);
+    // Folds the log the pages left into the file, off the event loop.
+    QCoro::Task<void> checkpoint();
     // Pending items in queue order, at most kFetchLimit of them after leaving
     // out the users and items set aside in this pass: as many as the walk
     // that builds the batch can reach.
@@ -157,6 +169,8 @@ private:
     quint64 m_pushRequests = 0;
     int m_pageLimit = kPageLimit;
     bool m_pullStoppedAtLimit = false;
+    // Bytes of row text stored since the log was last folded into the file.
+    qsizetype m_bytesSinceCheckpoint = 0;
 };
 
 } // namespace pos

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -409,6 +411,57 @@ TEST_F(RecordsTest, CatalogRowsAreRemovedAFewAtATime)
     EXPECT_TRUE(store().catalog("products").empty());
     EXPECT_EQ(store().removeCatalogRows("products", 2), 0);
     EXPECT_EQ(store().catalog("units").size(), 1u);
+}
+
+// A slice of a pulled page goes in whole with the records that go with it
+// (its cursor), and the log it leaves is folded into the file aside: the
+// next write then starts the log afresh instead of lengthening it.
+TEST_F(RecordsTest, PulledSliceGoesInWithItsCursorAndItsLogIsFoldedAside)
+{
+    std::vector<CatalogRowText> rows;
+    for (int i = 1; i <= 2000; ++i)
+        rows.push_back(catalogRowText(Json{{"id", i}, {"name", std::string(200, 'n')}}));
+    store().writeCatalogSlice("products", rows, false, {{QStringLiteral("cursor.products"), QStringLiteral("c1")}});
+    EXPECT_EQ(store().catalog("products").size(), rows.size());
+    EXPECT_EQ(store().kv("cursor.products"), QStringLiteral("c1"));
+    EXPECT_FALSE(store().database().inTransaction());
+
+    test::await(SqlitePosStore::checkpointAside(path()));
+    store().setKv("after", QStringLiteral("1"));
+    int logFrames = -1;
+    int folded = -1;
+    ASSERT_EQ(sqlite3_wal_checkpoint_v2(store().database().handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames,
+                                        &folded),
+              SQLITE_OK);
+    EXPECT_GE(logFrames, 1);
+    EXPECT_LT(logFrames, 20) << "the log went on from the slice's frames";
+}
+
+// While the log is folded aside, no commit folds it, however long it grows;
+// once the hold ends, commits fold it again.
+TEST_F(RecordsTest, LogFoldedAsideIsNotFoldedByACommit)
+{
+    const auto bigCatalog = [](const char* name) {
+        std::vector<Json> rows;
+        for (int i = 1; i <= 1500; ++i)
+            rows.push_back(Json{{"id", i}, {"name", std::string(3000, *name)}});
+        return rows;
+    };
+    // The frames in the log after a commit that follows the one measured:
+    // few when that one folded the log (the next write starts it afresh).
+    const auto framesAfter = [this](const char* key) {
+        store().setKv(key, QStringLiteral("1"));
+        int logFrames = -1;
+        int folded = -1;
+        sqlite3_wal_checkpoint_v2(store().database().handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &folded);
+        return logFrames;
+    };
+    store().foldLogAside(true);
+    store().replaceCatalog("products", bigCatalog("a"));
+    EXPECT_GT(framesAfter("held"), 1000);
+    store().foldLogAside(false);
+    store().replaceCatalog("products", bigCatalog("b"));
+    EXPECT_LT(framesAfter("released"), 20);
 }
 
 // Stored JSON that is broken or not an object fails the read that meets it

@@ -1,6 +1,8 @@
 #include "sync/sync_engine.h"
 
 #include "core/errors.h"
+#include "store/sqlite_database.h"
+#include "store/store_error.h"
 #include "sync_fixture.h"
 
 #include <gtest/gtest.h>
@@ -387,6 +389,43 @@ TEST_F(SyncPullTest, TheLoopTurnsWhileAPageIsStored)
     EXPECT_GT(turns, 0);
     EXPECT_GT(slicesSeen, 0);
     EXPECT_EQ(store().catalog("units").size(), std::size_t(count));
+}
+
+} // namespace
+
+namespace {
+
+// A database failure part way through a page (here a trigger refusing one
+// row near its end) keeps nothing of the page and leaves its cursor as it
+// was: the page is asked for again, never kept in part. Changes leave the
+// scope as it was; a listing that replaces the scope may have emptied it
+// first (it empties it again when asked for again).
+TEST_F(SyncPullTest, PageThatFailsToStoreLeavesTheScopeAsBeforeIt)
+{
+    const int count = SyncEngine::kPageSize;
+    store().database().exec(
+        "create trigger refuse_row before insert on catalog when new.id = 'refused' "
+        "begin select raise(abort, 'refused row'); end;");
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full" : "changes");
+        store().replaceCatalog("units", {row(9, "kept")});
+        store().setKv("cursor.units", QStringLiteral("k0"));
+        Json rows = Json::array();
+        for (int i = 1; i < count; ++i)
+            rows.push_back(Json{{"id", std::to_string(i)}});
+        rows.push_back(Json{{"id", "refused"}});
+        Json reply{{"rows", rows}, {"cursor", "k1"}};
+        if (full)
+            reply["full"] = true;
+        scriptScope("units", [&reply](const std::optional<QString>&) { return FakeReply::json(reply); });
+        EXPECT_THROW(pull(), StoreError);
+        const QStringList ids = idsOf("units");
+        EXPECT_FALSE(ids.contains(QStringLiteral("1"))) << ids.size() << " rows stored";
+        if (!full) {
+            EXPECT_EQ(ids, QStringList{"9"});
+        }
+        EXPECT_EQ(store().kv("cursor.units"), QStringLiteral("k0"));
+    }
 }
 
 } // namespace
