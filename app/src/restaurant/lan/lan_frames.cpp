@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/json_read.h"
+#include "restaurant/rest_json.h"
 
 #include <algorithm>
 
@@ -221,6 +222,16 @@ LanFire readLanFire(const Json& frame, const QDateTime& now)
     if (!body.is_object())
         throw FormatError(QStringLiteral("the \"fire\" frame carries no fire"), qstr(frame.dump()));
     return LanFire::fromJson(body, now);
+}
+
+LanFireHead readLanFireHead(const Json& frame)
+{
+    const Json& body = rows::field(frame, "fire");
+    LanFireHead head;
+    head.fireId = rows::textAt(body, "fireId");
+    head.orderLocalId = rows::textAt(body, "orderLocalId");
+    head.at = restjson::dt(rows::field(body, "at")).value_or(QDateTime());
+    return head;
 }
 
 Json lanPingFrame(const Json& id)

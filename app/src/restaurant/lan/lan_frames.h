@@ -105,6 +105,17 @@ Json lanFireFrame(const LanFire& fire);
 // a fire that does not read is taken).
 LanFire readLanFire(const Json& frame, const QDateTime& now);
 
+// What a kept "fire" frame says of itself without reading it whole (one an
+// older build kept may no longer read as a fire): its fire id and order's
+// local id (empty when missing) and the time it was made (invalid when
+// missing).
+struct LanFireHead {
+    QString fireId;
+    QString orderLocalId;
+    QDateTime at;
+};
+LanFireHead readLanFireHead(const Json& frame);
+
 Json lanPingFrame(const Json& id);
 
 // Hub → client.
