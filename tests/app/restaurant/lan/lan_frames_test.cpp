@@ -91,6 +91,14 @@ TEST(LanFramesTest, ReadersGiveBackWhatWasWritten)
     fire.tableName = QStringLiteral("T4");
     fire.at = kNow;
     EXPECT_EQ(readLanFire(lanFireFrame(fire), kNow), fire);
+    // A kept fire's head reads whatever the rest of it holds.
+    Json kept = lanFireFrame(fire);
+    kept["fire"]["items"] = "not a list";
+    const LanFireHead head = readLanFireHead(kept);
+    EXPECT_EQ(head.fireId, fire.fireId);
+    EXPECT_EQ(head.orderLocalId, fire.orderLocalId);
+    EXPECT_EQ(head.at, kNow);
+    EXPECT_FALSE(readLanFireHead(Json{{"t", "fire"}}).at.isValid());
 
     const std::vector<KdsTicket> tickets{ticket(QStringLiteral("a"), QStringLiteral("s1")),
                                          ticket(QStringLiteral("b"), QStringLiteral("s2"))};
