@@ -591,7 +591,7 @@ QString RestaurantController::welcome(const Json& hello) const
     // The tickets are most of a welcome: their kept texts go in as they are.
     const Json boardFrame = lanBoardFrame(lanBoardOf(m_kitchen->board()));
     const std::optional<DeviceInfo>& device = m_pos.device();
-    return lanWelcomeText(device ? std::optional<QString>(device->deviceId) : std::optional<QString>(QString()),
+    return lanWelcomeText(device ? std::optional<QString>(device->deviceId) : std::nullopt,
                           device ? device->name : QString(),
                           m_kitchen->welcomeTicketsText(LanHello::fromJson(hello).stations, kWelcomeTicketBytes),
                           boardFrame["preparing"], boardFrame["ready"]);
