@@ -129,6 +129,12 @@ LanHello LanHello::fromJson(const Json& frame)
     return hello;
 }
 
+QString LanHello::codeOf(const Json& frame)
+{
+    const Json& given = rows::field(frame, "code");
+    return given.is_string() ? qstr(given.get<std::string>()) : QString();
+}
+
 bool LanHello::showsStation(const QString& stationId) const
 {
     return stations.isEmpty() || stations.contains(stationId);
@@ -239,6 +245,11 @@ Json lanPingFrame(const Json& id)
     Json frame = frameOf("ping");
     frame["id"] = id;
     return frame;
+}
+
+Json readLanPing(const Json& frame)
+{
+    return rows::field(frame, "id");
 }
 
 Json lanErrorFrame()

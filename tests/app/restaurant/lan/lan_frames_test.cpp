@@ -124,6 +124,10 @@ TEST(LanFramesTest, ReadersGiveBackWhatWasWritten)
     const LanVoid voided = readLanVoid(lanVoidFrame(QStringLiteral("o1"), QStringLiteral("i1")));
     EXPECT_EQ(voided.itemKey, QStringLiteral("i1"));
     EXPECT_EQ(readLanDone(lanDoneFrame(QStringLiteral("o1"))), QStringLiteral("o1"));
+    EXPECT_EQ(readLanPing(lanPingFrame(Json{{"n", 7}})), (Json{{"n", 7}}));
+    // Only a text is a network code.
+    EXPECT_EQ(LanHello::codeOf(Json{{"t", "hello"}, {"code", "042913"}}), QStringLiteral("042913"));
+    EXPECT_EQ(LanHello::codeOf(Json{{"t", "hello"}, {"code", 42913}}), QString());
 }
 
 // A frame a handler cannot act on is refused whole, with an error the hub's
