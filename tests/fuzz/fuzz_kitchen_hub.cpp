@@ -121,11 +121,18 @@ void checkHeld(const KitchenState& state, const Json& input)
     const Json welcome = Json::parse(state.welcomeTicketsText({}, std::size_t(kLanHubFrameMaxBytes)));
     if (!welcome.is_array() || welcome.size() != tickets.size())
         broken("the welcome does not carry the hub's tickets", input);
-    // A restart reads back what was stored.
+    // A restart reads back what was stored: the same fires, orders and
+    // numbers, and the same tickets as a display reads them (a ticket's
+    // empty text reads as none, in memory as after a restart).
     KitchenState again([] { return kStart; }, routes(), stations());
-    const Json stored = state.toJson();
+    Json stored = state.toJson();
     again.loadJson(stored);
-    if (again.toJson() != stored)
+    Json reloaded = again.toJson();
+    if (readLanTickets(lanTicketsFrame(again.tickets()), kStart).tickets != shown.tickets)
+        broken("the hub's tickets do not survive a restart", input);
+    stored.erase("tickets");
+    reloaded.erase("tickets");
+    if (reloaded != stored)
         broken("the hub's state does not survive a restart", input);
 }
 
