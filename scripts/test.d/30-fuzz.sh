@@ -3,7 +3,8 @@
 # (one target per core), for a bounded time: the e-invoicing parsers (DER,
 # PEM, invoice XML and hash), Dec against GMP rationals, the scale label
 # reader, catalog rows and promotions, stored records and held carts, shift
-# reports, refund look-ups, the kitchen hub's frame reader, the back-office
+# reports, refund look-ups, the kitchen hub's frame reader, the kitchen hub
+# taking a device's frames one after another, the back-office
 # client's reply readers and the scrubber (no card number or e-mail
 # survives). Built with clang in its own build folder (build-fuzz,
 # instrumented whole) so the normal GCC builds are untouched.
@@ -22,8 +23,8 @@ cd "$root"
 jobs="$(nproc)"
 build=build-fuzz
 einvoice_targets=(der pem xml)
-app_targets=(dec weight_label catalog stored_records shift_report refund_lookup restaurant_records lan_frames api_replies scrub)
-json_targets=" catalog stored_records shift_report refund_lookup restaurant_records lan_frames api_replies "
+app_targets=(dec weight_label catalog stored_records shift_report refund_lookup restaurant_records lan_frames kitchen_hub api_replies scrub)
+json_targets=" catalog stored_records shift_report refund_lookup restaurant_records lan_frames kitchen_hub api_replies "
 all=("${einvoice_targets[@]}" "${app_targets[@]}")
 
 # Every target runs for the same time, as many at once as there are cores,

@@ -18,6 +18,7 @@ int t1_fuzz_shift_report(const uint8_t*, size_t);
 int t1_fuzz_refund_lookup(const uint8_t*, size_t);
 int t1_fuzz_restaurant_records(const uint8_t*, size_t);
 int t1_fuzz_lan_frames(const uint8_t*, size_t);
+int t1_fuzz_kitchen_hub(const uint8_t*, size_t);
 int t1_fuzz_api_replies(const uint8_t*, size_t);
 int t1_fuzz_scrub(const uint8_t*, size_t);
 }
@@ -38,6 +39,7 @@ TEST(FuzzRegressionTest, KeptInputsRunClean)
         {"refund_lookup", &t1_fuzz_refund_lookup},
         {"restaurant_records", &t1_fuzz_restaurant_records},
         {"lan_frames", &t1_fuzz_lan_frames},
+        {"kitchen_hub", &t1_fuzz_kitchen_hub},
         {"api_replies", &t1_fuzz_api_replies},
         {"scrub", &t1_fuzz_scrub},
     };

@@ -12,6 +12,7 @@
 #include "restaurant/kitchen_station.h"
 #include "restaurant/lan/kitchen_state.h"
 #include "restaurant/lan/kitchen_store.h"
+#include "restaurant/lan/lan_frames.h"
 #include "restaurant/lan/lan_server.h"
 #include "restaurant/lan/lan_socket.h"
 #include "restaurant/lan/lan_status.h"
@@ -488,11 +489,6 @@ private:
         std::function<void()> after;
     };
     std::vector<HubPending> m_hubPending;
-    // A fire frame's body read for the hub; a fire that does not read is
-    // refused to its device by an ack naming why (none is then returned).
-    std::optional<LanFire> readHubFire(const Json& body, const std::function<void(const Json&)>& reply);
-    void refuseFire(const QString& fireId, const QString& orderLocalId, const QString& why,
-                    const std::function<void(const Json&)>& reply);
     void noteFireRefused(const QString& orderLocalId, const QString& code);
     std::vector<KitchenRefusal> m_fireRefusals;
     int m_hubWrongCodes = 0;
@@ -500,7 +496,7 @@ private:
     void syncFromHub(const KitchenChange* change = nullptr);
     void onLinkMessage(const Json& frame);
     void onLinkStatus(bool up);
-    void readBoard(const Json& frame);
+    void readBoard(const LanBoard& board);
     void resendLan();
     Json helloFrame() const;
     void saveLanOutbox();

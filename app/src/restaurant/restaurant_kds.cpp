@@ -4,6 +4,8 @@
 
 #include "restaurant/restaurant_controller.h"
 
+#include "restaurant/lan/lan_frames.h"
+
 #include "core/errors.h"
 #include "core/json_read.h"
 #include "pos_controller/pos_controller.h"
@@ -26,11 +28,6 @@ const QString kTickets = QStringLiteral("rest.tickets");
 const QString kCloudActions = QStringLiteral("rest.cloudActions");
 constexpr int kDefaultTargetMinutes = 12;
 constexpr std::size_t kBumpedShown = 30;
-
-Json actionFrame(const QString& key, const QString& action)
-{
-    return Json{{"t", "action"}, {"key", utf8(key)}, {"action", utf8(action)}};
-}
 
 bool unreachable(const t1api::T1ApiException& e)
 {
@@ -432,11 +429,11 @@ QCoro::Task<void> RestaurantController::ticketAction(QString key, QString action
     // The hub applies it in the same step and brings this device's tickets
     // up to date.
     if (m_lanRole == kHubRole) {
-        lan(actionFrame(key, action));
+        lan(lanActionFrame(key, action));
         co_return;
     }
     if (m_lanRole == kClientRole && m_lanStatus == LanStatus::connected) {
-        lan(actionFrame(key, action));
+        lan(lanActionFrame(key, action));
         applyLocal(*ticket, action);
         co_return;
     }
@@ -537,7 +534,7 @@ QCoro::Task<void> RestaurantController::itemAction(QString key, QString itemId)
     }
     // The hub keeps no item states: only a completed ticket is sent.
     if (allReady)
-        lan(actionFrame(key, kReady));
+        lan(lanActionFrame(key, kReady));
 }
 
 } // namespace pos

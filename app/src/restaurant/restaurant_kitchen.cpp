@@ -5,6 +5,7 @@
 
 #include "restaurant/restaurant_controller.h"
 
+#include "restaurant/lan/kitchen_hub_frame.h"
 #include "restaurant/lan/lan_frames.h"
 
 #include "core/cashier_session.h"
@@ -54,39 +55,12 @@ std::vector<KdsComboPart> comboParts(const RestItem& item, const Catalog& catalo
 
 bool isFire(const Json& frame)
 {
-    return rows::textAt(frame, "t") == u"fire";
+    return lanFrameType(frame) == u"fire";
 }
 
-QStringList helloStations(const Json& hello)
+LanBoard lanBoardOf(const KitchenBoard& board)
 {
-    QStringList out;
-    const Json& list = rows::field(hello, "stations");
-    if (!list.is_array())
-        return out;
-    for (const Json& entry : list)
-        out << (entry.is_string() ? qstr(entry.get<std::string>()) : qstr(entry.dump()));
-    return out;
-}
-
-Json boardJson(const std::vector<BoardEntry>& entries)
-{
-    Json out = Json::array();
-    for (const BoardEntry& entry : entries)
-        out.push_back(entry.toJson());
-    return out;
-}
-
-std::vector<BoardEntry> boardOf(const Json& frame, const char* key)
-{
-    std::vector<BoardEntry> out;
-    const Json& list = rows::field(frame, key);
-    if (!list.is_array())
-        return out;
-    for (const Json& entry : list) {
-        if (entry.is_object())
-            out.push_back(BoardEntry::fromJson(entry));
-    }
-    return out;
+    return LanBoard{board.preparing, board.ready};
 }
 
 // Milliseconds to the next 21:00 UTC, when the Riyadh day changes.
@@ -319,16 +293,16 @@ void RestaurantController::saveHub()
 
 Json RestaurantController::helloFrame() const
 {
-    Json stations = Json::array();
+    LanHello hello;
+    hello.code = m_lanCode;
+    if (const std::optional<DeviceInfo>& device = m_pos.device()) {
+        hello.deviceId = device->deviceId;
+        hello.name = device->name;
+    }
+    hello.mode = deviceMode();
     for (const KitchenStation& station : myStations())
-        stations.push_back(utf8(station.id));
-    const std::optional<DeviceInfo>& device = m_pos.device();
-    return Json{{"t", "hello"},
-                {"code", utf8(m_lanCode)},
-                {"deviceId", device ? utf8(device->deviceId) : std::string()},
-                {"name", device ? utf8(device->name) : std::string()},
-                {"mode", utf8(deviceMode())},
-                {"stations", stations}};
+        hello.stations << station.id;
+    return hello.toJson();
 }
 
 void RestaurantController::lan(const Json& message)
@@ -377,7 +351,7 @@ void RestaurantController::lan(const Json& message)
 void RestaurantController::selfToHub(const Json& frame)
 {
     onHubMessage(Json{{"mode", "self"}}, frame, [this](const Json& reply) {
-        if (rows::textAt(reply, "t") == u"ack")
+        if (lanFrameType(reply) == u"ack")
             onLinkMessage(reply);
     });
 }
@@ -400,7 +374,7 @@ void RestaurantController::replayOwnFires()
             break;
         } catch (const std::exception&) {
             // A kept frame the hub cannot take would block every later one.
-            const QString fireId = rows::textAt(rows::field(frame, "fire"), "fireId");
+            const QString fireId = readLanFireHead(frame).fireId;
             std::erase_if(m_lanOutbox, [&](const Json& f) { return f == frame; });
             m_pos.report(std::current_exception(), QStringLiteral("restaurant: kitchen fire refused: ") + fireId);
         }
@@ -452,7 +426,7 @@ void RestaurantController::fireLan(const QString& localId, const QStringList& ke
         fire.sourceEn = m_pos.session()->name + QStringLiteral(" · ") + roleEn;
     }
     fire.at = m_pos.now();
-    lan(Json{{"t", "fire"}, {"fire", fire.toJson()}});
+    lan(lanFireFrame(fire));
 }
 
 void RestaurantController::resendLan()
@@ -469,7 +443,7 @@ void RestaurantController::resendLan()
     int expired = 0;
     for (const Json& frame : m_lanOutbox) {
         if (isFire(frame)) {
-            const QDateTime at = QDateTime::fromString(rows::textAt(rows::field(frame, "fire"), "at"), Qt::ISODateWithMs);
+            const QDateTime at = readLanFireHead(frame).at;
             if (at.isValid() && at.secsTo(now) > KitchenState::kHorizonSecs) {
                 ++expired;
                 continue;
@@ -570,7 +544,7 @@ void RestaurantController::onHubMessage(const Json& hello, const Json& frame,
     // applied at once, and what it changed is stored once for all the frames
     // of this turn of the loop (flushHub); only then are they acknowledged
     // and sent on. The hub device's own frames are stored and sent at once.
-    const bool remote = rows::textAt(hello, "mode") != u"self";
+    const bool remote = LanHello::fromJson(hello).mode != u"self";
     const auto publish = [&](KitchenChange change, std::function<void()> after = {}) {
         // A frame that changed nothing (an unknown key, order or word) costs
         // no save, no send and no rebuild of this device's view.
@@ -585,68 +559,37 @@ void RestaurantController::onHubMessage(const Json& hello, const Json& frame,
             flushHub(true);
         }
     };
-    const QString t = rows::textAt(frame, "t");
-    if (t == u"fire") {
-        const Json& body = rows::field(frame, "fire");
-        if (!body.is_object())
-            throw std::invalid_argument("a fire frame without its fire");
-        std::optional<LanFire> read = readHubFire(body, reply);
-        if (!read)
-            return;
-        const LanFire& fire = *read;
-        if (!remote)
-            flushHub();
-        if (!m_kitchen->knowsFire(fire.fireId) && m_kitchen->full()) {
-            refuseFire(fire.fireId, fire.orderLocalId, QString::fromLatin1(kLanHubFull), reply);
-            return;
-        }
-        KitchenChange change = m_kitchen->fire(fire);
-        const Json ack{{"t", "ack"},
-                       {"fireId", utf8(fire.fireId)},
-                       {"orderLocalId", utf8(fire.orderLocalId)},
-                       {"number", textOrNull(change.number)}};
+    // The hub's own fire, and any link, come after what the devices
+    // changed before them.
+    const QString type = lanFrameType(frame);
+    if ((type == u"fire" && !remote) || type == u"link")
+        flushHub();
+    if (!m_kitchen)
+        return;
+    HubFrameOutcome outcome = applyHubFrame(*m_kitchen, frame, m_pos.now());
+    if (outcome.refusal)
+        m_pos.report(outcome.refusal, QStringLiteral("restaurant: kitchen fire refused"));
+    if (outcome.linked) {
+        saveHub();
+        for (KitchenChange& change : *outcome.linked)
+            publishHub(std::move(change));
+        return;
+    }
+    if (outcome.ack && outcome.ack->refused) {
+        // Nothing of the fire was taken, so nothing waits for a save.
+        reply(lanAckFrame(*outcome.ack));
+        return;
+    }
+    if (!outcome.change)
+        return;
+    if (outcome.ack) {
         // Acknowledged only once stored (a hub that stops after the ack
         // still has the fire), and before the change's frames go out, so
         // the order has its number before any device shows it.
-        publish(std::move(change), [reply, ack] { reply(ack); });
-    } else if (t == u"action") {
-        publish(m_kitchen->action(rows::textAt(frame, "key"), rows::textAt(frame, "action")));
-    } else if (t == u"void") {
-        publish(m_kitchen->voidItem(rows::textAt(frame, "orderLocalId"), rows::textAt(frame, "itemKey")));
-    } else if (t == u"done") {
-        publish(m_kitchen->done(rows::textAt(frame, "orderLocalId")));
-    } else if (t == u"link") {
-        flushHub();
-        std::vector<KitchenChange> changes =
-            m_kitchen->link(rows::textAt(frame, "orderId"), rows::textAt(frame, "orderLocalId"));
-        saveHub();
-        for (KitchenChange& change : changes)
-            publishHub(std::move(change));
+        publish(std::move(*outcome.change), [reply, ack = lanAckFrame(*outcome.ack)] { reply(ack); });
+    } else {
+        publish(std::move(*outcome.change));
     }
-}
-
-std::optional<LanFire> RestaurantController::readHubFire(const Json& body,
-                                                         const std::function<void(const Json&)>& reply)
-{
-    try {
-        return LanFire::fromJson(body, m_pos.now());
-    } catch (const T1Error&) {
-        // A fire that does not read is refused by name, so that its device
-        // stops sending it and says why; one without its id cannot be named.
-        const QString fireId = rows::textAt(body, "fireId");
-        if (fireId.isEmpty())
-            throw;
-        m_pos.report(std::current_exception(), QStringLiteral("restaurant: kitchen fire refused"));
-        refuseFire(fireId, rows::textAt(body, "orderLocalId"), QString::fromLatin1(kLanFireInvalid), reply);
-        return std::nullopt;
-    }
-}
-
-void RestaurantController::refuseFire(const QString& fireId, const QString& orderLocalId, const QString& why,
-                                      const std::function<void(const Json&)>& reply)
-{
-    // Nothing of the fire was taken, so nothing waits for a save.
-    reply(lanAckFrame(LanAck{fireId, orderLocalId, std::nullopt, why}));
 }
 
 void RestaurantController::deferHub(KitchenChange change, std::function<void()> after)
@@ -704,12 +647,12 @@ void RestaurantController::flushHub(bool rethrow)
 QString RestaurantController::welcome(const Json& hello) const
 {
     // The tickets are most of a welcome: their kept texts go in as they are.
-    const KitchenBoard board = m_kitchen->board();
+    const Json boardFrame = lanBoardFrame(lanBoardOf(m_kitchen->board()));
     const std::optional<DeviceInfo>& device = m_pos.device();
-    return lanWelcomeText(device ? std::optional<QString>(device->deviceId) : std::optional<QString>(QString()),
+    return lanWelcomeText(device ? std::optional<QString>(device->deviceId) : std::nullopt,
                           device ? device->name : QString(),
-                          m_kitchen->welcomeTicketsText(helloStations(hello), kWelcomeTicketBytes),
-                          boardJson(board.preparing), boardJson(board.ready));
+                          m_kitchen->welcomeTicketsText(LanHello::fromJson(hello).stations, kWelcomeTicketBytes),
+                          boardFrame["preparing"], boardFrame["ready"]);
 }
 
 void RestaurantController::publishHub(KitchenChange change)
@@ -727,9 +670,7 @@ void RestaurantController::broadcastBoard()
     // The board is made over every held ticket: not for nobody.
     if (!m_lanServer || !m_kitchen || !m_lanServer->hasClients())
         return;
-    const KitchenBoard board = m_kitchen->board();
-    m_lanServer->broadcast(
-        Json{{"t", "board"}, {"preparing", boardJson(board.preparing)}, {"ready", boardJson(board.ready)}});
+    m_lanServer->broadcast(lanBoardFrame(lanBoardOf(m_kitchen->board())));
 }
 
 void RestaurantController::sendHub(KitchenChange change, bool board, bool sync)
@@ -742,28 +683,16 @@ void RestaurantController::sendHub(KitchenChange change, bool board, bool sync)
         m_pos.spawn(flushCloudActions(), QStringLiteral("restaurant: kitchen actions to the back office"));
     }
     if (!change.tickets.empty() && m_lanServer && m_lanServer->hasClients()) {
-        Json tickets = Json::array();
-        QSet<QString> stations;
-        for (const KdsTicket& ticket : change.tickets) {
-            tickets.push_back(ticket.toJson());
-            stations.insert(ticket.stationId);
-        }
-        m_lanServer->broadcast(Json{{"t", "tickets"}, {"tickets", tickets}}, [stations](const Json& hello) {
-            if (rows::textAt(hello, "mode") != u"kitchen")
-                return false;
-            const QStringList wanted = helloStations(hello);
-            return wanted.isEmpty()
-                   || std::any_of(wanted.begin(), wanted.end(), [&](const QString& s) { return stations.contains(s); });
+        const std::vector<KdsTicket>& tickets = change.tickets;
+        m_lanServer->broadcast(lanTicketsFrame(tickets), [&tickets](const Json& hello) {
+            return LanHello::fromJson(hello).wantsTickets(tickets);
         });
     }
     if (change.boardChanged && board)
         broadcastBoard();
     if (m_lanServer) {
         for (const KitchenReadiness& ready : change.readies)
-            m_lanServer->broadcast(Json{{"t", "ready"},
-                                        {"orderLocalId", utf8(ready.orderLocalId)},
-                                        {"number", textOrNull(ready.number)},
-                                        {"tableName", textOrNull(ready.tableName)}});
+            m_lanServer->broadcast(lanReadyFrame(ReadyNotice{ready.orderLocalId, ready.number, ready.tableName}));
     }
     if (sync)
         syncFromHub(&change);
@@ -859,76 +788,75 @@ void RestaurantController::onLinkStatus(bool up)
     notify();
 }
 
-void RestaurantController::readBoard(const Json& frame)
+void RestaurantController::readBoard(const LanBoard& board)
 {
-    m_boardPreparing = boardOf(frame, "preparing");
-    m_boardReady = boardOf(frame, "ready");
+    m_boardPreparing = board.preparing;
+    m_boardReady = board.ready;
 }
 
 void RestaurantController::onLinkMessage(const Json& frame)
 {
-    const QString t = rows::textAt(frame, "t");
+    const QString t = lanFrameType(frame);
     // A frame that does not read is reported and dropped, never thrown
-    // back into the link.
+    // back into the link; a ticket of it that does not read costs only
+    // itself.
+    const auto reportUnreadable = [this](const LanTicketList& list) {
+        if (list.unreadable > 0)
+            m_pos.report(std::make_exception_ptr(std::runtime_error(
+                             QStringLiteral("%1 tickets from the kitchen hub could not be read and were left out")
+                                 .arg(list.unreadable)
+                                 .toStdString())),
+                         QStringLiteral("restaurant: kitchen hub frame"));
+    };
     try {
         if (t == u"welcome") {
+            const LanWelcome welcome = readLanWelcome(frame, m_pos.now());
             if (isKitchen()) {
                 m_tickets.clear();
-                const Json& list = rows::field(frame, "tickets");
-                if (list.is_array()) {
-                    for (const Json& row : list) {
-                        if (!row.is_object())
-                            continue;
-                        const KdsTicket ticket = KdsTicket::fromJson(row, m_pos.now());
-                        m_tickets[ticket.key] = ticket.toJson();
-                    }
-                }
+                for (const KdsTicket& ticket : welcome.tickets.tickets)
+                    m_tickets[ticket.key] = ticket.toJson();
+                reportUnreadable(welcome.tickets);
                 saveTickets();
             }
-            readBoard(frame);
+            readBoard(welcome.board);
         } else if (t == u"tickets") {
             QSet<QString> mine;
             for (const KitchenStation& station : myStations())
                 mine.insert(station.id);
             bool fresh = false;
-            const Json& list = rows::field(frame, "tickets");
-            if (list.is_array()) {
-                for (const Json& row : list) {
-                    if (!row.is_object())
-                        continue;
-                    const KdsTicket ticket = KdsTicket::fromJson(row, m_pos.now());
-                    if (!mine.contains(ticket.stationId))
-                        continue;
-                    // A fire that took over the back office's ticket holds it
-                    // under its own key now: the old key goes.
-                    if (ticket.serverId && !m_tickets.contains(ticket.key)) {
-                        const std::string sid = utf8(*ticket.serverId);
-                        std::erase_if(m_tickets, [&](const std::pair<const QString, Json>& held) {
-                            const Json& id = rows::field(held.second, "serverId");
-                            return id.is_string() && id.get_ref<const std::string&>() == sid;
-                        });
-                    }
-                    fresh = fresh || !m_tickets.contains(ticket.key);
-                    m_tickets[ticket.key] = ticket.toJson();
+            const LanTicketList list = readLanTickets(frame, m_pos.now());
+            for (const KdsTicket& ticket : list.tickets) {
+                if (!mine.contains(ticket.stationId))
+                    continue;
+                // A fire that took over the back office's ticket holds it
+                // under its own key now: the old key goes.
+                if (ticket.serverId && !m_tickets.contains(ticket.key)) {
+                    const std::string sid = utf8(*ticket.serverId);
+                    std::erase_if(m_tickets, [&](const std::pair<const QString, Json>& held) {
+                        const Json& id = rows::field(held.second, "serverId");
+                        return id.is_string() && id.get_ref<const std::string&>() == sid;
+                    });
                 }
+                fresh = fresh || !m_tickets.contains(ticket.key);
+                m_tickets[ticket.key] = ticket.toJson();
             }
+            reportUnreadable(list);
             if (fresh && onEvent)
                 onEvent(QStringLiteral("ticket"));
             saveTickets();
         } else if (t == u"board") {
             const std::size_t before = m_boardReady.size();
-            readBoard(frame);
+            readBoard(readLanBoard(frame));
             if (m_boardReady.size() > before && onEvent)
                 onEvent(QStringLiteral("ready"));
         } else if (t == u"ack") {
-            const QString fireId = rows::textAt(frame, "fireId");
-            std::erase_if(m_lanOutbox, [&](const Json& f) {
-                return isFire(f) && rows::textAt(rows::field(f, "fire"), "fireId") == fireId;
-            });
+            const LanAck ack = readLanAck(frame);
+            std::erase_if(m_lanOutbox,
+                          [&](const Json& f) { return isFire(f) && readLanFireHead(f).fireId == ack.fireId; });
             // A refused fire leaves the outbox too: sent again it would be
             // refused again. The device says why instead.
-            if (const std::optional<QString> refused = rows::optionalTextAt(frame, "refused"))
-                noteFireRefused(rows::textAt(frame, "orderLocalId"), *refused);
+            if (ack.refused)
+                noteFireRefused(ack.orderLocalId, *ack.refused);
             // Stored once for all the acks of this turn of the loop: an ack
             // whose removal a crash loses only sends its fire again, which
             // the hub knows and answers without firing it twice.
@@ -939,20 +867,18 @@ void RestaurantController::onLinkMessage(const Json& frame)
                     saveLanOutbox();
                 });
             }
-            const QString localId = rows::textAt(frame, "orderLocalId");
-            const std::optional<QString> number = rows::optionalTextAt(frame, "number");
-            const auto found = m_orders.find(localId);
+            const auto found = m_orders.find(ack.orderLocalId);
             // The hub's number is the order's number: it replaces one the
             // back office gave before the ack came. A refused fire numbers nothing.
-            const bool taken = !rows::optionalTextAt(frame, "refused");
-            if (taken && found != m_orders.end() && number && !number->isEmpty() && found->second.number != number) {
+            if (!ack.refused && found != m_orders.end() && ack.number && !ack.number->isEmpty()
+                && found->second.number != ack.number) {
                 RestOrder order = found->second;
-                order.number = *number;
+                order.number = *ack.number;
                 put(order);
             }
         } else if (t == u"ready") {
-            notice(rows::textAt(frame, "orderLocalId"), rows::optionalTextAt(frame, "number"),
-                   rows::optionalTextAt(frame, "tableName"));
+            const ReadyNotice ready = readLanReady(frame);
+            notice(ready.orderLocalId, ready.number, ready.tableName);
         }
     } catch (const std::exception&) {
         m_pos.report(std::current_exception(), QStringLiteral("restaurant: kitchen hub frame"));

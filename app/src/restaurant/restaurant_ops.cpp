@@ -8,6 +8,8 @@
 
 #include "restaurant/restaurant_controller.h"
 
+#include "restaurant/lan/lan_frames.h"
+
 #include "core/cashier_session.h"
 #include "core/ids.h"
 #include "pos_controller/pos_controller.h"
@@ -75,23 +77,6 @@ void checkQty(const Dec& qty, const QString& nameAr, const QString& nameEn)
     }
     if (!qty.tryIntTruncated())
         throw PosError::fromCode(QStringLiteral("pos.qty_too_large"));
-}
-
-Json voidFrame(const QString& localId, const QString& key)
-{
-    Json frame = Json::object();
-    frame["t"] = "void";
-    frame["orderLocalId"] = utf8(localId);
-    frame["itemKey"] = utf8(key);
-    return frame;
-}
-
-Json doneFrame(const QString& localId)
-{
-    Json frame = Json::object();
-    frame["t"] = "done";
-    frame["orderLocalId"] = utf8(localId);
-    return frame;
 }
 
 Json keyList(const QStringList& keys)
@@ -272,7 +257,7 @@ QCoro::Task<void> RestaurantController::voidItem(QString localId, QString key, Q
             item = item.copyWith({.status = kVoid});
     }
     put(order->copyWith({.items = std::move(items)}));
-    lan(voidFrame(localId, key));
+    lan(lanVoidFrame(localId, key));
     co_await pushOps();
 }
 
@@ -289,7 +274,7 @@ QCoro::Task<void> RestaurantController::cancelOrder(QString localId, QString rea
         m_orderIds.removeAll(localId);
         saveOrders();
         updateDisplay(order->copyWith({.status = QStringLiteral("cancelled")}));
-        lan(doneFrame(localId));
+        lan(lanDoneFrame(localId));
         notify();
         co_return;
     }
@@ -307,7 +292,7 @@ QCoro::Task<void> RestaurantController::cancelOrder(QString localId, QString rea
     payload["reason"] = utf8(why);
     op(QStringLiteral("cancel"), localId, std::move(payload));
     put(order->copyWith({.status = QStringLiteral("cancelled")}));
-    lan(doneFrame(localId));
+    lan(lanDoneFrame(localId));
     co_await pushOps();
 }
 

@@ -8,6 +8,8 @@
 
 #include "restaurant/restaurant_controller.h"
 
+#include "restaurant/lan/lan_frames.h"
+
 #include "core/cashier_session.h"
 #include "core/errors.h"
 #include "core/ids.h"
@@ -286,10 +288,7 @@ QCoro::Task<RestaurantController::Run> RestaurantController::runRequest(std::sha
         const auto tellLink = [&] {
             const auto linked = m_orders.find(order.localId);
             if (!order.id && linked != m_orders.end() && linked->second.id)
-                lan(Json{{"t", "link"},
-                         {"orderLocalId", utf8(order.localId)},
-                         {"orderId", utf8(*linked->second.id)},
-                         {"number", textOrNull(linked->second.number)}});
+                lan(lanLinkFrame(LanLink{order.localId, *linked->second.id, linked->second.number}));
         };
         if (op->sent) {
             // The last request may have made the order with its answer lost:

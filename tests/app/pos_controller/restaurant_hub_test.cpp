@@ -3,9 +3,13 @@
 #include "fake_back_office/fake_live_link.h"
 #include "live_wait.h"
 
+#include "restaurant/lan/lan_frames.h"
+
 #include "sell/product.h"
 
 #include <QRegularExpression>
+#include <QWebSocket>
+#include <QWebSocketServer>
 
 #include <sqlite3.h>
 
@@ -85,6 +89,44 @@ struct Peer {
     QStringList reports;
     QStringList events;
 };
+
+// A hub that answers a hello with the frames a test gives it, as a hub of
+// another build might send them.
+class ScriptedHub : public QObject {
+public:
+    explicit ScriptedHub(std::vector<QString> answer)
+        : m_answer(std::move(answer))
+        , m_server(QStringLiteral("scripted hub"), QWebSocketServer::NonSecureMode)
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QWebSocketServer::newConnection, this, [this] {
+            QWebSocket* socket = m_server.nextPendingConnection();
+            connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString& text) {
+                const std::optional<Json> frame = readLanFrame(text, kLanClientFrameMaxBytes);
+                if (!frame || lanFrameType(*frame) != u"hello")
+                    return;
+                for (const QString& frame : m_answer)
+                    socket->sendTextMessage(frame);
+            });
+            connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+
+private:
+    std::vector<QString> m_answer;
+    QWebSocketServer m_server;
+};
+
+KdsTicket heldTicket(const QString& key, const QString& station)
+{
+    KdsTicket t;
+    t.key = key;
+    t.stationId = station;
+    t.orderLocalId = QStringLiteral("o-") + key;
+    t.firedAt = QDateTime::currentDateTimeUtc();
+    return t;
+}
 
 // The fixture's till is the branch's cashier; it becomes the hub with
 // startHub().
@@ -948,6 +990,37 @@ TEST_F(RestaurantHubTest, AFailedSaveOfThePruneIsKeptForTheNextGoodOne)
     const Json held = (*stored("rest.hub"))["tickets"];
     ASSERT_EQ(held.size(), 1u);
     EXPECT_EQ(held[0]["stationId"], "s2");
+}
+
+// A ticket in a hub's frame that this build cannot read costs that ticket
+// only: the display shows every other ticket of the welcome and of a
+// "tickets" frame.
+TEST_F(RestaurantHubTest, AKitchenDisplayShowsEveryTicketOfAFrameButOneThatDoesNotRead)
+{
+    const Json unreadable{{"key", "bad"}, {"stationId", "s1"}, {"items", "not a list"}};
+    Json welcome = lanWelcomeFrame(QStringLiteral("hub-1"), QStringLiteral("Main"),
+                                   {heldTicket(QStringLiteral("w1"), QStringLiteral("s1"))}, {});
+    welcome["tickets"].push_back(unreadable);
+    welcome["tickets"].push_back(heldTicket(QStringLiteral("w2"), QStringLiteral("s2")).toJson());
+    Json tickets = lanTicketsFrame({heldTicket(QStringLiteral("t1"), QStringLiteral("s1"))});
+    tickets["tickets"].push_back(unreadable);
+    tickets["tickets"].push_back(heldTicket(QStringLiteral("t2"), QStringLiteral("s2")).toJson());
+    BoardEntry entry;
+    entry.key = QStringLiteral("o-w1");
+    entry.status = QStringLiteral("fired");
+    // The board comes last: once it shows, the frames before it were read.
+    ScriptedHub hub({lanFrameText(welcome), lanFrameText(tickets), lanFrameText(lanBoardFrame({{entry}, {}}))});
+
+    Peer& kitchen = peer(QStringLiteral("kitchen"),
+                         QStringLiteral(R"({"lanRole":"client","lanHost":"127.0.0.1","lanCode":"123456"})"));
+    kitchen.rest->lanPort = hub.port();
+    await(kitchen.rest->start());
+    ASSERT_TRUE(waitUntil([&] { return kitchen.rest->boardPreparing().size() == 1; }));
+    QStringList keys;
+    for (const auto& [key, ticket] : kitchen.rest->tickets())
+        keys << key;
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("t1"), QStringLiteral("t2"), QStringLiteral("w1"), QStringLiteral("w2")}));
+    EXPECT_EQ(kitchen.stored("rest.tickets")->size(), 4u);
 }
 
 } // namespace

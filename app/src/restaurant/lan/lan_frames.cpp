@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/json_read.h"
+#include "restaurant/rest_json.h"
 
 #include <algorithm>
 
@@ -128,6 +129,12 @@ LanHello LanHello::fromJson(const Json& frame)
     return hello;
 }
 
+QString LanHello::codeOf(const Json& frame)
+{
+    const Json& given = rows::field(frame, "code");
+    return given.is_string() ? qstr(given.get<std::string>()) : QString();
+}
+
 bool LanHello::showsStation(const QString& stationId) const
 {
     return stations.isEmpty() || stations.contains(stationId);
@@ -223,11 +230,26 @@ LanFire readLanFire(const Json& frame, const QDateTime& now)
     return LanFire::fromJson(body, now);
 }
 
+LanFireHead readLanFireHead(const Json& frame)
+{
+    const Json& body = rows::field(frame, "fire");
+    LanFireHead head;
+    head.fireId = rows::textAt(body, "fireId");
+    head.orderLocalId = rows::textAt(body, "orderLocalId");
+    head.at = restjson::dt(rows::field(body, "at")).value_or(QDateTime());
+    return head;
+}
+
 Json lanPingFrame(const Json& id)
 {
     Json frame = frameOf("ping");
     frame["id"] = id;
     return frame;
+}
+
+Json readLanPing(const Json& frame)
+{
+    return rows::field(frame, "id");
 }
 
 Json lanErrorFrame()

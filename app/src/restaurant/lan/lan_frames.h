@@ -63,6 +63,9 @@ struct LanHello {
     // Whether a device with this hello shows the station (an empty list
     // shows every station).
     bool showsStation(const QString& stationId) const;
+    // The network code a hello carries, for the hub's check: only a text is
+    // a code (a number that reads the same is not), else empty.
+    static QString codeOf(const Json& frame);
     bool isKitchen() const { return mode == QLatin1String("kitchen"); }
     // The tickets its welcome carries: those of its stations, in order.
     std::vector<KdsTicket> welcomeTickets(const std::vector<KdsTicket>& tickets) const;
@@ -105,7 +108,20 @@ Json lanFireFrame(const LanFire& fire);
 // a fire that does not read is taken).
 LanFire readLanFire(const Json& frame, const QDateTime& now);
 
+// What a kept "fire" frame says of itself without reading it whole (one an
+// older build kept may no longer read as a fire): its fire id and order's
+// local id (empty when missing) and the time it was made (invalid when
+// missing).
+struct LanFireHead {
+    QString fireId;
+    QString orderLocalId;
+    QDateTime at;
+};
+LanFireHead readLanFireHead(const Json& frame);
+
 Json lanPingFrame(const Json& id);
+// The ping's "id", whatever it is (the pong gives it back); null without one.
+Json readLanPing(const Json& frame);
 
 // Hub → client.
 Json lanErrorFrame(); // {"t": "error", "code": "lan.code_invalid"}

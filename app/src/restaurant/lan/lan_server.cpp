@@ -1,7 +1,6 @@
 #include "restaurant/lan/lan_server.h"
 
 #include "core/errors.h"
-#include "core/json_read.h"
 #include "core/latch.h"
 #include "diagnostics/error_reporting.h"
 #include "hardware/lan_gate.h"
@@ -255,7 +254,7 @@ void LanServer::onMessage(QWebSocket* socket, const QString& text)
     if (!accepted)
         return;
     if (type == QLatin1String("ping")) {
-        send(socket, lanFrameText(lanPongFrame(rows::field(*frame, "id"))));
+        send(socket, lanFrameText(lanPongFrame(readLanPing(*frame))));
         return;
     }
     const Json hello = client->hello;
@@ -275,9 +274,7 @@ void LanServer::onMessage(QWebSocket* socket, const QString& text)
 void LanServer::onHello(QWebSocket* socket, Json frame)
 {
     const QHostAddress peer = socket->peerAddress();
-    // The code is a text; a number that reads the same is not the code.
-    const Json& given = rows::field(frame, "code");
-    const QString code = given.is_string() ? qstr(given.get<std::string>()) : QString();
+    const QString code = LanHello::codeOf(frame);
     // A try that was not allowed is not counted: it learnt nothing.
     if (!m_gate->mayTryCode(peer)) {
         refuse(socket);
@@ -321,16 +318,14 @@ void LanServer::onHello(QWebSocket* socket, Json frame)
 
 bool LanServer::roomForClient(QWebSocket* socket, const Json& hello)
 {
-    const Json& id = rows::field(hello, "deviceId");
-    const std::string deviceId = id.is_string() ? id.get<std::string>() : std::string();
+    const QString deviceId = LanHello::fromJson(hello).deviceId.value_or(QString());
     std::vector<QWebSocket*> sameDevice;
     int accepted = 0;
     for (const Client& client : m_clients) {
         if (client.hello.empty() || client.socket == socket)
             continue;
         ++accepted;
-        const Json& other = rows::field(client.hello, "deviceId");
-        if (!deviceId.empty() && other.is_string() && other.get_ref<const std::string&>() == deviceId)
+        if (!deviceId.isEmpty() && LanHello::fromJson(client.hello).deviceId == deviceId)
             sameDevice.push_back(client.socket);
     }
     // The oldest links of the device go first: one that came back after a

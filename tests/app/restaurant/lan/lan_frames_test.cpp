@@ -91,6 +91,14 @@ TEST(LanFramesTest, ReadersGiveBackWhatWasWritten)
     fire.tableName = QStringLiteral("T4");
     fire.at = kNow;
     EXPECT_EQ(readLanFire(lanFireFrame(fire), kNow), fire);
+    // A kept fire's head reads whatever the rest of it holds.
+    Json kept = lanFireFrame(fire);
+    kept["fire"]["items"] = "not a list";
+    const LanFireHead head = readLanFireHead(kept);
+    EXPECT_EQ(head.fireId, fire.fireId);
+    EXPECT_EQ(head.orderLocalId, fire.orderLocalId);
+    EXPECT_EQ(head.at, kNow);
+    EXPECT_FALSE(readLanFireHead(Json{{"t", "fire"}}).at.isValid());
 
     const std::vector<KdsTicket> tickets{ticket(QStringLiteral("a"), QStringLiteral("s1")),
                                          ticket(QStringLiteral("b"), QStringLiteral("s2"))};
@@ -116,6 +124,10 @@ TEST(LanFramesTest, ReadersGiveBackWhatWasWritten)
     const LanVoid voided = readLanVoid(lanVoidFrame(QStringLiteral("o1"), QStringLiteral("i1")));
     EXPECT_EQ(voided.itemKey, QStringLiteral("i1"));
     EXPECT_EQ(readLanDone(lanDoneFrame(QStringLiteral("o1"))), QStringLiteral("o1"));
+    EXPECT_EQ(readLanPing(lanPingFrame(Json{{"n", 7}})), (Json{{"n", 7}}));
+    // Only a text is a network code.
+    EXPECT_EQ(LanHello::codeOf(Json{{"t", "hello"}, {"code", "042913"}}), QStringLiteral("042913"));
+    EXPECT_EQ(LanHello::codeOf(Json{{"t", "hello"}, {"code", 42913}}), QString());
 }
 
 // A frame a handler cannot act on is refused whole, with an error the hub's
