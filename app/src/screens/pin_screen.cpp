@@ -125,6 +125,7 @@ PinScreen::PinScreen(QWidget* parent)
                                    },
                                    48, true, m_padBox);
     m_mode->setObjectName(QStringLiteral("pin-mode"));
+    m_mode->setSingleChoice(true);
     pad->addWidget(m_mode);
     m_kind = new t1ui::T1Segmented(QStringLiteral("in"),
                                    {{QStringLiteral("in"), tr("حضور", "Clock in")},
@@ -135,6 +136,7 @@ PinScreen::PinScreen(QWidget* parent)
                                    },
                                    44, true, m_padBox);
     m_kind->setObjectName(QStringLiteral("pin-punch-kind"));
+    m_kind->setSingleChoice(true);
     pad->addWidget(m_kind);
     m_punchAlert = new t1ui::T1InlineAlert(t1ui::T1ToneName::ok, QString(), 0xF0BE, m_padBox);
     m_punchAlert->setObjectName(QStringLiteral("pin-punch-result"));

@@ -1,5 +1,6 @@
 #include "screens/pin_screen.h"
 
+#include "choice_roles.h"
 #include "screen_fixture.h"
 #include "ui/common/pin_dots.h"
 #include "ui/common/pin_pad.h"
@@ -268,4 +269,23 @@ TEST_F(PinTest, PunchModeRecordsOrSaysWhatTheTillLacks)
         EXPECT_TRUE(pinScreen()->pin().isEmpty());
     }
     picture(QStringLiteral("pin_punch_en"));
+}
+
+// Sign in or clock in / out, and clock in or out: one choice each.
+TEST_F(PinTest, ModeAndPunchKindAreOneChoiceEachReadAsRadioButtons)
+{
+    setLanguage(QStringLiteral("en"));
+    show<PinScreen>();
+    ASSERT_TRUE(tap(QStringLiteral("staff-u-cashier")));
+    EXPECT_EQ(singleChoiceFaultsAsTapped([&] { return find<t1ui::T1Segmented>(QStringLiteral("pin-mode")); })
+                  .join(QLatin1Char('\n'))
+                  .toStdString(),
+              "");
+    // The kind shows in punch mode.
+    find<t1ui::T1Segmented>(QStringLiteral("pin-mode"))->segmentAt(1)->click();
+    ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("pin-punch-kind"))->isVisible(); }));
+    EXPECT_EQ(singleChoiceFaultsAsTapped([&] { return find<t1ui::T1Segmented>(QStringLiteral("pin-punch-kind")); })
+                  .join(QLatin1Char('\n'))
+                  .toStdString(),
+              "");
 }
