@@ -4,6 +4,7 @@
 #include "t1_ui/pos/t1_pos_pressable.h"
 #include "t1_ui/t1_keys.h"
 
+#include <QAccessible>
 #include <QTest>
 
 using namespace t1ui;
@@ -70,6 +71,29 @@ TEST(Segmented, ExpandSharesTheWidth)
     EXPECT_NEAR(seg->segmentAt(2)->width(), w0, 1);
     EXPECT_EQ(seg->segmentAt(0)->height(), 40);
     EXPECT_GT(w0, 100);
+}
+
+// A reader may have asked for the segments before the control became one
+// choice (a screen reader running while it was made): it hears radio
+// buttons, checked when chosen, all the same.
+TEST(Segmented, ASingleChoiceIsHeardAsRadioButtonsByAReaderThatAskedBefore)
+{
+    Host host(T1Mode::light, false);
+    auto* seg = host.add(new T1Segmented(1, three(), [](const QVariant&) {}));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(QAccessible::queryAccessibleInterface(seg->segmentAt(i)), nullptr);
+    seg->setSingleChoice(true);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(seg->segmentAt(i));
+        EXPECT_EQ(iface->role(), QAccessible::RadioButton);
+        EXPECT_EQ(iface->text(QAccessible::Name), three()[i].label);
+        EXPECT_TRUE(iface->state().checkable);
+        EXPECT_EQ(bool(iface->state().checked), i == 1);
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(seg)->role(), QAccessible::Grouping);
+    seg->setSingleChoice(false);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(seg->segmentAt(0))->role(), QAccessible::Button);
 }
 
 } // namespace

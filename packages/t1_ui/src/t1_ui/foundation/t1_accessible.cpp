@@ -25,6 +25,11 @@ public:
             addControllingSignal(QStringLiteral("clicked(bool)"));
     }
 
+    // Read at each call, as the state is: a reader may have asked for the
+    // widget before its role was settled (a push button that became one of
+    // a group of radio buttons).
+    QAccessible::Role role() const override { return T1A11y::role(widget()); }
+
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
