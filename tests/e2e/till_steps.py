@@ -713,9 +713,9 @@ class Till:
         for i in range(box.childCount):
             row = box.getChildAtIndex(i)
             # A row is read as one figure with what it is ("label: amount");
-            # its caption and amount underneath are only drawn.
-            cells = [row.getChildAtIndex(j) for j in range(row.childCount)
-                     if row.getChildAtIndex(j).getRoleName() == 'label']
+            # its caption and amount underneath are only drawn (hidden from
+            # a reader, whatever role they are given).
+            cells = [row.getChildAtIndex(j) for j in range(row.childCount)]
             name = row.name or ''
             if len(cells) == 2 and ': ' in name:
                 label, _, amount = name.rpartition(': ')
