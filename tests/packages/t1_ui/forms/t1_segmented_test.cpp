@@ -1,6 +1,7 @@
 #include "t1_ui/forms/t1_segmented.h"
 
 #include "support/ui_test_support.h"
+#include "t1_ui/foundation/t1_accessible.h"
 #include "t1_ui/pos/t1_pos_pressable.h"
 #include "t1_ui/t1_keys.h"
 
@@ -94,6 +95,22 @@ TEST(Segmented, ASingleChoiceIsHeardAsRadioButtonsByAReaderThatAskedBefore)
     EXPECT_EQ(QAccessible::queryAccessibleInterface(seg)->role(), QAccessible::Grouping);
     seg->setSingleChoice(false);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(seg->segmentAt(0))->role(), QAccessible::Button);
+}
+
+// A pressable given another role once a reader knew it (a menu's row made
+// a menu item) is still pressed through the reader.
+TEST(Segmented, APressableGivenAnotherRoleLaterIsStillPressedByAReader)
+{
+    Host host(T1Mode::light, false);
+    int chosen = -1;
+    auto* seg = host.add(new T1Segmented(0, three(), [&](const QVariant& v) { chosen = v.toInt(); }));
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(seg->segmentAt(2));
+    ASSERT_NE(iface, nullptr);
+    T1A11y::set(seg->segmentAt(2), QAccessible::MenuItem, QStringLiteral("C"));
+    ASSERT_NE(iface->actionInterface(), nullptr);
+    EXPECT_TRUE(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(chosen, 2);
 }
 
 } // namespace

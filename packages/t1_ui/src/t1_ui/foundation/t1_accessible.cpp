@@ -45,9 +45,11 @@ public:
 
     QStringList actionNames() const override
     {
-        // A radio row is chosen by pressing it, as a touch chooses it.
-        if (role() == QAccessible::Button || role() == QAccessible::CheckBox || role() == QAccessible::Link
-            || role() == QAccessible::RadioButton) {
+        // A radio row is chosen by pressing it, as a touch chooses it; so is
+        // a menu's row, and anything pressable whatever role it was given.
+        const QAccessible::Role r = role();
+        if (r == QAccessible::Button || r == QAccessible::CheckBox || r == QAccessible::Link
+            || r == QAccessible::RadioButton || r == QAccessible::MenuItem || qobject_cast<QAbstractButton*>(widget())) {
             if (!widget()->isEnabled())
                 return {};
             QStringList names{pressAction()};
