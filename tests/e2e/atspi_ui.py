@@ -16,6 +16,11 @@ from device_driver import StepFailed  # noqa: F401
 XK_RETURN = 0xFF0D
 
 
+def _role_is(actual, wanted):
+    """A heading is a label that says it is one: a wait for a label takes it."""
+    return actual == wanted or (wanted == 'label' and actual == 'heading')
+
+
 def _names(name):
     # A control is named by one text or by its texts in each language.
     if name is None:
@@ -96,7 +101,7 @@ class Ui:
         parts = _names(contains)
 
         def pred(n):
-            if role is not None and n.getRoleName() != role:
+            if role is not None and not _role_is(n.getRoleName(), role):
                 return False
             text = n.name or ''
             if names is not None and text not in names:

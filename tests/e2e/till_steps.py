@@ -277,7 +277,8 @@ class Till:
         self.ui.press_named(edit)
         self.ui.press_named(LINE_DISCOUNT)
         self.ui.wait('dialog', LINE_DISCOUNT, what='the line discount dialog')
-        self.ui.press_named(PERCENT)
+        # Amount or percent is one choice: its segments are radio buttons.
+        self.ui.press_named(PERCENT, role='radio button')
         for digit in COFFEE_DISCOUNT_PERCENT:
             self.ui.press_named(digit)
         self.shot('coffee-discount')
@@ -582,8 +583,8 @@ class Till:
         mobile by SMS once the consent box is ticked."""
         self.ui.press_named(SEND_RECEIPT)
         dialog = self.ui.wait('dialog', SEND_DIALOG, what='the send-receipt dialog')
-        self.ui.press(self.ui.wait('push button', SMS, root=dialog, what='the SMS channel'), 'the SMS channel')
-        self.ui.wait_until(lambda: self.ui.selected(self.ui.find('push button', SMS, root=dialog)),
+        self.ui.press(self.ui.wait('radio button', SMS, root=dialog, what='the SMS channel'), 'the SMS channel')
+        self.ui.wait_until(lambda: self.ui.selected(self.ui.find('radio button', SMS, root=dialog)),
                            'the SMS channel to be chosen')
         mobile = self.ui.wait('text', MOBILE_FIELD, root=dialog, what='the mobile number field')
         self._type(mobile, CUSTOMER_MOBILE, 'the mobile number field')
@@ -627,10 +628,10 @@ class Till:
                                             (CLOCK_IN, CLOCK_IN, CLOCKED_IN, 'in')):
             self._menu(PUNCH)
             dialog = self.ui.wait('dialog', PUNCH, what='the punch dialog')
-            offered = self.ui.wait('push button', preset, root=dialog, what=f'the choice {preset}')
+            offered = self.ui.wait('radio button', preset, root=dialog, what=f'the choice {preset}')
             if not self.ui.selected(offered):
                 raise StepFailed(f'the punch dialog does not offer {preset} first')
-            choice = self.ui.wait('push button', kind, root=dialog, what=f'the choice {kind}')
+            choice = self.ui.wait('radio button', kind, root=dialog, what=f'the choice {kind}')
             if not self.ui.selected(choice):
                 self.ui.press(choice, f'the choice {kind}')
                 self.ui.wait_until(lambda: self.ui.selected(choice), f'{kind} to be chosen')
@@ -712,9 +713,9 @@ class Till:
         for i in range(box.childCount):
             row = box.getChildAtIndex(i)
             # A row is read as one figure with what it is ("label: amount");
-            # its caption and amount underneath are only drawn.
-            cells = [row.getChildAtIndex(j) for j in range(row.childCount)
-                     if row.getChildAtIndex(j).getRoleName() == 'label']
+            # its caption and amount underneath are only drawn (hidden from
+            # a reader, whatever role they are given).
+            cells = [row.getChildAtIndex(j) for j in range(row.childCount)]
             name = row.name or ''
             if len(cells) == 2 and ': ' in name:
                 label, _, amount = name.rpartition(': ')

@@ -283,6 +283,7 @@ QWidget* LanScreen::buildCashier(QWidget* parent)
                                           false, box);
     m_cashierMode->setObjectName(lan_keys::cashierMode);
     m_cashierMode->setAccessibleName(t1ui::t1Tr(this, QStringLiteral("شاشة الكاشير"), QStringLiteral("Cashier screen")));
+    m_cashierMode->setSingleChoice(true);
     column->addWidget(m_cashierMode, 0, Qt::AlignLeading);
     column->addWidget(posText(t1ui::t1Tr(this, QStringLiteral("التلقائي: شاشة المطعم (الطاولات والإضافات والمطبخ) لما يكون للفرع طاولات أو محطات مطبخ."), QStringLiteral("Automatic: the restaurant screen (tables, modifiers, kitchen) when the branch has tables or kitchen stations.")),
                               &t1ui::T1Typography::caption, &t1ui::T1Palette::textMuted, box, 3));

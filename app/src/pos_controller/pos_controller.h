@@ -271,7 +271,10 @@ public:
     QCoro::Task<void> refreshStaff();
 
     // --- sign-in (pos_controller_sign_in.cpp) ------------------------------------
-    QCoro::Task<CashierSession> pinLogin(StaffMember member, QString pin);
+    // With `mayGoOn` (the pad keeps a wrong entry for typing on, as the
+    // start of a longer PIN) a wrong offline PIN counts once the entry ends:
+    // typing on is the same entry, as for an approval.
+    QCoro::Task<CashierSession> pinLogin(StaffMember member, QString pin, bool mayGoOn = false);
     // The supervisor's user id when the approval holds; throws PosError.
     QCoro::Task<QString> approve(StaffMember supervisor, QString pin, QString permission, QString reason);
     // The refusal ("pos.pin_locked") an offline PIN check of this member

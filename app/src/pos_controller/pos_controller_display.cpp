@@ -3,6 +3,7 @@
 #include "pos_controller/pos_controller.h"
 
 #include "core/ids.h"
+#include "core/shown_rounding.h"
 #include "hardware/display_hub.h"
 #include "core/secret_store.h"
 #include "hardware/display_payment_terminal.h"
@@ -24,6 +25,26 @@ Json sellerName(const Json& settings)
         return Json();
     const auto name = tenant->find("nameAr");
     return name == tenant->end() ? Json() : *name;
+}
+
+// What the guest needs to add the figures up, where the lines alone do not
+// come to the total: the subtotal before discounts, and the halalas by which
+// a VAT-inclusive total differs from subtotal less discounts (the rule of
+// the sale screen and the receipt). Both keys are left out where they are
+// not needed, so a display that does not know them reads what it always did.
+void addShownParts(Json& state, const CartTotals& totals, bool pricesIncludeTax)
+{
+    const Dec discounts = totals.discountsShown();
+    std::optional<Dec> rounding;
+    if (pricesIncludeTax) {
+        if (const std::optional<Dec> payable = Dec::tryParse(totals.doc.payable))
+            rounding = shownRounding(totals.subtotal, discounts, *payable);
+    }
+    if (discounts.isZero() && !rounding)
+        return;
+    state["subtotal"] = utf8(totals.subtotal.toFixed(2));
+    if (rounding)
+        state["rounding"] = utf8(rounding->toFixed(2));
 }
 
 } // namespace
@@ -61,6 +82,7 @@ Json PosController::displayState()
         state["discount"] = shown.isZero() ? Json() : Json(utf8(shown.toFixed(2)));
         state["total"] = utf8(totals.doc.payable);
         state["vat"] = utf8(totals.doc.taxTotal);
+        addShownParts(state, totals, m_cart->pricesIncludeTax());
         if (m_cart->isEmpty() && m_lastQr)
             state["qr"] = utf8(*m_lastQr);
         return state;

@@ -78,7 +78,7 @@ constexpr int kLongestPin = 6;
 
 } // namespace
 
-QCoro::Task<CashierSession> PosController::pinLogin(StaffMember member, QString pin)
+QCoro::Task<CashierSession> PosController::pinLogin(StaffMember member, QString pin, bool mayGoOn)
 {
     if (!m_device)
         throw PosError::fromCode(QStringLiteral("device.invalid"));
@@ -144,7 +144,7 @@ QCoro::Task<CashierSession> PosController::pinLogin(StaffMember member, QString 
         const std::optional<Json> profile = m_store.kvJson(QStringLiteral("cashier.") + id);
         if (!verifier || !token || !profile)
             throw firstLoginOnline();
-        settleProvisionalPinFail(id, QString());
+        settleProvisionalPinFail(id, pin);
         checkPinLock(id);
         bool good = false;
         try {
@@ -157,10 +157,16 @@ QCoro::Task<CashierSession> PosController::pinLogin(StaffMember member, QString 
             throw firstLoginOnline();
         }
         if (!good) {
-            pinFailed(id);
+            if (mayGoOn && pin.size() < kLongestPin) {
+                holdProvisionalPinFail(id, pin);
+            } else {
+                m_provisionalPin.reset();
+                pinFailed(id);
+            }
             throw PosError::fromCode(QStringLiteral("pos.pin_invalid"));
         }
         m_store.setKv(QStringLiteral("pinfail.") + id, std::nullopt);
+        m_provisionalPin.reset();
         const QStringList permissions = textList(profile->value("permissions", Json::array()));
         const auto owner = profile->find("isOwner");
         const bool isOwner = owner != profile->end() && owner->is_boolean() && owner->get<bool>();

@@ -192,6 +192,7 @@ void SplitBillDialog::build()
         32, false);
     m_mode->setObjectName(QStringLiteral("split-mode"));
     t1ui::T1A11y::setName(m_mode, t1ui::t1Tr(this, QStringLiteral("طريقة التقسيم"), QStringLiteral("How to split")));
+    m_mode->setSingleChoice(true);
     for (int i = 0; i < segments.size(); ++i) {
         if (t1ui::T1PosPressable* segment = m_mode->segmentAt(i))
             segment->setObjectName(rest_keys::splitMode(segments[i].value.toString()));

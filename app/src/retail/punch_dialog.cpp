@@ -43,6 +43,7 @@ public:
             m_kind, segments, [this](const QVariant& value) { choose(value.toString()); }, 48, /*expand=*/true);
         kinds->setObjectName(QStringLiteral("punch-kind"));
         kinds->setAccessibleName(t1ui::t1Tr(context, QStringLiteral("تسجيل الحضور والانصراف"), QStringLiteral("Clock in / out")));
+        kinds->setSingleChoice(true);
         m_kinds = kinds;
         setBody(kinds);
 

@@ -80,6 +80,7 @@ public:
             48, /*expand=*/true, body);
         m_channels->setObjectName(QStringLiteral("receipt-channel"));
         m_channels->setAccessibleName(t1ui::t1Tr(context, QStringLiteral("القناة"), QStringLiteral("Channel")));
+        m_channels->setSingleChoice(true);
         layout->addWidget(m_channels);
 
         auto* field = new QVBoxLayout;

@@ -45,6 +45,7 @@ DiscountDialog::DiscountDialog(Dec base, bool forLine, QWidget* parent)
         },
         32, true, body);
     m_mode->setObjectName(QStringLiteral("discount-mode"));
+    m_mode->setSingleChoice(true);
     layout->addWidget(m_mode);
 
     t1ui::T1NumpadArgs args;

@@ -7,6 +7,7 @@
 #include "ui/common/dialog_wait.h"
 #include "ui/common/guard.h"
 #include "ui/common/pin_dots.h"
+#include "ui/common/pin_entry.h"
 #include "ui/common/pin_lengths.h"
 #include "ui/common/pin_pad.h"
 #include "ui/common/pos_scope.h"
@@ -31,8 +32,8 @@ namespace pos {
 
 namespace {
 
-constexpr int kShortestPin = 4;
-constexpr int kLongestPin = 6;
+constexpr int kShortestPin = pinEntry::kShortest;
+constexpr int kLongestPin = pinEntry::kLongest;
 
 // Checks the chosen member's PIN with the controller; gives the approving
 // user's id, throws PosError when refused.
@@ -54,13 +55,13 @@ QCoro::Task<QString> approveRefundInto(PosController* controller, StaffMember me
     co_return QString(approval.userId);
 }
 
-// Another staff member approves an operation with their PIN. The digits are
-// tried as they are typed (after the 4th, 5th and 6th), so a supervisor
-// never has to find a confirm button. Every length is tried, even for a
-// member whose PIN this till saw longer: it may have been changed to a
-// shorter one since, and with no confirm button a skipped length could not
-// be typed at all. Offline the till counts a wrong entry once, however many
-// of its lengths were tried.
+// Another staff member approves an operation with their PIN. The digits go
+// by the rule of every PIN pad (pinEntry): tried as they are typed, after
+// the 4th, 5th and 6th digit, or at the member's PIN length when this till
+// saw it. The start of a PIN known to be longer is not tried by itself (it
+// could only fail); Enter or the confirm button sends it, for a PIN changed
+// to a shorter one. Offline the till counts a wrong entry once, however
+// many of its lengths were tried.
 class SupervisorDialog : public t1ui::T1Dialog {
 public:
     SupervisorDialog(PosController& controller, Approver approver, QString reason, QWidget* parent)
@@ -144,7 +145,12 @@ public:
             m_error.reset();
             sync();
         });
+        m_pad->setOnSubmit([this] { confirm(); });
         layout->addWidget(m_pad, 0, Qt::AlignHCenter);
+        m_confirm = new t1ui::T1Button(t1ui::t1Tr(parent, QStringLiteral("تأكيد"), QStringLiteral("Confirm")),
+                                       [this] { confirm(); }, t1ui::T1ButtonVariant::primary, t1ui::T1ButtonSize::md, body);
+        m_confirm->setObjectName(QStringLiteral("sup-confirm"));
+        layout->addWidget(m_confirm, 0, Qt::AlignHCenter);
         m_errorLine = posText(QString(), &t1ui::T1Typography::body, &t1ui::T1Palette::badInk, body, 4);
         m_errorLine->setObjectName(QStringLiteral("sup-error"));
         m_errorLine->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -188,9 +194,10 @@ private:
         if (!m_selected || m_busy || lockedOut() || m_pin.size() >= kLongestPin)
             return;
         m_pin += d;
+        m_tried.clear();
         m_error.reset();
         sync();
-        if (m_pin.size() >= kShortestPin)
+        if (pinEntry::triesByItself(int(m_pin.size()), PinLengths::known(m_selected->id)))
             attempt();
     }
 
@@ -199,12 +206,26 @@ private:
         if (m_busy || m_pin.isEmpty())
             return;
         m_pin.chop(1);
+        m_tried.clear();
         sync();
+    }
+
+    // Enter or the confirm button: what is typed, unless it went as it stands.
+    bool confirmable() const
+    {
+        return m_selected && !m_busy && !lockedOut() && m_pin.size() >= kShortestPin && m_pin != m_tried;
+    }
+
+    void confirm()
+    {
+        if (confirmable())
+            attempt();
     }
 
     void attempt()
     {
         m_busy = true;
+        m_tried = m_pin;
         sync();
         auto run = [](QPointer<SupervisorDialog> self, PosController* controller, StaffMember member,
                       QString pin) -> QCoro::Task<void> {
@@ -243,7 +264,7 @@ private:
             const bool knownShort = known && *known <= int(pin.size());
             if (wrong && knownShort)
                 PinLengths::forget(member.id);
-            if (!(wrong && pin.size() < kLongestPin && !knownShort))
+            if (!(wrong && pinEntry::goesOnAfterWrong(int(pin.size()), known)))
                 self->m_pin.clear();
             self->sync();
         };
@@ -263,6 +284,10 @@ private:
         m_pad->setPadEnabled(m_selected.has_value() && !m_busy && !lockedOut());
         m_errorLine->setText(shown);
         m_errorLine->setVisible(!shown.isEmpty());
+        // Only for what the pad does not send by itself.
+        m_confirm->setVisible(m_pin.size() >= kShortestPin && (m_pin != m_tried || m_busy));
+        m_confirm->setOnPressed(confirmable() ? std::function<void()>([this] { confirm(); }) : std::function<void()>());
+        m_confirm->setLoading(m_busy);
     }
 
     PosController& m_controller;
@@ -271,6 +296,8 @@ private:
     QList<StaffMember> m_candidates;
     std::optional<StaffMember> m_selected;
     QString m_pin;
+    // The entry as it was last sent: Enter never sends it again.
+    QString m_tried;
     std::optional<QString> m_error;
     bool m_busy = false;
     // Members whose PIN the till refused as locked during this dialog, with
@@ -280,6 +307,7 @@ private:
     QList<t1ui::T1Button*> m_chips;
     PinDots* m_dots = nullptr;
     PinPad* m_pad = nullptr;
+    t1ui::T1Button* m_confirm = nullptr;
     t1ui::T1Text* m_errorLine = nullptr;
 };
 

@@ -105,6 +105,25 @@ QWidget* qrBlock(const QString& text, qreal size, const QString& key, const QStr
     return block;
 }
 
+// A row of the order's figures above its total: the caption and the
+// amount, read as one figure ("Rounding -0.01 SAR").
+QWidget* partRow(QWidget* context, const QString& key, const QString& amountKey, const QString& caption,
+                 const QString& amount, bool wide, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    row->setObjectName(key);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(posText(caption, &t1ui::T1Typography::heading3, &t1ui::T1Palette::textSecondary, row), 1);
+    auto* money = new Money(amount, amountStyle(context, wide ? 26 : 20, 600, &t1ui::T1Palette::textSecondary), false, row);
+    money->setObjectName(amountKey);
+    h->addWidget(money);
+    t1ui::T1A11y::set(row, QAccessible::StaticText,
+                      caption + QLatin1Char(' ') + t1ui::t1Format(context).money(amount) + QLatin1Char(' ')
+                          + t1ui::t1Tr(context, QStringLiteral("ريال"), QStringLiteral("SAR")));
+    return row;
+}
+
 } // namespace
 
 std::optional<QString> displayText(const Json& map, const char* key)
@@ -177,6 +196,13 @@ QWidget* displayOrderPanel(const Json& state, bool wide, QWidget* parent)
         layout->addStretch(1);
     }
 
+    // The subtotal stands above the discount where the till sends it: the
+    // lines alone then do not come to the total.
+    if (const std::optional<QString> subtotal = displayText(state, "subtotal"))
+        layout->addWidget(partRow(parent, displayKeys::subtotal, displayKeys::subtotalAmount,
+                                  t1ui::t1Tr(parent, QStringLiteral("المجموع الفرعي"), QStringLiteral("Subtotal")), *subtotal,
+                                  wide, panel));
+
     if (const std::optional<QString> discount = displayText(state, "discount")) {
         auto* row = new QWidget(panel);
         auto* h = new QHBoxLayout(row);
@@ -187,6 +213,12 @@ QWidget* displayOrderPanel(const Json& state, bool wide, QWidget* parent)
         h->addWidget(new Money(*discount, amountStyle(parent, wide ? 26 : 20, 600, &t1ui::T1Palette::okInk), true, row));
         layout->addWidget(row);
     }
+
+    // The halalas by which the total differs from subtotal less discount.
+    if (const std::optional<QString> rounding = displayText(state, "rounding"))
+        layout->addWidget(partRow(parent, displayKeys::rounding, displayKeys::roundingAmount,
+                                  t1ui::t1Tr(parent, QStringLiteral("فرق التقريب"), QStringLiteral("Rounding")), *rounding,
+                                  wide, panel));
 
     auto* totalRow = new QWidget(panel);
     auto* h = new QHBoxLayout(totalRow);

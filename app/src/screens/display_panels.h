@@ -27,6 +27,10 @@ inline const QString connecting = QStringLiteral("display-connecting");
 inline const QString refused = QStringLiteral("display-refused");
 inline const QString status = QStringLiteral("display-status");
 inline const QString total = QStringLiteral("display-total");
+inline const QString subtotal = QStringLiteral("display-subtotal");
+inline const QString subtotalAmount = QStringLiteral("display-subtotal-amount");
+inline const QString rounding = QStringLiteral("display-rounding");
+inline const QString roundingAmount = QStringLiteral("display-rounding-amount");
 inline const QString receiptQr = QStringLiteral("display-receipt-qr");
 inline const QString loyaltyQr = QStringLiteral("display-loyalty-qr");
 inline const QString loyalty = QStringLiteral("display-loyalty");
@@ -53,8 +57,8 @@ struct DisplayPayResult {
 };
 
 // The order panel: title, lines (quantity ×, name, line total), "Welcome"
-// without lines, the discount row when there is one, and the total (64 on
-// the wide layout, 40 on the narrow one).
+// without lines, the subtotal, discount and rounding rows when the state
+// has them, and the total (64 on the wide layout, 40 on the narrow one).
 QWidget* displayOrderPanel(const Json& state, bool wide, QWidget* parent);
 
 // The pay pane of a card-payment request.

@@ -11,6 +11,7 @@
 #include "ui/common/app_scope.h"
 #include "ui/common/guard.h"
 #include "ui/common/pin_dots.h"
+#include "ui/common/pin_entry.h"
 #include "ui/common/pin_lengths.h"
 #include "ui/common/pin_pad.h"
 #include "ui/common/pos_scope.h"
@@ -125,6 +126,7 @@ PinScreen::PinScreen(QWidget* parent)
                                    },
                                    48, true, m_padBox);
     m_mode->setObjectName(QStringLiteral("pin-mode"));
+    m_mode->setSingleChoice(true);
     pad->addWidget(m_mode);
     m_kind = new t1ui::T1Segmented(QStringLiteral("in"),
                                    {{QStringLiteral("in"), tr("حضور", "Clock in")},
@@ -135,6 +137,7 @@ PinScreen::PinScreen(QWidget* parent)
                                    },
                                    44, true, m_padBox);
     m_kind->setObjectName(QStringLiteral("pin-punch-kind"));
+    m_kind->setSingleChoice(true);
     pad->addWidget(m_kind);
     m_punchAlert = new t1ui::T1InlineAlert(t1ui::T1ToneName::ok, QString(), 0xF0BE, m_padBox);
     m_punchAlert->setObjectName(QStringLiteral("pin-punch-result"));
@@ -146,10 +149,11 @@ PinScreen::PinScreen(QWidget* parent)
     m_dots = new PinDots(0, 4, false, m_padBox);
     pad->addWidget(m_dots, 0, Qt::AlignHCenter);
     m_pad = new PinPad([this](const QString& d) { digit(d); }, [this] { erase(); }, QSize(96, 80), false, m_padBox);
-    // From the keyboard: Enter sends what is typed (four digits or more),
-    // Escape clears; the clear key does the same on screen.
+    // From the keyboard: Enter sends what is typed (four digits or more)
+    // when it has not gone as it stands, Escape clears; the clear key does
+    // the same on screen.
     m_pad->setOnSubmit([this] {
-        if (m_pin.size() >= 4)
+        if (m_pin.size() >= pinEntry::kShortest && m_pin != m_tried)
             submit(false);
     });
     m_pad->setOnClear([this] {
@@ -200,12 +204,11 @@ PinScreen::PinScreen(QWidget* parent)
     sync();
 }
 
-bool PinScreen::triesAtFour() const
+std::optional<int> PinScreen::knownLength() const
 {
     if (!m_selected)
-        return false;
-    const std::optional<int> known = PinLengths::known(m_selected->id);
-    return !known || *known <= 4;
+        return std::nullopt;
+    return PinLengths::known(m_selected->id);
 }
 
 void PinScreen::rebuildStaff()
@@ -288,12 +291,13 @@ void PinScreen::select(const StaffMember& member)
 
 void PinScreen::digit(const QString& d)
 {
-    if (!m_selected || m_busy || m_pin.size() >= 6)
+    if (!m_selected || m_busy || m_pin.size() >= pinEntry::kLongest)
         return;
     m_pin += d;
+    m_tried.clear();
     m_error.reset();
     sync();
-    if (m_pin.size() == 4 && triesAtFour())
+    if (pinEntry::triesByItself(int(m_pin.size()), knownLength()))
         submit(true);
 }
 
@@ -302,6 +306,7 @@ void PinScreen::erase()
     if (m_pin.isEmpty())
         return;
     m_pin.chop(1);
+    m_tried.clear();
     sync();
 }
 
@@ -310,16 +315,21 @@ void PinScreen::submit(bool automatic)
     if (!m_selected || m_busy)
         return;
     m_busy = true;
+    m_tried = m_pin;
+    m_triedByHand = !automatic;
+    // A wrong entry that may be the start of a longer PIN stays to be typed
+    // on, and counts offline once, when the entry ends.
+    const bool goesOn = pinEntry::goesOnAfterWrong(int(m_pin.size()), knownLength());
     sync();
     auto run = [](QPointer<PinScreen> self, PosController* controller, StaffMember member, QString pin,
-                  bool punchMode, QString kind, bool automatic) -> QCoro::Task<void> {
+                  bool punchMode, QString kind, bool goesOn) -> QCoro::Task<void> {
         auto signingIn = [](PosController* controller, StaffMember member, QString pin, bool punchMode,
-                            QString kind) -> QCoro::Task<std::optional<PunchResult>> {
+                            QString kind, bool goesOn) -> QCoro::Task<std::optional<PunchResult>> {
             std::optional<PunchResult> punched;
             if (punchMode)
                 punched = co_await punchOn(*controller, member, pin, kind);
             else
-                co_await controller->pinLogin(member, pin);
+                co_await controller->pinLogin(member, pin, goesOn);
             PinLengths::remember(member.id, int(pin.size()));
             co_return punched;
         };
@@ -327,23 +337,22 @@ void PinScreen::submit(bool automatic)
             self->m_busy = false;
             self->sync();
         };
-        const std::function<void(const PosError&)> refused = [self, automatic, member, pin](const PosError& refusal) {
+        const std::function<void(const PosError&)> refused = [self, goesOn, member, pin](const PosError& refusal) {
             self->m_error = posErrorText(self, refusal);
-            // A failed automatic try at four digits may be a longer PIN:
-            // the digits stay so the member can type the rest, unless the
-            // till knows this member's PIN is no longer than that.
-            // The length it knew is then forgotten: a PIN changed to a
-            // longer one can be typed on at the next try.
+            // A wrong PIN clears the entry, unless it may be the start of a
+            // longer one (pinEntry::goesOnAfterWrong): then the member types
+            // on. A wrong PIN of the length the till knew makes it forget
+            // that length: a PIN changed to a longer one can be typed on at
+            // the next try.
             const std::optional<int> known = PinLengths::known(member.id);
             const bool wrong = refusal.code() == QLatin1String("pos.pin_invalid");
-            const bool knownShort = known && *known <= int(pin.size());
-            if (wrong && knownShort)
+            if (wrong && known && *known <= int(pin.size()))
                 PinLengths::forget(member.id);
-            if (!(automatic && wrong && !knownShort))
+            if (!(wrong && goesOn))
                 self->m_pin.clear();
             self->sync();
         };
-        QCoro::Task<std::optional<PunchResult>> signIn = signingIn(controller, member, pin, punchMode, kind);
+        QCoro::Task<std::optional<PunchResult>> signIn = signingIn(controller, member, pin, punchMode, kind, goesOn);
         const std::optional<std::optional<PunchResult>> done = co_await busyStep(self.data(), std::move(signIn), idle, refused);
         if (!done)
             co_return;
@@ -358,7 +367,7 @@ void PinScreen::submit(bool automatic)
         self->sync();
     };
     spawn(run(QPointer<PinScreen>(this), &PosScope::read(this), *m_selected, m_pin, m_punchMode, m_punchKind,
-              automatic),
+              goesOn),
           m_punchMode ? QStringLiteral("attendance punch") : QStringLiteral("staff PIN sign-in"));
 }
 
@@ -426,10 +435,11 @@ void PinScreen::sync()
     const int entered = int(m_pin.size());
     m_dots->set(entered, entered <= 4 ? 4 : entered, m_error.has_value());
     m_pad->setPadEnabled(m_selected.has_value() && !m_busy);
-    // The button submits what no automatic try covers: five or six digits,
-    // and four for a member whose PIN is known to be longer (whose PIN may
-    // have been changed to four digits meanwhile).
-    const bool showEnter = entered > 4 || (entered == 4 && !triesAtFour());
+    // The button sends what the pad does not send by itself: the start of
+    // a PIN the till knows to be longer (it may have been changed to a
+    // shorter one meanwhile). It shows its progress while what it sent is
+    // checked.
+    const bool showEnter = entered >= pinEntry::kShortest && (m_pin != m_tried || (m_busy && m_triedByHand));
     m_enter->setVisible(showEnter);
     m_enter->setLabel(m_punchMode ? tr(QStringLiteral("سجّل"), QStringLiteral("Record"))
                                   : tr(QStringLiteral("دخول"), QStringLiteral("Sign in")));

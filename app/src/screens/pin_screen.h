@@ -50,14 +50,17 @@ private:
     void erase();
     void submit(bool automatic);
     void openShift();
-    // Whether a fourth digit tries the PIN at once: not for a member whose
-    // PIN is known to be longer.
-    bool triesAtFour() const;
+    // The selected member's PIN length as this till saw it, if it did.
+    std::optional<int> knownLength() const;
     void rebuildStaff();
     void sync();
 
     std::optional<StaffMember> m_selected;
     QString m_pin;
+    // The entry as it was last sent (Enter never sends it again), and
+    // whether that was by Enter or the button.
+    QString m_tried;
+    bool m_triedByHand = false;
     bool m_busy = false;
     std::optional<QString> m_error;
     CashCount m_counts;

@@ -281,6 +281,7 @@ void PrinterDialog::addWindows(QWidget* body, QVBoxLayout* column)
         },
         44, true, body);
     mode->setObjectName(QStringLiteral("win-mode"));
+    mode->setSingleChoice(true);
     column->addWidget(mode);
     const bool driver = m_cfg.mode == u"driver";
     auto* help = muted(
@@ -385,6 +386,7 @@ void PrinterDialog::addCommon(QWidget* body, QVBoxLayout* column)
         },
         44, true, body);
     paper->setObjectName(QStringLiteral("printer-paper"));
+    paper->setSingleChoice(true);
     column->addWidget(paper);
     auto* autoPrint = new t1ui::T1Switch(
         m_cfg.autoPrint,

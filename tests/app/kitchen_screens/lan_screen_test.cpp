@@ -5,6 +5,7 @@
 #include "restaurant/lan/lan_frames.h"
 #include "restaurant/lan/lan_server.h"
 #include "restaurant/lan/lan_socket.h"
+#include "choice_roles.h"
 #include "screen_walk.h"
 
 #include "t1_ui/forms/t1_input_core.h"
@@ -416,6 +417,17 @@ TEST_F(LanScreenTest, DeviceActionsAskForTheDevicePermission)
     ASSERT_TRUE(tap(lan_keys::save));
     ASSERT_TRUE(waitFor([&] { return authDialog() != nullptr; }));
     authDialog()->reject();
+}
+
+TEST_F(LanScreenTest, TheCashierScreenIsOneChoiceReadAsRadioButtons)
+{
+    signIn(QStringLiteral("u-owner"), QStringLiteral("1234"));
+    open();
+    choose("client");
+    EXPECT_EQ(singleChoiceFaultsAsTapped([&] { return find<t1ui::T1Segmented>(lan_keys::cashierMode); })
+                  .join(QLatin1Char('\n'))
+                  .toStdString(),
+              "");
 }
 
 TEST_F(LanScreenTest, TheCashierScreenChoiceTakesEffectWithoutSave)

@@ -1,6 +1,9 @@
 // The customer display state and when it is published.
 #include "issue_fixture.h"
 
+#include <array>
+#include <vector>
+
 using namespace pos;
 using namespace pos::test;
 
@@ -56,7 +59,65 @@ TEST_F(DisplayTest, RetailFormLinesAndTotals)
             k.push_back(it.key());
         return k;
     }();
-    EXPECT_EQ(keys, (std::vector<std::string>{"ads", "loyaltyUrl", "seller", "lines", "discount", "total", "vat"}));
+    // With a discount the subtotal follows, and here the halalas the
+    // total differs by, for the guest to add it up.
+    EXPECT_EQ(keys, (std::vector<std::string>{"ads", "loyaltyUrl", "seller", "lines", "discount", "total", "vat", "subtotal",
+                                              "rounding"}));
+    EXPECT_EQ(state["subtotal"], "13.73");
+    EXPECT_EQ(state["rounding"], "0.01");
+    EXPECT_EQ(state["total"], "12.74");
+}
+
+struct ShownFiguresCase {
+    const char* name;
+    std::vector<std::array<const char*, 4>> lines; // name, quantity, price, line discount
+    const char* cartDiscount;
+    Json subtotal;
+    Json discount;
+    Json rounding;
+    const char* total;
+};
+
+// What the guest reads adds up: the lines alone when nothing is taken off,
+// else the subtotal less the discount, with the halalas the total differs
+// by on a rounding line of their own. A display that knows neither extra
+// field still finds every field it knew.
+TEST_F(DisplayTest, TheShownFiguresAddUpToTheTotal)
+{
+    const ShownFiguresCase cases[] = {
+        {"discounted_basket", {{"مياه", "3", "1.50", nullptr}, {"طماطم", "1.25", "6.00", nullptr}}, "2.40", "12.00",
+         "2.40", "-0.01", "9.59"},
+        {"no_discount", {{"مياه", "3", "1.50", nullptr}, {"طماطم", "1.25", "6.00", nullptr}}, nullptr, nullptr,
+         nullptr, nullptr, "12.00"},
+        {"line_discount", {{"د", "3", "2.50", "1.00"}}, nullptr, "7.50", "1.00", nullptr, "6.50"},
+    };
+    for (const ShownFiguresCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller->cart().clear();
+        for (const auto& line : c.lines)
+            addLine(line[0], line[1], line[2], line[3]);
+        if (c.cartDiscount)
+            controller->cart().setCartDiscount(Dec::parse(c.cartDiscount), std::nullopt, std::nullopt);
+        controller->cartChanged();
+        const Json state = controller->displayState();
+        EXPECT_EQ(state["total"], c.total);
+        EXPECT_EQ(state["discount"], c.discount);
+        EXPECT_EQ(state.contains("subtotal") ? state["subtotal"] : Json(), c.subtotal);
+        EXPECT_EQ(state.contains("rounding") ? state["rounding"] : Json(), c.rounding);
+        // The sum the guest can make of the figures shown.
+        Dec shown;
+        if (state.contains("subtotal")) {
+            shown = Dec::parse(qstr(state["subtotal"].get<std::string>()));
+            if (state["discount"].is_string())
+                shown = shown - Dec::parse(qstr(state["discount"].get<std::string>()));
+            if (state.contains("rounding"))
+                shown = shown + Dec::parse(qstr(state["rounding"].get<std::string>()));
+        } else {
+            for (const Json& line : state["lines"])
+                shown = shown + Dec::parse(qstr(line["total"].get<std::string>()));
+        }
+        EXPECT_EQ(shown.toFixed(2), qstr(c.total));
+    }
 }
 
 TEST_F(DisplayTest, QrAfterASaleUntilTheNextLine)

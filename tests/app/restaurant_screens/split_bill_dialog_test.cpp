@@ -10,6 +10,7 @@
 
 #include <QKeyEvent>
 
+#include "choice_roles.h"
 #include "screen_walk.h"
 
 #include <gtest/gtest.h>
@@ -639,6 +640,18 @@ TEST_F(SplitBillDialogTest, EveryModeReadsInEnglishAndEveryControlHasAName)
         EXPECT_EQ(accessibilityFaults(dialog()).join(u'\n').toStdString(), "");
         EXPECT_EQ(arabicTextsShown({}).join(u'\n').toStdString(), "");
     }
+    close();
+    await(std::move(task));
+}
+
+TEST_F(SplitBillDialogTest, TheWayToSplitIsOneChoiceReadAsRadioButtons)
+{
+    setLanguage(QStringLiteral("en"));
+    auto task = open(hundred());
+    EXPECT_EQ(singleChoiceFaultsAsTapped([&] { return dialog()->findChild<t1ui::T1Segmented*>(QStringLiteral("split-mode")); })
+                  .join(QLatin1Char('\n'))
+                  .toStdString(),
+              "");
     close();
     await(std::move(task));
 }

@@ -635,6 +635,57 @@ TEST_F(CustomerDisplayTest, ExitWaitsWhileTheGuestPays)
     EXPECT_EQ(navigations, QStringList{QStringLiteral("go /status")});
 }
 
+// The till's 12.00 less 2.40 comes to 9.59: the halala shows on a rounding
+// row under the discount, so what the guest reads adds up; a till that
+// sends neither the subtotal nor the rounding is shown as before.
+TEST_F(CustomerDisplayTest, TheRoundingRowShowsWhereTheTotalDiffersFromItsParts)
+{
+    const QString subtotalRow = displayKeys::subtotal, roundingRow = displayKeys::rounding;
+    CustomerDisplayScreen* shown = display();
+    connectByHand(tillAddress(), kCode);
+    Json s = state("9.59", {{"discount", "2.40"}, {"subtotal", "12.00"}, {"rounding", "-0.01"}});
+    s["lines"] = Json::array({Json{{"name", "مياه"}, {"qty", "3"}, {"total", "4.50"}},
+                              Json{{"name", "طماطم"}, {"qty", "1.25"}, {"total", "7.50"}}});
+    const std::pair<const char*, QSize> sizes[] = {{"1280x720", {1280, 720}}, {"1024x768", {1024, 768}}};
+    for (const char* language : {"ar", "en"}) {
+        setLanguage(QString::fromLatin1(language));
+        for (const auto& [name, size] : sizes) {
+            SCOPED_TRACE(std::string(language) + " " + name);
+            root->resize(size);
+            shown->setGeometry(root->rect());
+            ASSERT_TRUE(publish(shown, s));
+            const QString expected = QString::fromLatin1(language) == QLatin1String("en")
+                                         ? QStringLiteral("Rounding -0.01 SAR")
+                                         : QStringLiteral("فرق التقريب -0.01 ريال");
+            // Shown in the language of the moment (the screen is built again in a new one).
+            ASSERT_TRUE(waitFor([&] {
+                return visible(roundingRow) && visible(subtotalRow) && find(roundingRow)->accessibleName() == expected;
+            })) << (find(roundingRow) ? find(roundingRow)->accessibleName().toStdString() : std::string("no row"));
+            EXPECT_EQ(amountOf(displayKeys::total), QStringLiteral("9.59"));
+            EXPECT_EQ(amountOf(displayKeys::roundingAmount), QStringLiteral("-0.01"));
+            EXPECT_EQ(amountOf(displayKeys::subtotalAmount), QStringLiteral("12.00"));
+            // Subtotal, discount, rounding and total from top to bottom, all
+            // inside the screen.
+            QWidget* total = find(displayKeys::total);
+            EXPECT_LT(find(subtotalRow)->mapTo(root.get(), QPoint()).y(), find(roundingRow)->mapTo(root.get(), QPoint()).y());
+            EXPECT_LT(find(roundingRow)->mapTo(root.get(), QPoint()).y(), total->mapTo(root.get(), QPoint()).y());
+            EXPECT_LE(total->mapTo(root.get(), QPoint(0, total->height())).y(), root->height());
+            EXPECT_TRUE(accessibilityFaults(root.get()).isEmpty())
+                << accessibilityFaults(root.get()).join(QStringLiteral("\n")).toStdString();
+            picture(QStringLiteral("display_rounding_%1_%2").arg(QString::fromLatin1(language), QString::fromLatin1(name)));
+        }
+    }
+    EXPECT_TRUE(arabicTexts(root.get(), {QStringLiteral("display-order"), QStringLiteral("display-seller")}).isEmpty());
+
+    // A till of an older build sends the total and the discount alone.
+    Json older = s;
+    older.erase("subtotal");
+    older.erase("rounding");
+    ASSERT_TRUE(publish(shown, older));
+    ASSERT_TRUE(waitFor([&] { return amountOf(displayKeys::total) == QStringLiteral("9.59") && !visible(roundingRow); }));
+    EXPECT_FALSE(visible(subtotalRow));
+}
+
 TEST_F(CustomerDisplayTest, NamesFromTheTillShowWithoutControlCharacters)
 {
     CustomerDisplayScreen* shown = display();

@@ -1,5 +1,8 @@
 #include "screens/pin_screen.h"
 
+#include "sale/supervisor_dialog.h"
+
+#include "choice_roles.h"
 #include "screen_fixture.h"
 #include "ui/common/pin_dots.h"
 #include "ui/common/pin_pad.h"
@@ -7,7 +10,10 @@
 
 #include "core/shift_math.h"
 
+#include <QDialog>
 #include <QKeyEvent>
+
+#include <functional>
 
 #include "t1_ui/foundation/t1_amount.h"
 #include "t1_ui/foundation/t1_text.h"
@@ -66,13 +72,14 @@ TEST_F(PinTest, SixDigitPinAfterTheFailedAutomaticTry)
     EXPECT_EQ(pinScreen()->pin(), QStringLiteral("2468"));
     EXPECT_TRUE(root->findChild<PinDots*>()->error());
     picture(QStringLiteral("pin_auto_try_failed_ar"));
+    // Typing on tries again by itself, with no button to find.
     pressPin(QStringLiteral("1"));
+    ASSERT_TRUE(waitFor([&] { return idle() && !error().isEmpty(); }));
+    EXPECT_EQ(pinScreen()->pin(), QStringLiteral("24681"));
+    EXPECT_EQ(root->findChild<PinDots*>()->positions(), 5);
+    EXPECT_FALSE(enabled(QStringLiteral("pin-enter")));
+    pressPin(QStringLiteral("3"));
     EXPECT_TRUE(error().isEmpty());
-    EXPECT_TRUE(enabled(QStringLiteral("pin-enter")));
-    pressPin(QStringLiteral("37"));
-    EXPECT_EQ(pinScreen()->pin(), QStringLiteral("246813"));
-    EXPECT_EQ(root->findChild<PinDots*>()->positions(), 6);
-    ASSERT_TRUE(tap(QStringLiteral("pin-enter")));
     ASSERT_TRUE(waitFor([&] { return controller->phase() == PosPhase::selling; }));
     EXPECT_EQ(PinLengths::known(QStringLiteral("u-long")), 6);
 }
@@ -89,8 +96,8 @@ TEST_F(PinTest, KnownLongerPinGetsNoAutomaticTry)
     EXPECT_TRUE(office.requestsTo(QStringLiteral("/v1/pos/pin-login")).isEmpty());
     // A PIN changed to four digits can still be sent by the button.
     EXPECT_TRUE(enabled(QStringLiteral("pin-enter")));
+    // The sixth digit, the length the till knows, is sent by itself.
     pressPin(QStringLiteral("13"));
-    ASSERT_TRUE(tap(QStringLiteral("pin-enter")));
     ASSERT_TRUE(waitFor([&] { return controller->phase() == PosPhase::selling; }));
     EXPECT_EQ(office.requestsTo(QStringLiteral("/v1/pos/pin-login")).size(), 1);
 }
@@ -184,8 +191,15 @@ TEST_F(PinTest, SeventhDigitIsIgnoredAndNoPinMemberCannotBeChosen)
     EXPECT_FALSE(enabled(QStringLiteral("staff-u-nopin")));
     PinLengths::remember(QStringLiteral("u-long"), 6);
     ASSERT_TRUE(tap(QStringLiteral("staff-u-long")));
-    pressPin(QStringLiteral("1234567"));
-    EXPECT_EQ(pinScreen()->pin(), QStringLiteral("123456"));
+    office.clearRequests();
+    // Six digits are sent and, wrong, cleared: a seventh starts a new entry.
+    pressPin(QStringLiteral("123456"));
+    ASSERT_TRUE(waitFor([&] { return idle() && !error().isEmpty(); }));
+    EXPECT_TRUE(pinScreen()->pin().isEmpty());
+    pressPin(QStringLiteral("7"));
+    EXPECT_EQ(pinScreen()->pin(), QStringLiteral("7"));
+    ASSERT_EQ(office.requestsTo(QStringLiteral("/v1/pos/pin-login")).size(), 1);
+    EXPECT_EQ(office.requestsTo(QStringLiteral("/v1/pos/pin-login")).first().json().value("pin", std::string()), "123456");
 }
 
 TEST_F(PinTest, OpenShiftCardAfterSignIn)
@@ -268,4 +282,154 @@ TEST_F(PinTest, PunchModeRecordsOrSaysWhatTheTillLacks)
         EXPECT_TRUE(pinScreen()->pin().isEmpty());
     }
     picture(QStringLiteral("pin_punch_en"));
+}
+
+// Sign in or clock in / out, and clock in or out: one choice each.
+TEST_F(PinTest, ModeAndPunchKindAreOneChoiceEachReadAsRadioButtons)
+{
+    setLanguage(QStringLiteral("en"));
+    show<PinScreen>();
+    ASSERT_TRUE(tap(QStringLiteral("staff-u-cashier")));
+    EXPECT_EQ(singleChoiceFaultsAsTapped([&] { return find<t1ui::T1Segmented>(QStringLiteral("pin-mode")); })
+                  .join(QLatin1Char('\n'))
+                  .toStdString(),
+              "");
+    // The kind shows in punch mode.
+    find<t1ui::T1Segmented>(QStringLiteral("pin-mode"))->segmentAt(1)->click();
+    ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("pin-punch-kind"))->isVisible(); }));
+    EXPECT_EQ(singleChoiceFaultsAsTapped([&] { return find<t1ui::T1Segmented>(QStringLiteral("pin-punch-kind")); })
+                  .join(QLatin1Char('\n'))
+                  .toStdString(),
+              "");
+}
+
+struct SubmitCase {
+    const char* name;
+    const char* member;       // whose PIN is typed
+    std::optional<int> known; // its length as this till saw it
+    const char* typed;        // digits; "E" presses Enter
+    QStringList sent;         // the entries the pad sent, in order
+};
+
+// The sign-in pad and the supervisor's approval pad send the same entries
+// for the same digits: by themselves after the 4th, 5th and 6th digit of a
+// PIN of a length the till does not know, at its length when it does, and a
+// wrong PIN clears the entry once it cannot be the start of a longer one.
+TEST_F(PinTest, BothPadsSendTheSameEntriesForTheSameDigits)
+{
+    // u-long's PIN is 246813, u-super's 2222.
+    const SubmitCase cases[] = {
+        {"six_digits_length_unknown", "u-long", std::nullopt, "246813", {"2468", "24681", "246813"}},
+        {"six_digits_length_known", "u-long", 6, "246813", {"246813"}},
+        {"wrong_start_goes_on_to_six_then_clears", "u-super", std::nullopt, "99992222", {"9999", "99992", "999922"}},
+        {"wrong_known_length_clears_for_the_next_try", "u-super", 4, "99992222", {"9999", "2222"}},
+        {"pin_changed_to_shorter_sent_by_enter", "u-super", 6, "2222E", {"2222"}},
+        {"enter_sends_nothing_twice", "u-super", std::nullopt, "9999EE", {"9999"}},
+    };
+    auto sentTo = [this](const QString& path) {
+        QStringList pins;
+        for (const FakeRequest& request : office.requestsTo(path))
+            pins << QString::fromStdString(request.json().value("pin", std::string()));
+        return pins;
+    };
+    // Types the digits on the pad, each after the pad has taken the last.
+    auto typeOn = [this](const char* typed, const std::function<bool()>& done) {
+        for (const char* c = typed; *c; ++c) {
+            auto* pad = root->findChild<PinPad*>();
+            if (!pad || done())
+                return;
+            if (*c == 'E') {
+                QTest::keyClick(pad, Qt::Key_Return);
+            } else {
+                ASSERT_TRUE(waitFor([&] { return done() || pad->padEnabled(); }));
+                if (done())
+                    return;
+                ASSERT_TRUE(tap(QStringLiteral("pin-key-") + QLatin1Char(*c)));
+            }
+            ASSERT_TRUE(waitFor([&] {
+                auto* p = root->findChild<PinPad*>();
+                return done() || (p && p->padEnabled());
+            }));
+        }
+    };
+    for (const SubmitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString who = QString::fromLatin1(c.member);
+        auto know = [&] {
+            PinLengths::forgetAll();
+            if (c.known)
+                PinLengths::remember(who, *c.known);
+        };
+
+        // The sign-in pad.
+        controller->lock();
+        know();
+        show<PinScreen>();
+        ASSERT_TRUE(tap(QStringLiteral("staff-") + who));
+        office.clearRequests();
+        typeOn(c.typed, [&] { return controller->phase() == PosPhase::selling; });
+        EXPECT_EQ(sentTo(QStringLiteral("/v1/pos/pin-login")), c.sent) << "sign-in pad";
+
+        // The supervisor's pad, for the owner signed in.
+        controller->lock();
+        delete screen;
+        screen = nullptr;
+        await(controller->pinLogin(member(QStringLiteral("u-owner")), QStringLiteral("1234")));
+        know();
+        auto asked = askSupervisor(root.get(), QStringLiteral("pos.discount.approve"), QStringLiteral("A discount"));
+        ASSERT_TRUE(waitFor([&] {
+            auto* d = root->findChild<QDialog*>(QStringLiteral("supervisor-dialog"));
+            return d && d->isVisible();
+        }));
+        ASSERT_TRUE(tap(QStringLiteral("sup-") + who));
+        office.clearRequests();
+        auto closed = [&] {
+            auto* d = root->findChild<QDialog*>(QStringLiteral("supervisor-dialog"));
+            return !d || !d->isVisible();
+        };
+        typeOn(c.typed, closed);
+        EXPECT_EQ(sentTo(QStringLiteral("/v1/pos/approve")), c.sent) << "supervisor pad";
+        if (auto* d = root->findChild<QDialog*>(QStringLiteral("supervisor-dialog")); d && d->isVisible())
+            d->reject();
+        await(std::move(asked));
+    }
+}
+
+// Offline the till counts each wrong entry against the lock-out: the tries
+// the pad makes by itself at the start of a longer PIN are one entry with
+// the digits typed on, so the right PIN typed whole costs nothing and a
+// wrong one counts once.
+TEST_F(PinTest, OfflineTheStartsOfALongPinCountOnceWithTheEntry)
+{
+    await(controller->pinLogin(member(QStringLiteral("u-long")), QStringLiteral("246813")));
+    controller->lock();
+    offline();
+    const QString key = QStringLiteral("pinfail.u-long");
+    struct Case {
+        const char* name;
+        const char* typed;
+        bool signsIn;
+        int counted;
+    };
+    const Case cases[] = {
+        {"wrong_entry_of_six", "135791", false, 1},
+        {"a_second_wrong_entry", "135792", false, 2},
+        {"the_right_pin_after_its_wrong_starts", "246813", true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A till just started does not know the length.
+        PinLengths::forgetAll();
+        controller->lock();
+        show<PinScreen>();
+        ASSERT_TRUE(tap(QStringLiteral("staff-u-long")));
+        for (const char* d = c.typed; *d; ++d) {
+            ASSERT_TRUE(waitFor([&] { return idle(); }));
+            pressPin(QString(QLatin1Char(*d)));
+        }
+        ASSERT_TRUE(waitFor([&] { return idle(); }));
+        EXPECT_EQ(controller->phase() == PosPhase::selling, c.signsIn);
+        const std::optional<Json> record = store->kvJson(key);
+        EXPECT_EQ(record ? record->value("n", 0) : 0, c.counted) << (record ? record->dump() : std::string("none"));
+    }
 }

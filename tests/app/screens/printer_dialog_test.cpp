@@ -2,6 +2,7 @@
 #include "screens/status_chip.h"
 #include "screens/status_screen.h"
 
+#include "choice_roles.h"
 #include "screen_fixture.h"
 
 #include "hardware/print_channel.h"
@@ -268,6 +269,19 @@ TEST_F(PrinterDialogTest, DriverModeHidesTheDrawerSwitchButKeepsItsValue)
     ASSERT_TRUE(shown<t1ui::T1Switch>(QStringLiteral("printer-drawer")));
     EXPECT_FALSE(shown<t1ui::T1Switch>(QStringLiteral("printer-drawer"))->value());
     EXPECT_FALSE(dialog->working().openDrawer);
+}
+
+// How the till prints and on which paper: one choice each.
+TEST_F(PrinterDialogTest, ModeAndPaperAreOneChoiceEachReadAsRadioButtons)
+{
+    saved(configOf(PrinterKind::windows, QStringLiteral("Receipt 80")));
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(waitFor([&] { return shown<QComboBox>(QStringLiteral("win-printer")) != nullptr; }));
+    for (const char* key : {"win-mode", "printer-paper"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(singleChoiceFaultsAsTapped([&] { return shown<t1ui::T1Segmented>(QString::fromLatin1(key)); }).join(QLatin1Char('\n')).toStdString(),
+                  "");
+    }
 }
 
 TEST_F(PrinterDialogTest, ClosingWithoutSaveLeavesTheTillAndStopsTheLinkChecks)

@@ -1,5 +1,6 @@
 #include "retail/punch_dialog.h"
 
+#include "choice_roles.h"
 #include "payment_fixture.h"
 
 #include "t1_ui/forms/t1_segmented.h"
@@ -150,4 +151,20 @@ TEST_F(PunchDialogTest, CancellingOrNoCashierRecordsNothing)
     ASSERT_FALSE(controller->session());
     await(punchSelfDialog(page));
     EXPECT_EQ(find<QDialog>(QStringLiteral("punch-dialog")), nullptr);
+}
+
+TEST_F(PunchDialogTest, TheKindsAreOneChoiceReadAsRadioButtons)
+{
+    for (const char* language : {"ar", "en"}) {
+        SCOPED_TRACE(language);
+        setLanguage(QString::fromLatin1(language));
+        ASSERT_TRUE(openPunch());
+        EXPECT_EQ(singleChoiceFaultsAsTapped([&] { return find<t1ui::T1Segmented>(QStringLiteral("punch-kind")); })
+                      .join(QLatin1Char('\n'))
+                      .toStdString(),
+                  "");
+        ASSERT_TRUE(tap(QStringLiteral("retail-cancel")));
+        await(std::move(*punching));
+        punching.reset();
+    }
 }

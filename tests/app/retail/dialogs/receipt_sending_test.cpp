@@ -1,6 +1,7 @@
 #include "retail/receipt_actions.h"
 #include "retail/send_receipt_dialog.h"
 
+#include "choice_roles.h"
 #include "payment_fixture.h"
 
 #include "core/ids.h"
@@ -341,4 +342,14 @@ TEST_F(ReceiptSendingTest, AnUnsyncedSaleIsPushedFirstOrTheCashierIsToldWhereToS
     ASSERT_TRUE(tap(QStringLiteral("receipt-send")));
     ASSERT_TRUE(waitFor([&] { return !errorLine().isEmpty(); }));
     EXPECT_TRUE(errorLine().contains(QStringLiteral("«Receipts & reprint»")));
+}
+
+TEST_F(ReceiptSendingTest, TheChannelsAreOneChoiceReadAsRadioButtons)
+{
+    setLanguage(QStringLiteral("en"));
+    ASSERT_TRUE(openSend(storedSale(QStringLiteral("T01-000001"), std::nullopt, std::nullopt)));
+    EXPECT_EQ(singleChoiceFaultsAsTapped([&] { return find<t1ui::T1Segmented>(QStringLiteral("receipt-channel")); })
+                  .join(QLatin1Char('\n'))
+                  .toStdString(),
+              "");
 }

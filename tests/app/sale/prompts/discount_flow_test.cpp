@@ -1,5 +1,6 @@
 #include "sale/discount_flow.h"
 
+#include "choice_roles.h"
 #include "prompts_fixture.h"
 
 #include "t1_ui/foundation/t1_text.h"
@@ -304,4 +305,17 @@ TEST_F(DiscountDialogTest, CancellingEitherStepSetsNothing)
     for (const CartLine& line : controller->cart().lines())
         EXPECT_FALSE(line.discount.has_value());
     EXPECT_FALSE(controller->cart().discountApprovedBy().has_value());
+}
+
+TEST_F(DiscountDialogTest, AmountOrPercentIsOneChoiceReadAsRadioButtons)
+{
+    start();
+    auto closed = openOver("20");
+    ASSERT_TRUE(opened(QStringLiteral("discount-dialog")));
+    EXPECT_EQ(singleChoiceFaultsAsTapped([&] { return find<t1ui::T1Segmented>(QStringLiteral("discount-mode")); })
+                  .join(QLatin1Char('\n'))
+                  .toStdString(),
+              "");
+    dialog(QStringLiteral("discount-dialog"))->reject();
+    EXPECT_FALSE(await(std::move(closed)));
 }

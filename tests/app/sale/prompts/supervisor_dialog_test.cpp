@@ -50,6 +50,10 @@ protected:
         ASSERT_TRUE(opened(QStringLiteral("supervisor-dialog")));
         ASSERT_TRUE(tap(QStringLiteral("sup-u-super")));
         pressPin(QStringLiteral("2222"));
+        // The start of a PIN known to be longer is not sent by itself (it
+        // could only fail); the confirm button sends it.
+        EXPECT_EQ(approvals(), before);
+        ASSERT_TRUE(tap(QStringLiteral("sup-confirm")));
         ASSERT_TRUE(waitFor([&] {
             QDialog* shown = dialog(QStringLiteral("supervisor-dialog"));
             return !shown || !shown->isVisible();
@@ -119,8 +123,8 @@ TEST_F(SupervisorDialogTest, SixDigitPinIsTriedAtFourFiveAndSix)
 }
 
 // The PIN a till last saw is no guide to the next one: a supervisor whose
-// PIN was changed to a shorter one approves with it at once, without first
-// having a wrong entry counted against them.
+// PIN was changed to a shorter one approves with it by the confirm button,
+// without first having a wrong entry counted against them.
 TEST_F(SupervisorDialogTest, PinChangedToAShorterOneApprovesAtItsLengthOnline)
 {
     approvesWithAShorterPin(/*online=*/true);

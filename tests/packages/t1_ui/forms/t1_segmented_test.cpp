@@ -1,9 +1,11 @@
 #include "t1_ui/forms/t1_segmented.h"
 
 #include "support/ui_test_support.h"
+#include "t1_ui/foundation/t1_accessible.h"
 #include "t1_ui/pos/t1_pos_pressable.h"
 #include "t1_ui/t1_keys.h"
 
+#include <QAccessible>
 #include <QTest>
 
 using namespace t1ui;
@@ -70,6 +72,45 @@ TEST(Segmented, ExpandSharesTheWidth)
     EXPECT_NEAR(seg->segmentAt(2)->width(), w0, 1);
     EXPECT_EQ(seg->segmentAt(0)->height(), 40);
     EXPECT_GT(w0, 100);
+}
+
+// A reader may have asked for the segments before the control became one
+// choice (a screen reader running while it was made): it hears radio
+// buttons, checked when chosen, all the same.
+TEST(Segmented, ASingleChoiceIsHeardAsRadioButtonsByAReaderThatAskedBefore)
+{
+    Host host(T1Mode::light, false);
+    auto* seg = host.add(new T1Segmented(1, three(), [](const QVariant&) {}));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(QAccessible::queryAccessibleInterface(seg->segmentAt(i)), nullptr);
+    seg->setSingleChoice(true);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(seg->segmentAt(i));
+        EXPECT_EQ(iface->role(), QAccessible::RadioButton);
+        EXPECT_EQ(iface->text(QAccessible::Name), three()[i].label);
+        EXPECT_TRUE(iface->state().checkable);
+        EXPECT_EQ(bool(iface->state().checked), i == 1);
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(seg)->role(), QAccessible::Grouping);
+    seg->setSingleChoice(false);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(seg->segmentAt(0))->role(), QAccessible::Button);
+}
+
+// A pressable given another role once a reader knew it (a menu's row made
+// a menu item) is still pressed through the reader.
+TEST(Segmented, APressableGivenAnotherRoleLaterIsStillPressedByAReader)
+{
+    Host host(T1Mode::light, false);
+    int chosen = -1;
+    auto* seg = host.add(new T1Segmented(0, three(), [&](const QVariant& v) { chosen = v.toInt(); }));
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(seg->segmentAt(2));
+    ASSERT_NE(iface, nullptr);
+    T1A11y::set(seg->segmentAt(2), QAccessible::MenuItem, QStringLiteral("C"));
+    ASSERT_NE(iface->actionInterface(), nullptr);
+    EXPECT_TRUE(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(chosen, 2);
 }
 
 } // namespace

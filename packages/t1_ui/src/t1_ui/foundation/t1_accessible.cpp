@@ -25,6 +25,11 @@ public:
             addControllingSignal(QStringLiteral("clicked(bool)"));
     }
 
+    // Read at each call, as the state is: a reader may have asked for the
+    // widget before its role was settled (a push button that became one of
+    // a group of radio buttons).
+    QAccessible::Role role() const override { return T1A11y::role(widget()); }
+
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
@@ -40,9 +45,11 @@ public:
 
     QStringList actionNames() const override
     {
-        // A radio row is chosen by pressing it, as a touch chooses it.
-        if (role() == QAccessible::Button || role() == QAccessible::CheckBox || role() == QAccessible::Link
-            || role() == QAccessible::RadioButton) {
+        // A radio row is chosen by pressing it, as a touch chooses it; so is
+        // a menu's row, and anything pressable whatever role it was given.
+        const QAccessible::Role r = role();
+        if (r == QAccessible::Button || r == QAccessible::CheckBox || r == QAccessible::Link
+            || r == QAccessible::RadioButton || r == QAccessible::MenuItem || qobject_cast<QAbstractButton*>(widget())) {
             if (!widget()->isEnabled())
                 return {};
             QStringList names{pressAction()};
