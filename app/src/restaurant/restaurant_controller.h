@@ -266,6 +266,9 @@ public:
     // The hub's port on the branch network, on both ends; 0 lets the hub pick
     // a free one (tests).
     quint16 lanPort = 8766;
+    // The most tickets a kitchen display fed by the back office holds; a
+    // ticket new to it past this stays in the back office's feed.
+    qsizetype displayTicketCap = KitchenState::kMaxHeldTickets;
     LanStatus lanStatus() const { return m_lanStatus; }
     bool isKitchen() const;
     bool isBoard() const;
@@ -530,12 +533,14 @@ private:
     QCoro::Task<void> reloadAfterRefusal();
     // A back-office live event on a kitchen display (restaurant_live.cpp).
     void onKitchenEvent(const QString& type, const Json& data);
+    void refuseLiveTicket();
     // A back-office ticket merged into the hub's state; an empty change when
     // it brought nothing the hub did not hold.
     KitchenChange mergeCloudTicket(const KdsTicket& ticket);
     // Back-office tickets the full hub did not take this turn: told once.
     void cloudTicketRefused();
     int m_cloudTicketsRefused = 0;
+    int m_liveTicketsRefused = 0;
     // A change from the back office, kept for the turn's one save and send.
     void publishCloudChange(KitchenChange change);
     bool m_liveTicketsQueued = false;

@@ -240,6 +240,12 @@ void RestaurantController::onKitchenEvent(const QString& type, const Json& data)
         if (ticket.key.isEmpty())
             return;
         const bool arrived = !m_tickets.contains(ticket.key);
+        if (arrived && qsizetype(m_tickets.size()) >= displayTicketCap) {
+            // Memory stays bounded whatever the back office sends: the
+            // ticket stays in its feed, read again at the next refresh.
+            refuseLiveTicket();
+            return;
+        }
         m_tickets[ticket.key] = ticket.toJson();
         // A burst of events is stored, announced and shown once per turn of
         // the loop, not once per event; the turn stores the tickets it
@@ -261,6 +267,22 @@ void RestaurantController::onKitchenEvent(const QString& type, const Json& data)
     }
     if (type.startsWith(QStringLiteral("ticket.")) || type == u"item.void" || type == u"order.cancelled")
         m_pos.spawn(refreshTickets(true), QStringLiteral("restaurant: kitchen tickets after a live event"));
+}
+
+void RestaurantController::refuseLiveTicket()
+{
+    if (m_liveTicketsRefused++ > 0)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        const int refused = std::exchange(m_liveTicketsRefused, 0);
+        m_pos.report(std::make_exception_ptr(std::runtime_error(
+                         QStringLiteral("the kitchen display holds %1 tickets: %2 new ones of the back office were "
+                                        "left in its kitchen feed")
+                             .arg(m_tickets.size())
+                             .arg(refused)
+                             .toStdString())),
+                     QStringLiteral("restaurant: kitchen display full"));
+    });
 }
 
 KitchenChange RestaurantController::mergeCloudTicket(const KdsTicket& ticket)

@@ -368,6 +368,36 @@ TEST_F(RestaurantHubGuardTest, ABurstOnAKitchenDisplayIsStoredOncePerTurn)
     EXPECT_LT(restNotifications - before, burst / 10);
 }
 
+// A kitchen display fed by the back office holds a bounded number of
+// tickets whatever the rate of its events: a ticket new to it past the
+// bound is left in the back office's feed (told once per turn), while the
+// tickets it holds still follow their events.
+TEST_F(RestaurantHubGuardTest, AKitchenDisplayFedByTheBackOfficeHoldsABoundedNumberOfTickets)
+{
+    pairAs(QStringLiteral("kitchen"));
+    startAs(QStringLiteral("{}"));
+    rest->displayTicketCap = 50;
+    ASSERT_TRUE(waitUntil([&] { return rest->liveUp(); }));
+    const auto ticket = [](int i, const char* status) {
+        return Json{{"id", "t-" + std::to_string(i)}, {"stationId", "s1"}, {"status", status}, {"items", Json::array()}};
+    };
+    for (int i = 0; i < 80; ++i)
+        office.live().push(QStringLiteral("ticket.new"), ticket(i, "new"));
+    // A bump of a held ticket comes after the burst; once it shows, the
+    // burst was handled.
+    office.live().push(QStringLiteral("ticket.new"), ticket(0, "bumped"));
+    ASSERT_TRUE(waitUntil([&] {
+        return rest->tickets().contains(QStringLiteral("t-0"))
+            && rest->tickets().at(QStringLiteral("t-0"))["status"] == "bumped";
+    }));
+    EXPECT_EQ(rest->tickets().size(), 50u);
+    EXPECT_TRUE(rest->tickets().contains(QStringLiteral("t-49")));
+    EXPECT_FALSE(rest->tickets().contains(QStringLiteral("t-50")));
+    ASSERT_TRUE(waitUntil([&] { return reports.contains(QStringLiteral("restaurant: kitchen display full")); }));
+    EXPECT_EQ(reports.filter(QStringLiteral("restaurant: kitchen display full")).size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return stored("rest.tickets")->size() == 50u; }));
+}
+
 // Delivery-app events in a burst start one load of the waiting orders and
 // at most one more, never a request each.
 TEST_F(RestaurantHubGuardTest, ABurstOfDeliveryAppEventsLoadsTheWaitingOrdersOnceOrTwice)
