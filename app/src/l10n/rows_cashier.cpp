@@ -21,6 +21,7 @@ const L10nRow kRows[] = {
     {u"Open order", u"آرڈر دیکھیں", u"ऑर्डर देखें", u"অর্ডার দেখুন", u"Buksan ang order"},
     {u"Total {0}", u"کل {0}", u"कुल {0}", u"মোট {0}", u"Kabuuan {0}"},
     {u"Service {0}%", u"سروس {0}%", u"सेवा {0}%", u"সার্ভিস {0}%", u"Serbisyo {0}%"},
+    {u"Delivery fee", u"ڈیلیوری فیس", u"डिलीवरी शुल्क", u"ডেলিভারি ফি", u"Bayad sa delivery"},
     {u"Split", u"تقسیم", u"बाँटें", u"ভাগ করুন", u"Hatiin"},
     {u"Send to kitchen", u"کچن کو بھیجیں", u"किचन को भेजें", u"রান্নাঘরে পাঠান", u"Ipadala sa kusina"},
     {u"Fire the held course", u"روکا ہوا کورس شروع کریں", u"रुका हुआ कोर्स शुरू करें", u"আটকে রাখা কোর্স শুরু করুন", u"I-fire ang naka-hold na course"},

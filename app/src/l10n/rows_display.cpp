@@ -33,6 +33,7 @@ const L10nRow kRows[] = {
     {u"Pay by card", u"کارڈ سے ادا کریں", u"कार्ड से भुगतान करें", u"কার্ডে পরিশোধ করুন", u"Magbayad gamit ang card"},
     {u"Pay on the card terminal at the counter", u"کاؤنٹر پر کارڈ مشین پر ادائیگی کریں", u"काउंटर पर कार्ड मशीन पर भुगतान करें",
      u"কাউন্টারের কার্ড টার্মিনালে পরিশোধ করুন", u"Magbayad sa card terminal sa counter"},
+    {u"Service charge", u"سروس چارج", u"सेवा शुल्क", u"সার্ভিস চার্জ", u"Service charge"},
     {u"Scan your invoice code", u"اپنی انوائس کا کوڈ اسکین کریں", u"अपने चालान का कोड स्कैन करें", u"আপনার চালানের কোড স্ক্যান করুন",
      u"I-scan ang code ng iyong invoice"},
     {u"Tap your card or phone…", u"اپنا کارڈ یا فون قریب لائیں…", u"अपना कार्ड या फ़ोन पास लाएँ…", u"আপনার কার্ড বা ফোন কাছে আনুন…",

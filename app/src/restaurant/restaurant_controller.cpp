@@ -548,6 +548,14 @@ void RestaurantController::updateDisplay(const RestOrder& order)
     shown["lines"] = std::move(lines);
     shown["total"] = utf8(order.total().toFixed(2));
     shown["number"] = textOrNull(order.number);
+    // The charges the total holds beside the lines, each on a row of its
+    // own so the guest can add them up; left out where there is none, so a
+    // display that does not know them reads what it always did.
+    const Dec service = order.serviceCharge();
+    if (service.isPositive())
+        shown["serviceCharge"] = utf8(service.toFixed(2));
+    if (order.deliveryFee && order.deliveryFee->isPositive())
+        shown["deliveryFee"] = utf8(order.deliveryFee->toFixed(2));
     m_pos.showOrderOnDisplay(shown);
 }
 

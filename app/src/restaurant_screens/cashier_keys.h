@@ -21,6 +21,7 @@ inline const QString openOrder = QStringLiteral("open-order");
 inline const QString orderSheet = QStringLiteral("r-order-sheet");
 inline QString line(const QString& itemKey) { return QStringLiteral("rline-") + itemKey; }
 inline const QString service = QStringLiteral("r-service");
+inline const QString deliveryFee = QStringLiteral("r-delivery-fee");
 inline const QString hold = QStringLiteral("r-hold");
 inline const QString split = QStringLiteral("r-split");
 inline const QString newOrder = QStringLiteral("r-new");

@@ -47,6 +47,13 @@ bool hasStatus(const RestOrder& order, const QString& status)
     return std::any_of(order.items.begin(), order.items.end(), [&](const RestItem& i) { return i.status == status; });
 }
 
+// A charge under the panel read as one figure: "Delivery fee 5.50 SAR".
+QString chargeName(const QWidget* context, const QString& caption, const Dec& amount)
+{
+    return caption + QLatin1Char(' ') + t1ui::t1Format(context).money(amount.toFixed(2)) + QLatin1Char(' ')
+           + t1ui::t1Tr(context, QStringLiteral("ريال"), QStringLiteral("SAR"));
+}
+
 QString itemName(const QWidget* context, const RestItem& item)
 {
     if (!t1ui::t1IsAr(context) && item.nameEn && !item.nameEn->isEmpty())
@@ -137,6 +144,18 @@ CashierPanel::CashierPanel(CashierPanelActions actions, QWidget* parent)
     service->addWidget(m_serviceLabel, 1);
     service->addWidget(m_serviceAmount);
     column->addWidget(m_serviceRow);
+
+    m_deliveryRow = new QWidget(this);
+    m_deliveryRow->setObjectName(cashier_keys::deliveryFee);
+    auto* delivery = new QHBoxLayout(m_deliveryRow);
+    delivery->setContentsMargins(8, 0, 8, 0);
+    m_deliveryLabel = posText(QString(), &t1ui::T1Typography::label, &t1ui::T1Palette::textSecondary, m_deliveryRow);
+    m_deliveryLabel->setObjectName(cashier_keys::deliveryFee + QStringLiteral("-text"));
+    m_deliveryAmount = new t1ui::T1Amount(QStringLiteral("0.00"), std::nullopt, 2, m_deliveryRow);
+    m_deliveryAmount->setObjectName(cashier_keys::deliveryFee + QStringLiteral("-amount"));
+    delivery->addWidget(m_deliveryLabel, 1);
+    delivery->addWidget(m_deliveryAmount);
+    column->addWidget(m_deliveryRow);
 
     auto* acts = new QHBoxLayout;
     acts->setSpacing(8);
@@ -270,8 +289,17 @@ void CashierPanel::refresh(PosController& pos, RestaurantController& rest, const
         m_serviceLabel->setText(t1ui::t1TrFill(this, QStringLiteral("رسوم خدمة {0}%"), QStringLiteral("Service {0}%"),
                                                {pct}));
         m_serviceAmount->setAmount(charge.toFixed(2));
-        t1ui::T1A11y::set(m_serviceAmount, QAccessible::StaticText,
-                          m_serviceLabel->text() + QStringLiteral(" ") + charge.toFixed(2));
+        t1ui::T1A11y::set(m_serviceRow, QAccessible::StaticText, chargeName(this, m_serviceLabel->text(), charge));
+    }
+
+    // The delivery fee is inside the total too: a row of its own, so the
+    // subtotal, the service charge and the fee come to the total shown.
+    const Dec fee = order ? order->deliveryFee.value_or(Dec::zero()) : Dec::zero();
+    m_deliveryRow->setVisible(fee.isPositive());
+    if (fee.isPositive()) {
+        m_deliveryLabel->setText(t1ui::t1Tr(this, QStringLiteral("رسوم توصيل"), QStringLiteral("Delivery fee")));
+        m_deliveryAmount->setAmount(fee.toFixed(2));
+        t1ui::T1A11y::set(m_deliveryRow, QAccessible::StaticText, chargeName(this, m_deliveryLabel->text(), fee));
     }
 
     const bool hasNew = order && hasStatus(*order, QStringLiteral("new"));

@@ -65,7 +65,7 @@ private:
 };
 
 // The order column of the cashier screen: the order panel with the order's
-// lines and totals, the service charge, the row of actions, the fire button
+// lines and totals, the service charge and the delivery fee, the row of actions, the fire button
 // and, without an open shift, the note that payments need one. Shown beside
 // the menu on a wide screen and in the order sheet on a narrow one; both
 // follow the order on screen through refresh().
@@ -85,6 +85,9 @@ private:
     QWidget* m_serviceRow;
     t1ui::T1Text* m_serviceLabel;
     t1ui::T1Amount* m_serviceAmount;
+    QWidget* m_deliveryRow;
+    t1ui::T1Text* m_deliveryLabel;
+    t1ui::T1Amount* m_deliveryAmount;
     CashierAct* m_hold;
     CashierAct* m_split;
     CashierAct* m_new;

@@ -214,6 +214,16 @@ QWidget* displayOrderPanel(const Json& state, bool wide, QWidget* parent)
         layout->addWidget(row);
     }
 
+    // The charges a restaurant order's total holds beside its lines.
+    if (const std::optional<QString> service = displayText(state, "serviceCharge"))
+        layout->addWidget(partRow(parent, displayKeys::serviceCharge, displayKeys::serviceChargeAmount,
+                                  t1ui::t1Tr(parent, QStringLiteral("رسوم خدمة"), QStringLiteral("Service charge")), *service,
+                                  wide, panel));
+    if (const std::optional<QString> fee = displayText(state, "deliveryFee"))
+        layout->addWidget(partRow(parent, displayKeys::deliveryFee, displayKeys::deliveryFeeAmount,
+                                  t1ui::t1Tr(parent, QStringLiteral("رسوم توصيل"), QStringLiteral("Delivery fee")), *fee,
+                                  wide, panel));
+
     // The halalas by which the total differs from subtotal less discount.
     if (const std::optional<QString> rounding = displayText(state, "rounding"))
         layout->addWidget(partRow(parent, displayKeys::rounding, displayKeys::roundingAmount,

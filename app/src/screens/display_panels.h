@@ -31,6 +31,10 @@ inline const QString subtotal = QStringLiteral("display-subtotal");
 inline const QString subtotalAmount = QStringLiteral("display-subtotal-amount");
 inline const QString rounding = QStringLiteral("display-rounding");
 inline const QString roundingAmount = QStringLiteral("display-rounding-amount");
+inline const QString serviceCharge = QStringLiteral("display-service-charge");
+inline const QString serviceChargeAmount = QStringLiteral("display-service-charge-amount");
+inline const QString deliveryFee = QStringLiteral("display-delivery-fee");
+inline const QString deliveryFeeAmount = QStringLiteral("display-delivery-fee-amount");
 inline const QString receiptQr = QStringLiteral("display-receipt-qr");
 inline const QString loyaltyQr = QStringLiteral("display-loyalty-qr");
 inline const QString loyalty = QStringLiteral("display-loyalty");
@@ -57,8 +61,9 @@ struct DisplayPayResult {
 };
 
 // The order panel: title, lines (quantity ×, name, line total), "Welcome"
-// without lines, the subtotal, discount and rounding rows when the state
-// has them, and the total (64 on the wide layout, 40 on the narrow one).
+// without lines, the subtotal, discount, service charge, delivery fee and
+// rounding rows when the state has them, and the total (64 on the wide
+// layout, 40 on the narrow one).
 QWidget* displayOrderPanel(const Json& state, bool wide, QWidget* parent);
 
 // The pay pane of a card-payment request.

@@ -127,6 +127,54 @@ TEST_F(RestaurantControllerTest, PutShowsTheOrderOnTheCustomerDisplayAndClearsIt
     EXPECT_FALSE(controller->displayOrder());
 }
 
+// The customer display shows what the total is made of: the lines, then the
+// service charge and the delivery fee on rows of their own where the order
+// has them. Without either the state is what it always was.
+TEST_F(RestaurantControllerTest, TheCustomerDisplayShowsTheServiceChargeAndTheDeliveryFeeApart)
+{
+    pairDemo();
+    await(rest->start());
+    struct Case {
+        const char* name;
+        const char* pct;
+        const char* fee;
+        Json serviceCharge;
+        Json deliveryFee;
+        const char* total;
+    };
+    const Case cases[] = {
+        {"neither", nullptr, nullptr, nullptr, nullptr, "20.00"},
+        {"service_charge", "12.5", nullptr, "2.50", nullptr, "22.50"},
+        {"delivery_fee", nullptr, "7", nullptr, "7.00", "27.00"},
+        {"both", "10", "5.5", "2.00", "5.50", "27.50"},
+        {"nothing_charged", "0", "0", nullptr, nullptr, "20.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestOrder o = order(QStringLiteral("F-") + QString::fromLatin1(c.name),
+                            {item(QStringLiteral("k1"), QStringLiteral("p1")), item(QStringLiteral("k2"), QStringLiteral("p1"))});
+        if (c.pct)
+            o.serviceChargePct = Dec::parse(QString::fromLatin1(c.pct));
+        if (c.fee)
+            o.deliveryFee = Dec::parse(QString::fromLatin1(c.fee));
+        rest->put(o);
+        ASSERT_TRUE(controller->displayOrder());
+        const Json shown = controller->displayState();
+        EXPECT_EQ(shown["total"], c.total);
+        EXPECT_EQ(shown.contains("serviceCharge") ? shown["serviceCharge"] : Json(), c.serviceCharge);
+        EXPECT_EQ(shown.contains("deliveryFee") ? shown["deliveryFee"] : Json(), c.deliveryFee);
+        // What the guest reads adds up to the total.
+        Dec sum;
+        for (const Json& line : shown["lines"])
+            sum += Dec::parse(qstr(line["total"].get<std::string>()));
+        for (const char* part : {"serviceCharge", "deliveryFee"}) {
+            if (shown.contains(part))
+                sum += Dec::parse(qstr(shown[part].get<std::string>()));
+        }
+        EXPECT_EQ(sum.toFixed(2).toStdString(), c.total);
+    }
+}
+
 TEST_F(RestaurantControllerTest, ARefusedCreateKeepsItsPlaceAndHoldsItsOrderUntilRetried)
 {
     pairDemo();

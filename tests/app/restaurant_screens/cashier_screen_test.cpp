@@ -720,11 +720,50 @@ TEST_F(CashierScreenTest, AServiceChargeShowsItsRowUnderThePanel)
     ASSERT_TRUE(find(keys::service)->isVisible());
     EXPECT_EQ(find<t1ui::T1Text>(keys::service + QStringLiteral("-text"))->text(), QStringLiteral("Service 10%"));
     EXPECT_EQ(find<t1ui::T1Amount>(keys::service + QStringLiteral("-amount"))->amount(), QStringLiteral("0.40"));
+    // Read as one figure: what it is and how much.
+    EXPECT_EQ(find(keys::service)->accessibleName(), QStringLiteral("Service 10% 0.40 SAR"));
     EXPECT_EQ(panel()->args().totals.total, QStringLiteral("4.40"));
 
     const RestOrder counter = order(OrderType::takeaway);
     open(counter.localId);
     EXPECT_FALSE(find(keys::service)->isVisible());
+}
+
+// A delivery order's fee is part of its total and shows on a row of its own
+// under the panel, so the subtotal and the fee come to the total shown.
+TEST_F(CashierScreenTest, ADeliveryFeeShowsItsRowUnderThePanel)
+{
+    RestOrder delivery = order(OrderType::delivery, {1, 1});
+    delivery.deliveryFee = Dec::parse("5.5");
+    rest->put(delivery);
+    struct Case {
+        const char* language;
+        QString caption;
+        QString name;
+    };
+    const Case cases[] = {
+        {"en", QStringLiteral("Delivery fee"), QStringLiteral("Delivery fee 5.50 SAR")},
+        {"ar", QStringLiteral("رسوم توصيل"), QStringLiteral("رسوم توصيل 5.50 ريال")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        setLanguage(QString::fromLatin1(c.language));
+        open(delivery.localId);
+        ASSERT_NE(find(keys::deliveryFee), nullptr);
+        ASSERT_TRUE(find(keys::deliveryFee)->isVisible());
+        EXPECT_EQ(find<t1ui::T1Text>(keys::deliveryFee + QStringLiteral("-text"))->text(), c.caption);
+        EXPECT_EQ(find<t1ui::T1Amount>(keys::deliveryFee + QStringLiteral("-amount"))->amount(), QStringLiteral("5.50"));
+        EXPECT_EQ(find(keys::deliveryFee)->accessibleName(), c.name);
+        EXPECT_EQ(panel()->args().totals.subtotal, QStringLiteral("4.00"));
+        EXPECT_EQ(panel()->args().totals.total, QStringLiteral("9.50"));
+        EXPECT_FALSE(find(keys::service)->isVisible());
+        EXPECT_EQ(accessibilityFaults(root.get()), QStringList{});
+        picture(QStringLiteral("cashier-delivery-fee-") + QString::fromLatin1(c.language));
+    }
+
+    const RestOrder counter = order(OrderType::takeaway);
+    open(counter.localId);
+    EXPECT_FALSE(find(keys::deliveryFee)->isVisible());
 }
 
 TEST_F(CashierScreenTest, ACustomerPickedForAnEmptyScreenStartsAnOrderThatCarriesThem)

@@ -686,6 +686,63 @@ TEST_F(CustomerDisplayTest, TheRoundingRowShowsWhereTheTotalDiffersFromItsParts)
     EXPECT_FALSE(visible(subtotalRow));
 }
 
+// A restaurant order's 20.00 of lines comes to 27.50 with its service charge
+// and its delivery fee: each shows on a row of its own above the total, so
+// what the guest reads adds up; a till that sends neither shows as before.
+TEST_F(CustomerDisplayTest, TheServiceChargeAndTheDeliveryFeeShowAboveTheTotal)
+{
+    const QString serviceRow = displayKeys::serviceCharge, feeRow = displayKeys::deliveryFee;
+    CustomerDisplayScreen* shown = display();
+    connectByHand(tillAddress(), kCode);
+    Json s = state("27.50", {{"serviceCharge", "2.00"}, {"deliveryFee", "5.50"}, {"number", "42"}});
+    s["lines"] = Json::array({Json{{"name", "برجر — جبن إضافي"}, {"qty", "1"}, {"total", "12.00"}},
+                              Json{{"name", "عصير برتقال"}, {"qty", "2"}, {"total", "8.00"}}});
+    struct Expected {
+        const char* language;
+        QString service;
+        QString fee;
+    };
+    const Expected languages[] = {
+        {"en", QStringLiteral("Service charge 2.00 SAR"), QStringLiteral("Delivery fee 5.50 SAR")},
+        {"ar", QStringLiteral("رسوم خدمة 2.00 ريال"), QStringLiteral("رسوم توصيل 5.50 ريال")},
+    };
+    const std::pair<const char*, QSize> sizes[] = {{"1280x720", {1280, 720}}, {"1024x768", {1024, 768}}};
+    for (const Expected& e : languages) {
+        setLanguage(QString::fromLatin1(e.language));
+        for (const auto& [name, size] : sizes) {
+            SCOPED_TRACE(std::string(e.language) + " " + name);
+            root->resize(size);
+            shown->setGeometry(root->rect());
+            ASSERT_TRUE(publish(shown, s));
+            ASSERT_TRUE(waitFor([&] {
+                return visible(serviceRow) && visible(feeRow) && find(serviceRow)->accessibleName() == e.service
+                       && find(feeRow)->accessibleName() == e.fee;
+            })) << (find(serviceRow) ? find(serviceRow)->accessibleName().toStdString() : std::string("no row")) << " / "
+                << (find(feeRow) ? find(feeRow)->accessibleName().toStdString() : std::string("no row"));
+            EXPECT_EQ(amountOf(displayKeys::serviceChargeAmount), QStringLiteral("2.00"));
+            EXPECT_EQ(amountOf(displayKeys::deliveryFeeAmount), QStringLiteral("5.50"));
+            EXPECT_EQ(amountOf(displayKeys::total), QStringLiteral("27.50"));
+            // Service charge, delivery fee and total from top to bottom, all
+            // inside the screen.
+            QWidget* total = find(displayKeys::total);
+            EXPECT_LT(find(serviceRow)->mapTo(root.get(), QPoint()).y(), find(feeRow)->mapTo(root.get(), QPoint()).y());
+            EXPECT_LT(find(feeRow)->mapTo(root.get(), QPoint()).y(), total->mapTo(root.get(), QPoint()).y());
+            EXPECT_LE(total->mapTo(root.get(), QPoint(0, total->height())).y(), root->height());
+            EXPECT_TRUE(accessibilityFaults(root.get()).isEmpty())
+                << accessibilityFaults(root.get()).join(QStringLiteral("\n")).toStdString();
+            picture(QStringLiteral("display_charges_%1_%2").arg(QString::fromLatin1(e.language), QString::fromLatin1(name)));
+        }
+    }
+
+    // A till of an older build sends the lines and the total alone.
+    Json older = s;
+    older.erase("serviceCharge");
+    older.erase("deliveryFee");
+    ASSERT_TRUE(publish(shown, older));
+    ASSERT_TRUE(waitFor([&] { return amountOf(displayKeys::total) == QStringLiteral("27.50") && !visible(serviceRow); }));
+    EXPECT_FALSE(visible(feeRow));
+}
+
 TEST_F(CustomerDisplayTest, NamesFromTheTillShowWithoutControlCharacters)
 {
     CustomerDisplayScreen* shown = display();
