@@ -144,7 +144,14 @@ QCoro::Task<void> RestaurantController::startNetwork()
         }
         state->prune(m_pos.now());
         m_kitchen = std::move(state);
-        saveHub();
+        try {
+            saveHub();
+        } catch (const std::exception&) {
+            // The state is in memory and the kitchen needs its hub: it
+            // starts and serves, and what was not written stays noted as
+            // changed for the next good save.
+            m_pos.report(std::current_exception(), QStringLiteral("restaurant: kitchen hub save"));
+        }
         armDayPrune();
 
         LanServer::Options options;
@@ -507,7 +514,7 @@ void RestaurantController::saveTickets()
         if (!m_tickets.contains(key))
             changed.emplace_back(key, nullptr);
     }
-    m_ticketRows.syncSome(m_saveInto ? *m_saveInto : m_pos.store(), changed, m_saveInto != nullptr);
+    syncTicketRows(changed);
 }
 
 void RestaurantController::saveTicketsOf(const QSet<QString>& keys)
@@ -530,7 +537,20 @@ void RestaurantController::saveTicketsOf(const QSet<QString>& keys)
         }
         changed.emplace_back(key, &text);
     }
-    m_ticketRows.syncSome(m_saveInto ? *m_saveInto : m_pos.store(), changed, m_saveInto != nullptr);
+    syncTicketRows(changed);
+}
+
+void RestaurantController::syncTicketRows(const StoredRows::Wanted& changed)
+{
+    try {
+        m_ticketRows.syncSome(m_saveInto ? *m_saveInto : m_pos.store(), changed, m_saveInto != nullptr);
+    } catch (...) {
+        // Not written: a text kept here would tell the next save that the
+        // ticket is stored as it stands.
+        for (const auto& [key, text] : changed)
+            m_ticketTexts.erase(key);
+        throw;
+    }
 }
 
 // --- the hub -------------------------------------------------------------------------
