@@ -471,7 +471,13 @@ void RestaurantController::resendLan()
                              .toStdString())),
                      QStringLiteral("restaurant: kitchen hub outbox"));
     m_lanOutbox = std::move(kept);
-    saveLanOutbox();
+    try {
+        saveLanOutbox();
+    } catch (const std::exception&) {
+        // What was sent stays in the stored outbox until a good save: a
+        // restart sends it again, and the hub takes each fire once.
+        m_pos.report(std::current_exception(), QStringLiteral("restaurant: kitchen hub outbox"));
+    }
 }
 
 void RestaurantController::saveLanOutbox()
@@ -884,7 +890,13 @@ void RestaurantController::onLinkMessage(const Json& frame)
                 m_lanOutboxSaveQueued = true;
                 QTimer::singleShot(0, this, [this] {
                     m_lanOutboxSaveQueued = false;
-                    saveLanOutbox();
+                    try {
+                        saveLanOutbox();
+                    } catch (const std::exception&) {
+                        // The stored outbox keeps the acknowledged fires
+                        // until a good save; a restart sends them again.
+                        m_pos.report(std::current_exception(), QStringLiteral("restaurant: kitchen hub outbox"));
+                    }
                 });
             }
             const auto found = m_orders.find(ack.orderLocalId);

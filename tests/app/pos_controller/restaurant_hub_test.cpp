@@ -883,6 +883,34 @@ TEST_F(RestaurantHubTest, AKitchenDisplayWhoseStoreFailsKeepsItsTicketsForTheNex
     EXPECT_EQ(storedIds(), (QStringList{QStringLiteral("t1"), QStringLiteral("t2"), QStringLiteral("t3")}));
 }
 
+// A till whose store fails as the hub's acks come keeps running: the
+// failed write of its outbox is reported, and the fire stays stored until
+// a good one, so at worst a restart sends it again.
+TEST_F(RestaurantHubTest, ATillWhoseStoreFailsAsAcksComeKeepsRunning)
+{
+    startHub();
+    Peer& waiter = waiterOn(1); // the hub is away: the fire is kept
+    const QString first = sendFrom(*waiter.rest, {"p-burger"});
+    ASSERT_EQ(fireIdsIn(*waiter.stored("rest.lanOutbox")).size(), 1);
+
+    const QString dbPath = waiter.dir.filePath(QStringLiteral("peer.db"));
+    breakStoreAt(dbPath, "rest.lanOutbox", true);
+    waiter.rest->lanPort = rest->hubPort();
+    await(waiter.rest->setLan(QStringLiteral("client"), QStringLiteral("127.0.0.1"), QStringLiteral("123456")));
+    ASSERT_TRUE(waitUntil([&] { return waiter.rest->lanOutbox().empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return waiter.reports.contains(QStringLiteral("restaurant: kitchen hub outbox")); }));
+    EXPECT_TRUE(waiter.rest->byLocal(first)->number.has_value());
+    EXPECT_EQ(fireIdsIn(*waiter.stored("rest.lanOutbox")).size(), 1);
+
+    breakStoreAt(dbPath, "rest.lanOutbox", false);
+    sendFrom(*waiter.rest, {"p-tea"});
+    ASSERT_TRUE(waitUntil([&] { return rest->kitchenState()->ticketCount() == 2; }));
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<Json> kept = waiter.stored("rest.lanOutbox");
+        return !kept || fireIdsIn(*kept).empty();
+    }));
+}
+
 // Changing the role neither drops nor strands a fire.
 TEST_F(RestaurantHubTest, RoleChangesNeitherDropNorStrandFires)
 {
