@@ -549,6 +549,9 @@ private:
     // The turn's save of the tickets the live events changed; a failed one
     // is reported and its tickets wait for the next good save.
     void saveLiveTickets();
+    // Saves the tickets; a failed save is reported, not thrown, and what it
+    // did not write goes with the next good one.
+    void saveTicketsReported();
     bool m_ticketsLoading = false;
     std::optional<PosError> m_ticketsError;
     // Tickets as last read, with the stored text they were read from, by key.

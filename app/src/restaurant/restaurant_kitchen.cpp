@@ -559,6 +559,15 @@ void RestaurantController::syncTicketRows(const StoredRows::Wanted& changed)
     }
 }
 
+void RestaurantController::saveTicketsReported()
+{
+    try {
+        saveTickets();
+    } catch (const std::exception&) {
+        m_pos.report(std::current_exception(), QStringLiteral("restaurant: kitchen tickets save"));
+    }
+}
+
 // --- the hub -------------------------------------------------------------------------
 
 void RestaurantController::onHubMessage(const Json& hello, const Json& frame,
@@ -842,7 +851,7 @@ void RestaurantController::onLinkMessage(const Json& frame)
                 for (const KdsTicket& ticket : welcome.tickets.tickets)
                     m_tickets[ticket.key] = ticket.toJson();
                 reportUnreadable(welcome.tickets);
-                saveTickets();
+                saveTicketsReported();
             }
             readBoard(welcome.board);
         } else if (t == u"tickets") {
@@ -869,7 +878,7 @@ void RestaurantController::onLinkMessage(const Json& frame)
             reportUnreadable(list);
             if (fresh && onEvent)
                 onEvent(QStringLiteral("ticket"));
-            saveTickets();
+            saveTicketsReported();
         } else if (t == u"board") {
             const std::size_t before = m_boardReady.size();
             readBoard(readLanBoard(frame));

@@ -883,6 +883,23 @@ TEST_F(RestaurantHubTest, AKitchenDisplayWhoseStoreFailsKeepsItsTicketsForTheNex
     EXPECT_EQ(storedIds(), (QStringList{QStringLiteral("t1"), QStringLiteral("t2"), QStringLiteral("t3")}));
 }
 
+// A display whose store fails as the hub welcomes it still shows the
+// hub's tickets and board, and says that it could not store them.
+TEST_F(RestaurantHubTest, ADisplayWhoseStoreFailsIsStillWelcomedWhole)
+{
+    startHub();
+    sendFrom(*rest, {"p-burger"});
+    Peer& kitchen = peer(QStringLiteral("kitchen"),
+                         QStringLiteral(R"({"lanRole":"client","lanHost":"127.0.0.1","lanCode":"123456"})"));
+    breakStoreAt(kitchen.dir.filePath(QStringLiteral("peer.db")), "rest.tickets", true);
+    await(kitchen.rest->start());
+    ASSERT_TRUE(waitUntil([&] { return kitchen.rest->lanStatus() == LanStatus::connected; }));
+    ASSERT_TRUE(waitUntil([&] { return kitchen.rest->tickets().size() == 1; }));
+    EXPECT_EQ(kitchen.rest->boardPreparing().size(), 1u);
+    EXPECT_TRUE(kitchen.reports.contains(QStringLiteral("restaurant: kitchen tickets save")))
+        << kitchen.reports.join(u';').toStdString();
+}
+
 // A till whose store fails as the hub's acks come keeps running: the
 // failed write of its outbox is reported, and the fire stays stored until
 // a good one, so at worst a restart sends it again.
