@@ -263,19 +263,6 @@ void RestaurantController::onKitchenEvent(const QString& type, const Json& data)
         m_pos.spawn(refreshTickets(true), QStringLiteral("restaurant: kitchen tickets after a live event"));
 }
 
-void RestaurantController::saveLiveTickets()
-{
-    const QSet<QString> keys = std::exchange(m_liveTicketKeys, {});
-    try {
-        saveTicketsOf(keys);
-    } catch (const std::exception&) {
-        // A full disk, say: the tickets stay shown, and the next turn's
-        // save (or a save of them all) writes them.
-        m_liveTicketKeys.unite(keys);
-        m_pos.report(std::current_exception(), QStringLiteral("restaurant: kitchen tickets save"));
-    }
-}
-
 KitchenChange RestaurantController::mergeCloudTicket(const KdsTicket& ticket)
 {
     // The back office tells of tickets the hub holds already (a feed read
@@ -362,6 +349,19 @@ void RestaurantController::onHubCloudEvent(const QString& type, const Json& data
         }
     } catch (const std::exception&) {
         m_pos.report(std::current_exception(), QStringLiteral("restaurant: kitchen event from the back office"));
+    }
+}
+
+void RestaurantController::saveLiveTickets()
+{
+    const QSet<QString> keys = std::exchange(m_liveTicketKeys, {});
+    try {
+        saveTicketsOf(keys);
+    } catch (const std::exception&) {
+        // A full disk, say: the tickets stay shown, and the next turn's
+        // save (or a save of them all) writes them.
+        m_liveTicketKeys.unite(keys);
+        m_pos.report(std::current_exception(), QStringLiteral("restaurant: kitchen tickets save"));
     }
 }
 
