@@ -548,6 +548,15 @@ private:
     // The tickets the live events of this turn changed, stored once for it.
     QSet<QString> m_liveTicketKeys;
     void saveTicketsOf(const QSet<QString>& keys);
+    // Writes these changed tickets; on a failed write their texts are
+    // forgotten, so that any later save writes them again, and it throws.
+    void syncTicketRows(const StoredRows::Wanted& changed);
+    // The turn's save of the tickets the live events changed; a failed one
+    // is reported and its tickets wait for the next good save.
+    void saveLiveTickets();
+    // Saves the tickets; a failed save is reported, not thrown, and what it
+    // did not write goes with the next good one.
+    void saveTicketsReported();
     bool m_ticketsLoading = false;
     std::optional<PosError> m_ticketsError;
     // Tickets as last read, with the stored text they were read from, by key.

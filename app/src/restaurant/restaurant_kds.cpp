@@ -287,7 +287,7 @@ QCoro::Task<void> RestaurantController::runRefreshTickets()
     }
     m_tickets = std::move(next);
     m_ticketsError.reset();
-    saveTickets();
+    saveTicketsReported();
     if (arrived && onEvent)
         onEvent(QStringLiteral("ticket"));
 }

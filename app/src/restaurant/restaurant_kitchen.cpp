@@ -144,7 +144,14 @@ QCoro::Task<void> RestaurantController::startNetwork()
         }
         state->prune(m_pos.now());
         m_kitchen = std::move(state);
-        saveHub();
+        try {
+            saveHub();
+        } catch (const std::exception&) {
+            // The state is in memory and the kitchen needs its hub: it
+            // starts and serves, and what was not written stays noted as
+            // changed for the next good save.
+            m_pos.report(std::current_exception(), QStringLiteral("restaurant: kitchen hub save"));
+        }
         armDayPrune();
 
         LanServer::Options options;
@@ -464,7 +471,13 @@ void RestaurantController::resendLan()
                              .toStdString())),
                      QStringLiteral("restaurant: kitchen hub outbox"));
     m_lanOutbox = std::move(kept);
-    saveLanOutbox();
+    try {
+        saveLanOutbox();
+    } catch (const std::exception&) {
+        // What was sent stays in the stored outbox until a good save: a
+        // restart sends it again, and the hub takes each fire once.
+        m_pos.report(std::current_exception(), QStringLiteral("restaurant: kitchen hub outbox"));
+    }
 }
 
 void RestaurantController::saveLanOutbox()
@@ -507,7 +520,7 @@ void RestaurantController::saveTickets()
         if (!m_tickets.contains(key))
             changed.emplace_back(key, nullptr);
     }
-    m_ticketRows.syncSome(m_saveInto ? *m_saveInto : m_pos.store(), changed, m_saveInto != nullptr);
+    syncTicketRows(changed);
 }
 
 void RestaurantController::saveTicketsOf(const QSet<QString>& keys)
@@ -530,7 +543,29 @@ void RestaurantController::saveTicketsOf(const QSet<QString>& keys)
         }
         changed.emplace_back(key, &text);
     }
-    m_ticketRows.syncSome(m_saveInto ? *m_saveInto : m_pos.store(), changed, m_saveInto != nullptr);
+    syncTicketRows(changed);
+}
+
+void RestaurantController::syncTicketRows(const StoredRows::Wanted& changed)
+{
+    try {
+        m_ticketRows.syncSome(m_saveInto ? *m_saveInto : m_pos.store(), changed, m_saveInto != nullptr);
+    } catch (...) {
+        // Not written: a text kept here would tell the next save that the
+        // ticket is stored as it stands.
+        for (const auto& [key, text] : changed)
+            m_ticketTexts.erase(key);
+        throw;
+    }
+}
+
+void RestaurantController::saveTicketsReported()
+{
+    try {
+        saveTickets();
+    } catch (const std::exception&) {
+        m_pos.report(std::current_exception(), QStringLiteral("restaurant: kitchen tickets save"));
+    }
 }
 
 // --- the hub -------------------------------------------------------------------------
@@ -816,7 +851,7 @@ void RestaurantController::onLinkMessage(const Json& frame)
                 for (const KdsTicket& ticket : welcome.tickets.tickets)
                     m_tickets[ticket.key] = ticket.toJson();
                 reportUnreadable(welcome.tickets);
-                saveTickets();
+                saveTicketsReported();
             }
             readBoard(welcome.board);
         } else if (t == u"tickets") {
@@ -843,7 +878,7 @@ void RestaurantController::onLinkMessage(const Json& frame)
             reportUnreadable(list);
             if (fresh && onEvent)
                 onEvent(QStringLiteral("ticket"));
-            saveTickets();
+            saveTicketsReported();
         } else if (t == u"board") {
             const std::size_t before = m_boardReady.size();
             readBoard(readLanBoard(frame));
@@ -864,7 +899,13 @@ void RestaurantController::onLinkMessage(const Json& frame)
                 m_lanOutboxSaveQueued = true;
                 QTimer::singleShot(0, this, [this] {
                     m_lanOutboxSaveQueued = false;
-                    saveLanOutbox();
+                    try {
+                        saveLanOutbox();
+                    } catch (const std::exception&) {
+                        // The stored outbox keeps the acknowledged fires
+                        // until a good save; a restart sends them again.
+                        m_pos.report(std::current_exception(), QStringLiteral("restaurant: kitchen hub outbox"));
+                    }
                 });
             }
             const auto found = m_orders.find(ack.orderLocalId);

@@ -256,7 +256,7 @@ void RestaurantController::onKitchenEvent(const QString& type, const Json& data)
             m_liveTicketsQueued = true;
             QTimer::singleShot(0, this, [this] {
                 m_liveTicketsQueued = false;
-                saveTicketsOf(std::exchange(m_liveTicketKeys, {}));
+                saveLiveTickets();
                 const bool arrived = std::exchange(m_liveTicketArrived, false);
                 if (arrived && onEvent)
                     onEvent(QStringLiteral("ticket"));
@@ -371,6 +371,19 @@ void RestaurantController::onHubCloudEvent(const QString& type, const Json& data
         }
     } catch (const std::exception&) {
         m_pos.report(std::current_exception(), QStringLiteral("restaurant: kitchen event from the back office"));
+    }
+}
+
+void RestaurantController::saveLiveTickets()
+{
+    const QSet<QString> keys = std::exchange(m_liveTicketKeys, {});
+    try {
+        saveTicketsOf(keys);
+    } catch (const std::exception&) {
+        // A full disk, say: the tickets stay shown, and the next turn's
+        // save (or a save of them all) writes them.
+        m_liveTicketKeys.unite(keys);
+        m_pos.report(std::current_exception(), QStringLiteral("restaurant: kitchen tickets save"));
     }
 }
 

@@ -204,19 +204,24 @@ protected:
 
     // Every write of the hub's stored state fails (a full disk, say) until
     // mended; the other keys still write.
-    void breakHubStore(bool broken)
+    void breakHubStore(bool broken) { breakStoreAt(dir.filePath(QStringLiteral("tavlo_one_pos.db")), "rest.hub", broken); }
+    // Every write of the keys under this prefix in the store at this path
+    // fails until mended.
+    static void breakStoreAt(const QString& path, const std::string& prefix, bool broken)
     {
         sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(dir.filePath(QStringLiteral("tavlo_one_pos.db")).toUtf8().constData(), &db), SQLITE_OK);
-        const char* sql = broken ? "create trigger hub_full_i before insert on kv when new.key like 'rest.hub%' "
-                                   "begin select raise(abort, 'disk full'); end;"
-                                   "create trigger hub_full_u before update on kv when new.key like 'rest.hub%' "
-                                   "begin select raise(abort, 'disk full'); end;"
-                                   "create trigger hub_full_d before delete on kv when old.key like 'rest.hub%' "
-                                   "begin select raise(abort, 'disk full'); end;"
-                                 : "drop trigger hub_full_i; drop trigger hub_full_u; drop trigger hub_full_d;";
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        const std::string like = "'" + prefix + "%'";
+        const std::string sql = broken ? "create trigger full_i before insert on kv when new.key like " + like
+                                             + " begin select raise(abort, 'disk full'); end;"
+                                               "create trigger full_u before update on kv when new.key like "
+                                             + like
+                                             + " begin select raise(abort, 'disk full'); end;"
+                                               "create trigger full_d before delete on kv when old.key like "
+                                             + like + " begin select raise(abort, 'disk full'); end;"
+                                       : "drop trigger full_i; drop trigger full_u; drop trigger full_d;";
         char* error = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
         sqlite3_free(error);
         sqlite3_close(db);
     }
@@ -811,6 +816,116 @@ TEST_F(RestaurantHubTest, TheHubsOwnFireIsNeverLost)
     EXPECT_TRUE(rest->lanOutbox().empty());
     EXPECT_TRUE(rest->byLocal(localId)->number.has_value());
     EXPECT_EQ((*stored("rest.hub"))["tickets"].size(), 1u);
+}
+
+// A hub whose store fails as it starts still starts and serves the
+// kitchen; the state it could not write goes with its next good save.
+TEST_F(RestaurantHubTest, AHubWhoseStoreFailsAsItStartsStillServes)
+{
+    office.state().restaurant.kitchenEvents = FakeRestaurantState::KitchenEvents::off;
+    breakHubStore(true);
+    EXPECT_NO_THROW(startHub());
+    EXPECT_GE(hubSaveFailures(), 1);
+    ASSERT_TRUE(rest->kitchenState());
+    EXPECT_EQ(rest->lanStatus(), LanStatus::hub);
+    EXPECT_FALSE(stored("rest.hub"));
+    Peer& kitchen = client(QStringLiteral("kitchen"));
+
+    breakHubStore(false);
+    const QString localId = sendFrom(*rest, {"p-burger"});
+    EXPECT_TRUE(rest->byLocal(localId)->number.has_value());
+    ASSERT_TRUE(waitUntil([&] { return kitchen.rest->tickets().size() == 1; }));
+    ASSERT_TRUE(stored("rest.hub"));
+    EXPECT_EQ((*stored("rest.hub"))["tickets"].size(), 1u);
+}
+
+// A kitchen display whose store fails keeps its tickets on screen, says
+// so, and writes every ticket it could not store at its next good save:
+// the next turn's save of a few tickets and a save of them all alike.
+TEST_F(RestaurantHubTest, AKitchenDisplayWhoseStoreFailsKeepsItsTicketsForTheNextGoodSave)
+{
+    Peer& kitchen = peer(QStringLiteral("kitchen"),
+                         QStringLiteral(R"({"lanRole":"client","lanHost":"127.0.0.1","lanCode":"123456"})"));
+    kitchen.rest->lanPort = 1; // no hub: the back office's events feed it
+    await(kitchen.rest->start());
+    ASSERT_TRUE(waitUntil([&] { return kitchen.rest->liveUp(); }));
+    const QString dbPath = kitchen.dir.filePath(QStringLiteral("peer.db"));
+    const auto saveFailures = [&] { return kitchen.reports.filter(QStringLiteral("restaurant: kitchen tickets save")).size(); };
+    const auto tell = [&](const char* id) {
+        office.live().push(QStringLiteral("ticket.new"),
+                           Json{{"id", id}, {"stationId", "s1"}, {"status", "new"}, {"items", Json::array()}});
+    };
+    const auto storedIds = [&] {
+        QStringList ids;
+        if (const std::optional<Json> held = kitchen.stored("rest.tickets"))
+            for (const Json& ticket : *held)
+                ids << rows::textAt(ticket, "key");
+        ids.sort();
+        return ids;
+    };
+
+    breakStoreAt(dbPath, "rest.tickets", true);
+    tell("t1");
+    ASSERT_TRUE(waitUntil([&] { return saveFailures() >= 1; }));
+    EXPECT_TRUE(kitchen.rest->tickets().contains(QStringLiteral("t1")));
+    breakStoreAt(dbPath, "rest.tickets", false);
+    tell("t2");
+    ASSERT_TRUE(waitUntil([&] { return kitchen.rest->tickets().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return storedIds() == (QStringList{QStringLiteral("t1"), QStringLiteral("t2")}); }))
+        << storedIds().join(u',').toStdString();
+
+    const auto failed = saveFailures();
+    breakStoreAt(dbPath, "rest.tickets", true);
+    tell("t3");
+    ASSERT_TRUE(waitUntil([&] { return saveFailures() > failed; }));
+    breakStoreAt(dbPath, "rest.tickets", false);
+    await(kitchen.rest->ticketAction(QStringLiteral("t1"), QStringLiteral("bump")));
+    EXPECT_EQ(storedIds(), (QStringList{QStringLiteral("t1"), QStringLiteral("t2"), QStringLiteral("t3")}));
+}
+
+// A display whose store fails as the hub welcomes it still shows the
+// hub's tickets and board, and says that it could not store them.
+TEST_F(RestaurantHubTest, ADisplayWhoseStoreFailsIsStillWelcomedWhole)
+{
+    startHub();
+    sendFrom(*rest, {"p-burger"});
+    Peer& kitchen = peer(QStringLiteral("kitchen"),
+                         QStringLiteral(R"({"lanRole":"client","lanHost":"127.0.0.1","lanCode":"123456"})"));
+    breakStoreAt(kitchen.dir.filePath(QStringLiteral("peer.db")), "rest.tickets", true);
+    await(kitchen.rest->start());
+    ASSERT_TRUE(waitUntil([&] { return kitchen.rest->lanStatus() == LanStatus::connected; }));
+    ASSERT_TRUE(waitUntil([&] { return kitchen.rest->tickets().size() == 1; }));
+    EXPECT_EQ(kitchen.rest->boardPreparing().size(), 1u);
+    EXPECT_TRUE(kitchen.reports.contains(QStringLiteral("restaurant: kitchen tickets save")))
+        << kitchen.reports.join(u';').toStdString();
+}
+
+// A till whose store fails as the hub's acks come keeps running: the
+// failed write of its outbox is reported, and the fire stays stored until
+// a good one, so at worst a restart sends it again.
+TEST_F(RestaurantHubTest, ATillWhoseStoreFailsAsAcksComeKeepsRunning)
+{
+    startHub();
+    Peer& waiter = waiterOn(1); // the hub is away: the fire is kept
+    const QString first = sendFrom(*waiter.rest, {"p-burger"});
+    ASSERT_EQ(fireIdsIn(*waiter.stored("rest.lanOutbox")).size(), 1);
+
+    const QString dbPath = waiter.dir.filePath(QStringLiteral("peer.db"));
+    breakStoreAt(dbPath, "rest.lanOutbox", true);
+    waiter.rest->lanPort = rest->hubPort();
+    await(waiter.rest->setLan(QStringLiteral("client"), QStringLiteral("127.0.0.1"), QStringLiteral("123456")));
+    ASSERT_TRUE(waitUntil([&] { return waiter.rest->lanOutbox().empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return waiter.reports.contains(QStringLiteral("restaurant: kitchen hub outbox")); }));
+    EXPECT_TRUE(waiter.rest->byLocal(first)->number.has_value());
+    EXPECT_EQ(fireIdsIn(*waiter.stored("rest.lanOutbox")).size(), 1);
+
+    breakStoreAt(dbPath, "rest.lanOutbox", false);
+    sendFrom(*waiter.rest, {"p-tea"});
+    ASSERT_TRUE(waitUntil([&] { return rest->kitchenState()->ticketCount() == 2; }));
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<Json> kept = waiter.stored("rest.lanOutbox");
+        return !kept || fireIdsIn(*kept).empty();
+    }));
 }
 
 // Changing the role neither drops nor strands a fire.

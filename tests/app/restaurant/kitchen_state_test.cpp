@@ -869,6 +869,35 @@ TEST_F(KitchenStateTest, StoredFormReadsBackWhole)
     EXPECT_EQ(restarted.nextNumber(), q("4"));
 }
 
+// A device may send empty texts where it has none: the hub holds what it
+// would read back after a restart, so a ticket in memory and the stored one
+// are the same ticket, and an empty back-office id ties the order to none.
+TEST_F(KitchenStateTest, EmptyTextsOfAFireAreNoneAsTheStoredStateReadsThem)
+{
+    const LanFire f = LanFire::fromJson(js(R"({"fireId":"f1","orderLocalId":"o1","orderId":"","number":"",
+        "type":"dine_in","tableName":"","notes":"","source":"","sourceEn":"","items":[
+        {"key":"a","productId":"","categoryId":"","nameAr":"برجر","nameEn":"","qty":"1","notes":"","seat":null},
+        {"key":"b","productId":"p-tea","categoryId":"drinks","nameAr":"شاي","nameEn":"Tea","qty":"1","notes":"hot"}]})"),
+                                        now);
+    const std::vector<std::pair<const char*, std::optional<QString>>> fireTexts{
+        {"orderId", f.orderId}, {"number", f.number},   {"tableName", f.tableName},
+        {"notes", f.notes},     {"source", f.source}, {"sourceEn", f.sourceEn},
+    };
+    for (const auto& [name, text] : fireTexts)
+        EXPECT_FALSE(text.has_value()) << name;
+    ASSERT_EQ(f.items.size(), 2u);
+    EXPECT_FALSE(f.items[0].productId || f.items[0].categoryId || f.items[0].nameEn || f.items[0].notes);
+    EXPECT_EQ(f.items[1].nameEn, q("Tea"));
+    EXPECT_EQ(f.items[1].notes, q("hot"));
+
+    state.fire(f);
+    EXPECT_FALSE(state.serverOrder(q("")).has_value());
+    KitchenState restarted([this] { return now; }, routes, stations);
+    restarted.loadJson(parseJson(state.storedText().toStdString(), QStringLiteral("test")));
+    EXPECT_EQ(restarted.tickets(), state.tickets());
+    EXPECT_EQ(*restarted.order(q("o1")), *state.order(q("o1")));
+}
+
 TEST_F(KitchenStateTest, StoredTextFollowsEveryChange)
 {
     const QString key = fireOne("f1", "o1");

@@ -21,7 +21,9 @@ const QString kItemWhat = QStringLiteral("LAN fire item");
     throw TypeError(QStringLiteral("%1: \"%2\" must be %3").arg(what, QString::fromUtf8(key), QLatin1String(wanted)));
 }
 
-// A text or JSON null; another kind refuses the record.
+// A text or JSON null; another kind refuses the record. An empty text is
+// none, as the stored tickets read it: what the hub holds from a fire is
+// then what it reads back after a restart.
 std::optional<QString> textOrNullAt(const Json& json, const char* key, const QString& what)
 {
     const Json& value = rj::at(json, key);
@@ -29,6 +31,8 @@ std::optional<QString> textOrNullAt(const Json& json, const char* key, const QSt
         return std::nullopt;
     if (!value.is_string())
         wrongKind(what, key, "a text or null");
+    if (value.get_ref<const std::string&>().empty())
+        return std::nullopt;
     return qstr(value.get_ref<const std::string&>());
 }
 

@@ -93,7 +93,8 @@ struct LanFire {
     // "orderLocalId" is missing or empty (such a fire could be neither told
     // apart from another nor tied to its order); TypeError for a field of the
     // wrong kind, FormatError for more than kMaxItems items; an item's error
-    // passes through.
+    // passes through. An empty text of a field that may be null reads as
+    // none, here and in the items.
     static LanFire fromJson(const Json& json, const QDateTime& now);
 };
 
