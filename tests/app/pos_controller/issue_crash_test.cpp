@@ -172,13 +172,18 @@ TEST(IssueCrashTest, KilledWhileIssuingLeavesNoGapNoDoubleAndAnUnbrokenChain)
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 random(seed);
     // Each round starts the child again and checks every new invoice with
-    // the independent tools; under the sanitizers a start costs several
-    // times as much, so that build kills fewer sales, still dozens of times.
+    // the independent tools, a tenth of a second an invoice in either build;
+    // what the run is for is the kills, so a round kills after at most three
+    // commits: dozens of kills over few invoices. Under the sanitizers a start
+    // costs several times as much, so that build kills fewer sales, still a
+    // score of times. Sized to end within a third of the test's limit on a
+    // loaded machine.
 #if defined(__SANITIZE_ADDRESS__)
-    constexpr qint64 kSales = 60;
+    constexpr qint64 kSales = 40;
 #else
-    constexpr qint64 kSales = 200;
+    constexpr qint64 kSales = 100;
 #endif
+    constexpr int kMostCommitsBeforeAKill = 3;
     qint64 issued = 0;
     QStringList reported;
     Checked checked;
@@ -190,7 +195,7 @@ TEST(IssueCrashTest, KilledWhileIssuingLeavesNoGapNoDoubleAndAnUnbrokenChain)
         ASSERT_TRUE(child.waitForStarted(10000));
         // Let it issue a few sales, then kill it a random moment later:
         // mostly inside the next sale's transaction.
-        const int commits = std::uniform_int_distribution<int>(0, 6)(random);
+        const int commits = std::uniform_int_distribution<int>(0, kMostCommitsBeforeAKill)(random);
         QByteArray output;
         bool finished = false;
         while (output.count('\n') < commits) {

@@ -498,6 +498,10 @@ TEST_F(RestaurantPayTest, APaidOrderSettlesExactlyOnceAcrossARestart)
     // The sale and its settle were written together: a new process finds both.
     restart();
     await(rest->start());
+    // The new process tries to go online as it starts: let that try end
+    // while the network is still away, so the tries below do not join it
+    // and fail with it.
+    await(controller->settle());
     ASSERT_EQ(store->docs(10).size(), 1u);
     EXPECT_EQ(kinds(), QStringList{QStringLiteral("settle A")});
     EXPECT_EQ(rows::textAt(rest->queue()[0].payload, "localNumber"), issued.doc.localNumber);

@@ -280,12 +280,16 @@ TEST_F(CashierScreenTest, AFiredTakeawayClearsTheScreenWhileTheBackOfficeHasNotA
     const RestOrder o = order(OrderType::takeaway);
     open(o.localId);
     office.script(QStringLiteral("/v1/orders"), FakeReply::hanging());
+    // The back office stays silent until the test lets the network give up,
+    // however slowly the machine runs the steps between.
+    client.setTimeout(std::chrono::minutes(10));
     ASSERT_TRUE(tap(keys::fire));
     ASSERT_TRUE(waitFor([&] { return office.requestsTo(QStringLiteral("/v1/orders")).size() == 1; }));
     ASSERT_TRUE(waitFor([&] { return !cashier()->orderId().has_value(); }));
     EXPECT_TRUE(rest->flushing());
     EXPECT_EQ(statuses(o.localId), QStringList{QStringLiteral("fired")});
     // The create stays queued for the next push.
+    office.dropHanging();
     ASSERT_TRUE(waitFor([&] { return !rest->flushing(); }));
     EXPECT_FALSE(rest->queue().empty());
 }

@@ -407,9 +407,10 @@ TEST_F(OnlineQueueTest, ARefreshUnderWayShowsASpinnerWhileTheListIsEmpty)
     EXPECT_TRUE(spinner);
     EXPECT_FALSE(emptyPanel);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
-    // No answer within the client's limit: the till is offline and the queue says so.
-    ASSERT_TRUE(waitFor([&] { return find(keys::offline) != nullptr; }));
-    EXPECT_EQ(find(keys::loading), nullptr);
+    // No answer within the client's limit: the till is offline and the
+    // queue says so. The spinner goes with the panel it was in, which may be
+    // deleted a turn after the new panel shows: wait for both.
+    ASSERT_TRUE(waitFor([&] { return find(keys::offline) != nullptr && find(keys::loading) == nullptr; }));
 }
 
 TEST_F(OnlineQueueTest, AFailedRefreshShowsAnErrorPanelOnlyWhileTheListIsEmpty)

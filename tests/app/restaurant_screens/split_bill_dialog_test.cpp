@@ -527,7 +527,10 @@ TEST_F(SplitBillDialogTest, WhileSplittingTheDialogCannotBeClosed)
     const RestOrder order = sentOrder();
     setLanguage(QStringLiteral("en"));
     auto task = open(order);
-    office.scriptOnce(splitPath(order), FakeReply::hanging());
+    office.script(splitPath(order), FakeReply::hanging());
+    // The back office stays silent until the test lets the network give up,
+    // however slowly the machine runs the checks below.
+    client.setTimeout(std::chrono::minutes(10));
     ASSERT_TRUE(tap(rest_keys::splitConfirm));
     ASSERT_TRUE(waitFor([&] { return office.requestsTo(splitPath(order)).size() == 1; }));
     ASSERT_TRUE(dialog()->busy());
@@ -546,8 +549,9 @@ TEST_F(SplitBillDialogTest, WhileSplittingTheDialogCannotBeClosed)
     // The controller keeps the order from a second split meanwhile.
     EXPECT_EQ(refusal(rest->split(order.localId, QStringLiteral("equal"), 2)).code(), u"pos.split_in_progress");
     EXPECT_EQ(office.requestsTo(splitPath(order)).size(), 1);
-    // No answer within the client's limit: the request ends, the dialog
-    // says so and can be closed; the order is free again.
+    // No answer ever comes: the request ends, the dialog says so and can be
+    // closed; the order is free again.
+    office.dropHanging();
     ASSERT_TRUE(waitFor([&] { return dialog() && !dialog()->busy(); }));
     EXPECT_TRUE(shown(rest_keys::splitError));
     EXPECT_TRUE(enabled(rest_keys::splitBack));

@@ -1011,12 +1011,16 @@ TEST_F(TablesScreenTest, WhileTheFirstSetupLoadsTheSkeletonShows)
     auto fresh = std::make_unique<RestaurantController>(*controller);
     RestaurantScope::installOn(root.get(), *fresh, RestaurantScope::kitchenOf(root.get()));
     office.script(QStringLiteral("/v1/pos/restaurant"), FakeReply::hanging());
+    // The silent back office is given up on when the test says, not when the
+    // client's own time limit passes, however slowly the screen is built.
+    client.setTimeout(std::chrono::minutes(10));
     spawn(fresh->refreshSetup(), QStringLiteral("setup"));
     ASSERT_TRUE(fresh->setupLoading());
     open();
     EXPECT_NE(find<t1ui::T1SkeletonList>(keys::loading), nullptr);
     picture(QStringLiteral("tables-loading-ar"));
-    // The client gives up on the silent back office.
+    // The network gives up on the silent back office.
+    office.dropHanging();
     ASSERT_TRUE(waitFor([&] { return !fresh->setupLoading(); }));
     delete screen;
     screen = nullptr;

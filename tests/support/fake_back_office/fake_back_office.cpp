@@ -79,6 +79,19 @@ void FakeBackOffice::clearScripts()
     m_scripts.clear();
 }
 
+int FakeBackOffice::dropHanging()
+{
+    // Qt sends a request again once when its connection drops before any
+    // answer: that one is dropped too.
+    for (Script& script : m_scripts) {
+        if (script.reply.hang) {
+            script.reply.hang = false;
+            script.reply.drop = true;
+        }
+    }
+    return m_server->dropHanging();
+}
+
 QList<FakeRequest> FakeBackOffice::requestsTo(const QString& path) const
 {
     QList<FakeRequest> out;

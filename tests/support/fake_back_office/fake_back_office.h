@@ -60,6 +60,12 @@ public:
     void script(const QString& path, const FakeReply& reply);
     void scriptOnce(const QString& path, const FakeReply& reply);
     void clearScripts();
+    // Drops every connection a hanging reply holds, and turns the hanging
+    // scripts into drops: the client sees the network give up at the moment
+    // the test chooses, not when its own time limit passes (a wall-clock
+    // timer a loaded machine can reach before the test has looked). The
+    // number of connections dropped.
+    int dropHanging();
 
     // A fault that depends on the request: sees every request no script
     // answers and answers it, calling `route` (at most once) when the

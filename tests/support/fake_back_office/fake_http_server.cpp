@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <utility>
+
 namespace pos::test {
 namespace {
 
@@ -116,8 +118,12 @@ void FakeHttpServer::onReadyRead(QTcpSocket* socket)
     socket->setProperty(kBufferProperty, QByteArray());
 
     FakeReply reply = m_handler(request);
-    if (reply.hang)
-        return; // the connection stays open until the client gives up
+    if (reply.hang) {
+        // The connection stays open until the client gives up or the test
+        // drops it.
+        m_hanging.append(QPointer<QTcpSocket>(socket));
+        return;
+    }
     if (reply.delayMs > 0) {
         QPointer<QTcpSocket> guard(socket);
         QTimer::singleShot(reply.delayMs, this, [this, guard, reply]() {
@@ -127,6 +133,18 @@ void FakeHttpServer::onReadyRead(QTcpSocket* socket)
         return;
     }
     answer(socket, reply);
+}
+
+int FakeHttpServer::dropHanging()
+{
+    int dropped = 0;
+    for (const QPointer<QTcpSocket>& socket : std::exchange(m_hanging, {})) {
+        if (socket && socket->state() != QAbstractSocket::UnconnectedState) {
+            socket->abort();
+            ++dropped;
+        }
+    }
+    return dropped;
 }
 
 void FakeHttpServer::answer(QTcpSocket* socket, const FakeReply& reply)

@@ -3,6 +3,7 @@
 #include "fake_back_office/fake_reply.h"
 #include "fake_back_office/fake_request.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -31,6 +32,9 @@ public:
     bool listen(quint16 port = 0);
     quint16 port() const;
     void setUpgrade(Upgrade upgrade) { m_upgrade = std::move(upgrade); }
+    // Closes every connection a hanging reply left unanswered, as a network
+    // that gives up does; the number closed.
+    int dropHanging();
 
 private:
     void onNewConnection();
@@ -41,6 +45,7 @@ private:
     Upgrade m_upgrade;
     QTcpServer* m_server;
     int m_nextRequestId = 1;
+    QList<QPointer<QTcpSocket>> m_hanging;
 };
 
 } // namespace pos::test

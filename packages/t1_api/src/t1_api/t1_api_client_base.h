@@ -89,6 +89,8 @@ public:
     QString acceptLanguage() const { return m_acceptLanguage; }
     void setAcceptLanguage(const QString& language) { m_acceptLanguage = language; }
     std::chrono::milliseconds timeout() const { return m_timeout; }
+    // For requests started from now on.
+    void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
     bool useCookies() const { return m_useCookies; }
     const T1CookieJar& cookies() const { return m_cookies; }
 
