@@ -13,9 +13,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Short enough for a quick suite, far above the few milliseconds the
+// scripted frames take to arrive: on a loaded machine the frames sent 30 ms
+// after the start can reach the driver a few hundred milliseconds late, and
+// a "no data" limit of 300 ms then decided before they came.
 ScaleDriver::Limits quick()
 {
-    return {20ms, 300ms, 800ms};
+    return {20ms, 1500ms, 3000ms};
 }
 
 std::unique_ptr<ScaleDriver> driverFor(const test::ScriptedScale& scale, ScaleProtocol protocol,
@@ -39,7 +43,7 @@ void sendSoon(test::ScriptedScale& scale, QByteArray bytes, std::chrono::millise
 std::string readStable(ScaleDriver& driver)
 {
     try {
-        return test::await(driver.readStable(), 5s).toString().toStdString();
+        return test::await(driver.readStable(), 10s).toString().toStdString();
     } catch (const ScaleException& e) {
         return e.code().toStdString();
     }
