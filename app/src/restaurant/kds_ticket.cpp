@@ -111,6 +111,22 @@ KdsComboPart KdsComboPart::fromJson(const Json& json)
     return part;
 }
 
+void putEnglishAndCombo(Json& out, const QStringList& modifiersEn, const std::vector<KdsComboPart>& combo)
+{
+    if (!modifiersEn.isEmpty()) {
+        Json en = Json::array();
+        for (const QString& line : modifiersEn)
+            en.push_back(utf8(line));
+        out["modifiersEn"] = std::move(en);
+    }
+    if (!combo.empty()) {
+        Json parts = Json::array();
+        for (const KdsComboPart& part : combo)
+            parts.push_back(part.toJson());
+        out["combo"] = std::move(parts);
+    }
+}
+
 bool KdsItem::isVoid() const
 {
     return status == QLatin1String("void");
@@ -144,18 +160,7 @@ Json KdsItem::toJson() const
     out["notes"] = rj::textOrNull(notes);
     out["seat"] = rj::intOrNull(seat);
     out["status"] = utf8(status);
-    if (!modifiersEn.isEmpty()) {
-        Json en = Json::array();
-        for (const QString& line : modifiersEn)
-            en.push_back(utf8(line));
-        out["modifiersEn"] = std::move(en);
-    }
-    if (!combo.empty()) {
-        Json parts = Json::array();
-        for (const KdsComboPart& part : combo)
-            parts.push_back(part.toJson());
-        out["combo"] = std::move(parts);
-    }
+    putEnglishAndCombo(out, modifiersEn, combo);
     return out;
 }
 

@@ -28,6 +28,11 @@ struct KdsComboPart {
     static KdsComboPart fromJson(const Json& json);
 };
 
+// Writes an item's "modifiersEn" and "combo" into `out`, each only when it
+// holds something, so a device that does not know them reads the item as
+// before (a fire's item and a ticket's item alike).
+void putEnglishAndCombo(Json& out, const QStringList& modifiersEn, const std::vector<KdsComboPart>& combo);
+
 // One item on a kitchen ticket.
 struct KdsItem {
     // The order item's key, or the back office's item id.

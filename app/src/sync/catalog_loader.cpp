@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <coroutine>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -106,24 +107,8 @@ public:
     // The JSON texts of one scope's rows.
     Texts texts(const QString& scope)
     {
-        if (!m_statement) {
-            const int rc = sqlite3_prepare_v2(m_db, "select json from catalog where scope = ?", -1, &m_statement, nullptr);
-            if (rc != SQLITE_OK)
-                fail(rc, QStringLiteral("read the catalog"));
-        }
-        sqlite3_reset(m_statement);
-        const QByteArray scopeText = scope.toUtf8();
-        sqlite3_bind_text(m_statement, 1, scopeText.constData(), int(scopeText.size()), SQLITE_TRANSIENT);
         Texts out;
-        for (;;) {
-            const int rc = sqlite3_step(m_statement);
-            if (rc == SQLITE_DONE)
-                break;
-            if (rc != SQLITE_ROW)
-                fail(rc, QStringLiteral("read the catalog rows of %1").arg(scope));
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, 0));
-            out.append(text ? std::string_view(text, size_t(sqlite3_column_bytes(m_statement, 0))) : std::string_view());
-        }
+        batches(scope, std::numeric_limits<std::size_t>::max(), [&out](Texts&& all) { out = std::move(all); });
         return out;
     }
 

@@ -158,18 +158,7 @@ Json LanFireItem::toJson() const
     out["notes"] = rj::textOrNull(notes);
     out["seat"] = rj::intOrNull(seat);
     out["course"] = course;
-    if (!modifiersEn.isEmpty()) {
-        Json en = Json::array();
-        for (const QString& line : modifiersEn)
-            en.push_back(utf8(line));
-        out["modifiersEn"] = std::move(en);
-    }
-    if (!combo.empty()) {
-        Json parts = Json::array();
-        for (const KdsComboPart& part : combo)
-            parts.push_back(part.toJson());
-        out["combo"] = std::move(parts);
-    }
+    putEnglishAndCombo(out, modifiersEn, combo);
     return out;
 }
 
