@@ -6,9 +6,13 @@
 #include "core/weight_barcode.h"
 #include "core/json_read.h"
 
+#include <QHashSeed>
 #include <QSet>
+#include <QStringView>
 
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <functional>
 #include <iterator>
 #include <cstring>
@@ -29,6 +33,31 @@ constexpr char16_t kProductEnd = u'\x0';
 void appendText(std::u16string& out, const QString& text)
 {
     out.append(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+}
+
+// Appends text.toLower(). Latin letters and digits and the Arabic block are
+// by far most of a catalog's names and SKUs: those are lowered here one code
+// unit at a time, without a lowered copy of the text; anything else goes
+// through QString::toLower.
+void appendLower(std::u16string& out, const QString& text)
+{
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype size = text.size();
+    const size_t start = out.size();
+    out.resize(start + size_t(size));
+    char16_t* to = out.data() + start;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = units[i];
+        if (unit < 0x80) {
+            to[i] = unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
+        } else if (unit >= 0x0600 && unit <= 0x06FF) {
+            to[i] = unit;
+        } else {
+            out.resize(start);
+            appendText(out, text.toLower());
+            return;
+        }
+    }
 }
 
 // A SKU or barcode inside the prefix text; a product's keys follow each
@@ -55,8 +84,119 @@ struct CustomerKeys {
 // and variant): two numbers, where copies of those texts would make each of
 // a large catalog's index entries several times larger and slower to build.
 struct BarcodeTarget {
-    qsizetype product;
-    qsizetype entry;
+    quint32 product;
+    quint32 entry;
+};
+
+quint32 nextPowerOfTwo(size_t n)
+{
+    quint32 size = 1;
+    while (size < n)
+        size <<= 1;
+    return size;
+}
+
+// Texts to numbers in one flat table of (hash tag, number) slots: a large
+// catalog's hundreds of thousands of keys are indexed without a copy of any
+// text or a node per key. The keys stay where they are (in the products or
+// the prefix text): keyOf(number) gives a number's text back for the
+// comparison on a match of tags.
+//
+// The table is cut into shards by the top bits of the hash, each filled by
+// one thread in key order, so where a key repeats the last number wins, as
+// in one pass of inserts into a hash.
+class TextIndex {
+public:
+    static constexpr quint32 kNone = std::numeric_limits<quint32>::max();
+
+    template <typename KeyOf>
+    void build(size_t count, const KeyOf& keyOf, bool parallel)
+    {
+        m_seed = QHashSeed::globalSeed();
+        std::vector<size_t> hashes(count);
+        const auto hashRange = [&](size_t, size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i)
+                hashes[i] = qHash(keyOf(quint32(i)), m_seed);
+        };
+        if (parallel)
+            parallelFor(count, kParallelMinimum / 4, hashRange);
+        else
+            hashRange(0, 0, count);
+
+        std::array<size_t, kShards> counts{};
+        for (const size_t hash : hashes)
+            ++counts[shardOf(hash)];
+        size_t offset = 0;
+        for (size_t s = 0; s < kShards; ++s) {
+            // At most two thirds full, so a probe meets an empty slot soon.
+            m_shards[s] = {quint32(offset), nextPowerOfTwo(counts[s] + counts[s] / 2 + 1) - 1};
+            offset += size_t(m_shards[s].mask) + 1;
+        }
+        m_slots.assign(offset, Slot{});
+
+        const auto fill = [&](size_t, size_t firstShard, size_t endShard) {
+            for (size_t i = 0; i < count; ++i) {
+                const size_t shard = shardOf(hashes[i]);
+                if (shard < firstShard || shard >= endShard)
+                    continue;
+                const Shard& at = m_shards[shard];
+                const quint32 tag = tagOf(hashes[i]);
+                for (quint32 probe = quint32(hashes[i]) & at.mask;; probe = (probe + 1) & at.mask) {
+                    Slot& slot = m_slots[at.offset + probe];
+                    if (slot.number == kNone) {
+                        slot = {tag, quint32(i)};
+                        break;
+                    }
+                    if (slot.tag == tag && keyOf(slot.number) == keyOf(quint32(i))) {
+                        slot.number = quint32(i);
+                        break;
+                    }
+                }
+            }
+        };
+        if (parallel)
+            parallelFor(kShards, 1, fill);
+        else
+            fill(0, 0, kShards);
+    }
+
+    // The number of the key, kNone for a text that is not one.
+    template <typename KeyOf>
+    quint32 find(QStringView key, const KeyOf& keyOf) const
+    {
+        if (m_slots.empty())
+            return kNone;
+        const size_t hash = qHash(key, m_seed);
+        const Shard& at = m_shards[shardOf(hash)];
+        const quint32 tag = tagOf(hash);
+        for (quint32 probe = quint32(hash) & at.mask;; probe = (probe + 1) & at.mask) {
+            const Slot& slot = m_slots[at.offset + probe];
+            if (slot.number == kNone)
+                return kNone;
+            if (slot.tag == tag && keyOf(slot.number) == key)
+                return slot.number;
+        }
+    }
+
+private:
+    static constexpr size_t kShardBits = 4;
+    static constexpr size_t kShards = size_t(1) << kShardBits;
+
+    struct Slot {
+        quint32 tag = 0;
+        quint32 number = kNone;
+    };
+    struct Shard {
+        quint32 offset = 0;
+        quint32 mask = 0;
+    };
+
+    static size_t shardOf(size_t hash) { return hash >> (sizeof(size_t) * 8 - kShardBits); }
+    static quint32 tagOf(size_t hash) { return quint32(hash >> (sizeof(size_t) * 4 - kShardBits)); }
+
+    std::vector<Slot> m_slots;
+    std::array<Shard, kShards> m_shards{};
+    size_t m_seed = 0;
 };
 
 QString digitsOf(const QString& text)
@@ -70,22 +210,21 @@ QString digitsOf(const QString& text)
     return out;
 }
 
-// The first eight code units of a name as two numbers that order like the
-// text: most comparisons of a sort are settled without reading the names.
+// The first sixteen code units of a name as four numbers that order like the
+// text: most comparisons of a sort are settled without reading the names,
+// even among names that begin alike ("حليب 1 لتر", "حليب 2 لتر").
 struct NameKey {
-    quint64 high = 0;
-    quint64 low = 0;
+    std::array<quint64, 4> units{};
     qsizetype index = 0;
 
     static NameKey of(const QString& name, qsizetype index)
     {
         NameKey key;
         key.index = index;
-        const char16_t* units = reinterpret_cast<const char16_t*>(name.utf16());
-        for (qsizetype i = 0; i < 8; ++i) {
-            const quint64 unit = i < name.size() ? quint64(units[i]) : 0;
-            (i < 4 ? key.high : key.low) |= unit << (16 * (3 - (i % 4)));
-        }
+        const char16_t* text = reinterpret_cast<const char16_t*>(name.utf16());
+        const qsizetype length = std::min<qsizetype>(name.size(), 16);
+        for (qsizetype i = 0; i < length; ++i)
+            key.units[size_t(i / 4)] |= quint64(text[i]) << (16 * (3 - (i % 4)));
         return key;
     }
 };
@@ -96,35 +235,69 @@ struct NameKey {
 // side. The records are moved out of where the pointers point.
 //
 // On a large list each run of items has its keys made and sorted on a thread
-// of its own, and the sorted runs are then merged in order: a merge takes
-// the earlier run's item first on a tie, so the result is that of one stable
-// sort.
+// of its own, and neighbouring sorted runs are then merged pairwise, the
+// pairs side by side, until one run is left: a merge takes the earlier run's
+// item first on a tie, so the result is that of one stable sort. The records
+// are moved into place side by side too.
 template <typename T>
 QList<T> sortedByNameAr(const std::vector<T*>& items)
 {
     const auto less = [&items](const NameKey& a, const NameKey& b) {
-        if (a.high != b.high)
-            return a.high < b.high;
-        if (a.low != b.low)
-            return a.low < b.low;
+        if (a.units != b.units)
+            return a.units < b.units;
         return items[size_t(a.index)]->nameAr < items[size_t(b.index)]->nameAr;
     };
+    using Run = std::pair<size_t, size_t>;
     std::vector<NameKey> order(items.size());
-    std::vector<std::pair<size_t, size_t>> runs(static_cast<size_t>(parallelWorkers()));
+    std::vector<Run> sortedRuns(static_cast<size_t>(parallelWorkers()));
     parallelFor(items.size(), kParallelMinimum, [&](size_t range, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i)
             order[i] = NameKey::of(items[i]->nameAr, qsizetype(i));
         std::stable_sort(order.begin() + qsizetype(begin), order.begin() + qsizetype(end), less);
-        runs[range] = {begin, end};
+        sortedRuns[range] = {begin, end};
     });
-    for (const auto& [begin, end] : runs) {
-        if (begin > 0 && begin < end)
-            std::inplace_merge(order.begin(), order.begin() + qsizetype(begin), order.begin() + qsizetype(end), less);
+    std::vector<Run> runs;
+    for (const Run& run : sortedRuns) {
+        if (run.first < run.second)
+            runs.push_back(run);
     }
-    QList<T> sorted;
-    sorted.reserve(qsizetype(items.size()));
-    for (const NameKey& key : order)
-        sorted.append(std::move(*items[size_t(key.index)]));
+    if (runs.size() > 1) {
+        std::vector<NameKey> merged(order.size());
+        while (runs.size() > 1) {
+            std::vector<Run> next((runs.size() + 1) / 2);
+            parallelFor(next.size(), 1, [&](size_t, size_t begin, size_t end) {
+                for (size_t k = begin; k < end; ++k) {
+                    const Run& a = runs[2 * k];
+                    const auto out = merged.begin() + qsizetype(a.first);
+                    if (2 * k + 1 == runs.size()) {
+                        std::copy(order.begin() + qsizetype(a.first), order.begin() + qsizetype(a.second), out);
+                        next[k] = a;
+                        continue;
+                    }
+                    const Run& b = runs[2 * k + 1];
+                    std::merge(order.begin() + qsizetype(a.first), order.begin() + qsizetype(a.second),
+                               order.begin() + qsizetype(b.first), order.begin() + qsizetype(b.second), out, less);
+                    next[k] = {a.first, b.second};
+                }
+            });
+            order.swap(merged);
+            runs = std::move(next);
+        }
+    }
+    // Qt 6.4's QList cannot grow without making every element first, one by
+    // one on this thread (which is also where a fresh block's pages are first
+    // touched): the records are moved straight into a block of the list's
+    // own kind side by side instead, and the list then takes the block.
+    QArrayDataPointer<T> block(QTypedArrayData<T>::allocate(qsizetype(items.size())));
+    T* out = block.data();
+    if (!items.empty() && !out)
+        qBadAlloc();
+    parallelFor(items.size(), kParallelMinimum, [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            new (out + i) T(std::move(*items[size_t(order[i].index)]));
+    });
+    block.size = qsizetype(items.size());
+    QList<T> sorted(std::move(block));
     return sorted;
 }
 
@@ -132,9 +305,14 @@ QList<T> sortedByNameAr(const std::vector<T*>& items)
 
 struct Catalog::Data {
     CatalogParts parts;
-    QHash<QString, qsizetype> productsById;
-    QHash<QString, BarcodeTarget> byBarcode;
-    QHash<QString, qsizetype> bySku;
+    // Products by id and by lower-cased SKU, barcodes by their text: flat
+    // tables of numbers whose keys are read where they already are.
+    TextIndex productsById;
+    TextIndex bySku;
+    TextIndex byBarcode;
+    // The barcodes in catalog order: barcode n is entry barcodeTargets[n].entry
+    // of product barcodeTargets[n].product.
+    std::vector<BarcodeTarget> barcodeTargets;
     QHash<QString, qsizetype> variantsById;
     QHash<QString, qsizetype> variantsBySku;
     QHash<QString, QList<Variant>> variantsByProduct;
@@ -148,12 +326,42 @@ struct Catalog::Data {
     // product: a prefix test walks this one text, not each product's strings.
     std::u16string prefixText;
     std::vector<PrefixKey> prefixKeys;
-    // Product i's keys are prefixKeys[prefixStart[i]] up to prefixStart[i + 1].
+    // Product i's keys are prefixKeys[prefixStart[i]] up to prefixStart[i + 1]:
+    // its lower-cased SKU first, then its barcodes in order.
     std::vector<quint32> prefixStart;
     // Each product's category as a small number, for the category filter.
     std::vector<int> productCategory;
     QHash<QString, int> categoryNumbers;
     std::vector<CustomerKeys> customerKeys;
+
+    QStringView prefixKey(quint32 k) const
+    {
+        const PrefixKey& key = prefixKeys[k];
+        return QStringView(prefixText.data() + key.offset, qsizetype(key.length));
+    }
+    QStringView idOf(quint32 product) const { return parts.products[qsizetype(product)].id; }
+    QStringView skuOf(quint32 product) const { return prefixKey(prefixStart[product]); }
+    QStringView barcodeOf(quint32 n) const
+    {
+        const BarcodeTarget& target = barcodeTargets[n];
+        return prefixKey(prefixStart[target.product] + 1 + target.entry);
+    }
+
+    const Product* productWithId(QStringView id) const
+    {
+        const quint32 i = productsById.find(id, [this](quint32 n) { return idOf(n); });
+        return i == TextIndex::kNone ? nullptr : &parts.products[qsizetype(i)];
+    }
+    const Product* productWithSku(QStringView lowerSku) const
+    {
+        const quint32 i = bySku.find(lowerSku, [this](quint32 n) { return skuOf(n); });
+        return i == TextIndex::kNone ? nullptr : &parts.products[qsizetype(i)];
+    }
+    const BarcodeTarget* barcode(QStringView code) const
+    {
+        const quint32 n = byBarcode.find(code, [this](quint32 k) { return barcodeOf(k); });
+        return n == TextIndex::kNone ? nullptr : &barcodeTargets[n];
+    }
 };
 
 struct Catalog::PriceListCache {
@@ -174,84 +382,116 @@ Catalog::Catalog(CatalogParts parts)
     Data& x = *data;
     const auto& products = x.parts.products;
 
-    // Sized up front: growing these tables one insert at a time rehashes and
-    // copies them again and again on a large catalog.
-    qsizetype barcodeCount = 0;
-    size_t nameLength = 0;
-    size_t keyLength = 0;
-    for (const Product& p : products) {
-        barcodeCount += p.barcodes.size();
-        nameLength += size_t(p.nameAr.size() + p.nameEn.value_or(QString()).size()) + 2;
-        keyLength += size_t(p.sku.size());
-        for (const auto& entry : p.barcodes)
-            keyLength += size_t(entry.code.size());
-    }
-    // Independent indexes, each built whole by one hand: on a large catalog
-    // they are built side by side.
-    auto buildIds = [&x, &products] {
-        x.productsById.reserve(products.size());
-        for (qsizetype i = 0; i < products.size(); ++i)
-            x.productsById.insert(products[i].id, i);
+    const size_t count = size_t(products.size());
+    const bool parallel = count >= kParallelMinimum;
+
+    // The search and prefix texts of ranges of products, made side by side
+    // and then joined in order: on a large catalog each product's strings are
+    // read once, by one thread, wherever they lie in memory.
+    struct Texts {
+        std::u16string names;
+        std::vector<size_t> nameStarts;
+        std::u16string keys;
+        std::vector<PrefixKey> keyAt;
+        std::vector<quint32> keyStarts;
     };
-    auto buildBarcodes = [&x, &products, barcodeCount] {
-        x.byBarcode.reserve(barcodeCount);
-        for (qsizetype i = 0; i < products.size(); ++i) {
-            const QList<BarcodeEntry>& entries = products[i].barcodes;
-            for (qsizetype e = 0; e < entries.size(); ++e)
-                x.byBarcode.insert(entries[e].code, {i, e});
-        }
-    };
-    auto buildSkus = [&x, &products] {
-        x.bySku.reserve(products.size());
-        for (qsizetype i = 0; i < products.size(); ++i)
-            x.bySku.insert(products[i].sku.toLower(), i);
-    };
-    auto buildNames = [&x, &products, nameLength] {
-        x.searchStart.reserve(static_cast<size_t>(products.size()));
-        x.searchText.reserve(nameLength);
-        for (const Product& p : products) {
-            x.searchStart.push_back(x.searchText.size());
-            appendText(x.searchText, p.nameAr.toLower());
-            x.searchText += kNameSeparator;
+    std::vector<Texts> pieces(static_cast<size_t>(parallelWorkers()));
+    const auto makeTexts = [&](size_t range, size_t begin, size_t end) {
+        Texts& piece = pieces[range];
+        piece.nameStarts.reserve(end - begin);
+        piece.keyStarts.reserve(end - begin);
+        for (size_t i = begin; i < end; ++i) {
+            const Product& p = products[qsizetype(i)];
+            piece.nameStarts.push_back(piece.names.size());
+            appendLower(piece.names, p.nameAr);
+            piece.names += kNameSeparator;
             if (p.nameEn)
-                appendText(x.searchText, p.nameEn->toLower());
-            x.searchText += kProductEnd;
-        }
-    };
-    auto buildPrefixes = [&x, &products, barcodeCount, keyLength] {
-        x.prefixText.reserve(keyLength);
-        x.prefixKeys.reserve(static_cast<size_t>(products.size() + barcodeCount));
-        x.prefixStart.reserve(static_cast<size_t>(products.size()) + 1);
-        for (const Product& p : products) {
-            x.prefixStart.push_back(quint32(x.prefixKeys.size()));
-            addPrefixKey(x.prefixText, x.prefixKeys, p.sku.toLower());
+                appendLower(piece.names, *p.nameEn);
+            piece.names += kProductEnd;
+            piece.keyStarts.push_back(quint32(piece.keyAt.size()));
+            piece.keyAt.push_back({quint32(piece.keys.size()), quint32(p.sku.size())});
+            appendLower(piece.keys, p.sku);
+            piece.keyAt.back().length = quint32(piece.keys.size()) - piece.keyAt.back().offset;
             for (const auto& entry : p.barcodes)
-                addPrefixKey(x.prefixText, x.prefixKeys, entry.code);
-        }
-        x.prefixStart.push_back(quint32(x.prefixKeys.size()));
-    };
-    auto buildCategories = [&x, &products] {
-        x.productCategory.reserve(static_cast<size_t>(products.size()));
-        for (const Product& p : products) {
-            int category = -1;
-            if (p.categoryId) {
-                auto it = x.categoryNumbers.find(*p.categoryId);
-                if (it == x.categoryNumbers.end())
-                    it = x.categoryNumbers.insert(*p.categoryId, int(x.categoryNumbers.size()));
-                category = *it;
-            }
-            x.productCategory.push_back(category);
+                addPrefixKey(piece.keys, piece.keyAt, entry.code);
         }
     };
-    const std::function<void()> builds[] = {buildIds, buildBarcodes, buildSkus, buildNames, buildPrefixes, buildCategories};
-    if (size_t(products.size()) >= kParallelMinimum) {
-        parallelFor(std::size(builds), 1, [&builds](size_t, size_t begin, size_t end) {
-            for (size_t i = begin; i < end; ++i)
-                builds[i]();
-        });
-    } else {
-        for (const auto& build : builds)
-            build();
+    if (parallel)
+        parallelFor(count, kParallelMinimum / 4, makeTexts);
+    else
+        makeTexts(0, 0, count);
+    // Where each piece goes in the joined texts; the pieces are then copied
+    // there side by side.
+    struct Base {
+        size_t name = 0;
+        size_t product = 0;
+        quint32 key = 0;
+        quint32 keyNumber = 0;
+    };
+    std::vector<Base> bases(pieces.size() + 1);
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        const Texts& piece = pieces[k];
+        bases[k + 1] = {bases[k].name + piece.names.size(), bases[k].product + piece.nameStarts.size(),
+                        bases[k].key + quint32(piece.keys.size()), bases[k].keyNumber + quint32(piece.keyAt.size())};
+    }
+    const Base& total = bases.back();
+    x.searchText.resize(total.name);
+    x.searchStart.resize(total.product);
+    x.prefixText.resize(total.key);
+    x.prefixKeys.resize(total.keyNumber);
+    x.prefixStart.resize(total.product + 1);
+    const auto join = [&](size_t, size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k) {
+            Texts& piece = pieces[k];
+            const Base& base = bases[k];
+            std::copy(piece.names.begin(), piece.names.end(), x.searchText.begin() + qsizetype(base.name));
+            for (size_t i = 0; i < piece.nameStarts.size(); ++i)
+                x.searchStart[base.product + i] = base.name + piece.nameStarts[i];
+            std::copy(piece.keys.begin(), piece.keys.end(), x.prefixText.begin() + qsizetype(base.key));
+            for (size_t i = 0; i < piece.keyAt.size(); ++i)
+                x.prefixKeys[base.keyNumber + i] = {base.key + piece.keyAt[i].offset, piece.keyAt[i].length};
+            for (size_t i = 0; i < piece.keyStarts.size(); ++i)
+                x.prefixStart[base.product + i] = base.keyNumber + piece.keyStarts[i];
+            piece = Texts();
+        }
+    };
+    if (parallel)
+        parallelFor(pieces.size(), 1, join);
+    else
+        join(0, 0, pieces.size());
+    const size_t keyCount = total.keyNumber;
+    x.prefixStart[count] = quint32(keyCount);
+
+    // Every product has its SKU key and then its barcodes, so product i's
+    // first barcode is barcode number prefixStart[i] - i.
+    x.barcodeTargets.resize(keyCount - count);
+    const auto placeBarcodes = [&x](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            const quint32 first = x.prefixStart[i] - quint32(i);
+            const quint32 barcodes = x.prefixStart[i + 1] - x.prefixStart[i] - 1;
+            for (quint32 e = 0; e < barcodes; ++e)
+                x.barcodeTargets[first + e] = {quint32(i), e};
+        }
+    };
+    if (parallel)
+        parallelFor(count, kParallelMinimum / 4, placeBarcodes);
+    else
+        placeBarcodes(0, 0, count);
+
+    x.productsById.build(count, [&x](quint32 i) { return x.idOf(i); }, parallel);
+    x.bySku.build(count, [&x](quint32 i) { return x.skuOf(i); }, parallel);
+    x.byBarcode.build(x.barcodeTargets.size(), [&x](quint32 n) { return x.barcodeOf(n); }, parallel);
+
+    x.productCategory.reserve(count);
+    for (const Product& p : products) {
+        int category = -1;
+        if (p.categoryId) {
+            auto it = x.categoryNumbers.find(*p.categoryId);
+            if (it == x.categoryNumbers.end())
+                it = x.categoryNumbers.insert(*p.categoryId, int(x.categoryNumbers.size()));
+            category = *it;
+        }
+        x.productCategory.push_back(category);
     }
 
     const auto& variants = x.parts.variants;
@@ -380,6 +620,14 @@ Catalog catalog_build::assemble(std::vector<ProductRun> runs, const CatalogRows&
     QSet<QString> usedCategories;
     for (const ProductRun& run : runs)
         usedCategories.unite(run.categories);
+    // What is left of a large catalog's runs (the records moved from and the
+    // texts they shared) is freed side by side.
+    if (count >= kParallelMinimum) {
+        parallelFor(runs.size(), 1, [&runs](size_t, size_t begin, size_t end) {
+            for (size_t k = begin; k < end; ++k)
+                runs[k] = ProductRun();
+        });
+    }
     runs = {};
 
     for (const auto& row : rows.categories) {
@@ -454,8 +702,7 @@ const QList<Reason>& Catalog::reasons() const { return d->parts.reasons; }
 
 const Product* Catalog::productById(const QString& id) const
 {
-    const auto it = d->productsById.constFind(id);
-    return it == d->productsById.cend() ? nullptr : &d->parts.products[*it];
+    return d->productWithId(id);
 }
 
 const Variant* Catalog::variantById(const QString& id) const
@@ -531,9 +778,9 @@ std::optional<ScanHit> Catalog::lookup(const QString& code) const
         return std::nullopt;
     const auto& products = d->parts.products;
 
-    if (const auto it = d->byBarcode.constFind(c); it != d->byBarcode.cend()) {
-        const Product& product = products[it->product];
-        const BarcodeEntry& entry = product.barcodes[it->entry];
+    if (const BarcodeTarget* target = d->barcode(c)) {
+        const Product& product = products[qsizetype(target->product)];
+        const BarcodeEntry& entry = product.barcodes[qsizetype(target->entry)];
         return ScanHit{product, entry.unitId, entry.variantId, std::nullopt, std::nullopt, false};
     }
 
@@ -543,21 +790,19 @@ std::optional<ScanHit> Catalog::lookup(const QString& code) const
         while (cut < item.size() && item[cut] == QLatin1Char('0'))
             ++cut;
         const QString item0 = item.mid(cut);
-        std::optional<qsizetype> found;
+        const Product* found = nullptr;
         for (const QString& sku : {item.toLower(), item0.toLower()}) {
-            if (!found) {
-                if (const auto it = d->bySku.constFind(sku); it != d->bySku.cend())
-                    found = *it;
-            }
+            if (!found)
+                found = d->productWithSku(sku);
         }
         for (const QString& barcode : {item, item0}) {
             if (!found) {
-                if (const auto it = d->byBarcode.constFind(barcode); it != d->byBarcode.cend())
-                    found = it->product;
+                if (const BarcodeTarget* target = d->barcode(barcode))
+                    found = &products[qsizetype(target->product)];
             }
         }
         if (found) {
-            ScanHit hit{products[*found], std::nullopt, std::nullopt, std::nullopt, std::nullopt, true};
+            ScanHit hit{*found, std::nullopt, std::nullopt, std::nullopt, std::nullopt, true};
             if (label->price)
                 hit.price = label->price;
             else
@@ -573,8 +818,8 @@ std::optional<ScanHit> Catalog::lookup(const QString& code) const
             return ScanHit{*p, std::nullopt, v.id, std::nullopt, std::nullopt, false};
     }
 
-    if (const auto it = d->bySku.constFind(lower); it != d->bySku.cend())
-        return ScanHit{products[*it], std::nullopt, std::nullopt, std::nullopt, std::nullopt, false};
+    if (const Product* p = d->productWithSku(lower))
+        return ScanHit{*p, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false};
 
     return std::nullopt;
 }

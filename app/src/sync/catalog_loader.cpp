@@ -363,8 +363,10 @@ Catalog CatalogLoader::load(const QString& path, const std::optional<QString>& b
             texts.push_back(connection.texts(scopes()[i]));
         connection.exec("commit");
     }
-    std::vector<catalog_build::ProductRun> runs = products.finish();
+    // The other scopes' few rows are decoded here while the workers finish
+    // the products.
     const CatalogRows rows = decodeRows(texts, branchId, false);
+    std::vector<catalog_build::ProductRun> runs = products.finish();
     return catalog_build::assemble(std::move(runs), rows);
 }
 
