@@ -35,10 +35,10 @@ void appendText(std::u16string& out, const QString& text)
     out.append(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
 }
 
-// Appends text.toLower(). Latin letters and digits and the Arabic block are
+// Appends text.toLower(). ASCII and the Arabic block (which has no case) are
 // by far most of a catalog's names and SKUs: those are lowered here one code
-// unit at a time, without a lowered copy of the text; anything else goes
-// through QString::toLower.
+// unit at a time, without a lowered copy of the text; a text with anything
+// else goes through QString::toLower whole.
 void appendLower(std::u16string& out, const QString& text)
 {
     const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
@@ -212,7 +212,7 @@ QString digitsOf(const QString& text)
 
 // The first sixteen code units of a name as four numbers that order like the
 // text: most comparisons of a sort are settled without reading the names,
-// even among names that begin alike ("حليب 1 لتر", "حليب 2 لتر").
+// even among names that begin alike ("حليب المراعي كامل", "حليب المراعي قليل").
 struct NameKey {
     std::array<quint64, 4> units{};
     qsizetype index = 0;
