@@ -9,6 +9,7 @@
 #include <QHashSeed>
 #include <QSet>
 #include <QStringView>
+#include <QtMath>
 
 #include <algorithm>
 #include <array>
@@ -67,10 +68,15 @@ struct PrefixKey {
     quint32 length;
 };
 
-void addPrefixKey(std::u16string& text, std::vector<PrefixKey>& keys, const QString& key)
+// Appends the key, lower-cased when asked (its length is the lowered text's).
+void addPrefixKey(std::u16string& text, std::vector<PrefixKey>& keys, const QString& key, bool lower)
 {
-    keys.push_back({quint32(text.size()), quint32(key.size())});
-    appendText(text, key);
+    const quint32 offset = quint32(text.size());
+    if (lower)
+        appendLower(text, key);
+    else
+        appendText(text, key);
+    keys.push_back({offset, quint32(text.size()) - offset});
 }
 
 struct CustomerKeys {
@@ -87,14 +93,6 @@ struct BarcodeTarget {
     quint32 product;
     quint32 entry;
 };
-
-quint32 nextPowerOfTwo(size_t n)
-{
-    quint32 size = 1;
-    while (size < n)
-        size <<= 1;
-    return size;
-}
 
 // Texts to numbers in one flat table of (hash tag, number) slots: a large
 // catalog's hundreds of thousands of keys are indexed without a copy of any
@@ -129,7 +127,7 @@ public:
         size_t offset = 0;
         for (size_t s = 0; s < kShards; ++s) {
             // At most two thirds full, so a probe meets an empty slot soon.
-            m_shards[s] = {quint32(offset), nextPowerOfTwo(counts[s] + counts[s] / 2 + 1) - 1};
+            m_shards[s] = {quint32(offset), qNextPowerOfTwo(quint32(counts[s] + counts[s] / 2)) - 1};
             offset += size_t(m_shards[s].mask) + 1;
         }
         m_slots.assign(offset, Slot{});
@@ -297,8 +295,7 @@ QList<T> sortedByNameAr(const std::vector<T*>& items)
             new (out + i) T(std::move(*items[size_t(order[i].index)]));
     });
     block.size = qsizetype(items.size());
-    QList<T> sorted(std::move(block));
-    return sorted;
+    return QList<T>(std::move(block));
 }
 
 } // namespace
@@ -409,11 +406,9 @@ Catalog::Catalog(CatalogParts parts)
                 appendLower(piece.names, *p.nameEn);
             piece.names += kProductEnd;
             piece.keyStarts.push_back(quint32(piece.keyAt.size()));
-            piece.keyAt.push_back({quint32(piece.keys.size()), quint32(p.sku.size())});
-            appendLower(piece.keys, p.sku);
-            piece.keyAt.back().length = quint32(piece.keys.size()) - piece.keyAt.back().offset;
+            addPrefixKey(piece.keys, piece.keyAt, p.sku, true);
             for (const auto& entry : p.barcodes)
-                addPrefixKey(piece.keys, piece.keyAt, entry.code);
+                addPrefixKey(piece.keys, piece.keyAt, entry.code, false);
         }
     };
     if (parallel)
