@@ -15,7 +15,6 @@
 #include <array>
 #include <limits>
 #include <functional>
-#include <iterator>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -94,6 +93,17 @@ struct BarcodeTarget {
     quint32 entry;
 };
 
+// Runs body(range, begin, end) over [0, count): in ranges side by side on a
+// large catalog, whole on this thread on a small one, where threads cost more
+// than they save.
+void inRanges(bool parallel, size_t count, size_t minRange, const std::function<void(size_t, size_t, size_t)>& body)
+{
+    if (parallel)
+        parallelFor(count, minRange, body);
+    else
+        body(0, 0, count);
+}
+
 // Texts to numbers in one flat table of (hash tag, number) slots: a large
 // catalog's hundreds of thousands of keys are indexed without a copy of any
 // text or a node per key. The keys stay where they are (in the products or
@@ -116,10 +126,7 @@ public:
             for (size_t i = begin; i < end; ++i)
                 hashes[i] = qHash(keyOf(quint32(i)), m_seed);
         };
-        if (parallel)
-            parallelFor(count, kParallelMinimum / 4, hashRange);
-        else
-            hashRange(0, 0, count);
+        inRanges(parallel, count, kParallelMinimum / 4, hashRange);
 
         std::array<size_t, kShards> counts{};
         for (const size_t hash : hashes)
@@ -152,10 +159,7 @@ public:
                 }
             }
         };
-        if (parallel)
-            parallelFor(kShards, 1, fill);
-        else
-            fill(0, 0, kShards);
+        inRanges(parallel, kShards, 1, fill);
     }
 
     // The number of the key, kNone for a text that is not one.
@@ -411,10 +415,7 @@ Catalog::Catalog(CatalogParts parts)
                 addPrefixKey(piece.keys, piece.keyAt, entry.code, false);
         }
     };
-    if (parallel)
-        parallelFor(count, kParallelMinimum / 4, makeTexts);
-    else
-        makeTexts(0, 0, count);
+    inRanges(parallel, count, kParallelMinimum / 4, makeTexts);
     // Where each piece goes in the joined texts; the pieces are then copied
     // there side by side.
     struct Base {
@@ -450,10 +451,7 @@ Catalog::Catalog(CatalogParts parts)
             piece = Texts();
         }
     };
-    if (parallel)
-        parallelFor(pieces.size(), 1, join);
-    else
-        join(0, 0, pieces.size());
+    inRanges(parallel, pieces.size(), 1, join);
     const size_t keyCount = total.keyNumber;
     x.prefixStart[count] = quint32(keyCount);
 
@@ -468,10 +466,7 @@ Catalog::Catalog(CatalogParts parts)
                 x.barcodeTargets[first + e] = {quint32(i), e};
         }
     };
-    if (parallel)
-        parallelFor(count, kParallelMinimum / 4, placeBarcodes);
-    else
-        placeBarcodes(0, 0, count);
+    inRanges(parallel, count, kParallelMinimum / 4, placeBarcodes);
 
     x.productsById.build(count, [&x](quint32 i) { return x.idOf(i); }, parallel);
     x.bySku.build(count, [&x](quint32 i) { return x.skuOf(i); }, parallel);
