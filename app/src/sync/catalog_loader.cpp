@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QThread>
+#include <QThreadPool>
 
 #include <sqlite3.h>
 
@@ -22,6 +23,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -419,12 +421,13 @@ CatalogRows CatalogLoader::readRows(PosStore& store, const std::optional<QString
 
 void CatalogLoader::release(Catalog catalog)
 {
-    QThread* worker = QThread::create([held = std::move(catalog)]() mutable {
-        held = Catalog::empty();
+    // On the application's thread pool, which the application waits for as
+    // it goes away: a catalog still being freed at exit is freed before the
+    // program's statics are destroyed, and the free touches no static.
+    QThreadPool::globalInstance()->start([held = std::optional<Catalog>(std::move(catalog))]() mutable {
+        held.reset();
         returnFreedMemory();
     });
-    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    worker->start();
 }
 
 } // namespace pos
