@@ -7,10 +7,13 @@
 #include "pos_controller/loop_timer.h"
 #include "pos_controller/restaurant_link.h"
 #include "store/pos_store.h"
+#include "sync/catalog_loader.h"
 
 #include "t1_api/t1_api_exception.h"
 
 #include <QPointer>
+
+#include <utility>
 
 namespace pos {
 namespace {
@@ -129,7 +132,7 @@ QCoro::Task<void> PosController::unpair()
     m_device.reset();
     m_session.reset();
     m_api.setDeviceToken(std::nullopt);
-    m_catalog = Catalog();
+    CatalogLoader::release(std::exchange(m_catalog, Catalog()));
     ++m_catalogGeneration;
     m_phase = PosPhase::unpaired;
     m_timer->stop();

@@ -19,6 +19,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 namespace pos {
 namespace {
 
@@ -191,7 +193,8 @@ QCoro::Task<void> PosController::reloadCatalog()
         co_return;
     if (generation != m_catalogGeneration)
         co_return;
-    m_catalog = std::move(catalog);
+    // Freeing the old catalog takes about as long as building it: not on the loop.
+    CatalogLoader::release(std::exchange(m_catalog, std::move(catalog)));
     m_cart->setPromotions(m_catalog.promotions());
     const Clock* clock = &m_clock;
     m_cart->setPromoContext(PromoContext{branchId, [clock] { return clock->now(); }});
