@@ -7,7 +7,6 @@
 #include "store/store_error.h"
 
 #include <QObject>
-#include <QThread>
 #include <QThreadPool>
 
 #include <sqlite3.h>
@@ -375,22 +374,28 @@ Catalog CatalogLoader::load(const QString& path, const std::optional<QString>& b
 QCoro::Task<Catalog> CatalogLoader::loadInBackground(QString path, std::optional<QString> branchId)
 {
     auto outcome = std::make_shared<Outcome>();
-    QThread* worker = QThread::create([outcome, path, branchId] {
+    // On the application's thread pool, which the application waits for as
+    // it goes away: a load still under way at exit ends before the
+    // program's statics are destroyed.
+    QThreadPool::globalInstance()->start([outcome, path = std::move(path), branchId = std::move(branchId)]() mutable {
         try {
             outcome->catalog = load(path, branchId);
         } catch (...) {
             outcome->error = std::current_exception();
         }
         returnFreedMemory();
+        // The finish goes to the loop's thread with the last hold on the
+        // outcome, so its QObject is never destroyed on this one.
+        QObject* context = &outcome->context;
+        QMetaObject::invokeMethod(
+            context,
+            [outcome = std::move(outcome)] {
+                outcome->done = true;
+                if (const std::coroutine_handle<> waiter = std::exchange(outcome->waiter, nullptr))
+                    waiter.resume();
+            },
+            Qt::QueuedConnection);
     });
-    QObject::connect(worker, &QThread::finished, &outcome->context, [outcome, worker] {
-        worker->wait();
-        worker->deleteLater();
-        outcome->done = true;
-        if (const std::coroutine_handle<> waiter = std::exchange(outcome->waiter, nullptr))
-            waiter.resume();
-    });
-    worker->start();
     Outcome::Done finished{*outcome};
     co_await finished;
     if (outcome->error)

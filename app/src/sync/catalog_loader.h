@@ -37,7 +37,8 @@ public:
     // values.
     static Catalog load(const QString& path, const std::optional<QString>& branchId);
 
-    // load() on a worker thread; its failure is thrown to the awaiting caller.
+    // load() on the application's thread pool, which the application waits
+    // for as it goes away; its failure is thrown to the awaiting caller.
     static QCoro::Task<Catalog> loadInBackground(QString path, std::optional<QString> branchId);
     // The same for a store: from its file in the background when it is the
     // SQLite store, else built from its rows on the calling thread.

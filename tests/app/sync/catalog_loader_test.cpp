@@ -5,6 +5,8 @@
 #include "core/errors.h"
 #include "store/store_error.h"
 
+#include <QCoreApplication>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -84,6 +86,20 @@ TEST_F(CatalogLoaderTest, BackgroundLoadLeavesTheEventLoopFree)
     EXPECT_EQ(ids(loaded), ids(fromStore()));
     EXPECT_GT(ticks, 0) << "the event loop ran while the catalog was built";
     CatalogLoader::release(loaded);
+}
+
+// The application waits for its thread pool as it goes away, before the
+// program's statics are destroyed: a load still under way then must be on
+// that pool, or it goes on reading what exit has already freed.
+TEST_F(CatalogLoaderTest, ALoadUnderWayIsFinishedBeforeTheApplicationGoes)
+{
+    QCoro::Task<Catalog> loading = CatalogLoader::loadInBackground(path(), QStringLiteral("b1"));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+
+    ASSERT_TRUE(loading.isReady()) << "the load was not waited for";
+    const Catalog loaded = await(std::move(loading));
+    EXPECT_EQ(loaded.products().size(), 20000);
 }
 
 TEST_F(CatalogLoaderTest, LoadsFromTheStoreItself)
