@@ -384,8 +384,8 @@ QCoro::Task<Catalog> CatalogLoader::loadInBackground(QString path, std::optional
             outcome->error = std::current_exception();
         }
         returnFreedMemory();
-        // The finish goes to the loop's thread with the last hold on the
-        // outcome, so its QObject is never destroyed on this one.
+        // The finish goes to the loop's thread and takes this thread's hold
+        // on the outcome with it, so its QObject is never destroyed here.
         QObject* context = &outcome->context;
         QMetaObject::invokeMethod(
             context,
