@@ -6,9 +6,11 @@
 #include "store/sqlite_pos_store.h"
 #include "store/store_error.h"
 
-#include <QObject>
+#include <QFuture>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <qcoro/qcorofuture.h>
 #include <sqlite3.h>
 
 #if defined(__GLIBC__)
@@ -17,7 +19,6 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <coroutine>
 #include <deque>
 #include <limits>
 #include <memory>
@@ -310,21 +311,11 @@ CatalogRows decodeRows(std::vector<Texts>& texts, const std::optional<QString>& 
     return rows;
 }
 
-// What a background load hands back to the event loop.
-struct Outcome {
+// What a background load hands back: the catalog, or its failure as thrown
+// (QtConcurrent would wrap an exception of ours in another).
+struct Loaded {
     std::optional<Catalog> catalog;
     std::exception_ptr error;
-    bool done = false;
-    std::coroutine_handle<> waiter;
-    // Lives on the event loop's thread: the finish is delivered there.
-    QObject context;
-
-    struct Done {
-        Outcome& outcome;
-        bool await_ready() const noexcept { return outcome.done; }
-        void await_suspend(std::coroutine_handle<> waiter) { outcome.waiter = waiter; }
-        void await_resume() const noexcept {}
-    };
 };
 
 } // namespace
@@ -373,34 +364,24 @@ Catalog CatalogLoader::load(const QString& path, const std::optional<QString>& b
 
 QCoro::Task<Catalog> CatalogLoader::loadInBackground(QString path, std::optional<QString> branchId)
 {
-    auto outcome = std::make_shared<Outcome>();
     // On the application's thread pool, which the application waits for as
     // it goes away: a load still under way at exit ends before the
-    // program's statics are destroyed.
-    QThreadPool::globalInstance()->start([outcome, path = std::move(path), branchId = std::move(branchId)]() mutable {
+    // program's statics are destroyed. Made before it is awaited: a
+    // temporary in the awaited expression would be destroyed twice (GCC 12).
+    QFuture<Loaded> loading = QtConcurrent::run([path = std::move(path), branchId = std::move(branchId)] {
+        Loaded loaded;
         try {
-            outcome->catalog = load(path, branchId);
+            loaded.catalog = load(path, branchId);
         } catch (...) {
-            outcome->error = std::current_exception();
+            loaded.error = std::current_exception();
         }
         returnFreedMemory();
-        // The finish goes to the loop's thread and takes this thread's hold
-        // on the outcome with it, so its QObject is never destroyed here.
-        QObject* context = &outcome->context;
-        QMetaObject::invokeMethod(
-            context,
-            [outcome = std::move(outcome)] {
-                outcome->done = true;
-                if (const std::coroutine_handle<> waiter = std::exchange(outcome->waiter, nullptr))
-                    waiter.resume();
-            },
-            Qt::QueuedConnection);
+        return loaded;
     });
-    Outcome::Done finished{*outcome};
-    co_await finished;
-    if (outcome->error)
-        std::rethrow_exception(outcome->error);
-    co_return std::move(*outcome->catalog);
+    Loaded loaded = co_await loading;
+    if (loaded.error)
+        std::rethrow_exception(loaded.error);
+    co_return std::move(*loaded.catalog);
 }
 
 QCoro::Task<Catalog> CatalogLoader::loadInBackground(PosStore& store, std::optional<QString> branchId)
