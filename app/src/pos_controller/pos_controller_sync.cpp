@@ -189,11 +189,12 @@ QCoro::Task<void> PosController::reloadCatalog()
         catalog = co_await m_catalogSource(branchId);
     else
         catalog = co_await CatalogLoader::loadInBackground(m_store, branchId);
-    if (!alive)
+    // Freeing a catalog takes about as long as building it: not on the loop,
+    // neither the one replaced nor one built for nothing.
+    if (!alive || generation != m_catalogGeneration) {
+        CatalogLoader::release(std::move(catalog));
         co_return;
-    if (generation != m_catalogGeneration)
-        co_return;
-    // Freeing the old catalog takes about as long as building it: not on the loop.
+    }
     CatalogLoader::release(std::exchange(m_catalog, std::move(catalog)));
     m_cart->setPromotions(m_catalog.promotions());
     const Clock* clock = &m_clock;
