@@ -1,5 +1,6 @@
 // Drawer movements: the checks, the queued record, the supervisor's approval
 // and the drawer kick.
+#include "pin_search.h"
 #include "till_ops_fixture.h"
 
 #include "print/esc_pos.h"
@@ -96,8 +97,8 @@ TEST_F(DrawerTest, SupervisorApprovalIsUsedOnceAndItsPinNeverQueued)
     const OutboxItem item = outboxOf(QStringLiteral("drawer_op")).back();
     ASSERT_TRUE(item.payload.contains("supervisor"));
     EXPECT_EQ(item.payload["supervisor"]["userId"], "u-super");
-    EXPECT_FALSE(item.payload["supervisor"].contains("pin"));
-    EXPECT_EQ(QString::fromStdString(item.payload.dump()).indexOf(QStringLiteral("2222")), -1);
+    const QStringList pins = pinPlaces(item.payload, QStringLiteral("2222"));
+    EXPECT_TRUE(pins.isEmpty()) << pins.join(QStringLiteral(", ")).toStdString();
 
     EXPECT_EQ(refusal(controller->drawerOp(QStringLiteral("cash_out"), options)).code(), QStringLiteral("pos.supervisor_required"));
 }

@@ -1,6 +1,7 @@
 // Refunds: finding the original, the shares of its discounts, the approval a
 // refund carries, and the credit note.
 #include "issue_fixture.h"
+#include "pin_search.h"
 
 #include <QElapsedTimer>
 
@@ -185,9 +186,10 @@ TEST_F(RefundTest, CreditNoteIsSignedQueuedAndCarriesTheApprovalNotThePin)
             pushed = &item;
     }
     ASSERT_NE(pushed, nullptr);
-    for (const std::string& text : {pushed->payload.dump(), issued.doc.json.dump(), store->outbox().back().payload.dump()}) {
-        EXPECT_EQ(text.find("\"pin\""), std::string::npos);
-        EXPECT_EQ(text.find("2222"), std::string::npos);
+    const Json queued = store->outbox().back().payload;
+    for (const Json* document : {&pushed->payload, &issued.doc.json, &queued}) {
+        const QStringList pins = pinPlaces(*document, QStringLiteral("2222"));
+        EXPECT_TRUE(pins.isEmpty()) << pins.join(QStringLiteral(", ")).toStdString();
     }
 }
 
