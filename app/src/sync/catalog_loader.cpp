@@ -378,7 +378,11 @@ QCoro::Task<Catalog> CatalogLoader::loadInBackground(QString path, std::optional
         returnFreedMemory();
         return loaded;
     });
-    Loaded loaded = co_await loading;
+    co_await loading;
+    // Taken out of the future rather than copied: the future's watcher lives
+    // on to the next turn of the loop, and a copy left in it would make that
+    // the last hold on the catalog, freed there on the loop.
+    Loaded loaded = loading.takeResult();
     if (loaded.error)
         std::rethrow_exception(loaded.error);
     co_return std::move(*loaded.catalog);

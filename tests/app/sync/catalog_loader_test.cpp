@@ -102,6 +102,25 @@ TEST_F(CatalogLoaderTest, ALoadUnderWayIsFinishedBeforeTheApplicationGoes)
     EXPECT_EQ(loaded.products().size(), 20000);
 }
 
+// Takes a catalog as the till does: lets it go in the same turn of the loop
+// that handed it back, and says whether the caller's was the last hold.
+QCoro::Task<bool> loadAndLetGo(QString path)
+{
+    Catalog loaded = co_await CatalogLoader::loadInBackground(std::move(path), QStringLiteral("b1"));
+    const QList<Product> products = loaded.products();
+    CatalogLoader::release(std::move(loaded));
+    QThreadPool::globalInstance()->waitForDone();
+    co_return products.isDetached();
+}
+
+// What a background load hands back is the caller's alone: once the caller
+// lets it go, nothing else may still hold it, or the last hold frees a whole
+// catalog wherever it happens to be dropped (on the event loop, say).
+TEST_F(CatalogLoaderTest, ABackgroundLoadKeepsNoHoldOnTheCatalogItHandsBack)
+{
+    EXPECT_TRUE(await(loadAndLetGo(path()))) << "something besides the caller still held the catalog";
+}
+
 TEST_F(CatalogLoaderTest, LoadsFromTheStoreItself)
 {
     const Catalog loaded = await(CatalogLoader::loadInBackground(store(), QStringLiteral("b1")));
