@@ -829,7 +829,10 @@ void RestaurantController::onLinkStatus(bool up)
         m_lanStatus = LanStatus::connected;
         resendLan();
         // The hub feeds a kitchen display or board from now on: a live link
-        // opened while the hub was out of reach goes.
+        // opened while the hub was out of reach goes, or the back office's
+        // ticket would be held beside the hub's copy of it (the display
+        // stores a live ticket under the back office's id, the hub's copy
+        // stands under the hub's key).
         if (isKitchen() || isBoard())
             m_pos.spawn(closeLive(), QStringLiteral("restaurant: live link once the kitchen hub feeds this device"));
     } else {

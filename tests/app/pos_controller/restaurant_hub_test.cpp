@@ -708,7 +708,7 @@ TEST_F(RestaurantHubTest, OneOrderIsOneSetOfTicketsWhicheverReachesTheHubFirst)
     ASSERT_TRUE(waitUntil([&] { return waiter.rest->lanOutbox().empty(); }));
     ASSERT_TRUE(waitUntil(allJoined));
     EXPECT_EQ(rest->kitchenState()->ticketCount(), 4);
-    // The till shows the hub's number, not the back office's.
+    // The till shows the number the hub holds for the order.
     ASSERT_TRUE(waitUntil([&] { return waiter.rest->byLocal(second)->number == rest->kitchenState()->order(second)->number; }));
     EXPECT_NE(rest->kitchenState()->order(second)->number, rest->kitchenState()->order(first)->number);
     ASSERT_TRUE(waitUntil([&] { return kitchen.rest->tickets().size() == 4; }));
