@@ -110,8 +110,8 @@ void applyCloud(KitchenState& state, const Json& frame, const QDateTime& now)
 void checkHeld(const KitchenState& state, const Json& input)
 {
     // A fire is taken only while the hub is not full: past the bound by at
-    // most one fire's tickets.
-    if (openTickets(state) > KitchenState::kMaxActiveTickets + LanFire::kMaxItems)
+    // most one fire's tickets; the back office's tickets count apart.
+    if (openTickets(state) > KitchenState::kMaxActiveTickets + LanFire::kMaxItems + KitchenState::kMaxCloudTickets)
         broken("the hub holds more open tickets than its bound", input);
     // Every ticket the hub holds reads on a display.
     const std::vector<KdsTicket> tickets = state.tickets();

@@ -11,6 +11,7 @@
 #include "core/cashier_session.h"
 #include "core/errors.h"
 #include "core/json_read.h"
+#include "core/riyadh_time.h"
 #include "pos_controller/pos_controller.h"
 #include "sell/catalog.h"
 #include "sell/product.h"
@@ -143,6 +144,18 @@ QCoro::Task<void> RestaurantController::startNetwork()
             state = std::make_unique<KitchenState>([this] { return m_pos.now(); }, m_routes, m_stations);
         }
         state->prune(m_pos.now());
+        // A hub that starts without the count of the day (a till made main
+        // after the old main device failed) goes on above the numbers this
+        // device knows of: its own orders of the day and the board it shows.
+        const QString today = riyadhDate(m_pos.now());
+        for (const auto& [id, order] : m_orders) {
+            if (order.number && order.createdAt && riyadhDate(*order.createdAt) == today)
+                state->noteNumber(*order.number);
+        }
+        for (const std::vector<BoardEntry>* column : {&m_boardPreparing, &m_boardReady}) {
+            for (const BoardEntry& entry : *column)
+                state->noteNumber(entry.number);
+        }
         m_kitchen = std::move(state);
         try {
             saveHub();
@@ -773,6 +786,15 @@ QCoro::Task<void> RestaurantController::hubCatchUp()
         QList<Json> feed;
         try {
             feed = co_await api().kitchenFeed(station.id);
+        } catch (const ArgumentError&) {
+            // A station id that cannot go into a path is not asked for; the
+            // other stations' feeds still are.
+            if (!*alive)
+                co_return;
+            m_pos.report(std::current_exception(),
+                         QStringLiteral("restaurant: the kitchen station id ") + station.id
+                             + QStringLiteral(" cannot be asked for"));
+            continue;
         } catch (const t1api::T1ApiException& e) {
             if (!*alive)
                 co_return;
@@ -807,7 +829,10 @@ void RestaurantController::onLinkStatus(bool up)
         m_lanStatus = LanStatus::connected;
         resendLan();
         // The hub feeds a kitchen display or board from now on: a live link
-        // opened while the hub was out of reach goes.
+        // opened while the hub was out of reach goes, or the back office's
+        // ticket would be held beside the hub's copy of it (the display
+        // stores a live ticket under the back office's id, the hub's copy
+        // stands under the hub's key).
         if (isKitchen() || isBoard())
             m_pos.spawn(closeLive(), QStringLiteral("restaurant: live link once the kitchen hub feeds this device"));
     } else {

@@ -293,7 +293,20 @@ KitchenChange RestaurantController::mergeCloudTicket(const KdsTicket& ticket)
     if (ticket.serverId)
         if (const KdsTicket* held = m_kitchen->ticketByServerId(*ticket.serverId))
             before = *held;
-    KitchenChange change = m_kitchen->cloudTicket(ticket);
+    // An order of this device keeps the number it has where the back office
+    // does not tell it (it was created before the kitchen numbered it).
+    KdsTicket told = ticket;
+    if (!told.number || told.number->isEmpty()) {
+        for (const auto& [id, order] : m_orders) {
+            const bool same = (told.orderLocalId && id == *told.orderLocalId)
+                              || (told.orderId && !told.orderId->isEmpty() && order.id == told.orderId);
+            if (same && order.number && !order.number->isEmpty()) {
+                told.number = order.number;
+                break;
+            }
+        }
+    }
+    KitchenChange change = m_kitchen->cloudTicket(told);
     if (change.refused)
         cloudTicketRefused();
     if (before && change.tickets.size() == 1 && change.tickets.front() == *before && change.cloudActions.empty()

@@ -708,7 +708,7 @@ TEST_F(RestaurantHubTest, OneOrderIsOneSetOfTicketsWhicheverReachesTheHubFirst)
     ASSERT_TRUE(waitUntil([&] { return waiter.rest->lanOutbox().empty(); }));
     ASSERT_TRUE(waitUntil(allJoined));
     EXPECT_EQ(rest->kitchenState()->ticketCount(), 4);
-    // The till shows the hub's number, not the back office's.
+    // The till shows the number the hub holds for the order.
     ASSERT_TRUE(waitUntil([&] { return waiter.rest->byLocal(second)->number == rest->kitchenState()->order(second)->number; }));
     EXPECT_NE(rest->kitchenState()->order(second)->number, rest->kitchenState()->order(first)->number);
     ASSERT_TRUE(waitUntil([&] { return kitchen.rest->tickets().size() == 4; }));
@@ -1136,6 +1136,157 @@ TEST_F(RestaurantHubTest, AKitchenDisplayShowsEveryTicketOfAFrameButOneThatDoesN
         keys << key;
     EXPECT_EQ(keys, (QStringList{QStringLiteral("t1"), QStringLiteral("t2"), QStringLiteral("w1"), QStringLiteral("w2")}));
     EXPECT_EQ(kitchen.stored("rest.tickets")->size(), 4u);
+}
+
+// A station whose id cannot go into a path is not asked for when the hub
+// catches up with the back office's feeds; the stations after it still are.
+TEST_F(RestaurantHubTest, AStationThatCannotGoIntoAPathDoesNotStopTheHubsCatchUp)
+{
+    Json setup = hubSetup();
+    setup["stations"].insert(setup["stations"].begin(), Json{{"id", ".."}, {"nameAr", "مخفية"}, {"sort", 0}});
+    office.state().restaurant.setup = setup;
+    store->setKv(QStringLiteral("rest.setup"), qstr(setup.dump()));
+    for (const char* station : {"s1", "s2"})
+        office.state().restaurant.feeds[QString::fromLatin1(station)] = Json::array(
+            {Json{{"ticket", {{"id", std::string("t-") + station}, {"stationId", station}, {"status", "new"}}},
+                  {"order", {{"id", std::string("o-") + station}, {"number", "4"}}}}});
+    startHub();
+    ASSERT_TRUE(waitUntil([&] { return rest->kitchenState()->ticketCount() == 2; }))
+        << rest->kitchenState()->ticketCount() << " " << reports.join(u';').toStdString();
+    EXPECT_TRUE(rest->kitchenState()->ticket(QStringLiteral("t-s1")));
+    EXPECT_TRUE(rest->kitchenState()->ticket(QStringLiteral("t-s2")));
+    EXPECT_TRUE(reports.filter(QStringLiteral("kitchen feeds after the live link came up failed")).isEmpty());
+}
+
+// The main device fails and a till of the branch is made main: the orders
+// keep the numbers the old hub gave them, and the new hub's count goes on
+// above them instead of starting the day again.
+TEST_F(RestaurantHubTest, ATillMadeMainAfterTheOldMainFailedCountsOnAboveTheDaysNumbers)
+{
+    startHub();
+    Peer& till = waiterOn(rest->hubPort());
+    ASSERT_TRUE(waitUntil([&] { return till.rest->lanStatus() == LanStatus::connected; }));
+    const QString first = sendFrom(*till.rest, {"p-burger"});
+    const QString second = sendFrom(*till.rest, {"p-tea"});
+    ASSERT_TRUE(waitUntil([&] { return till.rest->byLocal(first)->number && till.rest->byLocal(second)->number; }));
+    const QString firstNumber = *till.rest->byLocal(first)->number;
+    const QString secondNumber = *till.rest->byLocal(second)->number;
+    EXPECT_EQ(secondNumber, QStringLiteral("2"));
+
+    // The old main device goes away; the till becomes the hub.
+    await(rest->setLan(QStringLiteral("off"), QString(), QString()));
+    till.rest->lanPort = 0;
+    await(till.rest->setLan(QStringLiteral("main"), QString(), QStringLiteral("123456")));
+    ASSERT_EQ(till.rest->lanStatus(), LanStatus::hub);
+    const QString third = sendFrom(*till.rest, {"p-burger"});
+    EXPECT_EQ(till.rest->byLocal(third)->number, QStringLiteral("3"));
+    // More items of an order numbered by the old hub: it keeps its number.
+    till.rest->addItem(second, dish("p-burger"), 1, std::nullopt);
+    await(till.rest->send(second));
+    EXPECT_EQ(till.rest->kitchenState()->order(second)->number, secondNumber);
+    EXPECT_EQ(till.rest->byLocal(first)->number, firstNumber);
+    EXPECT_EQ(till.rest->byLocal(second)->number, secondNumber);
+}
+
+// A waiter's handheld that is not on the branch network reads the floor
+// from the back office: a table whose order the cashier sent is occupied
+// from the next full tick on, follows its order when it moves, and is free
+// again once the order is closed.
+TEST_F(RestaurantHubTest, AHandheldOffTheBranchNetworkSeesTheTablesTheBackOfficeHasOrdersOn)
+{
+    Json setup = hubSetup();
+    setup["floors"] = Json::parse(R"([{"id": "f1", "nameAr": "الصالة", "sort": 1,
+        "tables": [{"id": "t-3", "name": "3"}, {"id": "t-4", "name": "4"}, {"id": "t-6", "name": "6"}]}])");
+    office.state().restaurant.setup = setup;
+    store->setKv(QStringLiteral("rest.setup"), qstr(setup.dump()));
+    // The cashier may close an order the kitchen has.
+    for (FakeStaff& s : office.state().staff) {
+        if (s.userId == u"u-cashier")
+            s.permissions << QStringLiteral("pos.void.approve");
+    }
+    signIn();
+    startAs(R"({"cashierMode":"on"})");
+    Peer& waiter = peer(QStringLiteral("waiter"), QStringLiteral("{}"));
+    await(waiter.controller->pinLogin(member(QStringLiteral("u-cashier")), QStringLiteral("1111")));
+    await(waiter.rest->start());
+    const auto floor = [&] {
+        QStringList out;
+        for (const char* id : {"t-3", "t-4", "t-6"}) {
+            const std::optional<DiningTable> table = waiter.rest->table(QString::fromLatin1(id));
+            out << (table ? waiter.rest->tableState(*table) : QStringLiteral("missing"));
+        }
+        return out.join(u' ');
+    };
+    ASSERT_EQ(floor(), QStringLiteral("free free free"));
+
+    const auto onTable = [&](const char* tableId) {
+        const RestOrder o = rest->newOrder(OrderType::dineIn, QString::fromLatin1(tableId));
+        rest->addItem(o.localId, dish("p-burger"), 1, std::nullopt);
+        await(rest->send(o.localId));
+        EXPECT_TRUE(rest->byLocal(o.localId)->id.has_value());
+        return o.localId;
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        const char* floor;
+    };
+    QString three;
+    QString six;
+    const Step steps[] = {
+        {"sent_to_table_3", [&] { three = onTable("t-3"); }, "occupied free free"},
+        {"moved_to_table_4", [&] { await(rest->moveTable(three, QStringLiteral("t-4"))); }, "free occupied free"},
+        {"another_on_table_6", [&] { six = onTable("t-6"); }, "free occupied occupied"},
+        {"merged_into_table_4", [&] { await(rest->merge(three, six)); }, "free occupied free"},
+        {"cancelled", [&] { await(rest->cancelOrder(three, QStringLiteral("left"))); }, "free free free"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        ASSERT_TRUE(rest->queue().empty());
+        await(waiter.rest->tick(true));
+        EXPECT_EQ(floor(), QString::fromLatin1(step.floor));
+    }
+}
+
+// A kitchen display whose hub was away took its tickets from the back
+// office's live link; once the hub is back and feeds it, that link is
+// closed, so a ticket of the back office is never held beside the hub's
+// copy of it.
+TEST_F(RestaurantHubTest, AKitchenDisplayBackOnItsHubHoldsOneCopyOfEachTicket)
+{
+    startHub();
+    const quint16 port = rest->hubPort();
+    await(rest->setLan(QStringLiteral("off"), QString(), QString()));
+    Peer& kitchen = peer(QStringLiteral("kitchen"),
+                         QStringLiteral(R"({"lanRole":"client","lanHost":"127.0.0.1","lanCode":"123456"})"));
+    kitchen.rest->lanPort = port;
+    await(kitchen.rest->start());
+    ASSERT_TRUE(waitUntil([&] { return kitchen.rest->liveUp(); }));
+
+    // The hub comes back on its port; the display's link finds it again.
+    rest->lanPort = port;
+    await(rest->setLan(QStringLiteral("main"), QString(), QStringLiteral("123456")));
+    ASSERT_EQ(rest->lanStatus(), LanStatus::hub);
+    ASSERT_TRUE(waitUntil([&] { return kitchen.rest->lanStatus() == LanStatus::connected; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return rest->liveUp(); }));
+
+    office.state().restaurant.kitchenEvents = FakeRestaurantState::KitchenEvents::held;
+    const QString localId = sendFrom(*rest, {"p-burger"});
+    EXPECT_EQ(office.releaseKitchenEvents(), 1);
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto& [key, ticket] : kitchen.rest->tickets())
+            if (!rows::textAt(ticket, "serverId").isEmpty() && key.contains(u'|'))
+                return true;
+        return false;
+    }));
+    // The display's last word from the back office would have come first.
+    await(kitchen.rest->tick(false));
+    QStringList keys;
+    for (const auto& [key, ticket] : kitchen.rest->tickets())
+        keys << key;
+    EXPECT_EQ(keys.size(), 1) << keys.join(u',').toStdString();
+    EXPECT_EQ(rows::textAt(kitchen.rest->tickets().begin()->second, "orderLocalId"), localId);
 }
 
 } // namespace

@@ -248,8 +248,8 @@ TEST_F(KitchenStateTest, NumbersFollowTheRiyadhDay)
     now = utc("2026-03-01T21:00:00Z");
     EXPECT_EQ(state.fire(makeFire("f3", "o3", {})).number, q("1"));
     EXPECT_EQ(state.seqDay(), q("2026-03-02"));
-    // The hub is the one source of numbers: a number the fire carries (the
-    // back office's, say) is not taken, so no two orders of the day share one.
+    // No two orders the hub holds share a number: a number the fire carries
+    // that another order has already is not taken.
     LanFire numbered = makeFire("f4", "o4", {});
     numbered.number = q("2");
     EXPECT_EQ(state.fire(numbered).number, q("2"));
@@ -259,6 +259,44 @@ TEST_F(KitchenStateTest, NumbersFollowTheRiyadhDay)
         fromServer(R"({"ticket":{"id":"t6","stationId":"grill"},"order":{"id":"srv-6","number":"1"}})"));
     EXPECT_EQ(cloud.tickets.at(0).number, q("4"));
     EXPECT_EQ(state.order(q("srv:srv-6"))->number, q("4"));
+}
+
+// A hub that starts without a stored count (a till made main after the
+// old main device failed) keeps the numbers the orders were given, by the
+// old hub or the back office, and counts on above every number of the day
+// it knows of.
+TEST_F(KitchenStateTest, ANewHubKeepsTheNumbersOrdersWereGivenAndCountsAboveThem)
+{
+    LanFire numbered = makeFire("f1", "o1", {item("k1", std::nullopt)});
+    numbered.number = q("7");
+    const KitchenChange first = state.fire(numbered);
+    EXPECT_EQ(first.number, q("7"));
+    EXPECT_EQ(first.tickets.at(0).number, q("7"));
+    EXPECT_EQ(state.order(q("o1"))->number, q("7"));
+    EXPECT_EQ(state.fire(makeFire("f2", "o2", {})).number, q("8"));
+
+    // An order the hub learns of from the back office keeps its number too.
+    const KitchenChange cloud = state.cloudTicket(
+        fromServer(R"({"ticket":{"id":"t3","stationId":"grill"},"order":{"id":"srv-3","number":"12"}})"));
+    EXPECT_EQ(cloud.tickets.at(0).number, q("12"));
+    EXPECT_EQ(state.order(q("srv:srv-3"))->number, q("12"));
+    EXPECT_EQ(state.fire(makeFire("f4", "o4", {})).number, q("13"));
+
+    // Numbers the hub's device knows of from elsewhere (its own orders, the
+    // board it was shown) count as well; a text that is no number does not.
+    state.noteNumber(q("20"));
+    state.noteNumber(q("A5"));
+    EXPECT_EQ(state.fire(makeFire("f5", "o5", {})).number, q("21"));
+
+    // A number another order holds already is not given twice; an order
+    // that has its number keeps it whatever a later fire carries.
+    LanFire taken = makeFire("f6", "o6", {});
+    taken.number = q("8");
+    EXPECT_EQ(state.fire(taken).number, q("22"));
+    LanFire again = makeFire("f7", "o1", {});
+    again.number = q("30");
+    EXPECT_EQ(state.fire(again).number, q("7"));
+    EXPECT_EQ(state.seq(), 22);
 }
 
 TEST_F(KitchenStateTest, SecondFireOfAnOrderKeepsItsNumberAndTable)
@@ -570,8 +608,8 @@ TEST_F(KitchenStateTest, BackOfficeTicketOfAnUnknownOrder)
     EXPECT_EQ(c.tickets[0].status, q("preparing"));
     EXPECT_TRUE(c.cloudActions.empty());
     ASSERT_TRUE(state.order(q("srv:srv-7")));
-    EXPECT_EQ(*state.order(q("srv:srv-7")), (KitchenOrderEntry{false, q("1"), q("T2"), OrderType::delivery}));
-    EXPECT_EQ(c.tickets[0].number, q("1"));
+    EXPECT_EQ(*state.order(q("srv:srv-7")), (KitchenOrderEntry{false, q("12"), q("T2"), OrderType::delivery}));
+    EXPECT_EQ(c.tickets[0].number, q("12"));
     EXPECT_EQ(state.cloudStatus(q("t7")), q("preparing"));
     // Its order shows on the board under its stand-in id.
     ASSERT_EQ(state.board().preparing.size(), 1u);
@@ -593,7 +631,7 @@ TEST_F(KitchenStateTest, AFireTakesTheBackOfficeTicketThatCameFirst)
     // A ticket of another course and one of another order are not taken.
     state.cloudTicket(fromServer(R"({"ticket":{"id":"t2","stationId":"grill","course":2},"order":{"id":"srv-1","localId":"o1"}})"));
     state.cloudTicket(fromServer(R"({"ticket":{"id":"t3","stationId":"grill"},"order":{"id":"srv-3","localId":"o3"}})"));
-    ASSERT_EQ(state.order(q("o1"))->number, q("1"));
+    ASSERT_EQ(state.order(q("o1"))->number, q("40"));
 
     LanFire f1 = makeFire("f1", "o1", {item("a", std::nullopt), item("tea", q("drinks"))});
     f1.at = now.addSecs(5);
@@ -606,12 +644,12 @@ TEST_F(KitchenStateTest, AFireTakesTheBackOfficeTicketThatCameFirst)
     EXPECT_EQ(grill.status, q("preparing"));
     EXPECT_TRUE(grill.priority);
     EXPECT_EQ(grill.firedAt, now);
-    EXPECT_EQ(grill.number, q("1"));
+    EXPECT_EQ(grill.number, q("40"));
     ASSERT_EQ(grill.items.size(), 1u);
     EXPECT_EQ(grill.items[0].id, q("a"));
     EXPECT_TRUE(fired.cloudActions.empty());
     EXPECT_FALSE(fired.tickets[1].serverId);
-    EXPECT_EQ(fired.number, q("1"));
+    EXPECT_EQ(fired.number, q("40"));
     EXPECT_FALSE(state.ticket(q("t1")));
     EXPECT_EQ(state.ticketCount(), 4);
     // Its back-office id still finds it.
@@ -855,8 +893,8 @@ TEST_F(KitchenStateTest, StoredFormReadsBackWhole)
     EXPECT_EQ(loaded.tickets(), state.tickets());
     EXPECT_EQ(loaded.orderIds(), state.orderIds());
     EXPECT_EQ(*loaded.order(q("srv:srv-9")), *state.order(q("srv:srv-9")));
-    // Two fires and the back-office order, all numbered by the hub.
-    EXPECT_EQ(loaded.seq(), 3);
+    // The back-office order keeps its number 4; the fire after it counts on.
+    EXPECT_EQ(loaded.seq(), 5);
     EXPECT_EQ(loaded.seqDay(), q("2026-03-01"));
     EXPECT_TRUE(loaded.knowsFire(q("f1")));
     EXPECT_EQ(loaded.serverOrder(q("srv-1")), q("o1"));
@@ -866,7 +904,7 @@ TEST_F(KitchenStateTest, StoredFormReadsBackWhole)
     // A restart within the day continues its numbers.
     KitchenState restarted([this] { return now; }, routes, stations);
     restarted.loadJson(stored);
-    EXPECT_EQ(restarted.nextNumber(), q("4"));
+    EXPECT_EQ(restarted.nextNumber(), q("6"));
 }
 
 // A device may send empty texts where it has none: the hub holds what it

@@ -130,5 +130,9 @@ void installRestaurantRoutes(FakeBackOffice& office);
 // listed in their feeds and published or held by the kitchenEvents lever.
 void publishKitchenTickets(FakeBackOffice& office, const QString& branchId, const nlohmann::ordered_json& order,
                            const std::vector<nlohmann::ordered_json>& fired);
+// The order is on this table now (none: on no table, as once it is closed):
+// the setups' tables name it as their current order, or no longer do
+// (fake_restaurant_routes.cpp).
+void seatOrder(FakeRestaurantState& r, const QString& orderId, const nlohmann::ordered_json& tableId);
 
 } // namespace pos::test

@@ -343,6 +343,7 @@ bool closeElsewhere(FakeBackOffice& office, const QString& orderId, const char* 
     if (it == r.orders.end())
         return false;
     (*it)["status"] = status;
+    seatOrder(r, orderId, Json());
     r.log << QStringLiteral("elsewhere %1 %2").arg(QString::fromLatin1(status), orderId);
     office.live().push(QString::fromLatin1(event), Json{{"orderId", orderId.toStdString()}, {"id", orderId.toStdString()}});
     return true;

@@ -123,6 +123,35 @@ Handler otherOrderLever(FakeRestaurantState& r, Handler inner)
 
 } // namespace
 
+// The floor plan follows the orders on it, as a back office's does: the
+// table an order is on names it as its current order, and no table names
+// an order that left it or was closed. Every setup holding the table shows
+// it.
+void seatOrder(FakeRestaurantState& r, const QString& orderId, const Json& tableId)
+{
+    const std::string id = orderId.toStdString();
+    const auto each = [&](Json& setup) {
+        Json* floors = setup.is_object() && setup.contains("floors") ? &setup["floors"] : nullptr;
+        if (!floors || !floors->is_array())
+            return;
+        for (Json& floor : *floors) {
+            if (!floor.is_object() || !floor.contains("tables") || !floor["tables"].is_array())
+                continue;
+            for (Json& table : floor["tables"]) {
+                if (!table.is_object())
+                    continue;
+                if (table.value("currentOrderId", Json()) == id)
+                    table["currentOrderId"] = nullptr;
+                if (tableId.is_string() && !tableId.get<std::string>().empty() && table.value("id", Json()) == tableId)
+                    table["currentOrderId"] = id;
+            }
+        }
+    };
+    each(r.setup);
+    for (Json& setup : r.setups)
+        each(setup);
+}
+
 void installRestaurantRoutes(FakeBackOffice& office)
 {
     FakeBackOfficeState& state = office.state();
@@ -154,6 +183,7 @@ void installRestaurantRoutes(FakeBackOffice& office)
         }
         r.orders.insert(id, created);
         r.orderIds.append(id);
+        seatOrder(r, id, created.value("tableId", Json()));
         if (body.value("fire", false) == true)
             publishKitchenTickets(office, branchOf(state, request), created,
                                   std::vector<Json>(created["items"].begin(), created["items"].end()));
@@ -226,11 +256,12 @@ void installRestaurantRoutes(FakeBackOffice& office)
         return FakeReply::error(404, QStringLiteral("order.item_not_found"));
     })));
 
-    office.route("POST", QStringLiteral("/v1/orders/:id/move"), staff(state, otherOrderLever(r, [order](FakeRequest& request) {
+    office.route("POST", QStringLiteral("/v1/orders/:id/move"), staff(state, otherOrderLever(r, [&r, order](FakeRequest& request) {
         Json* o = order(request);
         if (!o)
             return notFound();
         (*o)["tableId"] = request.json().value("tableId", Json());
+        seatOrder(r, request.params.value(QStringLiteral("id")), (*o)["tableId"]);
         return FakeReply::json(*o);
     })));
 
@@ -239,6 +270,7 @@ void installRestaurantRoutes(FakeBackOffice& office)
         if (!o)
             return notFound();
         (*o)["status"] = "cancelled";
+        seatOrder(r, request.params.value(QStringLiteral("id")), Json());
         r.log << QStringLiteral("cancel %1 %2").arg(request.params.value(QStringLiteral("id")),
                                                     textOf(request.json().value("reason", Json())));
         return FakeReply::json(Json{{"ok", true}});
@@ -249,6 +281,7 @@ void installRestaurantRoutes(FakeBackOffice& office)
         if (!o)
             return notFound();
         (*o)["status"] = "paid";
+        seatOrder(r, request.params.value(QStringLiteral("id")), Json());
         r.log << QStringLiteral("settle %1 %2").arg(request.params.value(QStringLiteral("id")),
                                                     textOf(request.json().value("localNumber", Json())));
         return FakeReply::json(Json{{"ok", true}});
@@ -273,6 +306,10 @@ void installRestaurantRoutes(FakeBackOffice& office)
             result.push_back(part);
         }
         (*o)["status"] = "closed";
+        // The table holds the first part now.
+        seatOrder(r, parent, Json());
+        if (!result.empty())
+            seatOrder(r, textOf(result[0].value("id", Json())), result[0].value("tableId", Json()));
         r.log << QStringLiteral("split %1").arg(parent);
         return FakeReply::json(result);
     }));
@@ -287,6 +324,7 @@ void installRestaurantRoutes(FakeBackOffice& office)
             (*o)["items"].push_back(item);
         (*other)["items"] = Json::array();
         (*other)["status"] = "closed";
+        seatOrder(r, otherId, Json());
         r.log << QStringLiteral("merge %1 %2").arg(request.params.value(QStringLiteral("id")), otherId);
         return FakeReply::json(*o);
     }));

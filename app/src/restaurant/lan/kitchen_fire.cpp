@@ -6,6 +6,8 @@
 #include "restaurant/rest_item.h"
 #include "restaurant/rest_json.h"
 
+#include <algorithm>
+
 
 namespace pos {
 
@@ -174,7 +176,7 @@ LanFireItem LanFireItem::fromJson(const Json& json)
     item.modifiers = rj::texts(rj::at(json, "modifiers"), "modifiers", kItemWhat);
     item.notes = textOrNullAt(json, "notes", kItemWhat);
     item.seat = numberOrNullAt(json, "seat", kItemWhat, 0, kMaxSeat);
-    item.course = numberOrNullAt(json, "course", kItemWhat, 1, kMaxCourse).value_or(1);
+    item.course = std::min(numberOrNullAt(json, "course", kItemWhat, 1, kCourseLimit).value_or(1), kMaxCourse);
     item.modifiersEn = textListAt(json, "modifiersEn", kItemWhat);
     item.combo = comboAt(json, kItemWhat);
     return item;

@@ -18,11 +18,14 @@ struct RestItem;
 // One fired item of a LAN "fire".
 struct LanFireItem {
     // What the hub takes of one item: a quantity above 0, at most kMaxQty
-    // with at most kQtyPlaces places, a course from 1 to kMaxCourse and a
-    // seat from 0 to kMaxSeat.
+    // with at most kQtyPlaces places, a course from 1 to kCourseLimit and a
+    // seat from 0 to kMaxSeat. A course past the kitchen's last one
+    // (kMaxCourse: starters, mains, desserts, as an order offers them) goes
+    // with that last one, so that one fire cannot make a ticket a course.
     static constexpr int kMaxQty = 9999;
     static constexpr int kQtyPlaces = 4;
-    static constexpr int kMaxCourse = 99;
+    static constexpr int kMaxCourse = 3;
+    static constexpr int kCourseLimit = 99;
     static constexpr int kMaxSeat = 999;
 
     // The order item's key.
@@ -58,7 +61,8 @@ struct LanFireItem {
     // "modifiers" or "modifiersEn" is not a list of texts, "combo" is not a
     // list of objects whose names are texts or null, or "seat" or "course"
     // is not a number or null; FormatError when "qty" is no quantity the
-    // hub takes (above) or "seat" or "course" is outside its range.
+    // hub takes (above) or "seat" or "course" is outside its range. A
+    // course above kMaxCourse reads as kMaxCourse.
     static LanFireItem fromJson(const Json& json);
 };
 

@@ -204,14 +204,14 @@ KitchenChange KitchenState::fire(const LanFire& fire)
     if (orderId)
         m_serverOrders.put(*orderId, fire.orderLocalId);
 
-    // The hub gives every order its number of the day and keeps it: the
-    // tickets, the board and the ordering device (through the ack) show
-    // that one, whatever number the fire or the back office carries.
+    // An order keeps the number it was given (by this hub, an earlier one
+    // or the back office): the tickets, the board and the ordering device
+    // (through the ack) show that one.
     QString number;
     if (existing && !existing->number.isEmpty())
         number = existing->number;
     else
-        number = nextNumber();
+        number = numberFor(nonEmpty(fire.number), fire.orderLocalId);
     const std::optional<QString> tableName = fire.tableName ? fire.tableName : (existing ? existing->tableName : std::nullopt);
     m_orders.put(fire.orderLocalId, KitchenOrderEntry{false, number, tableName, fire.type});
 
@@ -228,11 +228,12 @@ KitchenChange KitchenState::fire(const LanFire& fire)
         const std::optional<QString> station = routeStation(item.categoryId, fire.type, item.productId, m_routes, m_stations);
         if (!station)
             continue;
+        const int course = std::clamp(item.course, 1, LanFireItem::kMaxCourse);
         auto group = std::find_if(groups.begin(), groups.end(), [&](const Group& g) {
-            return g.stationId == *station && g.course == item.course;
+            return g.stationId == *station && g.course == course;
         });
         if (group == groups.end())
-            group = groups.insert(groups.end(), Group{*station, item.course, {}});
+            group = groups.insert(groups.end(), Group{*station, course, {}});
         KdsItem kds;
         kds.id = item.key;
         kds.nameAr = item.nameAr;
@@ -247,6 +248,10 @@ KitchenChange KitchenState::fire(const LanFire& fire)
         group->items.push_back(std::move(kds));
     }
 
+    // A hub that holds as many tickets as it keeps makes room from the
+    // finished ones, well ahead, so that this is seldom done.
+    if (ticketCount() + qsizetype(groups.size()) > kMaxHeldTickets)
+        dropFinished(kMaxHeldTickets - kMaxHeldTickets / 10 - qsizetype(groups.size()));
     for (Group& group : groups) {
         // The back office's ticket for these items may have come first: it
         // becomes this group's ticket rather than a second one.
@@ -323,6 +328,50 @@ void KitchenState::dropStandIn(const QString& orderId)
                                   [&](const auto& item) { return item.second.ticket.orderLocalId == standIn; });
     if (!used)
         m_orders.eraseIf([&](const QString& id, const KitchenOrderEntry&) { return id == standIn; });
+}
+
+void KitchenState::dropFinished(qsizetype keep)
+{
+    qsizetype over = ticketCount() - std::max<qsizetype>(keep, 0);
+    if (over <= 0)
+        return;
+    // Tickets stand in the order they came, so the first bumped ones are
+    // the oldest.
+    m_tickets.eraseIf([&](const QString&, const Held& held) {
+        if (over <= 0 || held.ticket.status != kBumped)
+            return false;
+        --over;
+        return true;
+    });
+    m_keyByServerId.removeIf([this](const QHash<QString, QString>::iterator it) { return !m_tickets.find(it.value()); });
+}
+
+QString KitchenState::numberFor(const std::optional<QString>& carried, const QString& orderLocalId)
+{
+    if (carried && !carried->isEmpty()) {
+        const bool taken = std::any_of(m_orders.begin(), m_orders.end(), [&](const auto& item) {
+            return item.first != orderLocalId && item.second.number == *carried;
+        });
+        if (!taken) {
+            noteNumber(*carried);
+            return *carried;
+        }
+    }
+    return nextNumber();
+}
+
+void KitchenState::noteNumber(const QString& number)
+{
+    bool ok = false;
+    const int n = number.toInt(&ok);
+    if (!ok || n <= 0 || number != QString::number(n))
+        return;
+    const QString day = riyadhDate(m_clock());
+    if (day != m_seqDay) {
+        m_seqDay = day;
+        m_seq = 0;
+    }
+    m_seq = std::max(m_seq, n);
 }
 
 QString KitchenState::nextNumber()
@@ -526,19 +575,22 @@ KitchenChange KitchenState::mergeCloudTicket(const KdsTicket& t, bool bounded)
     }
 
     // A ticket the hub does not hold yet: not past the bounds.
-    if (bounded && (ticketCount() >= kMaxHeldTickets || full())) {
+    if (bounded && (ticketCount() >= kMaxHeldTickets || cloudFull())) {
         change.refused = true;
         return change;
     }
     KdsTicket stored = t;
     stored.key = serverId;
     stored.orderLocalId = localId;
-    // An order the hub first learns of from the back office is numbered
-    // by the hub too, so no two orders of the day share a number.
+    // An order the hub first learns of from the back office keeps the
+    // back office's number unless another order holds it; a ticket that
+    // comes for an order the hub knows as finished is finished too.
     const auto addEntry = [&](const QString& id) {
         if (!m_orders.find(id))
-            m_orders.put(id, KitchenOrderEntry{false, nextNumber(), t.tableName, t.type});
+            m_orders.put(id, KitchenOrderEntry{false, numberFor(nonEmpty(t.number), id), t.tableName, t.type});
         stored.number = entryNumber(id);
+        if (m_orders.find(id)->done && stored.status != kBumped)
+            bumpTicket(stored);
     };
     if (!localId && orderId) {
         const QString srv = QStringLiteral("srv:") + *orderId;
@@ -1046,22 +1098,33 @@ std::string KitchenState::welcomeTicketsText(const QStringList& stations, std::s
 bool KitchenState::full() const
 {
     updateBoardView();
-    return qsizetype(m_board.activeBytes.size()) >= kMaxActiveTickets || m_board.activeTotal >= kMaxActiveBytes;
+    return m_board.ownCount >= kMaxActiveTickets || m_board.ownBytes >= kMaxActiveBytes;
+}
+
+bool KitchenState::cloudFull() const
+{
+    updateBoardView();
+    return m_board.cloudCount >= kMaxCloudTickets || m_board.cloudBytes >= kMaxCloudBytes;
 }
 
 void KitchenState::countActive(const QString& key) const
 {
     BoardView& view = m_board;
-    if (const auto was = view.activeBytes.constFind(key); was != view.activeBytes.cend()) {
-        view.activeTotal -= *was;
-        view.activeBytes.erase(was);
+    if (const auto was = view.active.constFind(key); was != view.active.cend()) {
+        (was->cloud ? view.cloudCount : view.ownCount) -= 1;
+        (was->cloud ? view.cloudBytes : view.ownBytes) -= was->bytes;
+        view.active.erase(was);
     }
     const Held* held = m_tickets.find(key);
     if (!held || held->ticket.status == kBumped)
         return;
+    // Held under its back-office id: reported by the back office, not
+    // joined to a fire of the branch.
+    const bool cloud = held->ticket.serverId && key == *held->ticket.serverId;
     const std::size_t bytes = ticketText(*held).size();
-    view.activeBytes.insert(key, bytes);
-    view.activeTotal += bytes;
+    view.active.insert(key, BoardView::Active{bytes, cloud});
+    (cloud ? view.cloudCount : view.ownCount) += 1;
+    (cloud ? view.cloudBytes : view.ownBytes) += bytes;
 }
 
 const std::string& KitchenState::ticketText(const Held& held)

@@ -66,8 +66,12 @@ public:
 
     // Takes one sending of items. A fire id already handled, or a fire for
     // an order already finished (done), changes nothing and answers with
-    // the order's number. The hub numbers the order (a number the fire
-    // carries is not taken); a back-office ticket of the order, station and
+    // the order's number. An order keeps the number it has; a new one takes
+    // the number the fire carries unless another order holds it, else the
+    // next of the day. Items go by station and course, a course held to the
+    // kitchen's courses (1 to LanFireItem::kMaxCourse). A hub holding
+    // kMaxHeldTickets makes room first by dropping its oldest bumped
+    // tickets. A back-office ticket of the order, station and
     // course that came first becomes the group's ticket. ArgumentError for a fire without
     // its fire id or order id, FormatError for an item quantity that is no
     // decimal: the fire is checked whole first, so a refused fire leaves the
@@ -81,9 +85,12 @@ public:
     // The order is finished: its tickets are bumped.
     KitchenChange done(const QString& orderLocalId);
     // Merges a ticket of the back office (KdsTicket::fromServer). The order
-    // keeps the hub's number; a ticket the back office shows bumped is
-    // bumped here too. ArgumentError for a ticket without its back-office id.
-    // A ticket new to the hub is not taken while the hub is full() or holds
+    // keeps the hub's number, and one new to the hub the back office's
+    // (as a fire's, above); a ticket the back office shows bumped is bumped
+    // here too, and so is a new one of an order the hub knows as finished.
+    // ArgumentError for a ticket without its back-office id.
+    // A ticket new to the hub is not taken while the back office's own
+    // tickets are at their bound (cloudFull()) or the hub holds
     // kMaxHeldTickets: the change is then empty and marked refused (the
     // ticket stays in the back office's kitchen feed, read again later).
     KitchenChange cloudTicket(const KdsTicket& ticket);
@@ -104,6 +111,10 @@ public:
     KitchenBoard board() const;
     // The next order number of the Riyadh day (which begins at 21:00 UTC).
     QString nextNumber();
+    // A number of the day given elsewhere (by an earlier hub, or the back
+    // office): the count goes on above it. A text that is no number counts
+    // for nothing.
+    void noteNumber(const QString& number);
     // Drops bumped tickets fired more than kHorizonSecs before `now`, then
     // the orders left without tickets that are done or whose last tickets
     // went now, and with them the fire ids, back-office order ids and
@@ -138,15 +149,23 @@ public:
     // fit, the most recent first (all in ticket order). The tickets not
     // bumped fit as long as the hub refuses fires once it is full().
     std::string welcomeTicketsText(const QStringList& stations, std::size_t maxBytes) const;
-    // The most tickets not yet bumped the hub holds, and the most bytes of
-    // their text: past either a new fire is refused (a welcome must still
-    // reach a device in one frame, and a fire of a runaway device must not
-    // grow the hub without end).
+    // The most tickets not yet bumped that the branch's fires made, and the
+    // most bytes of their text: past either a new fire is refused (a
+    // welcome must still reach a device in one frame, and a fire of a
+    // runaway device must not grow the hub without end). The tickets the
+    // back office reports count apart (kMaxCloudTickets), so that it can
+    // never lock the branch's own fires out.
     static constexpr qsizetype kMaxActiveTickets = 4000;
     static constexpr std::size_t kMaxActiveBytes = 5u * 1024 * 1024;
     bool full() const;
+    // The same bounds for the tickets held as the back office reported them
+    // (not joined to a fire): past either, one new to the hub is not taken.
+    static constexpr qsizetype kMaxCloudTickets = kMaxActiveTickets;
+    static constexpr std::size_t kMaxCloudBytes = kMaxActiveBytes;
+    bool cloudFull() const;
     // The most tickets the hub holds, bumped ones too, past which a ticket
-    // of the back office new to the hub is not taken either.
+    // of the back office new to the hub is not taken either, and a fire
+    // makes room by dropping the oldest bumped ones.
     static constexpr qsizetype kMaxHeldTickets = 5 * kMaxActiveTickets;
     // Replaces the whole state with a stored one. TypeError or FormatError
     // for a form it cannot read; the state is then left as it was.
@@ -351,9 +370,18 @@ private:
         // the orders' own order when the board is made).
         std::map<std::pair<QString, QString>, bool> preparing;
         std::map<std::pair<QDateTime, QString>, bool> ready;
-        // The tickets not yet bumped and the bytes of their text, for full().
-        QHash<QString, std::size_t> activeBytes;
-        std::size_t activeTotal = 0;
+        // The tickets not yet bumped, the bytes of their text and whether
+        // the back office reported them (not joined to a fire), for full()
+        // and cloudFull().
+        struct Active {
+            std::size_t bytes = 0;
+            bool cloud = false;
+        };
+        QHash<QString, Active> active;
+        qsizetype ownCount = 0;
+        std::size_t ownBytes = 0;
+        qsizetype cloudCount = 0;
+        std::size_t cloudBytes = 0;
         bool whole = true;
     };
     void updateBoardView() const;
@@ -374,6 +402,12 @@ private:
     std::optional<KdsTicket> claimCloudTicket(const LanFire& fire, const QString& stationId, int course);
     void dropStandIn(const QString& orderId);
     void bumpTicket(KdsTicket& ticket) const;
+    // Drops the oldest bumped tickets until at most `keep` are held (or no
+    // bumped one is left). The orders and fire ids stay for prune().
+    void dropFinished(qsizetype keep);
+    // The number an order new to the hub gets: the one it carries unless
+    // another order holds it, else the next of the day.
+    QString numberFor(const std::optional<QString>& carried, const QString& orderLocalId);
 
     ClockFn m_clock;
     std::vector<StationRoute> m_routes;

@@ -1,6 +1,7 @@
 // What the hub takes from a device: fires it can make, and a held state
 // whose welcome always fits in what a device reads.
 #include "restaurant/lan/kitchen_fire.h"
+#include "restaurant/lan/kitchen_hub_frame.h"
 #include "restaurant/lan/kitchen_state.h"
 #include "restaurant/lan/lan_frames.h"
 
@@ -242,6 +243,118 @@ TEST_F(KitchenWelcomeTest, BackOfficeTicketsPastTheBoundsAreNotTaken)
             EXPECT_FALSE(cloud(taken, c.status, c.bytes).refused);
         }
     }
+}
+
+// A fire as a device sends it: one item for each course given.
+Json fireFrameOf(const QString& fireId, const QString& order, const std::vector<int>& courses)
+{
+    LanFire fire;
+    fire.fireId = fireId;
+    fire.orderLocalId = order;
+    fire.at = kNow;
+    for (std::size_t i = 0; i < courses.size(); ++i) {
+        LanFireItem item;
+        item.key = QStringLiteral("i%1").arg(i);
+        item.nameAr = QStringLiteral("برجر");
+        item.course = courses[i];
+        fire.items.push_back(item);
+    }
+    return lanFireFrame(fire);
+}
+
+// A back-office ticket of an order the hub does not know.
+KdsTicket cloudTicketOf(int n, const char* status, const QDateTime& now)
+{
+    Json data{{"ticket", {{"id", QStringLiteral("t-%1").arg(n).toStdString()}, {"stationId", "s1"}, {"status", status}}},
+              {"order", {{"id", QStringLiteral("srv-%1").arg(n).toStdString()}}}};
+    return KdsTicket::fromServer(data, now);
+}
+
+// However much the back office feeds the hub, the branch's own fires are
+// still taken, before and after a restart of the hub; what the back office
+// feeds past its own bound is not taken.
+TEST_F(KitchenWelcomeTest, TheBackOfficeNeverLocksTheBranchsOwnFiresOut)
+{
+    int refused = 0;
+    for (int n = 0; refused == 0 && n < 2 * int(KitchenState::kMaxActiveTickets); ++n)
+        refused += state.cloudTicket(cloudTicketOf(n, "new", now)).refused ? 1 : 0;
+    ASSERT_EQ(refused, 1);
+    EXPECT_EQ(state.ticketCount(), KitchenState::kMaxCloudTickets);
+
+    const auto takes = [](KitchenState& hub, const QString& fireId) {
+        const HubFrameOutcome outcome = applyHubFrame(hub, fireFrameOf(fireId, QStringLiteral("o-") + fireId, {1}), kNow);
+        EXPECT_TRUE(outcome.ack && !outcome.ack->refused) << (outcome.ack ? outcome.ack->refused->toStdString() : "");
+        EXPECT_TRUE(outcome.change && outcome.change->tickets.size() == 1u);
+    };
+    {
+        SCOPED_TRACE("running");
+        takes(state, QStringLiteral("f1"));
+    }
+    KitchenState restarted{[this] { return now; }, {}, {station()}};
+    restarted.loadJson(state.toJson());
+    {
+        SCOPED_TRACE("after a restart");
+        takes(restarted, QStringLiteral("f2"));
+        EXPECT_TRUE(restarted.cloudTicket(cloudTicketOf(90000, "new", now)).refused);
+    }
+}
+
+// An item's course is one of the three an order offers (starters, mains,
+// desserts): a fire of items each in
+// a course of its own makes no more tickets a station than an order has
+// courses, so one device cannot fill the kitchen with a few fires.
+TEST_F(KitchenWelcomeTest, OneFireMakesNoMoreTicketsThanAnOrderHasCourses)
+{
+    std::vector<int> courses;
+    for (int c = 1; c <= 99; ++c)
+        courses.push_back(c);
+    for (int f = 0; f < 41; ++f) {
+        const HubFrameOutcome outcome =
+            applyHubFrame(state, fireFrameOf(QStringLiteral("f%1").arg(f), QStringLiteral("o%1").arg(f), courses), kNow);
+        ASSERT_TRUE(outcome.ack && !outcome.ack->refused) << f;
+        ASSERT_TRUE(outcome.change);
+        EXPECT_EQ(outcome.change->tickets.size(), 3u) << f;
+        std::size_t items = 0;
+        for (const KdsTicket& t : outcome.change->tickets) {
+            EXPECT_GE(t.course, 1);
+            EXPECT_LE(t.course, 3);
+            items += t.items.size();
+        }
+        // Every item still reaches the kitchen.
+        EXPECT_EQ(items, courses.size());
+    }
+    EXPECT_FALSE(state.full());
+    EXPECT_EQ(state.ticketCount(), 41 * 3);
+}
+
+// A hub that holds as many tickets as it keeps makes room for a fire from
+// the finished ones, the oldest first; what is still to make stays.
+TEST_F(KitchenWelcomeTest, AHubAtItsBoundMakesRoomFromFinishedTickets)
+{
+    Json stored = state.toJson();
+    Json& tickets = stored["tickets"];
+    const qsizetype held = KitchenState::kMaxHeldTickets;
+    for (qsizetype n = 0; n < held; ++n) {
+        KdsTicket t;
+        t.key = QStringLiteral("old-%1|s1|1|f").arg(n);
+        t.stationId = QStringLiteral("s1");
+        t.orderLocalId = QStringLiteral("old-%1").arg(n);
+        // A few are still being made; the rest are done with.
+        t.status = n % 1000 == 0 ? QStringLiteral("preparing") : QStringLiteral("bumped");
+        t.firedAt = now.addSecs(-3600 + n / 10);
+        tickets.push_back(t.toJson());
+    }
+    state.loadJson(stored);
+    ASSERT_EQ(state.ticketCount(), held);
+
+    const HubFrameOutcome outcome = applyHubFrame(state, fireFrameOf(QStringLiteral("new"), QStringLiteral("o-new"), {1}), kNow);
+    ASSERT_TRUE(outcome.ack && !outcome.ack->refused);
+    EXPECT_LE(state.ticketCount(), held);
+    EXPECT_TRUE(state.ticket(QStringLiteral("o-new|s1|1|new")));
+    EXPECT_FALSE(state.ticket(QStringLiteral("old-1|s1|1|f")));
+    EXPECT_TRUE(state.ticket(QStringLiteral("old-%1|s1|1|f").arg(held - 1)));
+    for (qsizetype n = 0; n < held; n += 1000)
+        EXPECT_TRUE(state.ticket(QStringLiteral("old-%1|s1|1|f").arg(n))) << n;
 }
 
 } // namespace
