@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -75,6 +76,33 @@ void printScreens(PosShell& shell)
 
 } // namespace
 
+QRect mainWindowGeometry(const QRect& available)
+{
+    const QSize size(1280, 720);
+    if (available.width() < size.width() || available.height() < size.height())
+        return available;
+    const int margin = 10;
+    const int x = std::min(margin, available.width() - size.width());
+    const int y = std::min(margin, available.height() - size.height());
+    return QRect(available.topLeft() + QPoint(x, y), size);
+}
+
+void placeMainWindow(QWidget& window)
+{
+    QScreen* screen = window.screen();
+    if (!screen) {
+        window.setGeometry(mainWindowGeometry(QRect(0, 0, 1280, 720)));
+        return;
+    }
+    const QRect available = screen->availableGeometry();
+    const QRect where = mainWindowGeometry(available);
+    window.setGeometry(where);
+    // A window that takes the whole area is maximised as well, so that a
+    // window manager keeps its frame on the screen too.
+    if (where == available)
+        window.setWindowState(window.windowState() | Qt::WindowMaximized);
+}
+
 int runPos(int argc, char** argv)
 {
     if (!displayAvailable()) {
@@ -105,8 +133,7 @@ int runPos(int argc, char** argv)
     QMainWindow window;
     window.setObjectName(QStringLiteral("pos.window"));
     window.setWindowTitle(QStringLiteral("تافلو ون – نقاط البيع"));
-    window.resize(1280, 720);
-    window.move(10, 10);
+    placeMainWindow(window);
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, [&window](const QStringList&) {
         window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
         window.show();

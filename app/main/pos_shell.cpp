@@ -50,6 +50,14 @@ QString displayPairingCode()
 
 } // namespace
 
+DisplayHubServer::Options tillDisplayHubOptions(const QString& pairingCode)
+{
+    DisplayHubServer::Options options;
+    options.port = AppSettings::resolveDisplayPort();
+    options.pairingCode = pairingCode;
+    return options;
+}
+
 PosShell::PosShell(QMainWindow& window, QObject* parent)
     : QObject(parent)
     , m_window(window)
@@ -118,8 +126,7 @@ QCoro::Task<void> PosShell::boot()
     auto channel = std::make_shared<SystemPrintChannel>(qprinterImagePrinter());
     auto windows = std::make_shared<WinPrint>(channel);
     auto native = std::make_shared<NativeHardware>();
-    DisplayHubServer::Options hubOptions;
-    hubOptions.pairingCode = displayPairingCode();
+    const DisplayHubServer::Options hubOptions = tillDisplayHubOptions(displayPairingCode());
     PosControllerDeps deps{*m_api, *m_store, *m_secrets, *m_signer, *m_clock};
     deps.platform = QStringLiteral("linux");
     deps.printers = devicePrinterTransportFactory(windows, native);

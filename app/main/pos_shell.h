@@ -9,6 +9,8 @@
 
 #include <memory>
 
+#include "hardware/display_hub_server.h"
+
 class QMainWindow;
 
 namespace pos {
@@ -27,6 +29,10 @@ class SqlitePosStore;
 class StartupLog;
 class SystemClock;
 class UpdateController;
+
+// The till's customer display hub as the program runs it: on the port that
+// AppSettings::resolveDisplayPort names, with the given pairing code.
+DisplayHubServer::Options tillDisplayHubOptions(const QString& pairingCode);
 
 // Owns every long-lived object of one start of the till and the main window
 // that shows it. start() makes them in order and mounts the root view; a

@@ -28,9 +28,12 @@ from pathlib import Path
 # Not atspi_ui: this driver leads the devices and has no accessibility bus
 # of its own.
 from device_driver import Device, StepFailed
+import readme_help
 
-# The fake back office's demo restaurant branch (its --seed demo).
-CASHIER_CODE, KITCHEN_CODE, BOARD_CODE, KIOSK_CODE = '424242', '626262', '737373', '848484'
+# The fake back office's demo restaurant branch (its --seed demo), its
+# devices paired with the codes scripts/run --device ROLE prints.
+CASHIER_CODE, KITCHEN_CODE, BOARD_CODE, KIOSK_CODE = (
+    readme_help.pairing_code(role) for role in ('restaurant', 'kitchen', 'board', 'kiosk'))
 CASHIER = 'خالد السبيعي'
 CASHIER_PIN = '5555'
 # Device actions (the branch network settings) need "devices.manage": the owner.

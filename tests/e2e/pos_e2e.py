@@ -290,6 +290,10 @@ def run_pass(args, binaries, lang, out, second_start, log, deadline):
             # While this file exists the back office drops every connection.
             'T1_E2E_OFFICE_AWAY': str(out / 'office-away'),
             'T1_E2E_DISPLAY_SCREEN': display_screen,
+            # The customer display hub of the till and the display that
+            # joins it: a free port, not the usual 8765 another program on
+            # this machine may hold.
+            'T1_DISPLAY_PORT': str(free_port()),
             'LANG': 'C.UTF-8',
             'T1_E2E_T0': str(log.start),
         })

@@ -17,13 +17,15 @@ from pathlib import Path
 
 from atspi_ui import StepFailed
 from device_driver import Device
+import readme_help
 
 import till_steps
 from till_steps import count_field, OPENING_COUNT, OPENING_FLOAT, OPEN_SHIFT, OPEN_SHIFT_TITLE, PAIRING_FIELD, PAIR_BUTTON
 
-# The demo restaurant of the fake back office (its --seed demo, branch b-rest).
-CASHIER_CODE = '424242'
-WAITER_CODE = '515151'
+# The demo restaurant of the fake back office (its --seed demo, branch b-rest),
+# its devices paired with the codes scripts/run --device ROLE prints.
+CASHIER_CODE = readme_help.pairing_code('restaurant')
+WAITER_CODE = readme_help.pairing_code('waiter')
 CASHIER = 'خالد السبيعي'
 CASHIER_PIN = '5555'
 WAITER = 'ريم الشهري'

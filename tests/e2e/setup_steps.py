@@ -20,6 +20,7 @@ import pyatspi
 
 from atspi_ui import StepFailed
 from device_driver import Device
+import readme_help
 from till_steps import PAIRING_FIELD, PAIR_BUTTON, CASHIER, WATER, TOMATO, COFFEE, SALE_TOTAL, SALE_NUMBER
 
 SETTINGS_LINK = ('اللغة والمظهر', 'Language & appearance')
@@ -39,8 +40,8 @@ ONBOARDED = ('مربوطة', 'Onboarded')
 
 # The customer display: the hub on the till, a second device paired as the
 # customer's screen (the demo's display pairing code), then joined to the
-# till's hub.
-DISPLAY_PAIRING_CODE = '135790'
+# till's hub. Its code as scripts/run --device display prints it.
+DISPLAY_PAIRING_CODE = readme_help.pairing_code('display')
 STREAM = ('بث السلة لشاشة العميل', 'Stream the cart to a display')
 CONFIRM_DIALOG = ('تأكيد بصلاحية', 'Confirm with permission')
 CONFIRM = ('تأكيد', 'Confirm')

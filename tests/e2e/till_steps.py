@@ -12,9 +12,11 @@ from decimal import Decimal, ROUND_HALF_UP
 from pathlib import Path
 
 from atspi_ui import StepFailed
+import readme_help
 
-# Demo data of the fake back office (its --seed demo).
-PAIRING_CODE = '246810'
+# Demo data of the fake back office (its --seed demo); the pairing code as
+# scripts/run prints it for the demo's till.
+PAIRING_CODE = readme_help.pairing_code()
 CASHIER = 'أحمد الزهراني'
 CASHIER_PIN = '1111'
 

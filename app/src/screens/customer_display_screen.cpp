@@ -8,6 +8,7 @@
 #include "hardware/manual_terminal.h"
 #include "pos_controller/pos_controller.h"
 #include "router/pos_router.h"
+#include "settings/app_settings.h"
 #include "ui/common/app_scope.h"
 #include "ui/common/pos_card.h"
 #include "ui/common/pos_scope.h"
@@ -214,7 +215,8 @@ void CustomerDisplayScreen::connectTo(const QString& host, const QString& code)
     const QString address = host.trimmed();
     m_code = code.trimmed();
     m_refused = false;
-    const HostPort target = hostPort(address, kHubPort);
+    // The hub's port when the address names none: the till's own default.
+    const HostPort target = hostPort(address, AppSettings::resolveDisplayPort());
     QPointer<CustomerDisplayScreen> self(this);
     // Built at each connect, so a changed terminal setting is announced then.
     auto* client = new DisplayClient(target.host, quint16(target.port),

@@ -33,8 +33,6 @@ class TextInput;
 class CustomerDisplayScreen : public QWidget {
     Q_OBJECT
 public:
-    // The hub's port when the address names none.
-    static constexpr int kHubPort = 8765;
     // The width from which the order and the dark panel stand side by side.
     static constexpr int kTwoPanelsFrom = 900;
 

@@ -297,7 +297,7 @@ void PinScreen::digit(const QString& d)
     m_tried.clear();
     m_error.reset();
     sync();
-    if (pinEntry::triesByItself(int(m_pin.size()), knownLength()))
+    if (pinEntry::signInTriesByItself(int(m_pin.size()), knownLength()))
         submit(true);
 }
 

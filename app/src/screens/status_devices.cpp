@@ -9,6 +9,7 @@
 #include "router/pos_router.h"
 #include "screens/printer_dialog.h"
 #include "screens/status_chip.h"
+#include "settings/app_settings.h"
 #include "ui/common/app_scope.h"
 #include "ui/common/device_action_gate.h"
 #include "ui/common/pos_card.h"
@@ -355,7 +356,7 @@ QWidget* StatusDevices::displayRow()
     const QString subtitle =
         running ? fill(t1ui::t1Tr(this, QStringLiteral("على الشبكة · منفذ {0} · {1} متصلة"),
                                   QStringLiteral("Network · port {0} · {1} connected")),
-                       {QString::number(kHubPort), QString::number(hub->clients())})
+                       {QString::number(AppSettings::resolveDisplayPort()), QString::number(hub->clients())})
                 : t1ui::t1Tr(this, QStringLiteral("جهاز ثانٍ على نفس الشبكة بوضع «شاشة العميل»"),
                              QStringLiteral("A second device on the same network in customer display mode"));
     t1ui::T1StatusBadge* state =

@@ -39,8 +39,6 @@ public:
 
     // "<kind> · <paper> mm[ · <address>]" in the widget's language.
     static QString printerLine(const QWidget* context, const PrinterConfig& config);
-    // The customer display hub's port.
-    static constexpr int kHubPort = 8765;
     // Where the display row's addresses come from (tests count the lookups).
     using AddressLookup = std::function<QStringList()>;
     static void setAddressLookup(AddressLookup lookup);

@@ -73,6 +73,20 @@ quint16 AppSettings::resolveLanPort()
     return kDefault;
 }
 
+quint16 AppSettings::resolveDisplayPort()
+{
+    constexpr quint16 kDefault = 8765;
+    const QString override = qEnvironmentVariable("T1_DISPLAY_PORT").trimmed();
+    if (override.isEmpty())
+        return kDefault;
+    bool ok = false;
+    const uint port = override.toUInt(&ok, 10);
+    if (ok && port >= 1 && port <= 65535)
+        return static_cast<quint16>(port);
+    qWarning("T1_DISPLAY_PORT is not a port number (1 to 65535); using the customer display hub's port 8765");
+    return kDefault;
+}
+
 void AppSettings::load()
 {
     try {

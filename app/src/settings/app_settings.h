@@ -49,6 +49,12 @@ public:
     // so that several branches can run side by side on one machine.
     static quint16 resolveLanPort();
 
+    // The customer display hub's TCP port, on the till and on the display
+    // that joins it by address alone: 8765, unless the environment variable
+    // T1_DISPLAY_PORT names another one (1 to 65535; anything else is
+    // ignored), so that several tills can run side by side on one machine.
+    static quint16 resolveDisplayPort();
+
     // Opens the preferences store and reads the settings. Stored values that
     // name nothing known keep the current ones; a failure keeps what was read
     // so far. Always notifies.

@@ -8,6 +8,7 @@
 #include "hardware/display_payment_terminal.h"
 #include "screens/customer_display_screen.h"
 #include "screens/display_panels.h"
+#include "pos_shell.h"
 
 #include "t1_ui/foundation/t1_amount.h"
 #include "t1_ui/foundation/t1_text.h"
@@ -776,6 +777,42 @@ TEST_F(CustomerDisplayTest, ExitGoesBackOrToTheStatusScreen)
     QCoreApplication::processEvents();
     picture(QStringLiteral("display_setup_en"));
     EXPECT_TRUE(arabicTexts(root.get()).isEmpty()) << arabicTexts(root.get()).join(QStringLiteral(" | ")).toStdString();
+}
+
+// Another program holds the usual port 8765 (a second till of the demo, a
+// second run of the suite): the port that T1_DISPLAY_PORT names serves the
+// till's hub as the program makes it, and the display, given the till's
+// address alone, finds the hub there.
+TEST_F(CustomerDisplayTest, TheHubAndTheDisplayMeetOnThePortTheEnvironmentNames)
+{
+    QTcpServer other;
+    const bool heldHere = other.listen(QHostAddress::AnyIPv4, 8765);
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, 8765);
+    ASSERT_TRUE(heldHere || probe.waitForConnected(5000)) << "nothing holds port 8765";
+    probe.abort();
+
+    EXPECT_EQ(tillDisplayHubOptions(kCode).port, 8765);
+    QTcpServer spare;
+    ASSERT_TRUE(spare.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = spare.serverPort();
+    spare.close();
+    qputenv("T1_DISPLAY_PORT", QByteArray::number(port));
+    const DisplayHubServer::Options options = tillDisplayHubOptions(kCode);
+    EXPECT_EQ(options.pairingCode, kCode);
+    DisplayHubServer hub(options);
+    await(hub.start());
+    EXPECT_TRUE(hub.running());
+    EXPECT_EQ(hub.serverPort(), port);
+    hub.publish(state("9.25"));
+
+    CustomerDisplayScreen* shown = display();
+    connectByHand(QStringLiteral("127.0.0.1"), kCode);
+    const bool joined = waitFor([&] { return hub.clients() == 1 && shown->lastState().has_value(); });
+    qunsetenv("T1_DISPLAY_PORT");
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(shown->lastState()->value("total", ""), "9.25");
+    await(hub.stop());
 }
 
 } // namespace

@@ -72,15 +72,21 @@ TEST_F(PinTest, SixDigitPinAfterTheFailedAutomaticTry)
     EXPECT_EQ(pinScreen()->pin(), QStringLiteral("2468"));
     EXPECT_TRUE(root->findChild<PinDots*>()->error());
     picture(QStringLiteral("pin_auto_try_failed_ar"));
-    // Typing on tries again by itself, with no button to find.
+    // The fifth digit clears the error and is not tried by itself; nor is
+    // the sixth: "pin-enter" sends them.
+    office.clearRequests();
     pressPin(QStringLiteral("1"));
-    ASSERT_TRUE(waitFor([&] { return idle() && !error().isEmpty(); }));
+    EXPECT_TRUE(error().isEmpty());
     EXPECT_EQ(pinScreen()->pin(), QStringLiteral("24681"));
     EXPECT_EQ(root->findChild<PinDots*>()->positions(), 5);
-    EXPECT_FALSE(enabled(QStringLiteral("pin-enter")));
+    EXPECT_TRUE(enabled(QStringLiteral("pin-enter")));
     pressPin(QStringLiteral("3"));
-    EXPECT_TRUE(error().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pinScreen()->busy());
+    EXPECT_TRUE(office.requestsTo(QStringLiteral("/v1/pos/pin-login")).isEmpty());
+    ASSERT_TRUE(tap(QStringLiteral("pin-enter")));
     ASSERT_TRUE(waitFor([&] { return controller->phase() == PosPhase::selling; }));
+    EXPECT_EQ(office.requestsTo(QStringLiteral("/v1/pos/pin-login")).size(), 1);
     EXPECT_EQ(PinLengths::known(QStringLiteral("u-long")), 6);
 }
 
@@ -96,8 +102,11 @@ TEST_F(PinTest, KnownLongerPinGetsNoAutomaticTry)
     EXPECT_TRUE(office.requestsTo(QStringLiteral("/v1/pos/pin-login")).isEmpty());
     // A PIN changed to four digits can still be sent by the button.
     EXPECT_TRUE(enabled(QStringLiteral("pin-enter")));
-    // The sixth digit, the length the till knows, is sent by itself.
+    // Nor is the sixth, the length the till knows: the button sends it.
     pressPin(QStringLiteral("13"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(office.requestsTo(QStringLiteral("/v1/pos/pin-login")).isEmpty());
+    ASSERT_TRUE(tap(QStringLiteral("pin-enter")));
     ASSERT_TRUE(waitFor([&] { return controller->phase() == PosPhase::selling; }));
     EXPECT_EQ(office.requestsTo(QStringLiteral("/v1/pos/pin-login")).size(), 1);
 }
@@ -192,8 +201,11 @@ TEST_F(PinTest, SeventhDigitIsIgnoredAndNoPinMemberCannotBeChosen)
     PinLengths::remember(QStringLiteral("u-long"), 6);
     ASSERT_TRUE(tap(QStringLiteral("staff-u-long")));
     office.clearRequests();
-    // Six digits are sent and, wrong, cleared: a seventh starts a new entry.
-    pressPin(QStringLiteral("123456"));
+    // A seventh digit is not taken; six sent and, wrong, cleared: the next
+    // digit starts a new entry.
+    pressPin(QStringLiteral("1234567"));
+    EXPECT_EQ(pinScreen()->pin(), QStringLiteral("123456"));
+    ASSERT_TRUE(tap(QStringLiteral("pin-enter")));
     ASSERT_TRUE(waitFor([&] { return idle() && !error().isEmpty(); }));
     EXPECT_TRUE(pinScreen()->pin().isEmpty());
     pressPin(QStringLiteral("7"));
@@ -308,23 +320,30 @@ struct SubmitCase {
     const char* member;       // whose PIN is typed
     std::optional<int> known; // its length as this till saw it
     const char* typed;        // digits; "E" presses Enter
-    QStringList sent;         // the entries the pad sent, in order
+    QStringList signIn;       // the entries the sign-in pad sent, in order
+    QStringList supervisor;   // those the supervisor's pad sent
 };
 
-// The sign-in pad and the supervisor's approval pad send the same entries
-// for the same digits: by themselves after the 4th, 5th and 6th digit of a
-// PIN of a length the till does not know, at its length when it does, and a
-// wrong PIN clears the entry once it cannot be the start of a longer one.
-TEST_F(PinTest, BothPadsSendTheSameEntriesForTheSameDigits)
+// The same digits on the sign-in pad and on the supervisor's approval pad.
+// The sign-in pad tries by itself only at the 4th digit (not when the till
+// knows the PIN to be longer); the supervisor's after the 4th, 5th and 6th
+// digit of a PIN of a length the till does not know, at its length when it
+// does. Enter sends what neither tried, and a wrong PIN clears the entry
+// once it cannot be the start of a longer one.
+TEST_F(PinTest, BothPadsSendTheirEntriesForTheSameDigits)
 {
     // u-long's PIN is 246813, u-super's 2222.
     const SubmitCase cases[] = {
-        {"six_digits_length_unknown", "u-long", std::nullopt, "246813", {"2468", "24681", "246813"}},
-        {"six_digits_length_known", "u-long", 6, "246813", {"246813"}},
-        {"wrong_start_goes_on_to_six_then_clears", "u-super", std::nullopt, "99992222", {"9999", "99992", "999922"}},
-        {"wrong_known_length_clears_for_the_next_try", "u-super", 4, "99992222", {"9999", "2222"}},
-        {"pin_changed_to_shorter_sent_by_enter", "u-super", 6, "2222E", {"2222"}},
-        {"enter_sends_nothing_twice", "u-super", std::nullopt, "9999EE", {"9999"}},
+        {"six_digits_length_unknown", "u-long", std::nullopt, "246813", {"2468"}, {"2468", "24681", "246813"}},
+        {"six_digits_length_unknown_enter", "u-long", std::nullopt, "246813E", {"2468", "246813"},
+         {"2468", "24681", "246813"}},
+        {"six_digits_length_known", "u-long", 6, "246813", {}, {"246813"}},
+        {"six_digits_length_known_enter", "u-long", 6, "246813E", {"246813"}, {"246813"}},
+        {"wrong_start_goes_on_to_six_then_clears", "u-super", std::nullopt, "99992222", {"9999"},
+         {"9999", "99992", "999922"}},
+        {"wrong_known_length_clears_for_the_next_try", "u-super", 4, "99992222", {"9999", "2222"}, {"9999", "2222"}},
+        {"pin_changed_to_shorter_sent_by_enter", "u-super", 6, "2222E", {"2222"}, {"2222"}},
+        {"enter_sends_nothing_twice", "u-super", std::nullopt, "9999EE", {"9999"}, {"9999"}},
     };
     auto sentTo = [this](const QString& path) {
         QStringList pins;
@@ -368,7 +387,9 @@ TEST_F(PinTest, BothPadsSendTheSameEntriesForTheSameDigits)
         ASSERT_TRUE(tap(QStringLiteral("staff-") + who));
         office.clearRequests();
         typeOn(c.typed, [&] { return controller->phase() == PosPhase::selling; });
-        EXPECT_EQ(sentTo(QStringLiteral("/v1/pos/pin-login")), c.sent) << "sign-in pad";
+        EXPECT_EQ(sentTo(QStringLiteral("/v1/pos/pin-login")).join(QLatin1Char(',')).toStdString(),
+                  c.signIn.join(QLatin1Char(',')).toStdString())
+            << "sign-in pad";
 
         // The supervisor's pad, for the owner signed in.
         controller->lock();
@@ -388,17 +409,19 @@ TEST_F(PinTest, BothPadsSendTheSameEntriesForTheSameDigits)
             return !d || !d->isVisible();
         };
         typeOn(c.typed, closed);
-        EXPECT_EQ(sentTo(QStringLiteral("/v1/pos/approve")), c.sent) << "supervisor pad";
+        EXPECT_EQ(sentTo(QStringLiteral("/v1/pos/approve")).join(QLatin1Char(',')).toStdString(),
+                  c.supervisor.join(QLatin1Char(',')).toStdString())
+            << "supervisor pad";
         if (auto* d = root->findChild<QDialog*>(QStringLiteral("supervisor-dialog")); d && d->isVisible())
             d->reject();
         await(std::move(asked));
     }
 }
 
-// Offline the till counts each wrong entry against the lock-out: the tries
-// the pad makes by itself at the start of a longer PIN are one entry with
-// the digits typed on, so the right PIN typed whole costs nothing and a
-// wrong one counts once.
+// Offline the till counts each wrong entry against the lock-out: the try
+// the pad makes by itself at the start of a longer PIN is one entry with
+// the digits typed on and sent by the button, so the right PIN typed whole
+// costs nothing and a wrong one counts once.
 TEST_F(PinTest, OfflineTheStartsOfALongPinCountOnceWithTheEntry)
 {
     await(controller->pinLogin(member(QStringLiteral("u-long")), QStringLiteral("246813")));
@@ -428,8 +451,75 @@ TEST_F(PinTest, OfflineTheStartsOfALongPinCountOnceWithTheEntry)
             pressPin(QString(QLatin1Char(*d)));
         }
         ASSERT_TRUE(waitFor([&] { return idle(); }));
+        ASSERT_TRUE(tap(QStringLiteral("pin-enter")));
+        ASSERT_TRUE(waitFor([&] { return idle(); }));
         EXPECT_EQ(controller->phase() == PosPhase::selling, c.signsIn);
         const std::optional<Json> record = store->kvJson(key);
         EXPECT_EQ(record ? record->value("n", 0) : 0, c.counted) << (record ? record->dump() : std::string("none"));
+    }
+}
+
+// One slip costs one failed try, in sign-in and in punch mode, whether the
+// till has seen the member's PIN length or not (a till just started has
+// not): a wrong start of four digits is tried once by itself; the right PIN
+// typed on after it makes a fifth and sixth digit, which wait for
+// "pin-enter", so the pad sends nothing more until the member clears it and
+// types the PIN again.
+TEST_F(PinTest, OneSlipCostsOneFailedTry)
+{
+    struct Case {
+        const char* name;
+        bool punch;
+        bool lengthKnown;
+        QString leftOnThePad; // after the right PIN typed on the slip
+    };
+    const Case cases[] = {
+        {"sign_in_after_a_restart", false, false, QStringLiteral("999911")},
+        {"sign_in_length_known", false, true, QString()},
+        {"punch_after_a_restart", true, false, QStringLiteral("999911")},
+        {"punch_length_known", true, true, QString()},
+    };
+    auto sent = [this] {
+        QStringList pins;
+        for (const FakeRequest& request : office.requestsTo(QStringLiteral("/v1/pos/pin-login")))
+            pins << QString::fromStdString(request.json().value("pin", std::string()));
+        return pins.join(QLatin1Char(',')).toStdString();
+    };
+    auto typeOn = [this](const QString& digits) {
+        for (const QChar d : digits) {
+            ASSERT_TRUE(waitFor([&] { return idle(); }));
+            pressPin(QString(d));
+        }
+        ASSERT_TRUE(waitFor([&] { return idle(); }));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PinLengths::forgetAll();
+        if (c.lengthKnown)
+            PinLengths::remember(QStringLiteral("u-cashier"), 4);
+        controller->lock();
+        show<PinScreen>();
+        ASSERT_TRUE(tap(QStringLiteral("staff-u-cashier")));
+        if (c.punch) {
+            ASSERT_TRUE(tap(QStringLiteral("t1-segment-1")));
+        }
+        office.clearRequests();
+
+        typeOn(QStringLiteral("9999"));
+        EXPECT_FALSE(error().isEmpty());
+        typeOn(QStringLiteral("1111"));
+        EXPECT_EQ(pinScreen()->pin().toStdString(), c.leftOnThePad.toStdString());
+        if (!c.leftOnThePad.isEmpty()) {
+            // Nothing was sent by the digits typed on; the button would
+            // send them, and the member clears them instead.
+            EXPECT_EQ(sent(), "9999");
+            EXPECT_TRUE(enabled(QStringLiteral("pin-enter")));
+            ASSERT_TRUE(tap(QStringLiteral("pin-key-C")));
+            typeOn(QStringLiteral("1111"));
+        }
+        EXPECT_EQ(sent(), "9999,1111");
+        if (!c.punch) {
+            EXPECT_EQ(controller->phase(), PosPhase::selling);
+        }
     }
 }

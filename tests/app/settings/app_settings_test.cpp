@@ -231,3 +231,30 @@ TEST(AppSettings, KitchenHubPortFromTheEnvironment)
     qunsetenv("T1_LAN_PORT");
     EXPECT_EQ(AppSettings::resolveLanPort(), 8766);
 }
+
+TEST(AppSettings, DisplayHubPortFromTheEnvironment)
+{
+    struct Case {
+        const char* value;
+        quint16 expected;
+    };
+    const Case cases[] = {
+        {"", 8765},
+        {"18765", 18765},
+        {" 9000 ", 9000},
+        {"1", 1},
+        {"65535", 65535},
+        {"0", 8765},
+        {"65536", 8765},
+        {"-5", 8765},
+        {"80a", 8765},
+        {"0x50", 8765},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        qputenv("T1_DISPLAY_PORT", c.value);
+        EXPECT_EQ(AppSettings::resolveDisplayPort(), c.expected);
+    }
+    qunsetenv("T1_DISPLAY_PORT");
+    EXPECT_EQ(AppSettings::resolveDisplayPort(), 8765);
+}

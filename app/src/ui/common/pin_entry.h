@@ -17,12 +17,23 @@ constexpr int kLongest = 6;
 // 6th digit, so no PIN ever needs a confirm key. A known longer PIN is not
 // tried at its start: that try could only fail (and count towards the
 // lock-out); an entry the rule does not try goes by Enter or the pad's
-// confirm button (a PIN changed to a shorter one).
+// confirm button (a PIN changed to a shorter one). This is the supervisor's
+// approval pad.
 inline bool triesByItself(int length, std::optional<int> known)
 {
     if (length < kShortest || length > kLongest)
         return false;
     return known ? length == *known : true;
+}
+
+// The staff PIN screen (sign-in and punches) tries by itself only at the 4th
+// digit, and not when the till knows the member's PIN to be longer: a 5th
+// and 6th digit wait for Enter or the "pin-enter" button. Digits typed on
+// after a wrong start are then not tried one by one, so a slip costs one
+// failed try.
+inline bool signInTriesByItself(int length, std::optional<int> known)
+{
+    return length == kShortest && (!known || *known == kShortest);
 }
 
 // Whether a wrong try leaves the digits for typing on: they may be the start
