@@ -315,6 +315,9 @@ public:
         QString requestId;
         bool running = true;
         bool approved = false;
+        // The device's terminal could not take the card: the guest pays at
+        // the counter.
+        bool atCounter = false;
         std::optional<QString> messageAr = {};
         std::optional<QString> messageEn = {};
         // The result frame until the till confirmed it ("pay_ack").
