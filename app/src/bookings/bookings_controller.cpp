@@ -280,7 +280,8 @@ QCoro::Task<void> BookingsController::checkIn(QString bookingId, std::optional<Q
         // Refused by the back office: the session was not taken. Without
         // an answer (the network, an unreadable reply, a server fault) it
         // may have been, and the next refresh tells.
-        if (subscriptionId && e.status() >= 400 && e.status() < 500 && m_checkInUnknown.value(bookingId) == *subscriptionId) {
+        const bool refused = e.status() >= 400 && e.status() < 500;
+        if (subscriptionId && refused && m_checkInUnknown.value(bookingId) == *subscriptionId) {
             m_checkInUnknown.remove(bookingId);
             save();
         }
