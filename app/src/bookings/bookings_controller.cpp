@@ -170,6 +170,11 @@ QCoro::Task<void> BookingsController::refresh()
     m_loading = true;
     notify();
 
+    // Only what was lost before the list was asked for is settled by it: a
+    // check-in still running may yet change the booking.
+    QMap<QString, QString> lost = m_checkInUnknown;
+    for (const QString& id : m_checkInFlight)
+        lost.remove(id);
     const QString dayAsked = m_day;
     QPointer<BookingsController> self(this);
     bool retry = false;
@@ -186,6 +191,7 @@ QCoro::Task<void> BookingsController::refresh()
             retry = true;
         } else {
             m_bookings = std::move(bookings);
+            settleCheckIns(lost);
             std::optional<QList<Performer>> staff;
             try {
                 const QList<Json> performers = co_await m_api.staff(bearer);
@@ -237,25 +243,74 @@ QCoro::Task<void> BookingsController::checkIn(QString bookingId, std::optional<Q
     if (!m_pos.online())
         throw onlineRequired();
     QPointer<BookingsController> self(this);
+    // Until its answer comes the back office may take the session: the
+    // booking is not sold meanwhile, nor after an answer that is lost.
+    if (subscriptionId) {
+        m_checkInUnknown.insert(bookingId, *subscriptionId);
+        m_checkInFlight.insert(bookingId);
+        save();
+        notify();
+    }
+    const auto landed = [this, self, bookingId] {
+        if (self)
+            m_checkInFlight.remove(bookingId);
+    };
     try {
         const Json reply = co_await m_api.checkIn(bookingId, subscriptionId, bearer);
+        landed();
         if (!self)
             co_return;
         if (dropStaleDay()) {
             notify();
             co_return;
         }
-        if (subscriptionId)
+        if (subscriptionId) {
+            m_checkInUnknown.remove(bookingId);
             m_sessionUsed.insert(bookingId, *subscriptionId);
+            save();
+        }
         replace(reply);
         // The package's count of sessions changed on the server.
         if (subscriptionId)
             spawn(refresh(), QStringLiteral("bookings refresh after check-in"));
     } catch (const t1api::T1ApiException& e) {
+        landed();
         if (!self)
             throw PosError::fromApi(e);
+        // Refused by the back office: the session was not taken. Without
+        // an answer (the network, an unreadable reply, a server fault) it
+        // may have been, and the next refresh tells.
+        const bool refused = e.status() >= 400 && e.status() < 500;
+        if (subscriptionId && refused && m_checkInUnknown.value(bookingId) == *subscriptionId) {
+            m_checkInUnknown.remove(bookingId);
+            save();
+        }
+        notify();
         throw fail(e);
+    } catch (...) {
+        landed();
+        throw;
     }
+}
+
+void BookingsController::settleCheckIns(const QMap<QString, QString>& lost)
+{
+    bool changed = false;
+    for (auto it = lost.begin(); it != lost.end(); ++it) {
+        if (m_checkInUnknown.value(it.key()) != it.value())
+            continue;
+        const std::optional<PosBooking> now = byId(it.key());
+        // Not listed: nothing tells yet.
+        if (!now)
+            continue;
+        // Checked in (or further on): the check-in and its session were taken.
+        if (!now->canCheckIn())
+            m_sessionUsed.insert(it.key(), it.value());
+        m_checkInUnknown.remove(it.key());
+        changed = true;
+    }
+    if (changed)
+        save();
 }
 
 QCoro::Task<void> BookingsController::assign(QString bookingId, QString performerId)
@@ -385,6 +440,12 @@ std::optional<PosError> BookingsController::saleBlocked(const PosBooking& bookin
                                        "invoice when the sale syncs.")
                             .arg(*sold));
     }
+    if (m_checkInUnknown.contains(booking.id))
+        return PosError(QStringLiteral("booking.check_in_unknown"),
+                        QStringLiteral("تسجيل الحضور بالباقة ما وصل رده من الخادم، فما يُعرف إن انخصمت الجلسة. حدّث "
+                                       "القائمة قبل استلام الدفع."),
+                        QStringLiteral("The check-in with the package has no answer from the back office, so it is not "
+                                       "known whether its session was used. Refresh the list before taking payment."));
     if (booking.depositPaid())
         return PosError(QStringLiteral("booking.deposit_paid"),
                         QStringLiteral("على الحجز عربون مدفوع. حوّله لفاتورة من لوحة التحكم ليُخصم العربون منها، حتى "
@@ -510,6 +571,7 @@ bool BookingsController::dropStaleDay()
     m_error.reset();
     m_sessionUsed.clear();
     m_soldHere.clear();
+    m_checkInUnknown.clear();
     readSalesOfDay();
     return true;
 }
@@ -552,6 +614,7 @@ void BookingsController::load()
     m_fetchedAt = instantFromText(rows::field(*stored, "at"));
     m_sessionUsed = textMap(rows::field(*stored, "sessionUsed"));
     m_soldHere = textMap(rows::field(*stored, "soldHere"));
+    m_checkInUnknown = textMap(rows::field(*stored, "checkInUnknown"));
 }
 
 void BookingsController::readSalesOfDay()
@@ -594,6 +657,7 @@ void BookingsController::save()
     copy["staff"] = std::move(staff);
     copy["sessionUsed"] = mapJson(m_sessionUsed);
     copy["soldHere"] = mapJson(m_soldHere);
+    copy["checkInUnknown"] = mapJson(m_checkInUnknown);
     m_pos.store().setKv(QString::fromLatin1(kStoreKey), QString::fromStdString(copy.dump()));
 }
 

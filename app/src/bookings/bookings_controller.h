@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -60,6 +61,10 @@ public:
     const QMap<QString, QString>& sessionUsed() const { return m_sessionUsed; }
     // Booking id → local invoice number of its sale on this device.
     const QMap<QString, QString>& soldHere() const { return m_soldHere; }
+    // Booking id → subscription id of a check-in on that package whose
+    // answer has not come (in flight, or lost): the back office may have
+    // taken the session. A refresh settles it.
+    const QMap<QString, QString>& checkInUnknown() const { return m_checkInUnknown; }
     // The Riyadh business date ("2026-12-18") of what is held.
     const QString& day() const { return m_day; }
     bool disposed() const { return m_disposed; }
@@ -109,6 +114,9 @@ private:
     void replace(const Json& reply);
     QString today() const;
     bool dropStaleDay();
+    // Settles the check-ins of `lost` by the bookings as the back office
+    // now lists them.
+    void settleCheckIns(const QMap<QString, QString>& lost);
     void load();
     void readSalesOfDay();
     void save();
@@ -123,6 +131,9 @@ private:
     std::optional<QDateTime> m_fetchedAt;
     QMap<QString, QString> m_sessionUsed;
     QMap<QString, QString> m_soldHere;
+    QMap<QString, QString> m_checkInUnknown;
+    // Of those, the ones whose request still runs.
+    QSet<QString> m_checkInFlight;
     QString m_day;
     bool m_disposed = false;
 };

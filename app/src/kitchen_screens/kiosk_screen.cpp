@@ -1101,6 +1101,8 @@ QCoro::Task<void> KioskScreen::payCard()
     m_message.reset();
     setStage(Stage::paying);
     std::optional<Tender> tender;
+    // A failure after the sale was stored: reported once the order shows paid.
+    std::exception_ptr afterSale;
     // Ends the paying stage: back to browsing with the timer running again.
     const auto backToBrowsing = [this, self] {
         if (!self)
@@ -1156,18 +1158,28 @@ QCoro::Task<void> KioskScreen::payCard()
         // goes meanwhile must not hand it to the cashier as well.
         const Charged inFlight{localId, *tender, pos};
         m_charged.reset();
+        const qint64 salesBefore = pos->salesStored();
         try {
             QCoro::Task<IssuedDoc> paying = rest->pay(localId, QList<Tender>{*tender});
             co_await std::move(paying);
         } catch (...) {
-            if (self)
-                m_charged = inFlight;
-            else if (inFlight.till)
-                inFlight.till->keepCardTender(inFlight.tender);
-            throw;
+            // Asked of the store: a sale stored before the failure stands,
+            // paid by this card.
+            if (inFlight.till && inFlight.till->storedSaleSince(salesBefore)) {
+                afterSale = std::current_exception();
+            } else {
+                if (self)
+                    m_charged = inFlight;
+                else if (inFlight.till)
+                    inFlight.till->keepCardTender(inFlight.tender);
+                throw;
+            }
         }
-        if (!self)
+        if (!self) {
+            if (afterSale)
+                std::rethrow_exception(afterSale);
             co_return;
+        }
         const std::optional<RestOrder> paid = rest ? rest->byLocal(localId) : std::nullopt;
         m_number = paid && paid->number ? paid->number : before ? before->number : std::nullopt;
         m_paidByCard = true;
@@ -1196,6 +1208,8 @@ QCoro::Task<void> KioskScreen::payCard()
         }
         std::rethrow_exception(failure);
     }
+    if (afterSale)
+        std::rethrow_exception(afterSale);
 }
 
 QCoro::Task<void> KioskScreen::payCounter()

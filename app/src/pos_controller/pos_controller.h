@@ -315,6 +315,9 @@ public:
         QString requestId;
         bool running = true;
         bool approved = false;
+        // The device's terminal could not take the card: the guest pays at
+        // the counter.
+        bool atCounter = false;
         std::optional<QString> messageAr = {};
         std::optional<QString> messageEn = {};
         // The result frame until the till confirmed it ("pay_ack").
@@ -373,6 +376,12 @@ public:
     // and the store then as they were; a second call while one runs gets
     // "pos.busy", and so does any change to the cart meanwhile.
     QCoro::Task<IssuedDoc> issueSale(QList<Tender> tenders, SaleExtras extras = {});
+    // How many sales this till has stored: taken before an issue, it tells
+    // afterwards whether the issue stored its sale (storedSaleSince), which
+    // a failure after the store does not undo.
+    qint64 salesStored();
+    // The sale stored after `count` was taken, none when there is none.
+    std::optional<IssuedDoc> storedSaleSince(qint64 count);
     // Whether a sale or refund is being issued.
     bool issuing() const { return m_issuing; }
     // The order number the next sale without one will take today.

@@ -241,6 +241,27 @@ QCoro::Task<LocalDoc> PosController::postOrQueue(PosStore& tx, IssueTail tail)
     co_return stored;
 }
 
+qint64 PosController::salesStored()
+{
+    return m_store.currentSeq(QStringLiteral("sale"));
+}
+
+std::optional<IssuedDoc> PosController::storedSaleSince(qint64 count)
+{
+    // Sales are numbered one after the other as they are stored; a number is
+    // used up only by a sale that stood.
+    const qint64 now = salesStored();
+    if (now <= count || !m_device)
+        return std::nullopt;
+    std::optional<LocalDoc> doc = m_store.doc(saleNumber(m_device->code, now));
+    if (!doc)
+        return std::nullopt;
+    IssuedDoc issued;
+    issued.change = Dec::tryParse(rows::textAt(doc->json, "change")).value_or(Dec::zero());
+    issued.doc = std::move(*doc);
+    return issued;
+}
+
 QCoro::Task<IssuedDoc> PosController::issueSale(QList<Tender> tenders, SaleExtras extras)
 {
     if (m_issuing)

@@ -377,6 +377,9 @@ QCoro::Task<void> PaymentDialog::runFinish(QPointer<PaymentDialog> self)
                 till->keepCardTender(tender);
         }
     };
+    // Asked of the store afterwards: a failure after the sale was stored
+    // leaves an issued sale, which the tenders paid.
+    const qint64 salesBefore = controller->salesStored();
     try {
         if (issue)
             issued = co_await issue(tenders);
@@ -384,14 +387,24 @@ QCoro::Task<void> PaymentDialog::runFinish(QPointer<PaymentDialog> self)
             issued = co_await controller->issueSale(tenders, extras);
     } catch (const PosError& e) {
         refusal = e;
+        if (std::optional<IssuedDoc> stored = till ? till->storedSaleSince(salesBefore) : std::nullopt) {
+            qWarning("payment: the sale %s was stored, then failed: %s", qPrintable(stored->doc.localNumber),
+                     qPrintable(e.messageEn()));
+            refusal.reset();
+            issued = std::move(stored);
+        }
     } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        std::optional<IssuedDoc> stored = till ? till->storedSaleSince(salesBefore) : std::nullopt;
         if (self) {
             self->m_issuing = false;
             self->setBusy(false);
-        } else {
+            if (stored)
+                self->showDone(*stored);
+        } else if (!stored) {
             keepTenders();
         }
-        throw;
+        std::rethrow_exception(failure);
     }
     if (!self) {
         if (refusal)

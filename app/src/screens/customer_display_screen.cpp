@@ -5,7 +5,7 @@
 #include "hardware/display_client.h"
 #include "hardware/display_payment_terminal.h"
 #include "hardware/host_port.h"
-#include "hardware/manual_terminal.h"
+#include "hardware/payment_terminal.h"
 #include "pos_controller/pos_controller.h"
 #include "router/pos_router.h"
 #include "settings/app_settings.h"
@@ -13,7 +13,6 @@
 #include "ui/common/pos_card.h"
 #include "ui/common/pos_scope.h"
 #include "ui/common/pos_text.h"
-#include "ui/common/prompts.h"
 #include "ui/widgets/labeled_field.h"
 #include "ui/widgets/text_input.h"
 
@@ -56,14 +55,6 @@ protected:
         p.fillPath(shape, t1ui::t1c(this).inverseSurface);
     }
 };
-
-// The code the guest's terminal slip carries, typed on this display.
-QCoro::Task<std::optional<QString>> approvalCode(QPointer<QWidget> screen, QString amount)
-{
-    if (!screen)
-        co_return std::nullopt;
-    co_return co_await terminalApprovalPrompt(screen, amount);
-}
 
 // The id of a state's pay request; none without one.
 std::optional<QString> payIdOf(const std::optional<Json>& state)
@@ -307,24 +298,15 @@ void CustomerDisplayScreen::charge(const Json& request)
 
     // The charge belongs to the controller, not to this screen: a screen
     // that goes meanwhile leaves the result to the next one.
-    auto run = [](QPointer<CustomerDisplayScreen> self, QPointer<PosController> controller, QString id, QString amount,
+    auto run = [](QPointer<CustomerDisplayScreen> self, QPointer<PosController> controller,
+                  std::shared_ptr<PaymentTerminal> terminal, QString id, QString amount,
                   QString method) -> QCoro::Task<void> {
-        ManualTerminal::AskCode ask = [self](QString amount, QString) {
-            return approvalCode(QPointer<QWidget>(self.data()), std::move(amount));
-        };
         TerminalResult result;
         std::exception_ptr failure;
         try {
             if (!controller)
                 co_return;
-            std::unique_ptr<PaymentTerminal> terminal = controller->vendorTerminal(ask);
             result = co_await terminal->charge(amount, method, id);
-            // A terminal this device cannot drive: the guest pays on a
-            // stand-alone one and the code from its slip is keyed here.
-            if (result.outcome == TerminalOutcome::unavailable && self) {
-                ManualTerminal manual(ask);
-                result = co_await manual.charge(amount, method, id);
-            }
         } catch (...) {
             failure = std::current_exception();
         }
@@ -336,6 +318,10 @@ void CustomerDisplayScreen::charge(const Json& request)
             std::rethrow_exception(failure);
         }
         memo.approved = result.outcome == TerminalOutcome::approved;
+        // A terminal this device cannot drive: the till is told the charge
+        // was not made, and the guest pays at the counter. Nobody here
+        // reads a code off a slip, so none is asked for.
+        memo.atCounter = result.outcome == TerminalOutcome::unavailable;
         if (!memo.approved) {
             memo.messageAr = result.messageAr;
             memo.messageEn = result.messageEn;
@@ -353,7 +339,15 @@ void CustomerDisplayScreen::charge(const Json& request)
     };
     const QString amount = displayText(request, "amount").value_or(QStringLiteral("0.00"));
     const QString method = displayText(request, "method").value_or(QStringLiteral("card"));
-    spawn(run(QPointer<CustomerDisplayScreen>(this), QPointer<PosController>(&controller()), *id, amount, method),
+    std::shared_ptr<PaymentTerminal> terminal = m_terminalPick ? m_terminalPick() : nullptr;
+    if (!terminal) {
+        // A guest has no approval code to type.
+        terminal = controller().vendorTerminal([](QString, QString) -> QCoro::Task<std::optional<QString>> {
+            co_return std::nullopt;
+        });
+    }
+    spawn(run(QPointer<CustomerDisplayScreen>(this), QPointer<PosController>(&controller()), std::move(terminal), *id,
+              amount, method),
           QStringLiteral("customer display card charge"));
 }
 
@@ -559,7 +553,10 @@ QWidget* CustomerDisplayScreen::buildDarkPanel(const Json& state)
         input.hasTerminal = hasTerminal();
         const std::optional<PosController::DisplayCharge>& memo = controller().displayCharge();
         input.charging = id && memo && memo->running && memo->requestId == *id;
-        if (id && memo && !memo->running && memo->requestId == *id) {
+        if (id && memo && !memo->running && memo->requestId == *id && memo->atCounter) {
+            // Its terminal could not take the card: as a display without one.
+            input.hasTerminal = false;
+        } else if (id && memo && !memo->running && memo->requestId == *id) {
             std::optional<QString> message;
             if (!memo->approved)
                 message = t1ui::t1IsAr(this) ? memo->messageAr : memo->messageEn;

@@ -9,6 +9,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class QVBoxLayout;
@@ -21,6 +23,7 @@ class T1Text;
 namespace pos {
 
 class DisplayAdLoop;
+class PaymentTerminal;
 class PosController;
 class TextInput;
 
@@ -53,6 +56,11 @@ public:
     // Connects to the till at `host` ("address" or "address:port") with its
     // pairing code, and keeps both.
     void connectTo(const QString& host, const QString& code);
+
+    // Where the guest's card is charged; none (the default): the terminal
+    // of the device's vendor setting.
+    using TerminalPick = std::function<std::shared_ptr<PaymentTerminal>()>;
+    void setTerminalPick(TerminalPick pick) { m_terminalPick = std::move(pick); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -87,6 +95,7 @@ private:
     bool m_wide = false;
     bool m_rebuildQueued = false;
     bool m_shownTerminal = false;
+    TerminalPick m_terminalPick;
 
     QVBoxLayout* m_layout;
     QWidget* m_setup = nullptr;

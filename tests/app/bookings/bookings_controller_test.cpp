@@ -149,6 +149,68 @@ TEST_F(BookingsControllerTest, CheckInWithAPackageSessionMakesItFreeAtOnce)
     EXPECT_EQ((*office.state().bookings.booking("bk-1"))["packages"][0]["remaining"], 2);
 }
 
+// A check-in on a package whose answer does not come: the back office may
+// have taken the session. While it runs, after it was lost and across a
+// restart of the screen the booking is not sold; the next refresh says
+// whether the session went, and the booking is sold by that.
+TEST_F(BookingsControllerTest, ACheckInWithoutItsAnswerIsNotSoldUntilTheBackOfficeSays)
+{
+    struct Case {
+        const char* what;
+        bool taken;
+    };
+    for (const Case& c : {Case{"applied, the answer lost", true}, Case{"never arrived", false}}) {
+        SCOPED_TRACE(c.what);
+        office.state().bookings.seedDemo(QStringLiteral("2026-12-18"));
+        store->setKv(QString::fromLatin1(BookingsController::kStoreKey), std::nullopt);
+        makeBookings();
+        refresh();
+        const QString path = QStringLiteral("/v1/pos/bookings/bk-1/check-in");
+        if (c.taken)
+            office.state().bookings.loseCheckInAnswers = true;
+        else
+            office.script(path, FakeReply::hanging());
+        const int asked = office.requestsTo(path).size();
+        QCoro::Task<void> checking = bk->checkIn(QStringLiteral("bk-1"), QStringLiteral("sub-77"));
+        ASSERT_TRUE(spinUntil([&] { return office.requestsTo(path).size() > asked; }));
+        std::optional<PosError> blocked = bk->saleBlocked(booking("bk-1"));
+        ASSERT_TRUE(blocked) << "in flight";
+        EXPECT_EQ(blocked->code(), "booking.check_in_unknown");
+        office.dropHanging();
+        EXPECT_EQ(refusal(std::move(checking)).code(), "pos.online_required");
+        EXPECT_FALSE(controller->online());
+        office.state().bookings.loseCheckInAnswers = false;
+        office.clearScripts();
+        EXPECT_EQ(office.state().bookings.booking("bk-1")->value("status", Json()), c.taken ? "checked_in" : "confirmed");
+
+        // Lost, and kept so across a restart of the screen.
+        makeBookings();
+        blocked = bk->saleBlocked(booking("bk-1"));
+        ASSERT_TRUE(blocked);
+        EXPECT_EQ(blocked->code(), "booking.check_in_unknown");
+        try {
+            bk->loadIntoCart(booking("bk-1"));
+            ADD_FAILURE() << "sold";
+        } catch (const PosError& e) {
+            EXPECT_EQ(e.code(), "booking.check_in_unknown");
+        }
+        EXPECT_TRUE(controller->cart().isEmpty());
+
+        // Online again, the back office's list tells.
+        online();
+        await(controller->tick());
+        refresh();
+        EXPECT_FALSE(bk->saleBlocked(booking("bk-1")));
+        EXPECT_TRUE(bk->checkInUnknown().isEmpty());
+        EXPECT_EQ(bk->due(booking("bk-1")), c.taken ? Dec::zero() : Dec::parse("250.00"));
+        EXPECT_EQ(bk->sessionUsed().contains(QStringLiteral("bk-1")), c.taken);
+        EXPECT_FALSE(storedCopy()["checkInUnknown"].contains("bk-1"));
+        bk->loadIntoCart(booking("bk-1"));
+        EXPECT_EQ(controller->cart().lines().size(), 1);
+        bk->clearCart();
+    }
+}
+
 TEST_F(BookingsControllerTest, ANetworkFailureDuringAnActionTakesTheTillOffline)
 {
     refresh();

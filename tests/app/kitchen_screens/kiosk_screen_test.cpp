@@ -16,6 +16,7 @@
 #include "hardware/payment_terminal.h"
 #include "core/spawn.h"
 #include "scripted_payment_terminal.h"
+#include "sell/cart.h"
 #include "sell/catalog.h"
 #include "t1_ui/components/t1_button.h"
 #include "t1_ui/foundation/t1_amount.h"
@@ -552,6 +553,52 @@ TEST_F(KioskTest, AChargedCardLeftBehindGoesToTheLateApprovals)
     ASSERT_TRUE(waitFor([&] { return shown(kiosk_keys::done); }));
     ASSERT_EQ(controller->lateCardApprovals().size(), 1);
     EXPECT_EQ(terminal->chargedIds().size(), 1);
+}
+
+// Something that follows the till's cart fails once the sale is stored: the
+// order is paid by that card, so the guest is not sent to the counter and
+// the approval does not wait there as money no sale holds.
+TEST_F(KioskTest, ASaleThatFailsAfterItIsStoredStaysPaidByItsCard)
+{
+    openShift();
+    KioskScreen* kiosk = open();
+    useTerminal(kiosk);
+    terminal->answer(ScriptedPaymentTerminal::approved(QStringLiteral("RRN-1")));
+    ASSERT_TRUE(tap(kiosk_keys::english));
+    add("juice");
+    const QString localId = current()->localId;
+    bool broke = false;
+    const QMetaObject::Connection breaker = QObject::connect(&controller->cart(), &Cart::changed, [&] {
+        if (broke || !controller->cart().isEmpty() || store->docs(1).empty())
+            return;
+        broke = true;
+        throw std::runtime_error("a cart listener failed");
+    });
+    QStringList escaped;
+    setSpawnErrorHandler([&](std::exception_ptr, const QString& what) { escaped << what; });
+    openCart();
+    ASSERT_TRUE(tap(kiosk_keys::card));
+    // The paying stage ends, one way or the other.
+    ASSERT_TRUE(waitFor([&] {
+        settle();
+        return shown(kiosk_keys::done) || (shown(kiosk_keys::browse) && enabled(kiosk_keys::pay));
+    }));
+    QObject::disconnect(breaker);
+    setSpawnErrorHandler({});
+    ASSERT_TRUE(broke);
+    EXPECT_EQ(escaped.size(), 1) << "the failure is still reported";
+    ASSERT_EQ(store->docs(10).size(), 1u);
+    EXPECT_TRUE(shown(kiosk_keys::done));
+    EXPECT_EQ(textOf(kiosk_keys::doneText), QStringLiteral("Paid. Watch for your number on the ready board."));
+    EXPECT_TRUE(!rest->byLocal(localId) || !rest->byLocal(localId)->isActive());
+    EXPECT_TRUE(controller->lateCardApprovals().isEmpty());
+
+    // The done view times out: nothing goes to the counter.
+    idle->fire();
+    ASSERT_TRUE(waitFor([&] { return shown(kiosk_keys::attract); }));
+    EXPECT_TRUE(controller->lateCardApprovals().isEmpty()) << "the card paid the sale";
+    EXPECT_EQ(terminal->chargedIds().size(), 1);
+    EXPECT_EQ(store->docs(10).size(), 1u);
 }
 
 TEST_F(KioskTest, AnUnexpectedFailureEndsThePayingStage)

@@ -1084,6 +1084,34 @@ TEST_F(RestaurantSplitTest, PartsAddUpToTheParentWithItsFees)
     }
 }
 
+// The first guest pays, the till restarts and no longer keeps that part
+// (its settle went out): what is left is the rest of a split that was
+// checked, and the second guest pays it.
+TEST_F(RestaurantSplitTest, APartPaidBeforeARestartLeavesTheOtherPartPayable)
+{
+    serverId = *sent(QStringLiteral("A"), {priced(QStringLiteral("a1"), QStringLiteral("p1"), 1, 20),
+                                           priced(QStringLiteral("a2"), QStringLiteral("p1"), 1, 10)})
+                    .id;
+    const std::vector<RestOrder> made = await(rest->split(QStringLiteral("A"), QStringLiteral("items"), std::nullopt,
+                                                          std::vector<QStringList>{{QStringLiteral("a1")}}));
+    ASSERT_EQ(made.size(), 2u);
+    await(rest->preparePay(made[0].localId));
+    EXPECT_EQ(Dec::parse(controller->cart().totals().doc.payable).toFixed(2), u"20.00");
+    await(rest->pay(made[0].localId, {Tender{QStringLiteral("cash"), Dec::of(20)}}));
+    await(rest->flush());
+    ASSERT_TRUE(rest->queue().empty());
+
+    restart();
+    await(rest->start());
+    signIn();
+    rest->callTrackTimers = timers.factory();
+    ASSERT_FALSE(rest->byLocal(made[0].localId)) << "the paid part is no longer kept";
+    await(rest->preparePay(made[1].localId));
+    EXPECT_EQ(Dec::parse(controller->cart().totals().doc.payable).toFixed(2), u"10.00");
+    await(rest->pay(made[1].localId, {Tender{QStringLiteral("cash"), Dec::of(10)}}));
+    EXPECT_EQ(store->docs(10).size(), 2u);
+}
+
 // A split answer that loses a line, or whose parts charge the service charge
 // again on shares that already hold it: the parts are held from payment,
 // the cashier is told, and they are read again when opened.
@@ -1102,6 +1130,26 @@ TEST_F(RestaurantSplitTest, PartsThatDoNotAddUpAreNotPayable)
                  part["id"] = "o-s" + std::to_string(++k);
                  part["items"][0]["id"] = "i-s" + std::to_string(k);
                  part["serviceChargePct"] = "10";
+                 part["parentOrderId"] = serverId.toStdString();
+                 office.state().restaurant.orders.insert(QString::fromStdString(part["id"].get<std::string>()), part);
+             }
+             office.scriptOnce(QStringLiteral("/v1/orders/") + serverId + QStringLiteral("/split"), FakeReply::json(parts));
+         }},
+        {"every line on one part, none on the other", [&] {
+             Json& parent = office.state().restaurant.orders[serverId];
+             Json all = Json::array();
+             for (const Json& line : parent["items"])
+                 all.push_back(line["id"]);
+             Json parts = splitRestaurantOrder(parent, Json{{"by", "items"}, {"groups", Json::array({all})}});
+             Json none = parts[0];
+             none["items"] = Json::array();
+             parts.push_back(none);
+             int k = 0;
+             for (Json& part : parts) {
+                 part["id"] = "o-e" + std::to_string(++k);
+                 int line = 0;
+                 for (Json& item : part["items"])
+                     item["id"] = "i-e" + std::to_string(k) + "-" + std::to_string(++line);
                  part["parentOrderId"] = serverId.toStdString();
                  office.state().restaurant.orders.insert(QString::fromStdString(part["id"].get<std::string>()), part);
              }

@@ -165,6 +165,30 @@ TEST_F(RestaurantServerCopyTest, AVoidStillQueuedStaysVoidWhateverTheBackOfficeC
     }
 }
 
+// A dish added and fired while the back office answers 503: its add still
+// waits in the queue, so the back office's copy cannot hold it yet. Opened
+// over that copy, the order keeps it, on the bill and for the kitchen.
+TEST_F(RestaurantServerCopyTest, ADishFiredWhileItsAddWaitsStaysOnTheOrder)
+{
+    begin();
+    const QString localId = sentOrder({"p-burger"});
+    office.script(QStringLiteral("/v1/orders/") + serverId(localId) + QStringLiteral("/items"),
+                  FakeReply::error(503, QStringLiteral("server.unavailable")));
+    rest->addItem(localId, dish("p-fries", "9"), 1, std::nullopt);
+    const QString fries = local(localId).items.back().key;
+    await(rest->send(localId, std::nullopt, true));
+    ASSERT_FALSE(rest->queue().empty()) << "the add waits";
+    ASSERT_EQ(serverOrder(localId)["items"].size(), 1u);
+
+    const std::optional<RestOrder> opened = await(rest->loadOrder(localId));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(liveKeys(*opened), (QStringList{opened->items[0].key, fries}));
+    EXPECT_EQ(opened->items.back().status, u"fired");
+    EXPECT_EQ(opened->total().toFixed(2), (opened->items[0].lineTotal + Dec::of(9)).toFixed(2)) << "the fries are on the bill";
+    EXPECT_EQ(liveKeys(local(localId)), (QStringList{local(localId).items[0].key, fries}));
+    office.clearScripts();
+}
+
 TEST_F(RestaurantServerCopyTest, AnOrderFoundOnAnotherTableKeepsItsQueuedVoid)
 {
     begin();

@@ -2,12 +2,14 @@
 
 #include "core/cash_count.h"
 #include "core/clock_verdict.h"
+#include "core/spawn.h"
 #include "pos_controller/controller_print_host.h"
 #include "restaurant_screens/modifiers_sheet.h"
 #include "restaurant_screens/order_actions.h"
 #include "restaurant_screens/rest_keys.h"
 #include "restaurant_screens/rest_tile.h"
 #include "sale/payment_window.h"
+#include "sell/cart.h"
 #include "store/local_shift.h"
 #include "ui/common/sale_sheet_row.h"
 #include "ui/printing/print_service.h"
@@ -233,6 +235,43 @@ TEST_F(OrderActionsTest, PayingFiresUnsentItemsThenSellsThroughThePaymentDialogO
     for (QDialog* d : root->findChildren<QDialog*>())
         dialogs += d->objectName() == u"payment-dialog" ? 1 : 0;
     EXPECT_LE(dialogs, 1);
+    await(rest->flush());
+    EXPECT_EQ(office.state().restaurant.log.filter(QStringLiteral("settle ")).size(), 1);
+}
+
+// Something that follows the till's cart fails once the sale is stored: the
+// order stays paid, and the dialog shows the sale issued, not the tenders
+// of a sale to try again.
+TEST_F(OrderActionsTest, ASaleThatFailsAfterItIsStoredShowsIssued)
+{
+    openShift();
+    const RestOrder order = newOrder();
+    rest->addItem(order.localId, juice, 1, std::nullopt);
+    auto task = payOrder(root.get(), order.localId, *print, Dec::parse("2"));
+    ASSERT_TRUE(waitFor([&] { return payment() && payment()->isVisible(); }));
+    bool broke = false;
+    const QMetaObject::Connection breaker = QObject::connect(&controller->cart(), &Cart::changed, [&] {
+        if (broke || !controller->cart().isEmpty())
+            return;
+        broke = true;
+        throw std::runtime_error("a cart listener failed");
+    });
+    QStringList escaped;
+    setSpawnErrorHandler([&](std::exception_ptr, const QString& what) { escaped << what; });
+    settle();
+    ASSERT_TRUE(tap(QStringLiteral("pay-add")));
+    ASSERT_TRUE(waitFor([&] { return escaped.size() == 1 && !payment()->busy(); }));
+    QObject::disconnect(breaker);
+    setSpawnErrorHandler({});
+    ASSERT_TRUE(broke);
+    EXPECT_EQ(rest->byLocal(order.localId)->status, u"paid");
+    ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("done-new")) != nullptr; })) << "shown as issued";
+    settle();
+    ASSERT_TRUE(tap(QStringLiteral("done-new")));
+    const std::optional<IssuedDoc> doc = await(std::move(task));
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(store->docs(10).size(), 1u);
+    EXPECT_EQ(doc->doc.localNumber, store->docs(10)[0].localNumber);
     await(rest->flush());
     EXPECT_EQ(office.state().restaurant.log.filter(QStringLiteral("settle ")).size(), 1);
 }

@@ -10,6 +10,8 @@
 #include "screens/display_panels.h"
 #include "pos_shell.h"
 
+#include "scripted_payment_terminal.h"
+
 #include "t1_ui/foundation/t1_amount.h"
 #include "t1_ui/foundation/t1_text.h"
 #include "t1_ui/overlay/t1_dialog.h"
@@ -205,18 +207,23 @@ protected:
         return std::nullopt;
     }
 
-    // The approval-code prompt the display opened, once it is open.
-    t1ui::T1Dialog* approvalPrompt()
+    // The display's own terminal answers as the test scripts it.
+    std::shared_ptr<ScriptedPaymentTerminal> useTerminal(CustomerDisplayScreen* shown)
     {
-        t1ui::T1Dialog* found = nullptr;
-        waitFor([&] {
-            for (auto* dialog : screen->findChildren<t1ui::T1Dialog*>()) {
-                if (dialog->isVisible() && dialog->findChild<QLineEdit*>(QStringLiteral("approval-code")))
-                    found = dialog;
-            }
-            return found != nullptr;
-        });
-        return found;
+        controller->setTerminal(TerminalVendor::geidea);
+        auto terminal = std::make_shared<ScriptedPaymentTerminal>(TerminalVendor::geidea);
+        shown->setTerminalPick([terminal] { return terminal; });
+        return terminal;
+    }
+
+    // Whether the display opened any approval-code prompt.
+    bool promptOpen()
+    {
+        for (auto* dialog : screen->findChildren<t1ui::T1Dialog*>()) {
+            if (dialog->isVisible())
+                return true;
+        }
+        return false;
     }
 
     std::unique_ptr<DisplayHubServer> till;
@@ -454,12 +461,38 @@ TEST_F(CustomerDisplayTest, WithoutATerminalTheGuestPaysAtTheCounter)
     EXPECT_FALSE(till->terminalReady());
 }
 
-// The device's terminal cannot be driven here, so the guest pays on a
-// stand-alone terminal and keys its approval code on the display.
-TEST_F(CustomerDisplayTest, PayingOnTheDisplayFallsBackToTheApprovalCodeAndSendsTheResult)
+// The device's terminal cannot be driven here: the till hears the charge
+// was not made and the guest is sent to the counter. A guest never types an
+// approval code.
+TEST_F(CustomerDisplayTest, ATerminalThatCannotBeUsedSendsTheGuestToTheCounter)
 {
     controller->setTerminal(TerminalVendor::geidea);
     CustomerDisplayScreen* shown = display();
+    connectByHand(tillAddress(), kCode);
+    ASSERT_TRUE(waitFor([&] { return till->terminalReady(); }));
+    ASSERT_TRUE(publish(shown, state("12.50", {{"pay", payRequest("TT-1")}})));
+    EXPECT_FALSE(visible(displayKeys::payCounter));
+    ASSERT_TRUE(tap(displayKeys::payStart));
+    ASSERT_TRUE(waitFor([&] { return lastPayResult().has_value() || promptOpen(); }));
+    EXPECT_FALSE(promptOpen()) << "no approval code is asked of the guest";
+    ASSERT_TRUE(lastPayResult().has_value());
+    EXPECT_EQ(lastPayResult()->value("id", ""), "TT-1");
+    EXPECT_EQ(lastPayResult()->value("outcome", ""), "unavailable");
+    ASSERT_TRUE(waitFor([&] { return visible(displayKeys::payCounter); }));
+    EXPECT_EQ(textOf(displayKeys::payCounter), QStringLiteral("ادفع على جهاز الشبكة لدى الكاشير"));
+    EXPECT_FALSE(visible(displayKeys::payStart));
+    EXPECT_FALSE(visible(displayKeys::payResult));
+    EXPECT_FALSE(shown->holdsUnsentResult());
+}
+
+TEST_F(CustomerDisplayTest, PayingOnTheDisplaySendsTheResult)
+{
+    CustomerDisplayScreen* shown = display();
+    std::shared_ptr<ScriptedPaymentTerminal> terminal = useTerminal(shown);
+    TerminalResult cancelled;
+    cancelled.outcome = TerminalOutcome::cancelled;
+    terminal->answerLate(cancelled);
+    terminal->answerLate(ScriptedPaymentTerminal::approved(QStringLiteral("778899")));
     connectByHand(tillAddress(), kCode);
     ASSERT_TRUE(waitFor([&] { return till->terminalReady(); }));
     ASSERT_TRUE(publish(shown, state("12.50", {{"pay", payRequest("TT-1")}})));
@@ -472,20 +505,16 @@ TEST_F(CustomerDisplayTest, PayingOnTheDisplayFallsBackToTheApprovalCodeAndSends
     ASSERT_NE(start, nullptr);
     QTest::mouseClick(start, Qt::LeftButton, {}, start->rect().center());
     QTest::mouseClick(start, Qt::LeftButton, {}, start->rect().center());
-    t1ui::T1Dialog* prompt = approvalPrompt();
-    ASSERT_NE(prompt, nullptr);
+    ASSERT_TRUE(waitFor([&] { return terminal->holding(); }));
     ASSERT_TRUE(waitFor([&] {
         auto* button = find<t1ui::T1Button>(displayKeys::payStart);
         return button && button->isLoading();
     }));
     EXPECT_EQ(find<t1ui::T1Button>(displayKeys::payStart)->label(), QStringLiteral("قرّب البطاقة أو الجوال…"));
-    int prompts = 0;
-    for (auto* dialog : shown->findChildren<t1ui::T1Dialog*>())
-        prompts += dialog->isVisible() ? 1 : 0;
-    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(terminal->chargedIds(), QStringList{QStringLiteral("TT-1")});
 
-    // A cancelled prompt is reported and the button is offered again.
-    prompt->reject();
+    // A cancelled charge is reported and the button is offered again.
+    terminal->release();
     ASSERT_TRUE(waitFor([&] { return lastPayResult().has_value(); }));
     EXPECT_EQ(lastPayResult()->value("outcome", ""), "cancelled");
     ASSERT_TRUE(waitFor([&] { return visible(displayKeys::payResult) && enabled(displayKeys::payStart); }));
@@ -495,15 +524,12 @@ TEST_F(CustomerDisplayTest, PayingOnTheDisplayFallsBackToTheApprovalCodeAndSends
     fromDisplay.clear();
     ASSERT_TRUE(publish(shown, state("12.50", {{"pay", payRequest("TT-2")}})));
     ASSERT_TRUE(tap(displayKeys::payStart));
-    prompt = approvalPrompt();
-    ASSERT_NE(prompt, nullptr);
-    auto* field = prompt->findChild<QLineEdit*>(QStringLiteral("approval-code"));
-    field->setFocus();
-    QTest::keyClicks(field, QStringLiteral("778899"));
-    auto* ok = prompt->findChild<QAbstractButton*>(QStringLiteral("approval-ok"));
-    QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+    ASSERT_TRUE(waitFor([&] { return terminal->holding(); }));
+    terminal->release();
     ASSERT_TRUE(waitFor([&] { return lastPayResult().has_value(); }));
-    EXPECT_EQ(lastPayResult()->dump(), R"({"t":"pay_result","id":"TT-2","outcome":"approved","reference":"778899","provider":"manual"})");
+    EXPECT_EQ(lastPayResult()->value("id", ""), "TT-2");
+    EXPECT_EQ(lastPayResult()->value("outcome", ""), "approved");
+    EXPECT_EQ(lastPayResult()->value("reference", ""), "778899");
     ASSERT_TRUE(waitFor([&] { return visible(displayKeys::payResult); }));
     EXPECT_EQ(textOf(displayKeys::payResult), QStringLiteral("تمت الموافقة — شكرًا لك"));
     EXPECT_FALSE(visible(displayKeys::payStart));
@@ -520,24 +546,20 @@ TEST_F(CustomerDisplayTest, PayingOnTheDisplayFallsBackToTheApprovalCodeAndSends
 // approval), so the cashier does not charge the guest a second time.
 TEST_F(CustomerDisplayTest, AnApprovalThatCouldNotBeSentGoesAfterTheNextHello)
 {
-    controller->setTerminal(TerminalVendor::geidea);
     Relay relay(till->serverPort());
     CustomerDisplayScreen* shown = display();
+    std::shared_ptr<ScriptedPaymentTerminal> terminal = useTerminal(shown);
+    terminal->answerLate(ScriptedPaymentTerminal::approved(QStringLiteral("55443322")));
     connectByHand(tillAddress(relay.port()), kCode);
     ASSERT_TRUE(publish(shown, state("30.00", {{"pay", payRequest("TT-9", "30.00")}})));
     ASSERT_TRUE(tap(displayKeys::payStart));
-    t1ui::T1Dialog* prompt = approvalPrompt();
-    ASSERT_NE(prompt, nullptr);
+    ASSERT_TRUE(waitFor([&] { return terminal->holding(); }));
 
     relay.cut();
     ASSERT_TRUE(waitFor([&] { return !shown->client()->connected() && till->clients() == 0; }));
     till->publish(state("30.00")); // the till gave up on TT-9
 
-    auto* field = prompt->findChild<QLineEdit*>(QStringLiteral("approval-code"));
-    field->setFocus();
-    QTest::keyClicks(field, QStringLiteral("55443322"));
-    auto* ok = prompt->findChild<QAbstractButton*>(QStringLiteral("approval-ok"));
-    QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+    terminal->release();
     ASSERT_TRUE(waitFor([&] { return shown->holdsUnsentResult(); }));
     EXPECT_FALSE(lastPayResult().has_value());
 
@@ -555,22 +577,18 @@ TEST_F(CustomerDisplayTest, AnApprovalThatCouldNotBeSentGoesAfterTheNextHello)
 // deliver goes from it.
 TEST_F(CustomerDisplayTest, AnApprovalNotYetDeliveredOutlivesItsScreen)
 {
-    controller->setTerminal(TerminalVendor::geidea);
     Relay relay(till->serverPort());
     CustomerDisplayScreen* shown = display();
+    std::shared_ptr<ScriptedPaymentTerminal> terminal = useTerminal(shown);
+    terminal->answerLate(ScriptedPaymentTerminal::approved(QStringLiteral("246810")));
     connectByHand(tillAddress(relay.port()), kCode);
     ASSERT_TRUE(publish(shown, state("30.00", {{"pay", payRequest("TT-4", "30.00")}})));
     const QString firstId = shown->displayId();
     ASSERT_TRUE(tap(displayKeys::payStart));
-    t1ui::T1Dialog* prompt = approvalPrompt();
-    ASSERT_NE(prompt, nullptr);
+    ASSERT_TRUE(waitFor([&] { return terminal->holding(); }));
     relay.cut();
     ASSERT_TRUE(waitFor([&] { return !shown->client()->connected() && till->clients() == 0; }));
-    auto* field = prompt->findChild<QLineEdit*>(QStringLiteral("approval-code"));
-    field->setFocus();
-    QTest::keyClicks(field, QStringLiteral("246810"));
-    auto* ok = prompt->findChild<QAbstractButton*>(QStringLiteral("approval-ok"));
-    QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+    terminal->release();
     ASSERT_TRUE(waitFor([&] { return shown->holdsUnsentResult(); }));
 
     // The screen goes; the next one reconnects to the saved till.
@@ -592,20 +610,16 @@ TEST_F(CustomerDisplayTest, AnApprovalNotYetDeliveredOutlivesItsScreen)
 // stays with the display until the till confirms it.
 TEST_F(CustomerDisplayTest, AnApprovalSentIntoADeadLinkGoesAgainUntilTheTillConfirmsIt)
 {
-    controller->setTerminal(TerminalVendor::geidea);
     Relay relay(till->serverPort());
     CustomerDisplayScreen* shown = display();
+    std::shared_ptr<ScriptedPaymentTerminal> terminal = useTerminal(shown);
+    terminal->answerLate(ScriptedPaymentTerminal::approved(QStringLiteral("135799")));
     connectByHand(tillAddress(relay.port()), kCode);
     ASSERT_TRUE(publish(shown, state("18.00", {{"pay", payRequest("TT-7", "18.00")}})));
     ASSERT_TRUE(tap(displayKeys::payStart));
-    t1ui::T1Dialog* prompt = approvalPrompt();
-    ASSERT_NE(prompt, nullptr);
+    ASSERT_TRUE(waitFor([&] { return terminal->holding(); }));
     relay.swallow();
-    auto* field = prompt->findChild<QLineEdit*>(QStringLiteral("approval-code"));
-    field->setFocus();
-    QTest::keyClicks(field, QStringLiteral("135799"));
-    auto* ok = prompt->findChild<QAbstractButton*>(QStringLiteral("approval-ok"));
-    QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+    terminal->release();
     ASSERT_TRUE(waitFor([&] { return visible(displayKeys::payResult); }));
     EXPECT_TRUE(shown->holdsUnsentResult()) << "sent is not delivered";
     EXPECT_FALSE(lastPayResult().has_value());
@@ -618,19 +632,50 @@ TEST_F(CustomerDisplayTest, AnApprovalSentIntoADeadLinkGoesAgainUntilTheTillConf
     EXPECT_TRUE(waitFor([&] { return !shown->holdsUnsentResult(); }));
 }
 
+// An approval last sent on a link that has since died goes again on the
+// current one: a state without its request on this link says nothing of
+// whether it arrived.
+TEST_F(CustomerDisplayTest, AnApprovalLastSentOnAnEarlierLinkIsNotTakenAsDelivered)
+{
+    Relay relay(till->serverPort());
+    CustomerDisplayScreen* shown = display();
+    connectByHand(tillAddress(relay.port()), kCode);
+    ASSERT_TRUE(publish(shown, state("18.00", {{"pay", payRequest("TT-8", "18.00")}})));
+    TerminalResult paid = ScriptedPaymentTerminal::approved(QStringLiteral("864200"));
+    PosController::DisplayCharge memo{QStringLiteral("TT-8"), false, true};
+    memo.unsent = DisplayPaymentTerminal::replyOf(QStringLiteral("TT-8"), paid);
+    memo.sentOnLink = shown->client()->linkId() - 1;
+    controller->setDisplayCharge(memo);
+
+    // The till withdraws the request on this link.
+    ASSERT_TRUE(publish(shown, state("18.00")));
+    EXPECT_TRUE(shown->holdsUnsentResult()) << "not sent on this link, so not known to have arrived";
+
+    // At the next hello it goes, and the till confirms it.
+    fromDisplay.clear();
+    relay.cut();
+    relay.release();
+    ASSERT_TRUE(waitFor([&] { return lastPayResult().has_value(); }));
+    EXPECT_EQ(lastPayResult()->value("id", ""), "TT-8");
+    EXPECT_EQ(lastPayResult()->value("reference", ""), "864200");
+    EXPECT_TRUE(waitFor([&] { return !shown->holdsUnsentResult(); }));
+}
+
 TEST_F(CustomerDisplayTest, ExitWaitsWhileTheGuestPays)
 {
-    controller->setTerminal(TerminalVendor::geidea);
     CustomerDisplayScreen* shown = display();
+    std::shared_ptr<ScriptedPaymentTerminal> terminal = useTerminal(shown);
+    TerminalResult cancelled;
+    cancelled.outcome = TerminalOutcome::cancelled;
+    terminal->answerLate(cancelled);
     connectByHand(tillAddress(), kCode);
     ASSERT_TRUE(publish(shown, state("9.00", {{"pay", payRequest("TT-3", "9.00")}})));
     ASSERT_TRUE(tap(displayKeys::payStart));
-    t1ui::T1Dialog* prompt = approvalPrompt();
-    ASSERT_NE(prompt, nullptr);
+    ASSERT_TRUE(waitFor([&] { return terminal->holding(); }));
     ASSERT_TRUE(waitFor([&] { return !enabled(displayKeys::exit); }));
     tap(displayKeys::exit);
     EXPECT_TRUE(navigations.isEmpty());
-    prompt->reject();
+    terminal->release();
     ASSERT_TRUE(waitFor([&] { return enabled(displayKeys::exit); }));
     ASSERT_TRUE(tap(displayKeys::exit));
     EXPECT_EQ(navigations, QStringList{QStringLiteral("go /status")});

@@ -59,6 +59,8 @@ FakeReply action(FakeBackOfficeState& state, FakeRequest& request, const QString
                                 QStringLiteral("Booking not found."));
     const QString status = textOf(booking->value("status", Json()));
     if (kind == u"check-in") {
+        if (bookings.loseCheckInAnswers && status != u"pending" && status != u"confirmed")
+            return FakeReply::dropped();
         if (status != u"pending" && status != u"confirmed")
             return FakeReply::error(409, QStringLiteral("booking.bad_status"), QStringLiteral("حالة الحجز لا تسمح."),
                                     QStringLiteral("The booking's status does not allow this."));
@@ -79,6 +81,8 @@ FakeReply action(FakeBackOfficeState& state, FakeRequest& request, const QString
             }
         }
         (*booking)["status"] = "checked_in";
+        if (bookings.loseCheckInAnswers)
+            return FakeReply::dropped();
     } else if (kind == u"assign") {
         const QString staffId = body.is_object() ? textOf(body.value("staffId", Json())) : QString();
         const Json* performer = nullptr;

@@ -20,6 +20,10 @@ struct FakeBookingsState {
     QList<nlohmann::ordered_json> actions;
     // Actions answer with only {"id", "status"} (the till merges them).
     bool partialReplies = false;
+    // Check-ins are applied, then their answer is lost: the connection
+    // drops before it (a resent request is dropped too, and not applied
+    // twice).
+    bool loseCheckInAnswers = false;
 
     // The booking with that id, or null.
     nlohmann::ordered_json* booking(const QString& id);

@@ -1,6 +1,8 @@
 #include "payment_fixture.h"
 
 #include "core/pos_error.h"
+#include "core/spawn.h"
+#include "sell/cart.h"
 #include "store/local_doc.h"
 
 #include "scripted_payment_terminal.h"
@@ -169,6 +171,86 @@ TEST_F(PaymentDialogTest, ARefusedSaleKeepsTheTendersAndEnterAtZeroDoesNothing)
     ASSERT_TRUE(tap(QStringLiteral("pay-add")));
     ASSERT_TRUE(waitFor([&] { return attempts == 2 && !dialog()->busy(); }));
     EXPECT_TRUE(dialog()->isVisible());
+}
+
+// A failure that comes after the sale was stored leaves an issued sale: the
+// dialog shows it done and never voids the card that paid it. One that
+// comes before anything was stored leaves the tenders, and leaving voids
+// the card as for any sale not made.
+TEST_F(PaymentDialogTest, AFailureAfterTheSaleIsStoredShowsTheSaleIssued)
+{
+    setLanguage(QStringLiteral("en"));
+    struct Case {
+        const char* what;
+        bool stored;
+    };
+    for (const Case& c : {Case{"after the sale is stored", true}, Case{"before anything is stored", false}}) {
+        SCOPED_TRACE(c.what);
+        sell(QStringLiteral("p-100"));
+        ScriptedCard card;
+        card.gate.open();
+        steps.chargeCard = card.step();
+        int voids = 0;
+        steps.confirmVoid = [&](QWidget*, PosController&, Tender) -> QCoro::Task<bool> {
+            ++voids;
+            co_return true;
+        };
+        QStringList escaped;
+        setSpawnErrorHandler([&](std::exception_ptr, const QString& what) { escaped << what; });
+        // Something that follows the till's cart fails as the sale empties it.
+        bool broke = false;
+        const QMetaObject::Connection breaker = QObject::connect(&controller->cart(), &Cart::changed, [&] {
+            if (!c.stored || broke || !controller->cart().isEmpty())
+                return;
+            broke = true;
+            throw std::runtime_error("a cart listener failed");
+        });
+        IssueSale failing;
+        if (!c.stored) {
+            failing = [](QList<Tender>) -> QCoro::Task<IssuedDoc> {
+                throw std::runtime_error("the sale could not be made");
+                co_return IssuedDoc{};
+            };
+        }
+        const std::size_t before = store->docs(100).size();
+        ASSERT_TRUE(open(failing));
+        choose(T1PaymentMethod::card);
+        ASSERT_TRUE(tap(QStringLiteral("pay-add")));
+        ASSERT_TRUE(waitFor([&] { return escaped.size() == 1 && !dialog()->busy(); }));
+        QObject::disconnect(breaker);
+        setSpawnErrorHandler({});
+        EXPECT_EQ(broke, c.stored);
+        EXPECT_EQ(store->docs(100).size(), before + (c.stored ? 1 : 0));
+
+        if (c.stored) {
+            auto* done = find<DoneView>(QStringLiteral("sale-done"));
+            ASSERT_NE(done, nullptr) << "the sale is issued";
+            const QString number = done->issued().doc.localNumber;
+            EXPECT_TRUE(store->doc(number).has_value());
+            EXPECT_EQ(textOf(QStringLiteral("done-number")), number);
+            // Back leaves nothing behind and voids nothing.
+            dialog()->reject();
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(closed());
+            ASSERT_TRUE(tap(QStringLiteral("done-new")));
+            const std::optional<IssuedDoc> issued = result();
+            ASSERT_TRUE(issued.has_value());
+            EXPECT_EQ(issued->doc.localNumber, number);
+        } else {
+            EXPECT_EQ(find(QStringLiteral("sale-done")), nullptr);
+            EXPECT_EQ(amountsOf(tenders()), QStringList{"card 100.00"});
+            ASSERT_TRUE(tap(QStringLiteral("pay-back")));
+            ASSERT_TRUE(waitFor([&] { return closed(); }));
+            EXPECT_FALSE(result().has_value());
+            EXPECT_EQ(voids, 1) << "the card of a sale not made is voided";
+            controller->cart().clear();
+            controller->cartChanged();
+        }
+        if (c.stored)
+            EXPECT_EQ(voids, 0) << "the card paid the sale";
+        EXPECT_EQ(card.amounts.size(), 1) << "charged once";
+        EXPECT_TRUE(controller->lateCardApprovals().isEmpty());
+    }
 }
 
 // A keyboard cashier types the amount and presses Enter: the keypad has the
