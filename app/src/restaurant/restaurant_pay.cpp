@@ -442,6 +442,11 @@ QCoro::Task<void> RestaurantController::checkOpenThere(QString localId, QString 
     }
     if (!there.id)
         there.id = current->id;
+    // Fees the answer does not mention are not changed by it.
+    if (!server->contains("serviceChargePct"))
+        there.serviceChargePct = current->serviceChargePct;
+    if (!there.deliveryFee && !server->contains("totals") && !server->contains("delivery"))
+        there.deliveryFee = current->deliveryFee;
     if (orderMark(there) != orderMark(*current))
         put(there);
     if (orderMark(there) != billMark) {
