@@ -742,7 +742,8 @@ void RestaurantController::keepUnsettled(const OrderOp& settle)
     saveKey(kUnsettled, Json(m_unsettled));
     m_pos.report(std::make_exception_ptr(StateError(QStringLiteral("settlement dropped"))),
                  QStringLiteral("restaurant: the settlement of order %1 (sale %2) was dropped; the order stays paid "
-                                "on this till and stays open on the back office until closed there")
+                                "on this till and the back office was not told (check the order there, and refund "
+                                "the sale if it was paid twice)")
                      .arg(order && order->id ? *order->id : settle.orderLocalId,
                           rows::textAt(settle.payload, "localNumber")));
 }
