@@ -663,6 +663,15 @@ protected:
                     for (const RestOrder& part : parts)
                         payOn(t, *restOf(t).byLocal(part.localId));
                 } else {
+                    // Sometimes the other device adds a dish just before the
+                    // guest pays, and this till does not hear of it.
+                    if (const std::optional<RestOrder> there = restOf(other).byLocal(localId);
+                        there && there->isActive() && roll(3) == 0) {
+                        restOf(other).addItem(localId, chaosDish(roll(4)), 1, std::nullopt);
+                        await(restOf(other).send(localId, std::nullopt, true));
+                        await(restOf(other).flush());
+                        note(QStringLiteral("  till %1 added a dish to %2 first").arg(other).arg(shortId(localId)));
+                    }
                     payOn(t, *o);
                 }
             } catch (const PosError& e) {
