@@ -146,11 +146,45 @@ RestOrder RestOrder::fromJson(const Json& json)
     return order;
 }
 
+// A line the till already knows (by its server id) that an answer gives
+// without its quantity or prices keeps the till's: an answer that leaves a
+// figure out says nothing of it, and reading it as zero would bill the dish
+// at nothing.
+static Json withKnownFigures(const Json& json, const RestOrder& prior)
+{
+    const auto items = json.find("items");
+    if (items == json.end() || !items->is_array())
+        return json;
+    Json out = json;
+    for (Json& line : out["items"]) {
+        if (!line.is_object())
+            continue;
+        const Json& id = rj::at(line, "id");
+        if (id.is_null())
+            continue;
+        const QString lineId = rj::s(id);
+        const auto known = std::find_if(prior.items.begin(), prior.items.end(),
+                                        [&](const RestItem& item) { return item.id == lineId; });
+        if (known == prior.items.end())
+            continue;
+        const auto missing = [&line](const char* key, const char* twin) {
+            return rj::at(line, key).is_null() && (!twin || rj::at(line, twin).is_null());
+        };
+        if (missing("qty", nullptr))
+            line["qty"] = utf8(known->qty.toString());
+        if (missing("unitPrice", "unit_price"))
+            line["unitPrice"] = utf8(known->unitPrice.toString());
+        if (missing("lineTotal", "line_total"))
+            line["lineTotal"] = utf8(known->lineTotal.toFixed(2));
+    }
+    return out;
+}
+
 RestOrder RestOrder::fromServer(const Json& json, const RestOrder* prior)
 {
     // Everything the server form shares with the stored form; the
     // differences are settled below.
-    RestOrder order = fromJson(json);
+    RestOrder order = fromJson(prior ? withKnownFigures(json, *prior) : json);
 
     const QString serverLocalId = rj::s(rj::at(json, "localId"));
     if (!serverLocalId.isEmpty())

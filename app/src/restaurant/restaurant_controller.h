@@ -372,6 +372,8 @@ private:
     // it yet: lines still to be sent, queued voids, fires, moves and cancel.
     RestOrder overServerCopy(RestOrder server, const RestOrder& local) const;
     RestOrder withQueuedChanges(RestOrder order) const;
+    // Puts back the dish of a void dropped from the queue.
+    void undoVoid(const OrderOp& dropped);
     bool queuedToSend(const QString& localId, const QString& key) const;
     // Orders paid here whose settlement was dropped: the back office may
     // still list them open, and they stay paid on this till.
@@ -420,9 +422,11 @@ private:
     // A negative line price or a fee out of its range, which no invoice may carry.
     static std::optional<PosError> wrongAmounts(const RestOrder& order);
     // Refuses an order the back office no longer holds open (paid or
-    // cancelled by another device), keeping that status here too. Without
-    // an answer in time the till goes on: it also sells offline.
-    QCoro::Task<void> checkOpenThere(QString localId);
+    // cancelled by another device), keeping that status here too. Its copy
+    // of the order is taken in, and when its bill is not billMark (the bill
+    // the cashier has) the cart is loaded with it and the payment refused.
+    // Without an answer in time the till goes on: it also sells offline.
+    QCoro::Task<void> checkOpenThere(QString localId, QString billMark);
     QCoro::Task<std::optional<Json>> orderOnce(QString orderId, QString token);
     // The error of a refused operation of the order, if any.
     std::optional<PosError> refusedOp(const QString& localId) const;

@@ -250,6 +250,8 @@ QCoro::Task<void> RestaurantController::voidItem(QString localId, QString key, Q
     Json payload = Json::object();
     payload["key"] = utf8(key);
     payload["reason"] = utf8(why);
+    // What the dish was, should the void be dropped unsent.
+    payload["was"] = utf8(it->status);
     op(QStringLiteral("void"), localId, std::move(payload));
     std::vector<RestItem> items = order->items;
     for (RestItem& item : items) {

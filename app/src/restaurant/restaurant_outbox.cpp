@@ -122,13 +122,50 @@ OrderOp RestaurantController::op(const QString& kind, const QString& localId, Js
 
 void RestaurantController::dropOp(const QString& opId)
 {
+    std::vector<std::shared_ptr<OrderOp>> dropped;
     for (const auto& op : m_queue) {
-        if (op->id == opId && op->kind == u"settle")
+        if (op->id != opId)
+            continue;
+        if (op->kind == u"settle")
             keepUnsettled(*op);
+        dropped.push_back(op);
     }
     std::erase_if(m_queue, [&](const auto& op) { return op->id == opId; });
     saveQueue();
+    // A void the back office never applied: the dish is on the order, and
+    // on its bill, again.
+    for (const auto& op : dropped) {
+        if (op->kind == u"void")
+            undoVoid(*op);
+    }
     notify();
+}
+
+void RestaurantController::undoVoid(const OrderOp& dropped)
+{
+    const std::optional<RestOrder> order = byLocal(dropped.orderLocalId);
+    const QString key = rows::textAt(dropped.payload, "key");
+    if (!order || !order->isActive() || key.isEmpty())
+        return;
+    // Another void of the same dish still queued keeps it off.
+    if (std::any_of(m_queue.begin(), m_queue.end(), [&](const auto& op) {
+            return op->orderLocalId == dropped.orderLocalId && op->kind == u"void"
+                && rows::textAt(op->payload, "key") == key;
+        }))
+        return;
+    QString was = rows::textAt(dropped.payload, "was");
+    if (was.isEmpty() || was == u"void" || was == u"new")
+        was = QStringLiteral("fired");
+    std::vector<RestItem> items = order->items;
+    bool back = false;
+    for (RestItem& item : items) {
+        if (item.key == key && item.isVoid() && item.id) {
+            item = item.copyWith({.status = was});
+            back = true;
+        }
+    }
+    if (back)
+        put(order->copyWith({.items = std::move(items)}));
 }
 
 QCoro::Task<void> RestaurantController::retryOp(QString opId)
@@ -584,6 +621,12 @@ void RestaurantController::adopt(const RestOrder& local, const Json& server, con
     // come while the request is out) stays the order's number.
     if (now.number)
         result.number = now.number;
+    // An answer to this till's own change does not close an open order: a
+    // back office takes no change on a paid or cancelled order, and an
+    // order marked paid here is one this till took the money for. Whether
+    // it is still open there is read before any money is taken.
+    if (now.isActive() && !result.isActive())
+        result.status = now.status;
     for (const RestItem& item : now.items) {
         if (!item.id && !keys.contains(item.key)) {
             const auto sentNow = std::find_if(prior.items.begin(), prior.items.end(),
@@ -699,7 +742,8 @@ void RestaurantController::keepUnsettled(const OrderOp& settle)
     saveKey(kUnsettled, Json(m_unsettled));
     m_pos.report(std::make_exception_ptr(StateError(QStringLiteral("settlement dropped"))),
                  QStringLiteral("restaurant: the settlement of order %1 (sale %2) was dropped; the order stays paid "
-                                "on this till and stays open on the back office until closed there")
+                                "on this till and the back office was not told (check the order there, and refund "
+                                "the sale if it was paid twice)")
                      .arg(order && order->id ? *order->id : settle.orderLocalId,
                           rows::textAt(settle.payload, "localNumber")));
 }

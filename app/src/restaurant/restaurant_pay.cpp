@@ -78,6 +78,15 @@ PosError orderChanged()
                                    "Press Pay again."));
 }
 
+// The back office's copy of the order, read before the money, is not the
+// bill the cashier has: the till now shows that copy.
+PosError changedElsewhere()
+{
+    return PosError(QStringLiteral("pos.order_changed_elsewhere"),
+                    QStringLiteral("الطلب تغيّر على جهاز آخر: راجع الفاتورة."),
+                    QStringLiteral("The order changed on another device: check the bill."));
+}
+
 PosError splitBusy()
 {
     return PosError(QStringLiteral("pos.split_in_progress"),
@@ -143,6 +152,10 @@ QCoro::Task<void> RestaurantController::preparePay(QString localId)
         throw PosError::fromCode(QStringLiteral("shift.not_found"));
     if (!order->isActive() || splitParent(*order))
         throw notActive();
+    // A change the back office refused stands on the order: the bill would
+    // not be the order it keeps until that change is sent again or dropped.
+    if (const std::optional<PosError> refused = refusedOp(localId))
+        throw *refused;
     const std::shared_ptr<bool> alive = m_alive;
     if (const std::optional<QString> parent = splitOfPart(localId); parent && checkSplit(*parent)) {
         // Held: the parts are read again, the back office may have set them right.
@@ -167,6 +180,8 @@ QCoro::Task<void> RestaurantController::preparePay(QString localId)
     if (const std::optional<PosError> wrong = wrongAmounts(*order))
         throw *wrong;
 
+    // The bill as the cashier saw it when paying began.
+    const QString shown = orderMark(*order);
     if (order->hasNew()) {
         co_await send(localId, std::nullopt, true);
         if (!*alive)
@@ -181,7 +196,7 @@ QCoro::Task<void> RestaurantController::preparePay(QString localId)
         if (!order->isActive())
             throw notActive();
     }
-    co_await checkOpenThere(localId);
+    co_await checkOpenThere(localId, shown);
     if (!*alive)
         co_return;
     order = byLocal(localId);
@@ -370,7 +385,14 @@ std::optional<PosError> RestaurantController::refusedOp(const QString& localId) 
     for (const auto& op : m_queue) {
         if (op->orderLocalId == localId && op->error) {
             const Json& e = *op->error;
-            return PosError(rows::textAt(e, "code"), rows::textAt(e, "messageAr"), rows::textAt(e, "messageEn"));
+            const auto said = [](const QString& message, const QString& hint) {
+                return message.isEmpty() ? hint : message + QLatin1Char(' ') + hint;
+            };
+            return PosError(rows::textAt(e, "code"),
+                            said(rows::textAt(e, "messageAr"),
+                                 QStringLiteral("أعد العملية المرفوضة أو تجاهلها من الشريط، ثم ادفع.")),
+                            said(rows::textAt(e, "messageEn"),
+                                 QStringLiteral("Retry or dismiss the refused change on the banner, then pay.")));
         }
     }
     return std::nullopt;
@@ -388,7 +410,7 @@ QCoro::Task<std::optional<Json>> RestaurantController::orderOnce(QString orderId
     co_return race->answer;
 }
 
-QCoro::Task<void> RestaurantController::checkOpenThere(QString localId)
+QCoro::Task<void> RestaurantController::checkOpenThere(QString localId, QString billMark)
 {
     const std::optional<RestOrder> order = byLocal(localId);
     if (!order || !order->id || !m_pos.session() || !m_pos.online())
@@ -398,11 +420,40 @@ QCoro::Task<void> RestaurantController::checkOpenThere(QString localId)
     if (!*alive || !server || !server->is_object())
         co_return;
     const QString status = rows::textAt(*server, "status");
-    if (status.isEmpty() || RestOrder::isActiveStatus(status))
+    if (!status.isEmpty() && !RestOrder::isActiveStatus(status)) {
+        if (const std::optional<RestOrder> current = byLocal(localId); current && current->isActive())
+            put(current->copyWith({.status = status}));
+        throw notActive();
+    }
+
+    // Its lines, quantities, prices and total are the bill: what this till
+    // has not told the back office yet stays over them.
+    const std::optional<RestOrder> current = byLocal(localId);
+    if (!current || !current->isActive())
         co_return;
-    if (const std::optional<RestOrder> current = byLocal(localId); current && current->isActive())
-        put(current->copyWith({.status = status}));
-    throw notActive();
+    if (const QString named = rows::textAt(*server, "id"); !named.isEmpty() && named != *order->id)
+        co_return; // an answer about another order says nothing of this one
+    RestOrder there;
+    try {
+        there = overServerCopy(RestOrder::fromServer(*server, &*current), *current);
+    } catch (const T1Error&) {
+        m_pos.report(std::current_exception(), QStringLiteral("restaurant: an order read before payment cannot be read"));
+        co_return; // unread, as without an answer: the till's copy stands
+    }
+    if (!there.id)
+        there.id = current->id;
+    // Fees the answer does not mention are not changed by it.
+    if (!server->contains("serviceChargePct"))
+        there.serviceChargePct = current->serviceChargePct;
+    if (!there.deliveryFee && !server->contains("totals") && !server->contains("delivery"))
+        there.deliveryFee = current->deliveryFee;
+    if (orderMark(there) != orderMark(*current))
+        put(there);
+    if (orderMark(there) != billMark) {
+        // The cashier sees the bill the back office holds before any money.
+        loadIntoCart(there);
+        throw changedElsewhere();
+    }
 }
 
 // What makes the cart the order's: its lines (key, product, quantity, unit
@@ -531,9 +582,12 @@ QCoro::Task<IssuedDoc> RestaurantController::pay(QString localId, QList<Tender> 
         throw cartChanged();
     // The bill is the order as loaded: lines a refresh, a merge or another
     // device added since would be settled without being charged.
-    if (m_payCart->orderMark != orderMark(*order))
+    const QString billMark = m_payCart->orderMark;
+    if (billMark != orderMark(*order))
         throw orderChanged();
-    co_await checkOpenThere(localId);
+    if (const std::optional<PosError> refused = refusedOp(localId))
+        throw *refused;
+    co_await checkOpenThere(localId, billMark);
     if (!*alive)
         throw StateError(QStringLiteral("the restaurant side stopped while paying"));
     if (const std::optional<RestOrder> now = byLocal(localId); !now || !now->isActive())
@@ -556,7 +610,7 @@ QCoro::Task<IssuedDoc> RestaurantController::pay(QString localId, QList<Tender> 
     };
     auto undo = std::make_shared<Undo>();
     const QString userId = staff().userId;
-    extras.inTransaction = [this, alive, localId, userId, undo](PosStore& tx, const LocalDoc& doc) {
+    extras.inTransaction = [this, alive, localId, userId, billMark, undo](PosStore& tx, const LocalDoc& doc) {
         // Without the restaurant side the settle could not be kept: no sale.
         if (!*alive)
             throw StateError(QStringLiteral("the restaurant side stopped while paying"));
@@ -566,6 +620,13 @@ QCoro::Task<IssuedDoc> RestaurantController::pay(QString localId, QList<Tender> 
         // Paid or cancelled elsewhere while the sale was being made.
         if (!current->isActive())
             throw notActive();
+        // The order as it stands now is what is marked paid: a line that
+        // reached it while the sale was on its way (an open-orders refresh,
+        // a merge) was not charged, and a change refused meanwhile stands.
+        if (orderMark(*current) != billMark)
+            throw orderChanged();
+        if (const std::optional<PosError> refused = refusedOp(localId))
+            throw *refused;
         undo->localNumber = doc.localNumber;
         struct Into {
             PosStore*& into;

@@ -4,11 +4,13 @@
 #include "restaurant_screens/rest_keys.h"
 
 #include "core/errors.h"
+#include "core/json_read.h"
 #include "core/spawn.h"
 #include "pos_controller/pos_controller.h"
 #include "restaurant/lan/lan_frames.h"
 #include "restaurant/order_type.h"
 #include "restaurant/restaurant_controller.h"
+#include "store/pos_store.h"
 #include "ui/common/dialog_wait.h"
 #include "ui/common/pos_scope.h"
 #include "ui/common/pos_text.h"
@@ -342,15 +344,12 @@ void RestaurantBanners::rebuild()
             QString text =
                 t1ui::t1TrFill(this, QStringLiteral("رفض الخادم عملية على الطلب {0}: {1}"),
                                QStringLiteral("The server refused an operation on order {0}: {1}"), {number, message});
-            // A settlement dismissed here leaves the sale and the paid order
-            // as they are; only the back office is not told.
+            // A refused settlement belongs to a sale this till issued: the
+            // money was taken here, and the order may have been paid on
+            // another device too. Dismissing leaves the sale and the paid
+            // order as they are; only the back office is not told.
             if (op.kind == u"settle")
-                text += QLatin1Char(' ')
-                    + t1ui::t1Tr(this,
-                                 QStringLiteral("التجاهل يُبقي الفاتورة والطلب مدفوعًا على هذا الجهاز، ويبقى الطلب "
-                                                "مفتوحًا في لوحة التحكم حتى يُغلق هناك."),
-                                 QStringLiteral("Dismissing keeps the sale and the order paid on this till; the "
-                                                "back office keeps the order open until it is closed there."));
+                text = settleRefusedText(pos, op, number, message);
             const QString id = op.id;
             QPointer<RestaurantController> restPtr(&rest);
             auto* retry = new t1ui::T1Button(t1ui::t1Tr(this, QStringLiteral("أعد"), QStringLiteral("Retry")),
@@ -375,6 +374,27 @@ void RestaurantBanners::rebuild()
     }
     addKitchenGuardBanners(rest);
     collapse(m_column->count() == 0);
+}
+
+QString RestaurantBanners::settleRefusedText(PosController& pos, const OrderOp& op, const QString& number,
+                                             const QString& message) const
+{
+    const QString sale = rows::textAt(op.payload, "localNumber");
+    QString amount;
+    if (const std::optional<LocalDoc> doc = sale.isEmpty() ? std::nullopt : pos.store().doc(sale)) {
+        const QString payable = rows::textAt(doc->json, "payable");
+        if (Dec::tryParse(payable))
+            amount = QStringLiteral(" (") + t1ui::t1Format(this).money(payable) + QLatin1Char(')');
+    }
+    return t1ui::t1TrFill(
+        this,
+        QStringLiteral("رفض الخادم إقفال الطلب {0} بالفاتورة {1}{2}: {3} المبلغ انحسب على هذا الجهاز: راجع الطلب في "
+                       "لوحة التحكم، وإذا انحسب مرتين فاسترجع هذه الفاتورة. التجاهل يُبقي الفاتورة والطلب مدفوعًا "
+                       "على هذا الجهاز."),
+        QStringLiteral("The server refused to close order {0} for sale {1}{2}: {3} The money was taken on this till: "
+                       "check the order at the back office, and if it was paid there too, refund this sale. "
+                       "Dismissing keeps the sale and the order paid on this till."),
+        {number, sale, amount, message});
 }
 
 void RestaurantBanners::addKitchenGuardBanners(RestaurantController& rest)

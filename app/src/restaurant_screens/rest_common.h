@@ -21,6 +21,7 @@ namespace pos {
 
 class PosController;
 class RestaurantController;
+struct OrderOp;
 
 // What the restaurant screens read of the device's kitchen link: its status
 // and the ready notices (newest first). Until the kitchen side reports them
@@ -111,6 +112,9 @@ protected:
 private:
     // The fires the kitchen hub refused and the wrong codes it was given.
     void addKitchenGuardBanners(RestaurantController& rest);
+    // A refused settlement: the sale it belongs to, and what staff check.
+    QString settleRefusedText(PosController& pos, const OrderOp& op, const QString& number,
+                              const QString& message) const;
 
     bool m_showFailed;
     QVBoxLayout* m_column;

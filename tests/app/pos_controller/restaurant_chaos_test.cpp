@@ -7,6 +7,7 @@
 #include "two_till_fixture.h"
 
 #include "core/json_read.h"
+#include "fake_back_office/fake_restaurant_pricing.h"
 #include "sell/product.h"
 
 #include <QRandomGenerator>
@@ -601,13 +602,44 @@ protected:
         const auto settleCount = [&](const QString& serverId) {
             return server.log.filter(QStringLiteral("settle ") + serverId + QLatin1Char(' ')).size();
         };
-        // Pays one order on till t: the sale is the order, to the halala.
+        // Pays one order on till t: the sale is the order the back office
+        // holds, its live lines and its total to the halala. A bill the back
+        // office holds otherwise is shown first; the cashier pays it.
         const auto payOn = [&](int t, const RestOrder& o) {
-            await(restOf(t).preparePay(o.localId));
+            try {
+                await(restOf(t).preparePay(o.localId));
+            } catch (const PosError& e) {
+                if (e.code() != u"pos.order_changed_elsewhere")
+                    throw;
+                note(QStringLiteral("  the bill of %1 changed at the back office").arg(shortId(o.localId)));
+                await(restOf(t).preparePay(o.localId));
+            }
+            const Dec due = restOf(t).byLocal(o.localId)->total();
             const IssuedDoc issued =
-                await(restOf(t).pay(o.localId, {Tender{QStringLiteral("cash"), o.total() + Dec::of(100)}}));
-            EXPECT_EQ(rows::textAt(issued.doc.json, "payable"), o.total().toFixed(2)) << describe(o.localId);
+                await(restOf(t).pay(o.localId, {Tender{QStringLiteral("cash"), due + Dec::of(100)}}));
             await(restOf(t).flush());
+            const Json& there = server.orders[*o.id];
+            const auto [service, delivery] = restaurantOrderFees(there);
+            EXPECT_EQ(halalasOf(Json(utf8(rows::textAt(issued.doc.json, "payable")))),
+                      restaurantOrderTotal(there) + service + delivery)
+                << describe(o.localId);
+            QStringList sold;
+            for (const Json& line : rows::field(issued.doc.json, "lines")) {
+                if (!rows::textAt(line, "productId").isEmpty())
+                    sold << rows::textAt(line, "productId") + QLatin1Char(' ')
+                                + Dec::parse(rows::textAt(line, "quantity")).toString();
+            }
+            QStringList held;
+            for (const Json& line : rows::field(there, "items")) {
+                // Shares and fees of a split are lines of no dish, like the
+                // sale's fee lines; the dishes are compared.
+                if (rows::textAt(line, "status") != u"void" && !rows::textAt(line, "productId").isEmpty())
+                    held << rows::textAt(line, "productId") + QLatin1Char(' ')
+                                + Dec::parse(rows::textAt(line, "qty")).toString();
+            }
+            sold.sort();
+            held.sort();
+            EXPECT_EQ(sold, held) << describe(o.localId);
             paidBills.push_back(*o.id);
         };
         std::vector<QString> ids;
@@ -631,6 +663,15 @@ protected:
                     for (const RestOrder& part : parts)
                         payOn(t, *restOf(t).byLocal(part.localId));
                 } else {
+                    // Sometimes the other device adds a dish just before the
+                    // guest pays, and this till does not hear of it.
+                    if (const std::optional<RestOrder> there = restOf(other).byLocal(localId);
+                        there && there->isActive() && roll(3) == 0) {
+                        restOf(other).addItem(localId, chaosDish(roll(4)), 1, std::nullopt);
+                        await(restOf(other).send(localId, std::nullopt, true));
+                        await(restOf(other).flush());
+                        note(QStringLiteral("  till %1 added a dish to %2 first").arg(other).arg(shortId(localId)));
+                    }
                     payOn(t, *o);
                 }
             } catch (const PosError& e) {

@@ -538,7 +538,7 @@ TEST_F(RestaurantOpsTest, VoidingAnItemDependsOnHowFarItWent)
     ASSERT_EQ(rest->queue().size(), queued + 1);
     EXPECT_EQ(rest->queue().back().kind, u"void");
     EXPECT_EQ(rest->queue().back().payload.dump(),
-              (Json{{"key", utf8(held.key)}, {"reason", "guest changed mind"}}.dump()));
+              (Json{{"key", utf8(held.key)}, {"reason", "guest changed mind"}, {"was", "held"}}.dump()));
     EXPECT_EQ(itemOf(o.localId, held.key).status, u"void");
 
     signInAs("u-super", "2222");

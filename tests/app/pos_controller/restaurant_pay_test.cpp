@@ -657,6 +657,179 @@ TEST_F(RestaurantPayTest, PayRefusesAnOrderThatChangedSinceItsCartWasLoaded)
     EXPECT_EQ(rest->byLocal(QStringLiteral("B"))->status, u"paid");
 }
 
+// The bill is the order the back office holds. A waiter adds a dessert to
+// table 5 on the handheld; no live event tells the cashier, but the till
+// reads the order before it takes money: it shows the bill with the dessert
+// and refuses the payment, so the cashier sees it before charging.
+TEST_F(RestaurantPayTest, ADishAddedOnAnotherDeviceIsOnTheBillBeforeAnyMoney)
+{
+    const QList<Tender> cash{Tender{QStringLiteral("cash"), Dec::parse("100")}};
+    struct Case {
+        const char* what;
+        bool dialogOpen;
+    };
+    const Case cases[] = {
+        {"added before Pay is pressed", false},
+        {"added while the payment dialog is open", true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString localId = QStringLiteral("T%1").arg(++n);
+        const std::size_t docs = store->docs(100).size();
+        const RestOrder t = sent(localId, {item(QStringLiteral("k%1").arg(n), QStringLiteral("p1"))});
+        if (c.dialogOpen)
+            await(rest->preparePay(localId));
+        ASSERT_TRUE(addLineElsewhere(office, *t.id, Json{{"productId", "p2"}, {"qty", "1"}}));
+        const PosError refused = c.dialogOpen ? refusal(rest->pay(localId, cash)) : refusal(rest->preparePay(localId));
+        EXPECT_EQ(refused.code(), u"pos.order_changed_elsewhere");
+        EXPECT_EQ(refused.messageEn(), u"The order changed on another device: check the bill.");
+        EXPECT_FALSE(refused.messageAr().isEmpty());
+        // The cashier now has the back office's bill in front of them.
+        EXPECT_EQ(rest->byLocal(localId)->live().size(), 2u);
+        EXPECT_EQ(controller->cart().lines().size(), 2);
+        EXPECT_EQ(store->docs(100).size(), docs);
+        EXPECT_TRUE(rest->queue().empty());
+        EXPECT_EQ(office.state().restaurant.orders[*t.id].value("status", ""), "open");
+
+        if (!c.dialogOpen)
+            await(rest->preparePay(localId));
+        const IssuedDoc issued = await(rest->pay(localId, cash));
+        EXPECT_EQ(rows::textAt(issued.doc.json, "payable"), u"12.50");
+        await(rest->flush());
+        EXPECT_EQ(office.state().restaurant.orders[*t.id].value("status", ""), "paid");
+    }
+}
+
+// A create answer is not the bill: the back office's own copy, read before
+// the money, is. An answer that prices the burger at 0.01 or 500.00, or says
+// the order is paid, while the back office keeps it at 22.00 and open.
+TEST_F(RestaurantPayTest, ACreateAnswerThatDisagreesWithTheBackOfficeIsNotWhatIsCharged)
+{
+    struct Case {
+        const char* what;
+        std::optional<std::string> price;
+        std::optional<std::string> status;
+    };
+    const Case cases[] = {
+        {"priced at 0.01", "0.01", std::nullopt},
+        {"priced at 500.00", "500.00", std::nullopt},
+        {"said to be paid", std::nullopt, "paid"},
+    };
+    office.state().sync.putRow(QStringLiteral("products"),
+                               Json{{"id", "p-burger"}, {"name_ar", "برجر"}, {"sale_price", "22.00"}, {"active", true}});
+    await(controller->pullCatalog(true));
+    ASSERT_TRUE(controller->catalog().productById(QStringLiteral("p-burger")));
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString localId = QStringLiteral("C%1").arg(++n);
+        rest->put(order(localId, {priced(QStringLiteral("b%1").arg(n), QStringLiteral("p-burger"), 1, 22)}));
+        office.state().restaurant.createAnswerPrice = c.price;
+        office.state().restaurant.createAnswerStatus = c.status;
+        await(rest->preparePay(localId));
+        office.state().restaurant.createAnswerPrice.reset();
+        office.state().restaurant.createAnswerStatus.reset();
+        const std::optional<RestOrder> o = rest->byLocal(localId);
+        ASSERT_TRUE(o && o->id);
+        const Json& there = office.state().restaurant.orders[*o->id];
+        ASSERT_EQ(halalasOf(there["items"][0]["unitPrice"]), 2200);
+        ASSERT_EQ(controller->cart().lines().size(), 1);
+        EXPECT_EQ(controller->cart().lines()[0].unitPrice.toFixed(2), u"22.00");
+        const IssuedDoc issued = await(rest->pay(localId, {Tender{QStringLiteral("cash"), Dec::parse("600")}}));
+        EXPECT_EQ(rows::textAt(issued.doc.json, "payable"), u"22.00");
+        await(rest->flush());
+        EXPECT_EQ(office.state().restaurant.orders[*o->id].value("status", ""), "paid");
+    }
+}
+
+// The order that is marked paid is the order as it stands when the sale is
+// stored: a line an open-orders refresh merged while pay waited for the
+// back office was not charged.
+TEST_F(RestaurantPayTest, ALineMergedWhilePayWaitsForTheBackOfficeIsNotMarkedPaid)
+{
+    // The cashier sees the branch's open orders.
+    office.state().staffMember(QStringLiteral("u-cashier"))->permissions.append(QStringLiteral("orders.view"));
+    controller->lock();
+    signIn();
+    const RestOrder a = sent(QStringLiteral("A"), {item(QStringLiteral("k1"), QStringLiteral("p1"))});
+    await(rest->preparePay(QStringLiteral("A")));
+    const QString orderPath = QStringLiteral("/v1/orders/") + *a.id;
+    office.script(orderPath, FakeReply::hanging());
+    const QList<Tender> cash{Tender{QStringLiteral("cash"), Dec::parse("100")}};
+    QCoro::Task<IssuedDoc> paying = rest->pay(QStringLiteral("A"), cash);
+    ASSERT_TRUE(spinUntil([&] { return office.requestsTo(orderPath).size() == 1; }));
+    ASSERT_TRUE(addLineElsewhere(office, *a.id, Json{{"productId", "p2"}, {"qty", "1"}}));
+    await(rest->refreshOrders());
+    ASSERT_EQ(rest->byLocal(QStringLiteral("A"))->live().size(), 2u);
+    // The back office gives no answer in time: the till goes on with its own copy.
+    ASSERT_TRUE(timers.pass(5000));
+    EXPECT_EQ(refusal(std::move(paying)).code(), u"pos.order_changed");
+    EXPECT_TRUE(store->docs(10).empty());
+    EXPECT_TRUE(rest->queue().empty());
+    EXPECT_TRUE(rest->byLocal(QStringLiteral("A"))->isActive());
+    office.clearScripts();
+    office.dropHanging();
+
+    await(rest->preparePay(QStringLiteral("A")));
+    const IssuedDoc issued = await(rest->pay(QStringLiteral("A"), cash));
+    EXPECT_EQ(rows::textAt(issued.doc.json, "payable"), u"12.50");
+}
+
+// A change the back office refused stands on the order: a void of a dish
+// already served keeps it off this till's bill while the back office still
+// has it. The order is not paid until the void is sent again or dropped;
+// dropped, the dish is on the bill again.
+TEST_F(RestaurantPayTest, AChangeTheBackOfficeRefusedStopsPaymentUntilRetriedOrDropped)
+{
+    const QList<Tender> cash{Tender{QStringLiteral("cash"), Dec::parse("100")}};
+    struct Case {
+        const char* what;
+        bool drop;
+        const char* payable;
+    };
+    const Case cases[] = {
+        {"dropped: the dish is charged", true, "20.00"},
+        {"retried once the dish was not served after all", false, "10.00"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString localId = QStringLiteral("V%1").arg(++n);
+        const std::size_t docs = store->docs(100).size();
+        const QString dish = QStringLiteral("d%1").arg(n);
+        const RestOrder v = sent(localId, {item(QStringLiteral("k%1").arg(n), QStringLiteral("p1")),
+                                           item(dish, QStringLiteral("p1"))});
+        Json& served = office.state().restaurant.orders[*v.id]["items"][1];
+        served["status"] = "served";
+        await(rest->voidItem(localId, dish, QStringLiteral("guest changed mind")));
+        ASSERT_EQ(rest->failedOps().size(), 1u);
+        EXPECT_EQ(rows::textAt(*rest->failedOps()[0].error, "code"), u"order.item_served");
+
+        EXPECT_EQ(refusal(rest->preparePay(localId)).code(), u"order.item_served");
+        EXPECT_TRUE(controller->cart().isEmpty());
+        EXPECT_EQ(store->docs(100).size(), docs);
+
+        const QString opId = rest->failedOps()[0].id;
+        if (c.drop) {
+            rest->dropOp(opId);
+            EXPECT_EQ(rest->byLocal(localId)->live().size(), 2u);
+        } else {
+            served["status"] = "fired";
+            await(rest->retryOp(opId));
+            EXPECT_EQ(rest->byLocal(localId)->live().size(), 1u);
+        }
+        EXPECT_TRUE(rest->queue().empty());
+        await(rest->preparePay(localId));
+        const IssuedDoc issued = await(rest->pay(localId, cash));
+        EXPECT_EQ(rows::textAt(issued.doc.json, "payable"), QString::fromLatin1(c.payable));
+        await(rest->flush());
+        const Json& there = office.state().restaurant.orders[*v.id];
+        EXPECT_EQ(there.value("status", ""), "paid");
+        EXPECT_EQ(restaurantOrderTotal(there), halalasOf(Json(c.payable)));
+    }
+}
+
 // The sale's transaction fails after the payment hook marked the order paid
 // (here the store refuses the hook's write of the queue): nothing of it
 // stands, the order is payable again.

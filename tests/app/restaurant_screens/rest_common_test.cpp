@@ -9,6 +9,10 @@
 #include "restaurant_screens/rest_keys.h"
 
 #include "fake_back_office/fake_reply.h"
+#include "fake_back_office/fake_restaurant_pricing.h"
+#include "store/local_shift.h"
+#include "t1_ui/core/t1_format.h"
+#include "t1_ui/t1_context.h"
 #include "store/pos_store.h"
 
 #include "t1_ui/core/t1_l10n.h"
@@ -242,33 +246,76 @@ TEST_F(RestaurantBannersTest, ARefusedOperationNamesTheOrderNumberAndTheMessageI
     }
 }
 
-TEST_F(RestaurantBannersTest, ARefusedSettlementSaysWhatDismissingItMeans)
+// Two devices paid the order within one settle's round trip: the other
+// device's settlement reached the back office first, and this till's is
+// refused. The money was taken here all the same: the bar names the sale and
+// its amount, so staff check the order and refund a payment taken twice.
+TEST_F(RestaurantBannersTest, ARefusedSettlementNamesTheSaleAndWhereTheMoneyWasTaken)
 {
+    LocalShift shift;
+    shift.localId = QStringLiteral("shift-1");
+    shift.userId = QStringLiteral("u-cashier");
+    shift.openedAt = QStringLiteral("2026-01-01T08:00:00.000+03:00");
+    store->putShift(shift);
+    await(controller->init());
+    await(controller->pinLogin(member(QStringLiteral("u-cashier")), QStringLiteral("1111")));
+
     RestOrder o;
     o.localId = QStringLiteral("S");
-    o.id = QStringLiteral("o-gone");
     o.number = QStringLiteral("7");
-    o.status = QStringLiteral("paid");
+    RestItem burger;
+    burger.key = QStringLiteral("k1");
+    burger.nameAr = QStringLiteral("برجر");
+    burger.unitPrice = burger.lineTotal = Dec::of(22);
+    o.items = {burger};
     rest->put(o);
-    rest->op(QStringLiteral("settle"), o.localId, Json{{"localNumber", "S-1"}});
+    rest->op(QStringLiteral("create"), o.localId, Json{{"keys", Json::array({"k1"})}, {"fire", false}});
     await(rest->flush());
+    const QString id = rest->byLocal(QStringLiteral("S"))->id.value_or(QString());
+    ASSERT_FALSE(id.isEmpty());
+    Json& line = office.state().restaurant.orders[id]["items"][0];
+    line["unitPrice"] = "22.00";
+    line["lineTotal"] = "22.00";
+    await(rest->loadOrder(QStringLiteral("S")));
+
+    // The other device's settlement lands while this till's is on its way.
+    bool paidThere = false;
+    office.setLever([&](FakeRequest& request, const std::function<FakeReply()>& route) {
+        if (request.path.endsWith(QStringLiteral("/settle")) && !paidThere) {
+            paidThere = true;
+            payOrderElsewhere(office, id);
+        }
+        return route();
+    });
+    await(rest->preparePay(QStringLiteral("S")));
+    const IssuedDoc issued = await(rest->pay(QStringLiteral("S"), {Tender{QStringLiteral("cash"), Dec::of(50)}}));
+    await(rest->flush());
+    office.setLever({});
+    ASSERT_TRUE(paidThere);
     ASSERT_EQ(rest->failedOps().size(), 1u);
     const OrderOp op = rest->failedOps()[0];
+    EXPECT_EQ(op.kind, u"settle");
+    const QString sale = issued.doc.localNumber;
     for (const bool en : {true, false}) {
         setLanguage(en ? QStringLiteral("en") : QStringLiteral("ar"));
         open();
         const QString message = QString::fromStdString(op.error->value(en ? "messageEn" : "messageAr", std::string()));
+        const QString amount = t1ui::t1Format(screen).money(QStringLiteral("22.00"));
         EXPECT_EQ(textOf(rest_keys::opFailed(op.id) + QStringLiteral("-text")),
-                  en ? QStringLiteral("The server refused an operation on order #7: ") + message
-                          + QStringLiteral(" Dismissing keeps the sale and the order paid on this till; the back "
-                                           "office keeps the order open until it is closed there.")
-                     : QStringLiteral("رفض الخادم عملية على الطلب #7: ") + message
-                          + QStringLiteral(" التجاهل يُبقي الفاتورة والطلب مدفوعًا على هذا الجهاز، ويبقى الطلب "
-                                           "مفتوحًا في لوحة التحكم حتى يُغلق هناك."));
+                  en ? QStringLiteral("The server refused to close order #7 for sale %1 (%2): %3 The money was taken "
+                                      "on this till: check the order at the back office, and if it was paid there "
+                                      "too, refund this sale. Dismissing keeps the sale and the order paid on this "
+                                      "till.")
+                           .arg(sale, amount, message)
+                     : QStringLiteral("رفض الخادم إقفال الطلب #7 بالفاتورة %1 (%2): %3 المبلغ انحسب على هذا الجهاز: "
+                                      "راجع الطلب في لوحة التحكم، وإذا انحسب مرتين فاسترجع هذه الفاتورة. التجاهل "
+                                      "يُبقي الفاتورة والطلب مدفوعًا على هذا الجهاز.")
+                           .arg(sale, amount, message));
     }
     ASSERT_TRUE(tap(rest_keys::opDrop(op.id)));
     EXPECT_TRUE(rest->failedOps().empty());
     EXPECT_EQ(rest->byLocal(QStringLiteral("S"))->status, u"paid");
+    EXPECT_EQ(store->docs(10).size(), 1u);
 }
 
 // On the hub device: a fire its full hub refused is named with its order,

@@ -277,12 +277,16 @@ protected:
         ASSERT_FALSE(controller->online());
     }
 
-    // An order the back office knows: three demo products sent to the kitchen.
+    // An order the back office knows: three demo products sent to the kitchen,
+    // priced there as on the till.
     RestOrder sentOrder()
     {
         RestOrder o = rest->newOrder(OrderType::dineIn);
-        for (const char* id : {"p-juice", "p-water", "p-coffee"})
+        for (const char* id : {"p-juice", "p-water", "p-coffee"}) {
+            office.state().sync.putRow(QStringLiteral("products"),
+                                       Json{{"id", id}, {"name_ar", "طبق"}, {"sale_price", "10"}, {"active", true}});
             rest->addItem(o.localId, dish(id, "10"), 1, std::nullopt);
+        }
         await(rest->send(o.localId));
         await(rest->flush());
         const std::optional<RestOrder> sent = rest->byLocal(o.localId);

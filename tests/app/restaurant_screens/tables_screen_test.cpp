@@ -55,6 +55,11 @@ protected:
     void SetUp() override
     {
         RestaurantScreenFixture::SetUp();
+        // The back office prices the dishes as the till does.
+        office.state().sync.putRow(QStringLiteral("products"),
+                                   Json{{"id", "p-burger"}, {"name_ar", "برجر"}, {"sale_price", "25"}, {"active", true}});
+        office.state().sync.putRow(QStringLiteral("products"),
+                                   Json{{"id", "p-cola"}, {"name_ar", "كولا"}, {"sale_price", "5"}, {"active", true}});
         host = std::make_unique<ControllerPrintHost>(*controller);
         print = std::make_unique<PrintService>(*host);
         setup(kPlan);

@@ -4,6 +4,7 @@
 #include "fake_back_office/fake_back_office.h"
 #include "fake_back_office/fake_restaurant_pricing.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace pos::test {
@@ -94,6 +95,15 @@ Handler createLevers(FakeRestaurantState& r, Handler inner)
         Json& items = body["items"];
         for (int n = r.createAnswerLeavesOut; n > 0 && items.is_array() && !items.empty(); --n)
             items.erase(items.size() - 1);
+        if (r.createAnswerPrice && items.is_array()) {
+            for (Json& item : items) {
+                const long long qty = textOf(item.value("qty", Json("1"))).toLongLong();
+                item["unitPrice"] = *r.createAnswerPrice;
+                item["lineTotal"] = moneyText(halalasOf(Json(*r.createAnswerPrice)) * std::max(qty, 1LL));
+            }
+        }
+        if (r.createAnswerStatus)
+            body["status"] = *r.createAnswerStatus;
         return FakeReply::json(body, reply.status);
     };
 }
@@ -248,6 +258,11 @@ void installRestaurantRoutes(FakeBackOffice& office)
         const std::string itemId = request.params.value(QStringLiteral("itemId")).toStdString();
         for (Json& item : (*o)["items"]) {
             if (item.value("id", "") == itemId) {
+                // A dish the guest already has is not taken off the bill.
+                if (item.value("status", "") == "served")
+                    return FakeReply::error(409, QStringLiteral("order.item_served"),
+                                            QStringLiteral("الصنف تقدّم للضيف وما يمكن إلغاؤه."),
+                                            QStringLiteral("The item was already served and cannot be voided."));
                 item["status"] = "void";
                 item["voidReason"] = request.queryValue(QStringLiteral("reason")).value_or(QString()).toStdString();
                 return FakeReply::json(*o);
@@ -280,7 +295,18 @@ void installRestaurantRoutes(FakeBackOffice& office)
         Json* o = order(request);
         if (!o)
             return notFound();
+        // Settled once: the same sale again is answered as done, any other
+        // settlement of a closed order is refused.
+        const std::string number = textOf(request.json().value("localNumber", Json())).toStdString();
+        const std::string status = o->value("status", "open");
+        if (status == "paid" || status == "closed" || status == "cancelled") {
+            if (status == "paid" && o->value("settledWith", "") == number)
+                return FakeReply::json(Json{{"ok", true}});
+            return FakeReply::error(409, QStringLiteral("order.closed"), QStringLiteral("الطلب مقفل."),
+                                    QStringLiteral("The order is closed."));
+        }
         (*o)["status"] = "paid";
+        (*o)["settledWith"] = number;
         seatOrder(r, request.params.value(QStringLiteral("id")), Json());
         r.log << QStringLiteral("settle %1 %2").arg(request.params.value(QStringLiteral("id")),
                                                     textOf(request.json().value("localNumber", Json())));

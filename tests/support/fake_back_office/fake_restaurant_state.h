@@ -73,6 +73,10 @@ struct FakeRestaurantState {
     // (".." included), and the answers about one order (read, lines added,
     // fired, voided, moved) given as this other order instead.
     int createAnswerLeavesOut = 0;
+    // A create answered with every line at this unit price, or with this
+    // status, while the order is kept as made.
+    std::optional<std::string> createAnswerPrice;
+    std::optional<std::string> createAnswerStatus;
     std::optional<QString> nextOrderId;
     std::optional<QString> answerAsOrder;
 };
