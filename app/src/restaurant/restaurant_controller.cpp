@@ -140,6 +140,12 @@ void RestaurantController::load()
             if (!element.is_object() || order.localId.isEmpty())
                 return QString();
             putOrder(order);
+            // The order's customer is stored beside it; an order stored
+            // without one has none known here.
+            if (const Json& kept = rows::field(element, "customer"); order.customerId && kept.is_object())
+                if (const std::optional<Customer> customer = Customer::fromRow(kept);
+                    customer && customer->id == *order.customerId)
+                    m_customers[customer->id] = *customer;
             return order.localId;
         } catch (const T1Error&) {
             return QString();
@@ -296,12 +302,23 @@ void RestaurantController::saveOrders()
             continue;
         auto cached = m_orderTexts.find(id);
         if (cached == m_orderTexts.end())
-            cached = m_orderTexts.emplace(id, order.toJson().dump()).first;
+            cached = m_orderTexts.emplace(id, storedOrderText(order)).first;
         wanted.emplace_back(id, &cached->second);
     }
     // Only the changed orders are written. Inside a sale's transaction
     // (paying) they go with the sale, and again after it, as it may roll back.
     m_orderRows.sync(m_saveInto ? *m_saveInto : m_pos.store(), wanted, m_saveInto != nullptr);
+}
+
+// An order's record: the order, and the customer picked for it, so that its
+// cart gets the customer after a restart too.
+std::string RestaurantController::storedOrderText(const RestOrder& order) const
+{
+    Json json = order.toJson();
+    if (order.customerId)
+        if (const auto customer = m_customers.find(*order.customerId); customer != m_customers.end())
+            json["customer"] = customer->second.toJson();
+    return json.dump();
 }
 
 void RestaurantController::savePrefs()

@@ -442,13 +442,20 @@ private:
     std::optional<PosError> checkSplit(const QString& parentLocalId);
     std::optional<QString> splitOfPart(const QString& partLocalId) const;
     std::map<QString, Json> m_splits;
-    // Customers the till's cart has held this run, by id: the one picked
-    // for an order goes into the cart it is paid from.
+    // Customers the till's cart has held this run and those stored with the
+    // orders, by id: the one picked for an order goes into the cart it is
+    // paid from, and is stored in the order's record.
     std::map<QString, Customer> m_customers;
     // Delivery-app orders whose decision is in flight (restaurant_delivery.cpp).
     QSet<QString> m_deciding;
     static PosError decisionBusy();
     void rememberCartCustomer();
+    std::string storedOrderText(const RestOrder& order) const;
+    // Creates whose last try the back office answered with a server error,
+    // not lost on the way: one not found among the open orders is sent
+    // again. Kept in memory only, so after a restart such a create counts
+    // as possibly made.
+    QSet<QString> m_createsAnswered;
     // Orders whose split request is in flight.
     QSet<QString> m_splitting;
     QCoro::Task<void> lookUpCallTrack(QString localId, std::shared_ptr<CallTrackLookup> lookup);

@@ -159,6 +159,10 @@ void RestaurantController::onCloudEvent(const Json& message)
     // board's columns follow these events on the kitchen side.
     if (m_kitchen) {
         onHubCloudEvent(type, data);
+        // The hub is a cashier too: an order paid or cancelled elsewhere
+        // leaves its own open orders as well as its kitchen.
+        if (type == u"order.paid" || type == u"order.cancelled")
+            closedElsewhere(type, data);
         return;
     }
     if (mode == kKitchen) {

@@ -89,6 +89,50 @@ Json madeFor(Json answer, const QString& localId)
     return answer;
 }
 
+// The stored error of an operation kept failed for staff to retry or drop.
+Json errorOf(const PosError& error)
+{
+    Json out = Json::object();
+    out["code"] = utf8(error.code());
+    out["messageAr"] = utf8(error.messageAr());
+    out["messageEn"] = utf8(error.messageEn());
+    return out;
+}
+
+// The order's stored record did not read when the till started (it was
+// kept aside): nothing of it can be sent, and a settle among them means
+// the back office was never told of a sale taken here.
+PosError unreadableOrder(const OrderOp& op)
+{
+    const QString code = QStringLiteral("pos.order_unreadable");
+    if (op.kind == u"settle") {
+        const QString sale = rows::textAt(op.payload, "localNumber");
+        return PosError(code,
+                        QStringLiteral("سجل هذا الطلب على الجهاز ما انقرأ، فلوحة التحكم ما تدري إنه انْدفع (الفاتورة %1). "
+                                       "أغلق الطلب في لوحة التحكم ثم تجاهل هذه العملية.")
+                            .arg(sale),
+                        QStringLiteral("This order's record on this till could not be read, so the back office was not "
+                                       "told it was paid (sale %1). Close the order in the back office, then dismiss this.")
+                            .arg(sale));
+    }
+    return PosError(code,
+                    QStringLiteral("سجل هذا الطلب على الجهاز ما انقرأ، فتغييره ما انرسل للوحة التحكم. راجع الطلب هناك ثم "
+                                   "تجاهل هذه العملية."),
+                    QStringLiteral("This order's record on this till could not be read, so its change was not sent to "
+                                   "the back office. Check the order there, then dismiss this."));
+}
+
+PosError maybeSent()
+{
+    return PosError(QStringLiteral("pos.order_maybe_sent"),
+                    QStringLiteral("ضاع رد الخادم على إرسال هذا الطلب، والطلب مو بين الطلبات المفتوحة: يمكن إنه وصل لوحة "
+                                   "التحكم وانْدفع أو انقفل من جهاز ثاني. راجعه هناك، ثم أعد إرساله إذا ما هو موجود أو "
+                                   "تجاهل هذه العملية."),
+                    QStringLiteral("The answer to sending this order was lost, and it is not among the back office's open "
+                                   "orders: it may already be there, paid or closed on another device. Check it there, "
+                                   "then send it again if it is missing, or dismiss this."));
+}
+
 } // namespace
 
 int RestaurantController::pendingOps() const
@@ -256,8 +300,17 @@ QCoro::Task<void> RestaurantController::runFlush()
 QCoro::Task<RestaurantController::Run> RestaurantController::run(std::shared_ptr<OrderOp> op, QString bearer)
 {
     const std::optional<RestOrder> order = byLocal(op->orderLocalId);
-    if (!order)
-        co_return Run::done;
+    if (!order) {
+        // Orders with queued operations are kept until those are done, so
+        // a missing one is a record that did not read: the operation is not
+        // done, it waits where staff see it.
+        op->error = errorOf(unreadableOrder(*op));
+        saveQueue();
+        m_pos.report(std::make_exception_ptr(StateError(QStringLiteral("order record unreadable"))),
+                     QStringLiteral("restaurant: a queued \"%1\" names order %2, whose record could not be read")
+                         .arg(op->kind, op->orderLocalId));
+        co_return Run::rejected;
+    }
     static const QStringList needsServerId{QStringLiteral("add"),    QStringLiteral("fire"),
                                            QStringLiteral("void"),   QStringLiteral("move"),
                                            QStringLiteral("cancel"), QStringLiteral("settle")};
@@ -360,6 +413,19 @@ QCoro::Task<RestaurantController::Run> RestaurantController::runRequest(std::sha
                 }
                 co_return succeeded();
             }
+            // Not open there. After a server error it was not made: it is
+            // sent again. After a lost answer the back office may have made
+            // it and closed it since (paid on another device), and it has no
+            // look-up of a closed order by this till's id. Making it again
+            // could take a paid order's lines once more, so staff decide:
+            // sent afresh on a retry, or dismissed.
+            if (!m_createsAnswered.remove(op->id)) {
+                ++op->attempts;
+                op->sent = false;
+                op->error = errorOf(maybeSent());
+                saveQueue();
+                co_return Run::rejected;
+            }
         }
         op->sent = true;
         saveQueue();
@@ -394,6 +460,12 @@ QCoro::Task<RestaurantController::Run> RestaurantController::runRequest(std::sha
             answer = madeFor(co_await api().create(std::move(body), bearer), order.localId);
         } catch (const t1api::T1ApiException& e) {
             refusedUnapplied(*op, e);
+            if (*alive) {
+                if (e.status() >= 500)
+                    m_createsAnswered.insert(op->id);
+                else
+                    m_createsAnswered.remove(op->id);
+            }
             throw;
         }
         if (!*alive)

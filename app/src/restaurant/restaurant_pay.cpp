@@ -314,8 +314,19 @@ std::optional<Customer> RestaurantController::orderCustomer(const RestOrder& ord
 
 void RestaurantController::rememberCartCustomer()
 {
-    if (const std::optional<Customer>& customer = m_pos.cart().customer(); customer && !customer->id.isEmpty())
-        m_customers[customer->id] = *customer;
+    const std::optional<Customer>& customer = m_pos.cart().customer();
+    if (!customer || customer->id.isEmpty())
+        return;
+    const auto known = m_customers.find(customer->id);
+    if (known != m_customers.end() && known->second.toJson() == customer->toJson())
+        return;
+    m_customers[customer->id] = *customer;
+    // The records of the orders for this customer are written anew with it
+    // at their next save.
+    for (const auto& [localId, order] : m_orders) {
+        if (order.customerId == customer->id)
+            m_orderTexts.erase(localId);
+    }
 }
 
 void RestaurantController::loadIntoCart(const RestOrder& order)

@@ -5,6 +5,7 @@
 
 #include "core/cashier_session.h"
 #include "core/errors.h"
+#include "core/json_read.h"
 #include "pos_controller/pos_controller.h"
 #include "restaurant/rest_json.h"
 #include "store/pos_store.h"
@@ -62,6 +63,93 @@ std::vector<T> readAll(const std::vector<Json>& elements, Read read, int& bad)
         }
     }
     return out;
+}
+
+// A record of the setup that did not read, and whether its last good copy
+// took its place.
+struct Unread {
+    QString whatAr;
+    QString whatEn;
+    QString id;
+    bool kept = false;
+};
+
+// The setup with each record that does not read replaced by the copy of the
+// same id in the setup applied before, when that one reads: what the till
+// goes on with is its last good copy, not nothing. A record without such a
+// copy stays as sent (and is left out when applied).
+Json withLastGood(const Json& answer, const Json& previous, std::vector<Unread>& unread)
+{
+    struct Kind {
+        const char* key;
+        const char* whatAr;
+        const char* whatEn;
+        void (*read)(const Json&);
+    };
+    static const Kind kinds[] = {
+        {"floors", "الصالة", "floor", [](const Json& j) { Floor::fromJson(j); }},
+        {"stations", "محطة المطبخ", "kitchen station", [](const Json& j) { KitchenStation::fromJson(j); }},
+        {"routes", "توجيه المطبخ", "kitchen route", [](const Json& j) { StationRoute::fromJson(j); }},
+        {"groups", "مجموعة الإضافات", "modifier group", [](const Json& j) { ModifierGroup::fromJson(j); }},
+        {"combos", "خيار الكومبو", "combo slot", [](const Json& j) { ComboSlot::fromJson(j); }},
+        {"priceLists", "قائمة الأسعار", "price list", [](const Json& j) { PriceList::fromJson(j); }},
+    };
+    const auto reads = [](const Kind& kind, const Json& record) {
+        try {
+            kind.read(record);
+            return true;
+        } catch (const T1Error&) {
+            return false;
+        }
+    };
+    Json mended = answer;
+    if (!mended.is_object())
+        return mended;
+    for (const Kind& kind : kinds) {
+        if (!mended.contains(kind.key) || !mended[kind.key].is_array())
+            continue;
+        for (Json& record : mended[kind.key]) {
+            if (!record.is_object() || reads(kind, record))
+                continue;
+            Unread bad{QString::fromUtf8(kind.whatAr), QString::fromLatin1(kind.whatEn), rj::s(rj::at(record, "id"))};
+            const Json& before = rj::at(previous, kind.key);
+            if (!bad.id.isEmpty() && before.is_array()) {
+                for (const Json& old : before) {
+                    if (old.is_object() && rj::s(rj::at(old, "id")) == bad.id && reads(kind, old)) {
+                        record = old;
+                        bad.kept = true;
+                        break;
+                    }
+                }
+            }
+            unread.push_back(std::move(bad));
+        }
+    }
+    return mended;
+}
+
+PosError setupUnreadable(const std::vector<Unread>& unread)
+{
+    QStringList namesAr;
+    QStringList namesEn;
+    bool allKept = true;
+    for (const Unread& u : unread) {
+        namesAr << (u.id.isEmpty() ? u.whatAr : u.whatAr + QStringLiteral(" «") + u.id + QStringLiteral("»"));
+        namesEn << (u.id.isEmpty() ? u.whatEn : u.whatEn + QStringLiteral(" \"") + u.id + QStringLiteral("\""));
+        allKept = allKept && u.kept;
+    }
+    const QString count = QString::number(unread.size());
+    return PosError(
+        QStringLiteral("restaurant.setup_unreadable"),
+        QStringLiteral("ما انقرأ %1 من إعدادات المطعم القادمة من لوحة التحكم: %2. ").arg(count, namesAr.join(QStringLiteral("، ")))
+            + (allKept ? QStringLiteral("الجهاز يكمل بآخر نسخة سليمة منها؛ صحّحها في لوحة التحكم.")
+                       : QStringLiteral("الجهاز يكمل بآخر نسخة سليمة عنده منها، واللي ما له نسخة منها متروك لين "
+                                        "تنصلح في لوحة التحكم.")),
+        QStringLiteral("%1 records of the restaurant setup from the back office could not be read: %2. ")
+                .arg(count, namesEn.join(QStringLiteral(", ")))
+            + (allKept ? QStringLiteral("The till goes on with its last good copy of them; correct them in the back office.")
+                       : QStringLiteral("The till goes on with its last good copy of those it had; the others are left "
+                                        "out until they are corrected in the back office.")));
 }
 
 } // namespace
@@ -185,11 +273,19 @@ QCoro::Task<void> RestaurantController::refreshSetup()
     m_setupLoading = true;
     notify();
     try {
-        const Json setup = co_await api().setup();
+        const Json answer = co_await api().setup();
         if (!*alive)
             co_return;
         // An answer that comes after unpairing is not stored again.
         if (generation == m_generation && m_pos.device()) {
+            // Records that do not read keep their last good copy, which is
+            // stored with the rest so that it holds after a restart too.
+            std::vector<Unread> unread;
+            Json previous = Json::object();
+            if (const std::optional<QString> raw = m_pos.store().kv(kSetupKey))
+                if (const std::optional<Json> json = tryParseJson(utf8(*raw)); json && json->is_object())
+                    previous = *json;
+            const Json setup = withLastGood(answer, previous, unread);
             // The same setup as stored (most refreshes) changes nothing: it
             // is neither written nor applied again, and the live link stays.
             const QString text = qstr(setup.dump());
@@ -201,7 +297,10 @@ QCoro::Task<void> RestaurantController::refreshSetup()
                 if (liveUp() && liveTopics() != topics)
                     restartLive();
             }
-            m_setupError.reset();
+            if (unread.empty())
+                m_setupError.reset();
+            else
+                m_setupError = setupUnreadable(unread);
         }
     } catch (const t1api::T1ApiException& e) {
         if (!*alive)

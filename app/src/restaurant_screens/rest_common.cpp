@@ -268,6 +268,13 @@ void RestaurantBanners::rebuild()
     RestaurantController& rest = RestaurantScope::of(this);
     const LanStatus lan = RestaurantScope::kitchenOf(this).status();
 
+    // The till goes on with the setup it has while the back office cannot
+    // give it whole (a refresh refused, records that did not read); without
+    // any setup the tables screen shows the error in its place.
+    if (const std::optional<PosError>& setup = rest.setupError(); setup && rest.setupLoaded())
+        m_column->addWidget(bar(this, rest_keys::setupError, t1ui::T1ToneName::warn, kRefusedIcon,
+                                t1ui::t1IsAr(this) ? setup->messageAr() : setup->messageEn()));
+
     if (lan == LanStatus::lost) {
         const qint64 waiting = static_cast<qint64>(rest.lanOutbox().size());
         const QString text =

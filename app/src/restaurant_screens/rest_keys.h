@@ -8,6 +8,7 @@ namespace pos::rest_keys {
 
 inline const QString lanLost = QStringLiteral("lan-lost");
 inline const QString offline = QStringLiteral("rest-offline");
+inline const QString setupError = QStringLiteral("rest-setup-error");
 inline QString receiptsLate(int level) { return QStringLiteral("banner-offline-%1").arg(level); }
 inline QString opFailed(const QString& id) { return QStringLiteral("op-failed-") + id; }
 inline QString opRetry(const QString& id) { return QStringLiteral("op-retry-") + id; }

@@ -203,7 +203,9 @@ TEST_F(RestaurantLiveTest, DeliveryAppEventsRefreshTheWaitingOrders)
 }
 
 // Paid at the counter or cancelled on another device: the order leaves the
-// open orders of every cashier and waiter, and cannot be paid there.
+// open orders of every cashier and waiter, and cannot be paid there. The
+// cashier that is the branch's kitchen hub too: its kitchen follows the
+// event, and so do its own orders.
 TEST_F(RestaurantLiveTest, AnOrderPaidOrCancelledElsewhereIsClosedHereToo)
 {
     struct Case {
@@ -216,6 +218,8 @@ TEST_F(RestaurantLiveTest, AnOrderPaidOrCancelledElsewhereIsClosedHereToo)
         {"cashier", "order.cancelled", "cancelled"},
         {"waiter", "order.paid", "paid"},
         {"waiter", "order.cancelled", "cancelled"},
+        {"hub", "order.paid", "paid"},
+        {"hub", "order.cancelled", "cancelled"},
     };
     grantOrders();
     int n = 0;
@@ -226,11 +230,14 @@ TEST_F(RestaurantLiveTest, AnOrderPaidOrCancelledElsewhereIsClosedHereToo)
                 await(rest->stop());
                 await(controller->unpair());
             }
-            prefs(R"({"cashierMode":"on"})");
-            pairAs(QString::fromLatin1(c.mode));
+            const bool hub = std::string_view(c.mode) == "hub";
+            prefs(hub ? R"({"cashierMode":"on","lanRole":"main","lanCode":"123456"})" : R"({"cashierMode":"on"})");
+            pairAs(hub ? QStringLiteral("cashier") : QString::fromLatin1(c.mode));
             remake();
+            rest->lanPort = 0;
             signIn();
             await(rest->start());
+            ASSERT_EQ(rest->kitchenState() != nullptr, hub);
             ASSERT_TRUE(waitUntil([&] { return rest->liveUp(); }));
         }
         const QString localId = QStringLiteral("L%1").arg(++n);

@@ -179,5 +179,62 @@ TEST_F(RestaurantSaveTest, AVoidQueuedBeforeItsOrderWasStoredStandsAfterARestart
     EXPECT_EQ(rest->byLocal(QStringLiteral("L-v"))->items[0].status, u"void");
 }
 
+// The customer picked for an order is stored with it: after a restart the
+// order still names the customer and its cart gets it (the invoice carries
+// the customer, stored value and account sales stay offered). An order an
+// earlier version stored, with a customer id only, still reads.
+TEST_F(RestaurantSaveTest, AnOrdersCustomerIsStoredWithItAndReachesItsCartAfterARestart)
+{
+    pairDemo();
+    signIn();
+    await(rest->start());
+    Customer mona;
+    mona.id = QStringLiteral("c-1");
+    mona.kind = QStringLiteral("business");
+    mona.nameAr = QStringLiteral("منى");
+    mona.nameEn = QStringLiteral("Mona");
+    mona.vatNumber = QStringLiteral("300000000000003");
+    rest->put(order(QStringLiteral("A"), {dish(QStringLiteral("a"), "1")}));
+    controller->cart().setCustomer(mona);
+    rest->setOrderInfo(QStringLiteral("A"), mona.id);
+    controller->cart().clear();
+    controller->cart().setCustomer(std::nullopt);
+    RestOrder old = order(QStringLiteral("B"), {dish(QStringLiteral("b"), "1")});
+    old.customerId = QStringLiteral("c-9");
+
+    restart();
+    // B as an earlier version stored it: the order alone.
+    const std::optional<Json> kept = stored("rest.orders");
+    ASSERT_TRUE(kept);
+    Json list = *kept;
+    list.push_back(old.toJson());
+    StoredRows(QStringLiteral("rest.orders")).removeAll(*store);
+    store->setKv(QStringLiteral("rest.orders"), qstr(list.dump()));
+    signIn();
+    await(rest->start());
+
+    struct Case {
+        const char* localId;
+        std::optional<QString> customer;
+    };
+    const Case cases[] = {{"A", QStringLiteral("Mona")}, {"B", std::nullopt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.localId);
+        const std::optional<RestOrder> o = rest->byLocal(QString::fromLatin1(c.localId));
+        ASSERT_TRUE(o);
+        ASSERT_TRUE(o->customerId);
+        const std::optional<Customer> known = rest->orderCustomer(*o);
+        EXPECT_EQ(known ? known->name(false) : std::optional<QString>(), c.customer);
+        rest->loadIntoCart(*o);
+        const std::optional<Customer>& inCart = controller->cart().customer();
+        EXPECT_EQ(inCart ? inCart->name(false) : std::optional<QString>(), c.customer);
+        if (c.customer) {
+            EXPECT_EQ(inCart->id, mona.id);
+            EXPECT_EQ(inCart->vatNumber, mona.vatNumber);
+            EXPECT_TRUE(inCart->canTakeStandardInvoice());
+        }
+    }
+}
+
 } // namespace
 } // namespace pos::test

@@ -172,6 +172,78 @@ TEST_F(RestaurantSetupTest, ARefusedOrUnreachableRefreshKeepsThePreviousSetup)
     EXPECT_EQ(*stored("rest.setup"), Json::object());
 }
 
+// A record of the setup that does not read (a price list with a price that
+// is not a number, a floor whose tables are not a list) is shown to staff
+// where a failed refresh is, and the last good copy of it stays in force,
+// over restarts too: a dine-in order is not charged catalogue prices.
+TEST_F(RestaurantSetupTest, ARecordThatDoesNotReadIsShownAndItsLastGoodCopyStays)
+{
+    Json setup = Json::parse(R"({
+      "floors": [{"id": "f1", "nameAr": "الصالة", "tables": [{"id": "t1", "name": "1"}]}],
+      "device": {"priceListId": "pl-dine"},
+      "priceLists": [{"id": "pl-dine", "name": "صالة", "items": [{"productId": "p1", "price": "15.00"}]}]
+    })");
+    office.state().restaurant.setup = setup;
+    Product p1;
+    p1.id = QStringLiteral("p1");
+    p1.salePrice = QStringLiteral("20.00");
+    await(rest->start());
+    ASSERT_FALSE(rest->setupError());
+    ASSERT_EQ(rest->menuPrice(p1, std::nullopt, OrderType::dineIn), u"15.00");
+
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        const char* named; // in the English message
+    };
+    const Case cases[] = {
+        {"price list", [&] { office.state().restaurant.unreadablePriceList = QStringLiteral("pl-dine"); }, "pl-dine"},
+        {"floor",
+         [&] {
+             Json spoilt = setup;
+             spoilt["floors"][0]["tables"] = "none";
+             office.state().restaurant.setup = spoilt;
+         },
+         "f1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        office.state().restaurant.setup = setup;
+        office.state().restaurant.unreadablePriceList.reset();
+        await(rest->refreshSetup());
+        ASSERT_FALSE(rest->setupError());
+        c.spoil();
+        await(rest->refreshSetup());
+        ASSERT_TRUE(rest->setupError());
+        EXPECT_EQ(rest->setupError()->code(), u"restaurant.setup_unreadable");
+        EXPECT_FALSE(rest->setupError()->messageAr().isEmpty());
+        EXPECT_TRUE(rest->setupError()->messageEn().contains(QString::fromLatin1(c.named)))
+            << qPrintable(rest->setupError()->messageEn());
+        // The last good copy is in force, and after a restart too.
+        for (int start = 0; start < 2; ++start) {
+            EXPECT_EQ(rest->menuPrice(p1, std::nullopt, OrderType::dineIn), u"15.00");
+            ASSERT_EQ(rest->floors().size(), 1u);
+            EXPECT_EQ(rest->floors()[0].tables.size(), 1u);
+            if (start == 0) {
+                restart();
+                await(rest->start());
+            }
+        }
+        await(rest->refreshSetup());
+        ASSERT_TRUE(rest->setupError()) << "the back office still sends it";
+        EXPECT_EQ(rest->menuPrice(p1, std::nullopt, OrderType::dineIn), u"15.00");
+    }
+
+    // Mended at the back office: the error clears and its new copy holds.
+    office.state().restaurant.unreadablePriceList.reset();
+    setup["priceLists"][0]["items"][0]["price"] = "16.00";
+    office.state().restaurant.setup = setup;
+    await(rest->refreshSetup());
+    EXPECT_FALSE(rest->setupError());
+    EXPECT_EQ(rest->menuPrice(p1, std::nullopt, OrderType::dineIn), u"16.00");
+    EXPECT_EQ(*stored("rest.setup"), setup);
+}
+
 TEST_F(RestaurantSetupTest, ASecondRefreshWhileOneRunsAsksNothing)
 {
     await(rest->start());

@@ -246,6 +246,36 @@ TEST_F(RestaurantBannersTest, ARefusedOperationNamesTheOrderNumberAndTheMessageI
     }
 }
 
+// The till goes on with a setup the back office could not wholly give it
+// (a record that did not read, a refused refresh): the banner says what,
+// in the UI language, until a refresh reads whole.
+TEST_F(RestaurantBannersTest, ASetupThatDidNotReadWhollyIsTold)
+{
+    Json setup = Json::parse(R"({"floors": [{"id": "f1", "nameAr": "الصالة", "tables": []}],
+      "priceLists": [{"id": "pl-dine", "name": "صالة", "items": [{"productId": "p1", "price": "15.00"}]}]})");
+    office.state().restaurant.setup = setup;
+    await(rest->refreshSetup());
+    ASSERT_TRUE(rest->setupLoaded());
+    open();
+    EXPECT_FALSE(screen->findChild<QWidget*>(rest_keys::setupError));
+
+    office.state().restaurant.unreadablePriceList = QStringLiteral("pl-dine");
+    await(rest->refreshSetup());
+    ASSERT_TRUE(rest->setupError());
+    for (const bool en : {true, false}) {
+        setLanguage(en ? QStringLiteral("en") : QStringLiteral("ar"));
+        open();
+        EXPECT_EQ(textOf(rest_keys::setupError + QStringLiteral("-text")),
+                  en ? rest->setupError()->messageEn() : rest->setupError()->messageAr());
+    }
+
+    office.state().restaurant.unreadablePriceList.reset();
+    await(rest->refreshSetup());
+    settle();
+    EXPECT_FALSE(rest->setupError());
+    EXPECT_FALSE(screen->findChild<QWidget*>(rest_keys::setupError));
+}
+
 // Two devices paid the order within one settle's round trip: the other
 // device's settlement reached the back office first, and this till's is
 // refused. The money was taken here all the same: the bar names the sale and

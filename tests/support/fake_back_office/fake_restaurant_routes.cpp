@@ -79,10 +79,19 @@ QString branchOf(FakeBackOfficeState& state, const FakeRequest& request)
 Handler createLevers(FakeRestaurantState& r, Handler inner)
 {
     return [&r, inner](FakeRequest& request) {
+        if (r.lostCreate && *r.lostCreate == request.body) {
+            r.lostCreate.reset();
+            return FakeReply::dropped();
+        }
         FakeReply reply = inner(request);
         Json body = Json::parse(reply.body, nullptr, false);
         if (reply.status != 200 || !body.is_object())
             return reply;
+        if (r.createAnswersLost > 0) {
+            --r.createAnswersLost;
+            r.lostCreate = request.body;
+            return FakeReply::dropped();
+        }
         const QString made = textOf(body.value("id", Json()));
         if (r.nextOrderId && r.orders.contains(made)) {
             const QString id = *std::exchange(r.nextOrderId, std::nullopt);
@@ -201,6 +210,7 @@ void installRestaurantRoutes(FakeBackOffice& office)
     })));
 
     office.route("GET", QStringLiteral("/v1/orders"), staff(state, [&r](FakeRequest& request) {
+        r.lostCreate.reset();
         const bool openOnly = request.queryValue(QStringLiteral("status")) == QStringLiteral("open");
         Json list = Json::array();
         for (const QString& id : r.orderIds) {
@@ -381,7 +391,20 @@ void installRestaurantRoutes(FakeBackOffice& office)
         const FakeDevice* device =
             state.deviceByToken(QString::fromUtf8(request.header("x-t1-device").value_or(QByteArray())));
         const auto own = r.setups.constFind(device->branchId);
-        return FakeReply::json(own != r.setups.constEnd() ? *own : r.setup);
+        Json setup = own != r.setups.constEnd() ? *own : r.setup;
+        if (r.unreadablePriceList && setup.contains("priceLists") && setup["priceLists"].is_array()) {
+            for (Json& list : setup["priceLists"]) {
+                if (!list.is_object() || textOf(list.value("id", Json())) != *r.unreadablePriceList)
+                    continue;
+                if (!list.contains("items") || !list["items"].is_array() || list["items"].empty())
+                    list["items"] = Json::array({Json::object()});
+                for (Json& item : list["items"]) {
+                    if (item.is_object())
+                        item["price"] = "twelve";
+                }
+            }
+        }
+        return FakeReply::json(setup);
     }));
 
     office.route("GET", QStringLiteral("/v1/pos/restaurant/pending"), staff(state, [&r](FakeRequest&) {

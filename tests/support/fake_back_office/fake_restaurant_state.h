@@ -79,6 +79,15 @@ struct FakeRestaurantState {
     std::optional<std::string> createAnswerStatus;
     std::optional<QString> nextOrderId;
     std::optional<QString> answerAsOrder;
+    // Creates made with their answer lost on the way: the order is made,
+    // then the connection drops. The network's resend of that very request
+    // is dropped too, not made twice (lostCreate, until the next read of
+    // the orders).
+    int createAnswersLost = 0;
+    std::optional<QByteArray> lostCreate;
+    // The setup answered with this price list's prices unreadable (a price
+    // that is not a number), as a faulty back office would send it.
+    std::optional<QString> unreadablePriceList;
 };
 
 } // namespace pos::test
