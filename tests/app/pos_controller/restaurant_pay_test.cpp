@@ -757,8 +757,10 @@ TEST_F(RestaurantPayTest, ALineMergedWhilePayWaitsForTheBackOfficeIsNotMarkedPai
     const QString orderPath = QStringLiteral("/v1/orders/") + *a.id;
     office.script(orderPath, FakeReply::hanging());
     const QList<Tender> cash{Tender{QStringLiteral("cash"), Dec::parse("100")}};
+    // preparePay read the order already: wait for pay's own read.
+    const auto readsBefore = office.requestsTo(orderPath).size();
     QCoro::Task<IssuedDoc> paying = rest->pay(QStringLiteral("A"), cash);
-    ASSERT_TRUE(spinUntil([&] { return office.requestsTo(orderPath).size() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return office.requestsTo(orderPath).size() == readsBefore + 1; }));
     ASSERT_TRUE(addLineElsewhere(office, *a.id, Json{{"productId", "p2"}, {"qty", "1"}}));
     await(rest->refreshOrders());
     ASSERT_EQ(rest->byLocal(QStringLiteral("A"))->live().size(), 2u);
