@@ -389,8 +389,11 @@ QCoro::Task<void> RestaurantController::runRefreshBoard()
 
 void RestaurantController::putTicket(const KdsTicket& ticket)
 {
+    // What the cook pressed holds and goes on to the hub or the back office
+    // even when the store cannot write it (a full disk, say): the failure is
+    // reported, and the next good save writes the ticket.
     m_tickets[ticket.key] = ticket.toJson();
-    saveTickets();
+    saveTicketsReported();
     notify();
 }
 
@@ -417,8 +420,13 @@ void RestaurantController::applyLocal(const KdsTicket& ticket, const QString& ac
 
 void RestaurantController::queueCloudAction(const QString& serverId, const QString& action)
 {
+    // Queued in memory whatever the store says: the till's ticks send it.
     m_cloudActions.push_back({{QStringLiteral("serverId"), serverId}, {QStringLiteral("action"), action}});
-    saveCloudActions();
+    try {
+        saveCloudActions();
+    } catch (const std::exception&) {
+        m_pos.report(std::current_exception(), QStringLiteral("restaurant: kitchen actions save"));
+    }
 }
 
 QCoro::Task<void> RestaurantController::ticketAction(QString key, QString action)
