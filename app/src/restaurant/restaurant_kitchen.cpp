@@ -867,7 +867,7 @@ void RestaurantController::onLinkMessage(const Json& frame)
                 // under its own key now: the old key goes.
                 if (ticket.serverId && !m_tickets.contains(ticket.key)) {
                     const std::string sid = utf8(*ticket.serverId);
-                    std::erase_if(m_tickets, [&](const std::pair<const QString, Json>& held) {
+                    m_tickets.eraseIf([&](const std::pair<const QString, Json>& held) {
                         const Json& id = rows::field(held.second, "serverId");
                         return id.is_string() && id.get_ref<const std::string&>() == sid;
                     });
