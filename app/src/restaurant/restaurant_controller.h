@@ -296,6 +296,9 @@ public:
         QString orderLocalId;
         std::optional<QString> number;
         QString code;
+        // Counts up with every refusal noted: a screen tells the refusals of
+        // its own send from earlier ones.
+        std::uint64_t serial = 0;
     };
     const std::vector<KitchenRefusal>& fireRefusals() const { return m_fireRefusals; }
     void dismissFireRefusal(const QString& orderLocalId);
@@ -498,6 +501,7 @@ private:
     std::vector<HubPending> m_hubPending;
     void noteFireRefused(const QString& orderLocalId, const QString& code);
     std::vector<KitchenRefusal> m_fireRefusals;
+    std::uint64_t m_fireRefusalSerial = 0;
     int m_hubWrongCodes = 0;
     bool m_lanOutboxSaveQueued = false;
     void syncFromHub(const KitchenChange* change = nullptr);

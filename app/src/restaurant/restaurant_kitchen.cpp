@@ -1031,7 +1031,7 @@ void RestaurantController::noteFireRefused(const QString& orderLocalId, const QS
     if (const auto found = m_orders.find(orderLocalId); found != m_orders.end())
         number = found->second.number;
     std::erase_if(m_fireRefusals, [&](const KitchenRefusal& r) { return r.orderLocalId == orderLocalId; });
-    m_fireRefusals.insert(m_fireRefusals.begin(), KitchenRefusal{orderLocalId, number, code});
+    m_fireRefusals.insert(m_fireRefusals.begin(), KitchenRefusal{orderLocalId, number, code, ++m_fireRefusalSerial});
     if (m_fireRefusals.size() > kMaxNotices)
         m_fireRefusals.pop_back();
     m_pos.report(std::make_exception_ptr(std::runtime_error(
