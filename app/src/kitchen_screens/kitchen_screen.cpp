@@ -259,14 +259,31 @@ QString KitchenScreen::summaryText(const QDateTime& now) const
 std::vector<KdsTicket> KitchenScreen::viewList() const
 {
     const RestaurantController& rest = RestaurantScope::of(this);
-    return m_bumped ? rest.bumpedTickets() : *shownList(rest.activeTicketList());
+    if (m_bumped)
+        return rest.bumpedTickets();
+    const TicketList shown = shownList(rest.activeTicketList());
+    std::vector<KdsTicket> out;
+    out.reserve(shown->size());
+    for (const std::shared_ptr<const KdsTicket>& ticket : *shown)
+        out.push_back(*ticket);
+    return out;
 }
 
 KitchenScreen::TicketList KitchenScreen::shownList(const TicketList& active) const
 {
     if (!m_bumped && !m_expo)
         return active;
-    return std::make_shared<const std::vector<KdsTicket>>(viewList(*active));
+    auto list = std::make_shared<TicketRefs>();
+    if (m_bumped) {
+        for (KdsTicket& ticket : RestaurantScope::of(this).bumpedTickets())
+            list->push_back(std::make_shared<const KdsTicket>(std::move(ticket)));
+        return list;
+    }
+    for (const std::shared_ptr<const KdsTicket>& ticket : *active) {
+        if (ticket->status == QLatin1String("ready"))
+            list->push_back(ticket);
+    }
+    return list;
 }
 
 std::vector<KdsTicket> KitchenScreen::viewList(const std::vector<KdsTicket>& active) const
@@ -302,7 +319,7 @@ bool KitchenScreen::bumpKey(const QKeyEvent& event)
     if (event.type() != QEvent::KeyPress || event.isAutoRepeat())
         return false;
     const TicketList shown = shownList(RestaurantScope::of(this).activeTicketList());
-    const std::vector<KdsTicket>& list = *shown;
+    const TicketRefs& list = *shown;
     const QString typed = event.text();
     if (typed.size() == 1 && typed.at(0).isDigit()) {
         const int digit = typed.at(0).digitValue();
@@ -313,7 +330,7 @@ bool KitchenScreen::bumpKey(const QKeyEvent& event)
             return true;
         }
     }
-    const KdsTicket* target = list.empty() ? nullptr : &list[std::clamp(m_selected, 0, int(list.size()) - 1)];
+    const KdsTicket* target = list.empty() ? nullptr : list[std::size_t(std::clamp(m_selected, 0, int(list.size()) - 1))].get();
     switch (event.key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -356,8 +373,8 @@ QWidget* KitchenScreen::build(QWidget* context, PosController& pos, RestaurantCo
     const TicketList active = rest.activeTicketList();
     m_activeFired.clear();
     m_activeFired.reserve(active->size());
-    for (const KdsTicket& t : *active)
-        m_activeFired.push_back(t.firedAt);
+    for (const std::shared_ptr<const KdsTicket>& t : *active)
+        m_activeFired.push_back(t->firedAt);
     const TicketList list = shownList(active);
     if (m_selected >= int(list->size()))
         m_selected = list->empty() ? 0 : int(list->size()) - 1;
@@ -484,8 +501,9 @@ QWidget* KitchenScreen::buildHeader(RestaurantController& rest, const QDateTime&
     return header;
 }
 
-QWidget* KitchenScreen::buildBody(PosController& pos, RestaurantController& rest, const std::vector<KdsTicket>& active,
-                                  const TicketList& list, QWidget* parent)
+QWidget* KitchenScreen::buildBody(PosController& pos, RestaurantController& rest,
+                                  const TicketRefs& active, const TicketList& list,
+                                  QWidget* parent)
 {
     auto* body = new QWidget(parent);
     body->setAutoFillBackground(true);
@@ -503,7 +521,7 @@ QWidget* KitchenScreen::buildBody(PosController& pos, RestaurantController& rest
     return body;
 }
 
-QWidget* KitchenScreen::buildTotals(const std::vector<KdsTicket>& active, QWidget* parent)
+QWidget* KitchenScreen::buildTotals(const TicketRefs& active, QWidget* parent)
 {
     return allDayCount(active, parent);
 }
@@ -586,7 +604,7 @@ QWidget* KitchenScreen::buildTicketArea(PosController& pos, RestaurantController
     auto factory = [self, side, shown, selected, bumped, clock](int index, QWidget* parent) -> QWidget* {
         if (!self || !side)
             return nullptr;
-        const KdsTicket& t = (*shown)[std::size_t(index)];
+        const KdsTicket& t = *(*shown)[std::size_t(index)];
         TicketCardArgs args;
         args.ticket = t;
         args.position = index + 1;

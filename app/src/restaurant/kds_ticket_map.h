@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -65,12 +66,16 @@ public:
     // Moves on with every write.
     std::uint64_t revision() const { return m_revision; }
     // What was read of the ticket under this key since it was last written.
-    const KdsTicket* read(const QString& key) const
+    // Shared, not copied, with the lists made of them.
+    std::shared_ptr<const KdsTicket> read(const QString& key) const
     {
         const auto found = m_reads.find(key);
-        return found == m_reads.end() ? nullptr : &found->second;
+        return found == m_reads.end() ? nullptr : found->second;
     }
-    void keepRead(const QString& key, const KdsTicket& ticket) const { m_reads.insert_or_assign(key, ticket); }
+    void keepRead(const QString& key, std::shared_ptr<const KdsTicket> ticket) const
+    {
+        m_reads.insert_or_assign(key, std::move(ticket));
+    }
 
 private:
     void forget(const QString& key)
@@ -85,7 +90,7 @@ private:
     }
 
     Map m_map;
-    mutable std::map<QString, KdsTicket> m_reads;
+    mutable std::map<QString, std::shared_ptr<const KdsTicket>> m_reads;
     std::uint64_t m_revision = 0;
 };
 

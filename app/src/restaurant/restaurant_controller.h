@@ -321,13 +321,15 @@ public:
     std::vector<KdsTicket> activeTickets() const;
     // The same, shared: read and sorted once per change of the tickets, so a
     // screen that rebuilds with thousands held copies none of them.
-    std::shared_ptr<const std::vector<KdsTicket>> activeTicketList() const;
+    using KdsTicketRefs = std::vector<std::shared_ptr<const KdsTicket>>;
+    std::shared_ptr<const KdsTicketRefs> activeTicketList() const;
     // Bumped tickets, most recently finished first, at most 30.
     std::vector<KdsTicket> bumpedTickets() const;
     // Quantities still to make per Arabic item name, largest first.
     std::vector<std::pair<QString, Dec>> itemTotals() const;
     // The same over active tickets already at hand (a screen that has just read them).
     static std::vector<std::pair<QString, Dec>> itemTotals(const std::vector<KdsTicket>& active);
+    static std::vector<std::pair<QString, Dec>> itemTotals(const KdsTicketRefs& active);
     // The station's target minutes; 12 for an unknown station.
     int targetMinutes(const QString& stationId) const;
     // The kitchen stations this device shows: those of the kitchen filter,
@@ -572,7 +574,7 @@ private:
     struct ActiveTickets {
         std::uint64_t revision = 0;
         QStringList stations;
-        std::shared_ptr<const std::vector<KdsTicket>> tickets;
+        std::shared_ptr<const KdsTicketRefs> tickets;
     };
     mutable std::optional<ActiveTickets> m_active;
     bool m_boardLoading = false;

@@ -47,13 +47,13 @@ std::optional<KdsTicket> RestaurantController::ticketAt(const QString& key) cons
     // The screens read every ticket on each build: a ticket not written
     // since it was last read is not read again. One without its own fire
     // time takes now, so it is read each time.
-    if (const KdsTicket* read = m_tickets.read(key))
+    if (const std::shared_ptr<const KdsTicket> read = m_tickets.read(key))
         return *read;
     try {
         const QDateTime now = m_pos.now();
         KdsTicket ticket = KdsTicket::fromJson(it->second, now);
         if (ticket.firedAt != now)
-            m_tickets.keepRead(key, ticket);
+            m_tickets.keepRead(key, std::make_shared<const KdsTicket>(ticket));
         return ticket;
     } catch (const T1Error&) {
         m_pos.report(std::current_exception(), QStringLiteral("restaurant: a kept kitchen ticket cannot be read"));
@@ -63,10 +63,15 @@ std::optional<KdsTicket> RestaurantController::ticketAt(const QString& key) cons
 
 std::vector<KdsTicket> RestaurantController::activeTickets() const
 {
-    return *activeTicketList();
+    std::vector<KdsTicket> out;
+    const std::shared_ptr<const KdsTicketRefs> list = activeTicketList();
+    out.reserve(list->size());
+    for (const std::shared_ptr<const KdsTicket>& ticket : *list)
+        out.push_back(*ticket);
+    return out;
 }
 
-std::shared_ptr<const std::vector<KdsTicket>> RestaurantController::activeTicketList() const
+std::shared_ptr<const RestaurantController::KdsTicketRefs> RestaurantController::activeTicketList() const
 {
     QStringList stations;
     QSet<QString> shown;
@@ -76,36 +81,36 @@ std::shared_ptr<const std::vector<KdsTicket>> RestaurantController::activeTicket
     }
     if (m_active && m_active->revision == m_tickets.revision() && m_active->stations == stations)
         return m_active->tickets;
-    auto out = std::make_shared<std::vector<KdsTicket>>();
+    auto out = std::make_shared<KdsTicketRefs>();
     out->reserve(m_tickets.size());
     // A ticket read afresh on each call (no fire time of its own) keeps the
     // list from being kept.
     bool keep = true;
     for (const auto& [key, json] : m_tickets) {
-        const KdsTicket* read = m_tickets.read(key);
-        std::optional<KdsTicket> fresh;
+        std::shared_ptr<const KdsTicket> read = m_tickets.read(key);
         if (!read) {
-            fresh = ticketAt(key);
+            std::optional<KdsTicket> fresh = ticketAt(key);
             if (!fresh)
                 continue;
             read = m_tickets.read(key);
             if (!read) {
                 keep = false;
-                read = &*fresh;
+                read = std::make_shared<const KdsTicket>(std::move(*fresh));
             }
         }
         if (read->status == kBumped)
             continue;
         if (!shown.isEmpty() && !shown.contains(read->stationId))
             continue;
-        out->push_back(*read);
+        out->push_back(std::move(read));
     }
-    std::stable_sort(out->begin(), out->end(), [](const KdsTicket& a, const KdsTicket& b) {
-        if (a.priority != b.priority)
-            return a.priority;
-        return a.firedAt < b.firedAt;
-    });
-    std::shared_ptr<const std::vector<KdsTicket>> list = std::move(out);
+    std::stable_sort(out->begin(), out->end(),
+                     [](const std::shared_ptr<const KdsTicket>& a, const std::shared_ptr<const KdsTicket>& b) {
+                         if (a->priority != b->priority)
+                             return a->priority;
+                         return a->firedAt < b->firedAt;
+                     });
+    std::shared_ptr<const KdsTicketRefs> list = std::move(out);
     if (keep)
         m_active = ActiveTickets{m_tickets.revision(), stations, list};
     else
@@ -117,7 +122,7 @@ std::vector<KdsTicket> RestaurantController::bumpedTickets() const
 {
     std::vector<KdsTicket> out;
     for (const auto& [key, json] : m_tickets) {
-        if (const KdsTicket* read = m_tickets.read(key)) {
+        if (const std::shared_ptr<const KdsTicket> read = m_tickets.read(key)) {
             if (read->status == kBumped)
                 out.push_back(*read);
             continue;
@@ -136,15 +141,20 @@ std::vector<KdsTicket> RestaurantController::bumpedTickets() const
 
 std::vector<std::pair<QString, Dec>> RestaurantController::itemTotals() const
 {
-    return itemTotals(activeTickets());
+    return itemTotals(*activeTicketList());
 }
 
-std::vector<std::pair<QString, Dec>> RestaurantController::itemTotals(const std::vector<KdsTicket>& active)
+namespace {
+
+// Quantities still to make per Arabic item name, largest first.
+template <class Tickets, class Ticket>
+std::vector<std::pair<QString, Dec>> sumItems(const Tickets& active, Ticket ticketOf)
 {
     std::vector<std::pair<QString, Dec>> out;
     // Where each name's row is: thousands of tickets are summed in one pass.
     QHash<QString, std::size_t> rowOf;
-    for (const KdsTicket& ticket : active) {
+    for (const auto& entry : active) {
+        const KdsTicket& ticket = ticketOf(entry);
         if (ticket.status == kReady)
             continue;
         for (const KdsItem& item : ticket.items) {
@@ -161,6 +171,18 @@ std::vector<std::pair<QString, Dec>> RestaurantController::itemTotals(const std:
     }
     std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     return out;
+}
+
+} // namespace
+
+std::vector<std::pair<QString, Dec>> RestaurantController::itemTotals(const std::vector<KdsTicket>& active)
+{
+    return sumItems(active, [](const KdsTicket& t) -> const KdsTicket& { return t; });
+}
+
+std::vector<std::pair<QString, Dec>> RestaurantController::itemTotals(const KdsTicketRefs& active)
+{
+    return sumItems(active, [](const std::shared_ptr<const KdsTicket>& t) -> const KdsTicket& { return *t; });
 }
 
 int RestaurantController::targetMinutes(const QString& stationId) const
