@@ -25,10 +25,20 @@ public:
     using const_iterator = Map::const_iterator;
 
     KdsTicketMap() = default;
+    // All the tickets at once (a feed read again, the hub's tickets): what
+    // was read of a ticket that comes back unchanged is kept.
     KdsTicketMap& operator=(Map tickets)
     {
+        for (auto read = m_reads.begin(); read != m_reads.end();) {
+            const auto now = tickets.find(read->first);
+            const auto was = m_map.find(read->first);
+            if (now == tickets.end() || was == m_map.end() || now->second != was->second)
+                read = m_reads.erase(read);
+            else
+                ++read;
+        }
         m_map = std::move(tickets);
-        forgetAll();
+        ++m_revision;
         return *this;
     }
 

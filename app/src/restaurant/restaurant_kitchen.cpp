@@ -742,11 +742,13 @@ void RestaurantController::syncFromHub(const KitchenChange* change)
         for (const KitchenStation& station : myStations())
             mine.insert(station.id);
         const std::size_t before = m_tickets.size();
-        m_tickets.clear();
+        std::map<QString, Json> mineNow;
         for (const KdsTicket& ticket : m_kitchen->tickets()) {
             if (mine.contains(ticket.stationId))
-                m_tickets[ticket.key] = ticket.toJson();
+                mineNow[ticket.key] = ticket.toJson();
         }
+        // Tickets the change left as they were are not read again.
+        m_tickets = std::move(mineNow);
         if (m_tickets.size() > before && onEvent)
             onEvent(QStringLiteral("ticket"));
     }
