@@ -432,7 +432,7 @@ QWidget* TicketCard::buildItem(const KdsItem& item)
         for (const QString& part : combo)
             parts.append(shownText(part));
         spoken = t1ui::t1TrFill(this, QStringLiteral("{0} · مع {1}"), QStringLiteral("{0} · with {1}"),
-                                {spoken, parts.join(t1ui::t1Tr(this, QStringLiteral("، "), QStringLiteral(", ")))});
+                                {spoken, parts.join(t1ui::t1IsAr(this) ? QStringLiteral("، ") : QStringLiteral(", "))});
     }
     for (const QString& modifier : modifiers)
         spoken += QStringLiteral(" · ") + shownText(modifier);

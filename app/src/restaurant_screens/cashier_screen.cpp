@@ -682,7 +682,8 @@ QCoro::Task<void> RestaurantCashierScreen::send(bool fire)
         if (self)
             tell();
     }
-    const bool sent = co_await guard(this, std::move(sending));
+    // The screen may have closed while the hub was asked.
+    const bool sent = co_await guard(self.data(), std::move(sending));
     hold.reset();
     if (!self || !sent)
         co_return;
