@@ -11,9 +11,14 @@
 // bound of open tickets), and for the delivery burst the loads of the
 // waiting orders it caused (loads).
 
+#include "core/json_read.h"
 #include "fake_back_office/fake_live_link.h"
 #include "restaurant/lan/kitchen_state.h"
+#include "kitchen_screens/kitchen_screen.h"
 #include "restaurant/restaurant_controller.h"
+#include "restaurant_screens/rest_common.h"
+#include "t1_ui/foundation/t1_fonts.h"
+#include "t1_ui/foundation/t1_motion.h"
 
 #include "support/bench_till.h"
 #include "support/run_task.h"
@@ -22,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
+#include <QWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -54,10 +60,26 @@ struct PeakMemory {
         }
         return 0;
     }
+    // The process's resident memory now, in KiB.
+    static qint64 residentKib()
+    {
+        QFile f(QStringLiteral("/proc/self/status"));
+        if (!f.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').front().toLongLong();
+        }
+        return 0;
+    }
 };
 
+// How long one case may take to see its burst handled; past it the case says
+// so and stops, and the program goes on with the next.
+constexpr qint64 kCaseLimitMs = 180000;
+
 // Runs the loop until done() holds; the longest gap between two turns, in ms.
-qint64 runMeasuringStalls(const std::function<bool()>& done, qint64 limitMs = 600000)
+qint64 runMeasuringStalls(const std::function<bool()>& done, qint64 limitMs = kCaseLimitMs)
 {
     QElapsedTimer total;
     total.start();
@@ -162,8 +184,10 @@ void BM_HubTicketBurst(benchmark::State& state)
         const qint64 stall = std::max(runMeasuringStalls([&] { return !rest->notices().empty(); }), settleTurns());
         state.PauseTiming();
         const qsizetype held = rest->kitchenState()->ticketCount();
-        if (held < std::min<qsizetype>(burst, pos::KitchenState::kMaxActiveTickets))
-            state.SkipWithError("the burst was not taken");
+        if (rest->notices().empty() || held < std::min<qsizetype>(burst, pos::KitchenState::kMaxActiveTickets)) {
+            state.SkipWithError("the burst was not taken within the case's time limit");
+            break;
+        }
         report(state, stall, PeakMemory::kib() - before);
         state.counters["held"] = benchmark::Counter(double(held), benchmark::Counter::kAvgIterations);
         rest.reset();
@@ -173,33 +197,64 @@ void BM_HubTicketBurst(benchmark::State& state)
 BENCHMARK(BM_HubTicketBurst)->Arg(3000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A kitchen display fed by the back office (no hub) takes a burst of its
-// tickets, stored once per turn.
+// tickets, stored once per turn; with "screen" the kitchen screen is shown
+// over it, as on the device, and rebuilds on the changes. Past its bound the
+// display leaves new tickets in the back office's feed, so the burst ends
+// with a change of a ticket it holds (its first, started): once that shows,
+// every event before it was handled. Counters: stall_ms, peak_mb, held and,
+// as the display's resident memory once the burst is taken, rss_mb.
 void BM_KitchenDisplayTicketBurst(benchmark::State& state)
 {
     const int burst = int(state.range(0));
+    const bool onScreen = state.range(1) != 0;
+    t1ui::registerFonts();
+    t1ui::T1Motion::setEnabled(false);
     for (auto _ : state) {
         state.PauseTiming();
         t1bench::BenchTill till(twoStations("kitchen"));
         auto rest = restaurant(till, "{}");
+        std::unique_ptr<QWidget> window;
+        if (onScreen) {
+            window = t1bench::tillWindow(*till.controller);
+            pos::RestaurantScope::installOn(window.get(), *rest);
+            auto* screen = new pos::KitchenScreen(window.get());
+            screen->setGeometry(window->rect());
+            window->show();
+            settleTurns();
+        }
         for (int i = 0; i < burst; ++i)
             till.office.live().push(QStringLiteral("ticket.new"), ticketEvent(i));
+        Json marker = ticketEvent(0);
+        marker["status"] = "preparing";
+        till.office.live().push(QStringLiteral("ticket.new"), marker);
         PeakMemory::reset();
         const qint64 before = PeakMemory::kib();
         state.ResumeTiming();
-        // The events are taken in order: the last one's ticket shown means
-        // all of them were handled.
-        const QString last = QStringLiteral("t-%1").arg(burst - 1);
-        const qint64 stall = std::max(runMeasuringStalls([&] { return rest->tickets().contains(last); }), settleTurns());
+        const QString first = QStringLiteral("t-0");
+        const auto taken = [&] {
+            const auto held = rest->tickets().find(first);
+            return held != rest->tickets().end() && pos::rows::textAt(held->second, "status") == u"preparing";
+        };
+        const qint64 stall = std::max(runMeasuringStalls(taken, kCaseLimitMs), settleTurns());
         state.PauseTiming();
-        if (!rest->tickets().contains(last))
-            state.SkipWithError("the burst was not taken");
+        if (!taken()) {
+            state.SkipWithError("the burst was not taken within the case's time limit");
+            break;
+        }
         report(state, stall, PeakMemory::kib() - before);
         state.counters["held"] = benchmark::Counter(double(rest->tickets().size()), benchmark::Counter::kAvgIterations);
+        state.counters["rss_mb"] = benchmark::Counter(double(PeakMemory::residentKib()) / 1024.0,
+                                                      benchmark::Counter::kAvgIterations);
+        window.reset();
         rest.reset();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_KitchenDisplayTicketBurst)->Arg(3000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_KitchenDisplayTicketBurst)
+    ->ArgNames({"events", "screen"})
+    ->ArgsProduct({{3000, 20000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // A kitchen display holding 2,000 tickets takes one more: the turn that
 // stores it is the display's save.

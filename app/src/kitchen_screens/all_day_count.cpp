@@ -63,7 +63,7 @@ private:
 
 } // namespace
 
-QWidget* allDayCount(const std::vector<KdsTicket>& active, QWidget* parent)
+QWidget* allDayCount(const std::vector<std::shared_ptr<const KdsTicket>>& active, QWidget* parent)
 {
     const std::vector<std::pair<QString, Dec>> totals = RestaurantController::itemTotals(active);
     if (totals.empty())
@@ -98,8 +98,8 @@ QWidget* allDayCount(const std::vector<KdsTicket>& active, QWidget* parent)
     // English name the items give, when they give one.
     QHash<QString, QString> english;
     if (!t1ui::t1IsAr(parent)) {
-        for (const KdsTicket& t : active) {
-            for (const KdsItem& item : t.items) {
+        for (const std::shared_ptr<const KdsTicket>& t : active) {
+            for (const KdsItem& item : t->items) {
                 if (item.nameEn && !item.nameEn->isEmpty() && !english.contains(item.nameAr))
                     english.insert(item.nameAr, *item.nameEn);
             }

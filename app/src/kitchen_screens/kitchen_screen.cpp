@@ -259,7 +259,31 @@ QString KitchenScreen::summaryText(const QDateTime& now) const
 std::vector<KdsTicket> KitchenScreen::viewList() const
 {
     const RestaurantController& rest = RestaurantScope::of(this);
-    return m_bumped ? rest.bumpedTickets() : viewList(rest.activeTickets());
+    if (m_bumped)
+        return rest.bumpedTickets();
+    const TicketList shown = shownList(rest.activeTicketList());
+    std::vector<KdsTicket> out;
+    out.reserve(shown->size());
+    for (const std::shared_ptr<const KdsTicket>& ticket : *shown)
+        out.push_back(*ticket);
+    return out;
+}
+
+KitchenScreen::TicketList KitchenScreen::shownList(const TicketList& active) const
+{
+    if (!m_bumped && !m_expo)
+        return active;
+    auto list = std::make_shared<TicketRefs>();
+    if (m_bumped) {
+        for (KdsTicket& ticket : RestaurantScope::of(this).bumpedTickets())
+            list->push_back(std::make_shared<const KdsTicket>(std::move(ticket)));
+        return list;
+    }
+    for (const std::shared_ptr<const KdsTicket>& ticket : *active) {
+        if (ticket->status == QLatin1String("ready"))
+            list->push_back(ticket);
+    }
+    return list;
 }
 
 std::vector<KdsTicket> KitchenScreen::viewList(const std::vector<KdsTicket>& active) const
@@ -294,7 +318,8 @@ bool KitchenScreen::bumpKey(const QKeyEvent& event)
 {
     if (event.type() != QEvent::KeyPress || event.isAutoRepeat())
         return false;
-    const std::vector<KdsTicket> list = viewList();
+    const TicketList shown = shownList(RestaurantScope::of(this).activeTicketList());
+    const TicketRefs& list = *shown;
     const QString typed = event.text();
     if (typed.size() == 1 && typed.at(0).isDigit()) {
         const int digit = typed.at(0).digitValue();
@@ -305,7 +330,7 @@ bool KitchenScreen::bumpKey(const QKeyEvent& event)
             return true;
         }
     }
-    const KdsTicket* target = list.empty() ? nullptr : &list[std::clamp(m_selected, 0, int(list.size()) - 1)];
+    const KdsTicket* target = list.empty() ? nullptr : list[std::size_t(std::clamp(m_selected, 0, int(list.size()) - 1))].get();
     switch (event.key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -345,13 +370,14 @@ QWidget* KitchenScreen::build(QWidget* context, PosController& pos, RestaurantCo
     *m_now = now;
     m_row = nullptr;
     // The tickets are read once per build and shared by its parts.
-    const std::vector<KdsTicket> active = rest.activeTickets();
+    const TicketList active = rest.activeTicketList();
     m_activeFired.clear();
-    for (const KdsTicket& t : active)
-        m_activeFired.push_back(t.firedAt);
-    const std::vector<KdsTicket> list = viewList(active);
-    if (m_selected >= int(list.size()))
-        m_selected = list.empty() ? 0 : int(list.size()) - 1;
+    m_activeFired.reserve(active->size());
+    for (const std::shared_ptr<const KdsTicket>& t : *active)
+        m_activeFired.push_back(t->firedAt);
+    const TicketList list = shownList(active);
+    if (m_selected >= int(list->size()))
+        m_selected = list->empty() ? 0 : int(list->size()) - 1;
 
     auto* page = new QWidget(context);
     auto* column = new QVBoxLayout(page);
@@ -359,7 +385,7 @@ QWidget* KitchenScreen::build(QWidget* context, PosController& pos, RestaurantCo
     column->setSpacing(0);
     column->addWidget(buildHeader(rest, now, page));
     column->addWidget(new RestaurantBanners(false, page));
-    column->addWidget(buildBody(pos, rest, active, list, page), 1);
+    column->addWidget(buildBody(pos, rest, *active, list, page), 1);
     column->addWidget(buildFooter(rest, page));
     if (m_menu)
         m_menu->raise();
@@ -475,8 +501,9 @@ QWidget* KitchenScreen::buildHeader(RestaurantController& rest, const QDateTime&
     return header;
 }
 
-QWidget* KitchenScreen::buildBody(PosController& pos, RestaurantController& rest, const std::vector<KdsTicket>& active,
-                                  const std::vector<KdsTicket>& list, QWidget* parent)
+QWidget* KitchenScreen::buildBody(PosController& pos, RestaurantController& rest,
+                                  const TicketRefs& active, const TicketList& list,
+                                  QWidget* parent)
 {
     auto* body = new QWidget(parent);
     body->setAutoFillBackground(true);
@@ -494,13 +521,13 @@ QWidget* KitchenScreen::buildBody(PosController& pos, RestaurantController& rest
     return body;
 }
 
-QWidget* KitchenScreen::buildTotals(const std::vector<KdsTicket>& active, QWidget* parent)
+QWidget* KitchenScreen::buildTotals(const TicketRefs& active, QWidget* parent)
 {
     return allDayCount(active, parent);
 }
 
-QWidget* KitchenScreen::buildTicketArea(PosController& pos, RestaurantController& rest,
-                                        const std::vector<KdsTicket>& list, QWidget* parent)
+QWidget* KitchenScreen::buildTicketArea(PosController& pos, RestaurantController& rest, const TicketList& list,
+                                        QWidget* parent)
 {
     QPointer<RestaurantController> side(&rest);
     const bool ar = t1ui::t1IsAr(this);
@@ -557,7 +584,7 @@ QWidget* KitchenScreen::buildTicketArea(PosController& pos, RestaurantController
         spinner->setObjectName(kitchen_keys::loading);
         return centred(spinner, parent);
     }
-    if (list.empty()) {
+    if (list->empty()) {
         t1ui::T1EmptyStateArgs args;
         args.icon = kQuietIcon;
         args.title = m_bumped ? t1ui::t1Tr(this, QStringLiteral("ما فيه تذاكر مُنجزة"), QStringLiteral("No bumped tickets"))
@@ -568,7 +595,8 @@ QWidget* KitchenScreen::buildTicketArea(PosController& pos, RestaurantController
         return centred(empty, parent);
     }
 
-    auto shown = std::make_shared<const std::vector<KdsTicket>>(list);
+    // Shared with the cards made later by scrolling, not copied.
+    const TicketList shown = list;
     QPointer<KitchenScreen> self(this);
     const int selected = m_selected;
     const bool bumped = m_bumped;
@@ -576,7 +604,7 @@ QWidget* KitchenScreen::buildTicketArea(PosController& pos, RestaurantController
     auto factory = [self, side, shown, selected, bumped, clock](int index, QWidget* parent) -> QWidget* {
         if (!self || !side)
             return nullptr;
-        const KdsTicket& t = (*shown)[std::size_t(index)];
+        const KdsTicket& t = *(*shown)[std::size_t(index)];
         TicketCardArgs args;
         args.ticket = t;
         args.position = index + 1;
@@ -601,7 +629,7 @@ QWidget* KitchenScreen::buildTicketArea(PosController& pos, RestaurantController
         };
         return new TicketCard(std::move(args), parent);
     };
-    auto* row = new TicketRow(int(list.size()), TicketCard::kWidth, kCardGap, factory, parent);
+    auto* row = new TicketRow(int(list->size()), TicketCard::kWidth, kCardGap, factory, parent);
     row->setObjectName(kitchen_keys::tickets);
     connect(row, &TicketRow::offsetChanged, this, [this](int offset) { m_offset = offset; });
     row->setInitialOffset(m_offset);

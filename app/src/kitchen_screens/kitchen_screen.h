@@ -59,11 +59,16 @@ protected:
 private:
     QWidget* build(QWidget* context, PosController& pos, RestaurantController& rest);
     QWidget* buildHeader(RestaurantController& rest, const QDateTime& now, QWidget* parent);
-    QWidget* buildBody(PosController& pos, RestaurantController& rest, const std::vector<KdsTicket>& active,
-                       const std::vector<KdsTicket>& list, QWidget* parent);
-    QWidget* buildTicketArea(PosController& pos, RestaurantController& rest, const std::vector<KdsTicket>& list,
+    using TicketRefs = std::vector<std::shared_ptr<const KdsTicket>>;
+    using TicketList = std::shared_ptr<const TicketRefs>;
+    // The tickets the view shows, from the active tickets already read: the
+    // same list when every active ticket shows.
+    TicketList shownList(const TicketList& active) const;
+    QWidget* buildBody(PosController& pos, RestaurantController& rest, const TicketRefs& active,
+                       const TicketList& list, QWidget* parent);
+    QWidget* buildTicketArea(PosController& pos, RestaurantController& rest, const TicketList& list,
                              QWidget* parent);
-    QWidget* buildTotals(const std::vector<KdsTicket>& active, QWidget* parent);
+    QWidget* buildTotals(const TicketRefs& active, QWidget* parent);
     QWidget* buildFooter(RestaurantController& rest, QWidget* parent);
     void act(const QString& key, const QString& action);
     // A full rebuild, on the next turn of the loop.

@@ -425,6 +425,20 @@ QWidget* TicketCard::buildItem(const KdsItem& item)
     const QStringList combo = comboNames(this, item);
     const QStringList modifiers = modifierNames(this, item);
     const QString note = item.notes ? shownText(*item.notes) : QString();
+    // Heard, the item carries all that is drawn under its name: what makes
+    // up the meal, the modifiers and the note ("allergy: nuts").
+    if (!combo.isEmpty()) {
+        QStringList parts;
+        for (const QString& part : combo)
+            parts.append(shownText(part));
+        spoken = t1ui::t1TrFill(this, QStringLiteral("{0} · مع {1}"), QStringLiteral("{0} · with {1}"),
+                                {spoken, parts.join(t1ui::t1IsAr(this) ? QStringLiteral("، ") : QStringLiteral(", "))});
+    }
+    for (const QString& modifier : modifiers)
+        spoken += QStringLiteral(" · ") + shownText(modifier);
+    if (!note.isEmpty())
+        spoken = t1ui::t1TrFill(this, QStringLiteral("{0} · ملاحظة: {1}"), QStringLiteral("{0} · note: {1}"),
+                                {spoken, note});
     if (ready)
         spoken = t1ui::t1TrFill(this, QStringLiteral("{0} · جاهز"), QStringLiteral("{0} · ready"), {spoken});
     else if (isVoid)

@@ -9,6 +9,7 @@
 #include "pos_controller/loop_timer.h"
 #include "restaurant/dining_table.h"
 #include "restaurant/kds_ticket.h"
+#include "restaurant/kds_ticket_map.h"
 #include "restaurant/kitchen_station.h"
 #include "restaurant/lan/kitchen_state.h"
 #include "restaurant/lan/kitchen_store.h"
@@ -103,7 +104,7 @@ public:
     const std::vector<Json>& lanOutbox() const { return m_lanOutbox; }
     const std::vector<QMap<QString, QString>>& cloudActions() const { return m_cloudActions; }
     // Kitchen tickets as stored, by ticket key.
-    const std::map<QString, Json>& tickets() const { return m_tickets; }
+    const std::map<QString, Json>& tickets() const { return m_tickets.map(); }
     const std::optional<Json>& hub() const { return m_hub; }
     bool flushing() const { return m_flush.running(); }
     // The device mode as the restaurant side reads it ("cashier" without device info).
@@ -295,6 +296,9 @@ public:
         QString orderLocalId;
         std::optional<QString> number;
         QString code;
+        // Counts up with every refusal noted: a screen tells the refusals of
+        // its own send from earlier ones.
+        std::uint64_t serial = 0;
     };
     const std::vector<KitchenRefusal>& fireRefusals() const { return m_fireRefusals; }
     void dismissFireRefusal(const QString& orderLocalId);
@@ -315,12 +319,17 @@ public:
     const std::optional<PosError>& boardError() const { return m_boardError; }
     // Tickets not bumped of the shown stations: priority first, then oldest fired.
     std::vector<KdsTicket> activeTickets() const;
+    // The same, shared: read and sorted once per change of the tickets, so a
+    // screen that rebuilds with thousands held copies none of them.
+    using KdsTicketRefs = std::vector<std::shared_ptr<const KdsTicket>>;
+    std::shared_ptr<const KdsTicketRefs> activeTicketList() const;
     // Bumped tickets, most recently finished first, at most 30.
     std::vector<KdsTicket> bumpedTickets() const;
     // Quantities still to make per Arabic item name, largest first.
     std::vector<std::pair<QString, Dec>> itemTotals() const;
     // The same over active tickets already at hand (a screen that has just read them).
     static std::vector<std::pair<QString, Dec>> itemTotals(const std::vector<KdsTicket>& active);
+    static std::vector<std::pair<QString, Dec>> itemTotals(const KdsTicketRefs& active);
     // The station's target minutes; 12 for an unknown station.
     int targetMinutes(const QString& stationId) const;
     // The kitchen stations this device shows: those of the kitchen filter,
@@ -505,6 +514,7 @@ private:
     std::vector<HubPending> m_hubPending;
     void noteFireRefused(const QString& orderLocalId, const QString& code);
     std::vector<KitchenRefusal> m_fireRefusals;
+    std::uint64_t m_fireRefusalSerial = 0;
     int m_hubWrongCodes = 0;
     bool m_lanOutboxSaveQueued = false;
     void syncFromHub(const KitchenChange* change = nullptr);
@@ -570,8 +580,14 @@ private:
     void saveTicketsReported();
     bool m_ticketsLoading = false;
     std::optional<PosError> m_ticketsError;
-    // Tickets as last read, with the stored text they were read from, by key.
-    mutable std::map<QString, std::pair<Json, KdsTicket>> m_ticketReads;
+    // The active tickets of the shown stations as last sorted, kept until
+    // the tickets or the stations change.
+    struct ActiveTickets {
+        std::uint64_t revision = 0;
+        QStringList stations;
+        std::shared_ptr<const KdsTicketRefs> tickets;
+    };
+    mutable std::optional<ActiveTickets> m_active;
     bool m_boardLoading = false;
     std::optional<PosError> m_boardError;
     // Whether a back-office board load has been taken since this controller
@@ -657,7 +673,7 @@ private:
     std::unordered_map<const OrderOp*, std::pair<OrderOp, std::string>> m_opTexts;
     std::vector<Json> m_lanOutbox;
     std::vector<QMap<QString, QString>> m_cloudActions;
-    std::map<QString, Json> m_tickets;
+    KdsTicketMap m_tickets;
     std::optional<Json> m_hub;
     // Orders, tickets, the LAN outbox and the kitchen state are kept one
     // record per element: a save writes what changed.

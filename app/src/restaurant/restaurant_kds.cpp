@@ -12,6 +12,7 @@
 
 #include "t1_api/t1_api_exception.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -43,20 +44,16 @@ std::optional<KdsTicket> RestaurantController::ticketAt(const QString& key) cons
     const auto it = m_tickets.find(key);
     if (it == m_tickets.end())
         return std::nullopt;
-    // The screens read every ticket on each build: a ticket whose text is
-    // unchanged since it was last read is not read again. One without its own
-    // fire time takes now, so it is read each time.
-    if (const auto cached = m_ticketReads.find(key);
-        cached != m_ticketReads.end() && cached->second.first == it->second)
-        return cached->second.second;
+    // The screens read every ticket on each build: a ticket not written
+    // since it was last read is not read again. One without its own fire
+    // time takes now, so it is read each time.
+    if (const std::shared_ptr<const KdsTicket> read = m_tickets.read(key))
+        return *read;
     try {
         const QDateTime now = m_pos.now();
         KdsTicket ticket = KdsTicket::fromJson(it->second, now);
-        if (ticket.firedAt != now) {
-            if (m_ticketReads.size() > 2 * m_tickets.size() + 64)
-                m_ticketReads.clear();
-            m_ticketReads.insert_or_assign(key, std::make_pair(it->second, ticket));
-        }
+        if (ticket.firedAt != now)
+            m_tickets.keepRead(key, std::make_shared<const KdsTicket>(ticket));
         return ticket;
     } catch (const T1Error&) {
         m_pos.report(std::current_exception(), QStringLiteral("restaurant: a kept kitchen ticket cannot be read"));
@@ -66,30 +63,70 @@ std::optional<KdsTicket> RestaurantController::ticketAt(const QString& key) cons
 
 std::vector<KdsTicket> RestaurantController::activeTickets() const
 {
-    QSet<QString> shown;
-    for (const KitchenStation& station : myStations())
-        shown.insert(station.id);
     std::vector<KdsTicket> out;
-    for (const auto& [key, json] : m_tickets) {
-        const std::optional<KdsTicket> ticket = ticketAt(key);
-        if (!ticket || ticket->status == kBumped)
-            continue;
-        if (!shown.isEmpty() && !shown.contains(ticket->stationId))
-            continue;
+    const std::shared_ptr<const KdsTicketRefs> list = activeTicketList();
+    out.reserve(list->size());
+    for (const std::shared_ptr<const KdsTicket>& ticket : *list)
         out.push_back(*ticket);
-    }
-    std::stable_sort(out.begin(), out.end(), [](const KdsTicket& a, const KdsTicket& b) {
-        if (a.priority != b.priority)
-            return a.priority;
-        return a.firedAt < b.firedAt;
-    });
     return out;
+}
+
+std::shared_ptr<const RestaurantController::KdsTicketRefs> RestaurantController::activeTicketList() const
+{
+    QStringList stations;
+    QSet<QString> shown;
+    for (const KitchenStation& station : myStations()) {
+        stations.append(station.id);
+        shown.insert(station.id);
+    }
+    if (m_active && m_active->revision == m_tickets.revision() && m_active->stations == stations)
+        return m_active->tickets;
+    auto out = std::make_shared<KdsTicketRefs>();
+    out->reserve(m_tickets.size());
+    // A ticket read afresh on each call (no fire time of its own) keeps the
+    // list from being kept.
+    bool keep = true;
+    for (const auto& [key, json] : m_tickets) {
+        std::shared_ptr<const KdsTicket> read = m_tickets.read(key);
+        if (!read) {
+            std::optional<KdsTicket> fresh = ticketAt(key);
+            if (!fresh)
+                continue;
+            read = m_tickets.read(key);
+            if (!read) {
+                keep = false;
+                read = std::make_shared<const KdsTicket>(std::move(*fresh));
+            }
+        }
+        if (read->status == kBumped)
+            continue;
+        if (!shown.isEmpty() && !shown.contains(read->stationId))
+            continue;
+        out->push_back(std::move(read));
+    }
+    std::stable_sort(out->begin(), out->end(),
+                     [](const std::shared_ptr<const KdsTicket>& a, const std::shared_ptr<const KdsTicket>& b) {
+                         if (a->priority != b->priority)
+                             return a->priority;
+                         return a->firedAt < b->firedAt;
+                     });
+    std::shared_ptr<const KdsTicketRefs> list = std::move(out);
+    if (keep)
+        m_active = ActiveTickets{m_tickets.revision(), stations, list};
+    else
+        m_active.reset();
+    return list;
 }
 
 std::vector<KdsTicket> RestaurantController::bumpedTickets() const
 {
     std::vector<KdsTicket> out;
     for (const auto& [key, json] : m_tickets) {
+        if (const std::shared_ptr<const KdsTicket> read = m_tickets.read(key)) {
+            if (read->status == kBumped)
+                out.push_back(*read);
+            continue;
+        }
         const std::optional<KdsTicket> ticket = ticketAt(key);
         if (ticket && ticket->status == kBumped)
             out.push_back(*ticket);
@@ -104,27 +141,48 @@ std::vector<KdsTicket> RestaurantController::bumpedTickets() const
 
 std::vector<std::pair<QString, Dec>> RestaurantController::itemTotals() const
 {
-    return itemTotals(activeTickets());
+    return itemTotals(*activeTicketList());
 }
 
-std::vector<std::pair<QString, Dec>> RestaurantController::itemTotals(const std::vector<KdsTicket>& active)
+namespace {
+
+// Quantities still to make per Arabic item name, largest first.
+template <class Tickets, class Ticket>
+std::vector<std::pair<QString, Dec>> sumItems(const Tickets& active, Ticket ticketOf)
 {
     std::vector<std::pair<QString, Dec>> out;
-    for (const KdsTicket& ticket : active) {
+    // Where each name's row is: thousands of tickets are summed in one pass.
+    QHash<QString, std::size_t> rowOf;
+    for (const auto& entry : active) {
+        const KdsTicket& ticket = ticketOf(entry);
         if (ticket.status == kReady)
             continue;
         for (const KdsItem& item : ticket.items) {
             if (item.isVoid())
                 continue;
-            const auto it = std::find_if(out.begin(), out.end(), [&](const auto& row) { return row.first == item.nameAr; });
-            if (it == out.end())
+            const auto it = rowOf.constFind(item.nameAr);
+            if (it == rowOf.constEnd()) {
+                rowOf.insert(item.nameAr, out.size());
                 out.emplace_back(item.nameAr, item.qty);
-            else
-                it->second += item.qty;
+            } else {
+                out[*it].second += item.qty;
+            }
         }
     }
     std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     return out;
+}
+
+} // namespace
+
+std::vector<std::pair<QString, Dec>> RestaurantController::itemTotals(const std::vector<KdsTicket>& active)
+{
+    return sumItems(active, [](const KdsTicket& t) -> const KdsTicket& { return t; });
+}
+
+std::vector<std::pair<QString, Dec>> RestaurantController::itemTotals(const KdsTicketRefs& active)
+{
+    return sumItems(active, [](const std::shared_ptr<const KdsTicket>& t) -> const KdsTicket& { return *t; });
 }
 
 int RestaurantController::targetMinutes(const QString& stationId) const
@@ -389,8 +447,11 @@ QCoro::Task<void> RestaurantController::runRefreshBoard()
 
 void RestaurantController::putTicket(const KdsTicket& ticket)
 {
+    // What the cook pressed holds and goes on to the hub or the back office
+    // even when the store cannot write it (a full disk, say): the failure is
+    // reported, and the next good save writes the ticket.
     m_tickets[ticket.key] = ticket.toJson();
-    saveTickets();
+    saveTicketsReported();
     notify();
 }
 
@@ -417,8 +478,13 @@ void RestaurantController::applyLocal(const KdsTicket& ticket, const QString& ac
 
 void RestaurantController::queueCloudAction(const QString& serverId, const QString& action)
 {
+    // Queued in memory whatever the store says: the till's ticks send it.
     m_cloudActions.push_back({{QStringLiteral("serverId"), serverId}, {QStringLiteral("action"), action}});
-    saveCloudActions();
+    try {
+        saveCloudActions();
+    } catch (const std::exception&) {
+        m_pos.report(std::current_exception(), QStringLiteral("restaurant: kitchen actions save"));
+    }
 }
 
 QCoro::Task<void> RestaurantController::ticketAction(QString key, QString action)

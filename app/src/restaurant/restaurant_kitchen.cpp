@@ -755,11 +755,13 @@ void RestaurantController::syncFromHub(const KitchenChange* change)
         for (const KitchenStation& station : myStations())
             mine.insert(station.id);
         const std::size_t before = m_tickets.size();
-        m_tickets.clear();
+        std::map<QString, Json> mineNow;
         for (const KdsTicket& ticket : m_kitchen->tickets()) {
             if (mine.contains(ticket.stationId))
-                m_tickets[ticket.key] = ticket.toJson();
+                mineNow[ticket.key] = ticket.toJson();
         }
+        // Tickets the change left as they were are not read again.
+        m_tickets = std::move(mineNow);
         if (m_tickets.size() > before && onEvent)
             onEvent(QStringLiteral("ticket"));
     }
@@ -892,7 +894,7 @@ void RestaurantController::onLinkMessage(const Json& frame)
                 // under its own key now: the old key goes.
                 if (ticket.serverId && !m_tickets.contains(ticket.key)) {
                     const std::string sid = utf8(*ticket.serverId);
-                    std::erase_if(m_tickets, [&](const std::pair<const QString, Json>& held) {
+                    m_tickets.eraseIf([&](const std::pair<const QString, Json>& held) {
                         const Json& id = rows::field(held.second, "serverId");
                         return id.is_string() && id.get_ref<const std::string&>() == sid;
                     });
@@ -1056,7 +1058,7 @@ void RestaurantController::noteFireRefused(const QString& orderLocalId, const QS
     if (const auto found = m_orders.find(orderLocalId); found != m_orders.end())
         number = found->second.number;
     std::erase_if(m_fireRefusals, [&](const KitchenRefusal& r) { return r.orderLocalId == orderLocalId; });
-    m_fireRefusals.insert(m_fireRefusals.begin(), KitchenRefusal{orderLocalId, number, code});
+    m_fireRefusals.insert(m_fireRefusals.begin(), KitchenRefusal{orderLocalId, number, code, ++m_fireRefusalSerial});
     if (m_fireRefusals.size() > kMaxNotices)
         m_fireRefusals.pop_back();
     m_pos.report(std::make_exception_ptr(std::runtime_error(

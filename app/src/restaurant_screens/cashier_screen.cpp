@@ -13,6 +13,7 @@
 #include "core/spawn.h"
 #include "pos_controller/loop_timer.h"
 #include "pos_controller/pos_controller.h"
+#include "restaurant/lan/lan_frames.h"
 #include "restaurant/restaurant_controller.h"
 #include "retail/punch_dialog.h"
 #include "router/pos_router.h"
@@ -22,6 +23,7 @@
 #include "ui/common/bottom_sheet.h"
 #include "ui/common/dialog_wait.h"
 #include "ui/common/guard.h"
+#include "ui/common/notice_host.h"
 #include "ui/common/pos_notices.h"
 #include "ui/common/pos_scope.h"
 #include "ui/common/pos_text.h"
@@ -41,6 +43,8 @@
 #include "t1_ui/t1_context.h"
 
 #include <QApplication>
+
+#include <qcoro/qcorosignal.h>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -624,7 +628,39 @@ QCoro::Task<void> RestaurantCashierScreen::send(bool fire)
     const bool dineIn = order->type == OrderType::dineIn;
     QPointer<RestaurantCashierScreen> self(this);
     RestaurantController* rest = &RestaurantScope::of(this);
-    const auto sentToKitchen = [this, rest, localId, dineIn] {
+    // Refusals noted before this press are not this send's.
+    std::uint64_t refusedBefore = 0;
+    for (const RestaurantController::KitchenRefusal& r : rest->fireRefusals())
+        refusedBefore = std::max(refusedBefore, r.serial);
+    const auto refusal = [rest, localId, refusedBefore]() -> std::optional<RestaurantController::KitchenRefusal> {
+        for (const RestaurantController::KitchenRefusal& r : rest->fireRefusals()) {
+            if (r.orderLocalId == localId && r.serial > refusedBefore)
+                return r;
+        }
+        return std::nullopt;
+    };
+    // A hub on the branch network has this order's fire and has not answered
+    // yet; without a link the fire waits in the outbox and the back office
+    // brings the items to the kitchen.
+    const auto hubToAnswer = [rest, localId] {
+        if (rest->lanRole() != u"client" || rest->lanStatus() != LanStatus::connected)
+            return false;
+        return std::any_of(rest->lanOutbox().begin(), rest->lanOutbox().end(), [&](const Json& frame) {
+            return lanFrameType(frame) == u"fire" && readLanFireHead(frame).orderLocalId == localId;
+        });
+    };
+    bool told = false;
+    // Told once the kitchen took the items or could not be asked; a fire the
+    // hub refused is never told as sent, and its order stays on screen.
+    const auto tell = [this, rest, localId, dineIn, &told, &refusal] {
+        if (std::exchange(told, true))
+            return;
+        if (const std::optional<RestaurantController::KitchenRefusal> refused = refusal()) {
+            if (NoticeHost* host = NoticeHost::maybeOf(this))
+                host->show(fireRefusalText(this, *rest, refused->orderLocalId, refused->number, refused->code),
+                           kErrorNoticeMs, QStringLiteral("pos-error"));
+            return;
+        }
         const std::optional<RestOrder> after = rest->byLocal(localId);
         const QString number = after && after->number ? *after->number : QString();
         showPosInfo(this, t1ui::t1TrFill(this, QStringLiteral("انرسل الطلب #{0} للمطبخ"),
@@ -634,20 +670,28 @@ QCoro::Task<void> RestaurantCashierScreen::send(bool fire)
     };
     // The order is stored and fired over the branch network before the back
     // office hears of it (the task runs up to there at once): the screen
-    // moves on to the next guest then, not once the back office answered,
-    // however long that takes.
+    // moves on to the next guest once the kitchen has the items, not once
+    // the back office answered, however long that takes.
     QCoro::Task<void> sending = rest->send(localId, std::nullopt, fire);
     const std::optional<RestOrder> fired = rest->byLocal(localId);
-    const bool early = fire && fired && !fired->hasNew();
-    if (early)
-        sentToKitchen();
-    const bool sent = co_await guard(this, std::move(sending));
+    if (fire && fired && !fired->hasNew()) {
+        // The hub device answers within the send; a hub on the network a
+        // moment later (or the link drops and the back office takes over).
+        while (self && !refusal() && hubToAnswer())
+            co_await qCoro(rest, &RestaurantController::changed);
+        if (self)
+            tell();
+    }
+    // The screen may have closed while the hub was asked.
+    const bool sent = co_await guard(self.data(), std::move(sending));
     hold.reset();
     if (!self || !sent)
         co_return;
     if (fire) {
-        if (!early)
-            sentToKitchen();
+        while (!told && self && !refusal() && hubToAnswer())
+            co_await qCoro(rest, &RestaurantController::changed);
+        if (self)
+            tell();
     } else {
         showPosInfo(this, t1ui::t1Tr(this, QStringLiteral("تعلّق الطلب — ينرسل للمطبخ لما تطلقه"), QStringLiteral("Order held — it goes to the kitchen when you fire it")));
     }

@@ -411,17 +411,7 @@ void RestaurantBanners::addKitchenGuardBanners(RestaurantController& rest)
     const std::vector<RestaurantController::KitchenRefusal>& refused = rest.fireRefusals();
     for (std::size_t i = 0; i < refused.size() && i < 2; ++i) {
         const RestaurantController::KitchenRefusal& r = refused[i];
-        const QString number = r.number ? QLatin1Char('#') + *r.number : QString();
-        const QString text =
-            r.code == QLatin1String(kLanHubFull)
-                ? t1ui::t1TrFill(this, QStringLiteral("المطبخ ممتلئ ولم يستلم أصناف الطلب {0} — أنهِ تذاكر جاهزة ثم أرسلها من جديد."),
-                                 QStringLiteral("The kitchen is full and did not take the items of order {0} — bump "
-                                                "finished tickets, then send them again."),
-                                 {number})
-                : t1ui::t1TrFill(this, QStringLiteral("رفض المطبخ أصناف الطلب {0} لأنها غير صالحة — راجع الكميات ثم أرسلها من جديد."),
-                                 QStringLiteral("The kitchen refused the items of order {0} as invalid — check the "
-                                                "quantities, then send them again."),
-                                 {number});
+        const QString text = fireRefusalText(this, rest, r.orderLocalId, r.number, r.code);
         QPointer<RestaurantController> restPtr(&rest);
         const QString localId = r.orderLocalId;
         auto* ok = new t1ui::T1Button(t1ui::t1Tr(this, QStringLiteral("تم"), QStringLiteral("OK")),
@@ -601,6 +591,37 @@ QString orderSubtitle(const QWidget* context, const RestaurantController& rest, 
     if (order.guests)
         parts.append(guestsText(context, *order.guests));
     return parts.join(QStringLiteral(" · "));
+}
+
+QString fireRefusalText(const QWidget* context, const RestaurantController& rest, const QString& orderLocalId,
+                        const std::optional<QString>& refusedNumber, const QString& code)
+{
+    // The order by its number; while it has none, by its table or its type,
+    // so the cashier knows which order the kitchen did not take.
+    const std::optional<RestOrder> order = rest.byLocal(orderLocalId);
+    std::optional<QString> number = refusedNumber;
+    if ((!number || number->isEmpty()) && order)
+        number = order->number;
+    QString named;
+    if (number && !number->isEmpty()) {
+        named = QLatin1Char('#') + *number;
+    } else if (order) {
+        if (const std::optional<QString> table = rest.tableName(order->tableId); table && !table->isEmpty())
+            named = t1ui::t1TrFill(context, QStringLiteral("طاولة {0}"), QStringLiteral("table {0}"), {*table});
+        else
+            named = orderTypeLabel(order->type, t1ui::t1IsAr(context));
+    }
+    if (code == QLatin1String(kLanHubFull))
+        return t1ui::t1TrFill(context,
+                              QStringLiteral("المطبخ ممتلئ ولم يستلم أصناف الطلب {0} — أنهِ تذاكر جاهزة ثم أرسلها من جديد."),
+                              QStringLiteral("The kitchen is full and did not take the items of order {0} — bump "
+                                             "finished tickets, then send them again."),
+                              {named});
+    return t1ui::t1TrFill(context,
+                          QStringLiteral("رفض المطبخ أصناف الطلب {0} لأنها غير صالحة — راجع الكميات ثم أرسلها من جديد."),
+                          QStringLiteral("The kitchen refused the items of order {0} as invalid — check the "
+                                         "quantities, then send them again."),
+                          {named});
 }
 
 QString orderKitchenLabel(const QWidget* context, const RestOrder& order)

@@ -145,6 +145,10 @@ QString guestsText(const QWidget* context, int guests);
 // "Dine-in · Table 4 · 3 guests": the type, the table when the setup knows
 // it, and the guests when the order has a count.
 QString orderSubtitle(const QWidget* context, const RestaurantController& rest, const RestOrder& order);
+// What the cashier is told of a fire the kitchen hub did not take, the order
+// named by its number, else its table or its type.
+QString fireRefusalText(const QWidget* context, const RestaurantController& rest, const QString& orderLocalId,
+                        const std::optional<QString>& number, const QString& code);
 
 // The label of an order line's status; any unknown status reads "New".
 QString itemStatusLabel(const QWidget* context, const QString& status);

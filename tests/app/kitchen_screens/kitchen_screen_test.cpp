@@ -528,7 +528,8 @@ TEST_F(KitchenScreenTest, ItemsToggleReadyExceptVoidOnesAndNoneInTheBumpedView)
     auto* fries = find<t1ui::T1PosPressable>(keys::item(QStringLiteral("i2")));
     ASSERT_NE(burger, nullptr);
     ASSERT_NE(fries, nullptr);
-    EXPECT_EQ(burger->label(), QStringLiteral("2  Burger · seat 2"));
+    // Heard with its modifier, as it is drawn.
+    EXPECT_EQ(burger->label(), QStringLiteral("2  Burger · seat 2 · بدون بصل"));
     EXPECT_FALSE(fries->hasTap());
     EXPECT_EQ(fries->label(), QStringLiteral("1  Fries · void"));
     EXPECT_FALSE(tap(keys::item(QStringLiteral("i2"))));
@@ -539,7 +540,7 @@ TEST_F(KitchenScreenTest, ItemsToggleReadyExceptVoidOnesAndNoneInTheBumpedView)
     settle();
     EXPECT_EQ(ticket(QStringLiteral("t1")).status, QStringLiteral("ready"));
     EXPECT_EQ(find<t1ui::T1PosPressable>(keys::item(QStringLiteral("i1")))->label(),
-              QStringLiteral("2  Burger · seat 2 · ready"));
+              QStringLiteral("2  Burger · seat 2 · بدون بصل · ready"));
     EXPECT_FALSE(find(keys::totals));
     EXPECT_TRUE(waitFor([&] { return log().contains(QStringLiteral("item t1 i1 ready")); }));
 

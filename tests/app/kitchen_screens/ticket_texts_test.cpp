@@ -6,6 +6,7 @@
 #include "kitchen_screens/ticket_card.h"
 
 #include "t1_ui/foundation/t1_text.h"
+#include "t1_ui/pos/t1_pos_pressable.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,42 @@ TEST_F(TicketTextsTest, PartsAndModifiersShowInTheDisplaysLanguageWhereTheRecord
         else
             EXPECT_EQ(find(keys::combo(id)), nullptr);
         EXPECT_EQ(textOf(keys::modifiers(id)), QString::fromUtf8(c.modifiers));
+    }
+}
+
+// A cook who listens to the display hears all that a card draws for an item:
+// its combo's parts, its modifiers and its note, in the display's language.
+TEST_F(TicketTextsTest, AnItemIsSpokenWithItsPartsModifiersAndNote)
+{
+    Json meal = kdsItem("m-i1", "وجبة برجر", "Burger meal");
+    meal["combo"] = Json::array({Json{{"nameAr", "حلقات البصل"}, {"nameEn", "Onion rings"}},
+                                 Json{{"nameAr", "كولا"}, {"nameEn", "Cola"}}});
+    meal["modifiers"] = Json::array({Json{{"nameAr", "جبنة شيدر"}, {"nameEn", "Cheddar cheese"}}});
+    meal["notes"] = "allergy: nuts";
+    Json ready = kdsItem("r-i1", "شاي", "Tea", "2", "ready");
+    ready["notes"] = "no sugar";
+    Json plain = kdsItem("p-i1", "بطاطس", "Fries");
+    load(Json::array({kdsTicket("t1", "s-grill", 30, "preparing", Json::array({meal, ready, plain}))}));
+    struct Case {
+        const char* language;
+        const char* item;
+        const char* spoken;
+    };
+    const Case cases[] = {
+        {"en", "m-i1", "1  Burger meal · with Onion rings, Cola · Cheddar cheese · note: allergy: nuts"},
+        {"ar", "m-i1", "1  وجبة برجر · مع حلقات البصل، كولا · جبنة شيدر · ملاحظة: allergy: nuts"},
+        {"en", "r-i1", "2  Tea · note: no sugar · ready"},
+        {"ar", "r-i1", "2  شاي · ملاحظة: no sugar · جاهز"},
+        {"en", "p-i1", "1  Fries"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.item);
+        setLanguage(QString::fromLatin1(c.language));
+        open();
+        auto* row = find<t1ui::T1PosPressable>(keys::item(QString::fromLatin1(c.item)));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->label(), QString::fromUtf8(c.spoken));
+        EXPECT_EQ(row->accessibleName(), QString::fromUtf8(c.spoken));
     }
 }
 

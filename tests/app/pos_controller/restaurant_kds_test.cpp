@@ -3,6 +3,8 @@
 #include "fake_back_office/fake_live_link.h"
 #include "live_wait.h"
 
+#include <sqlite3.h>
+
 namespace pos::test {
 namespace {
 
@@ -84,6 +86,26 @@ protected:
         return {};
     }
     QStringList& log() { return office.state().restaurant.log; }
+    // Every write of the stored keys under this prefix fails (a full disk)
+    // until mended.
+    void breakStoreKeys(const std::string& prefix, bool broken)
+    {
+        const std::string like = "'" + prefix + "%'";
+        const std::string sql = broken ? "create trigger full_i before insert on kv when new.key like " + like
+                                             + " begin select raise(abort, 'disk full'); end;"
+                                               "create trigger full_u before update on kv when new.key like "
+                                             + like
+                                             + " begin select raise(abort, 'disk full'); end;"
+                                               "create trigger full_d before delete on kv when old.key like "
+                                             + like + " begin select raise(abort, 'disk full'); end;"
+                                       : "drop trigger full_i; drop trigger full_u; drop trigger full_d;";
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(dir.filePath(QStringLiteral("tavlo_one_pos.db")).toUtf8().constData(), &db), SQLITE_OK);
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
+    }
 
     QStringList events;
 };
@@ -349,6 +371,43 @@ TEST_F(RestaurantKdsTest, ATicketActionThatCannotReachTheBackOfficeIsQueued)
     EXPECT_EQ(*stored("rest.cloudActions"),
               Json::parse(R"([{"serverId":"t1","action":"start"},{"serverId":"t1","action":"ready"}])"));
     EXPECT_FALSE(rest->ticketsError());
+}
+
+// A display whose store cannot write (a full disk, say) still does what the
+// cook pressed: the action reaches the back office online and waits in the
+// queue offline, and the failed save is reported.
+TEST_F(RestaurantKdsTest, AFailedTicketSaveStillSendsOrQueuesTheAction)
+{
+    struct Case {
+        const char* name;
+        bool online;
+    };
+    // Online first: the offline case starts from the back office's view.
+    const Case cases[] = {{"online", true}, {"offline", false}};
+    startAs(QStringLiteral("kitchen"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        feed(QStringLiteral("s-1"), Json::array({feedTicket("t1", "s-1")}));
+        await(rest->refreshTickets());
+        ASSERT_EQ(rest->tickets().size(), 1u);
+        if (!c.online)
+            controller->networkDown();
+        log().clear();
+        reports.clear();
+        breakStoreKeys("rest.tickets", true);
+        EXPECT_NO_THROW(await(rest->ticketAction(QStringLiteral("t1"), QStringLiteral("bump"))));
+        breakStoreKeys("rest.tickets", false);
+        EXPECT_EQ(ticket(QStringLiteral("t1")).status, QStringLiteral("bumped"));
+        EXPECT_TRUE(reports.contains(QStringLiteral("restaurant: kitchen tickets save")))
+            << reports.join(u';').toStdString();
+        if (c.online) {
+            EXPECT_EQ(log(), QStringList{"ticket t1 bump"});
+        } else {
+            ASSERT_EQ(rest->cloudActions().size(), 1u);
+            EXPECT_EQ(rest->cloudActions()[0].value(QStringLiteral("action")), QStringLiteral("bump"));
+            EXPECT_EQ(*stored("rest.cloudActions"), Json::parse(R"([{"serverId":"t1","action":"bump"}])"));
+        }
+    }
 }
 
 TEST_F(RestaurantKdsTest, ARefusedTicketActionShowsTheErrorAndReloadsTheBackOfficeView)

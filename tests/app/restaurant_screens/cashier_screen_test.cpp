@@ -14,6 +14,11 @@
 #include "ui/printing/print_service.h"
 #include "pos_controller/controller_print_host.h"
 #include "fake_loop_timer.h"
+#include "../restaurant/lan/raw_lan_peer.h"
+#include "fake_back_office/fake_reply.h"
+#include "restaurant/lan/lan_frames.h"
+#include "restaurant/lan/lan_server.h"
+#include "ui/common/notice_host.h"
 
 #include "t1_ui/foundation/t1_accessible.h"
 #include "t1_ui/foundation/t1_amount.h"
@@ -292,6 +297,125 @@ TEST_F(CashierScreenTest, AFiredTakeawayClearsTheScreenWhileTheBackOfficeHasNotA
     office.dropHanging();
     ASSERT_TRUE(waitFor([&] { return !rest->flushing(); }));
     EXPECT_FALSE(rest->queue().empty());
+}
+
+// A fire the kitchen hub refuses is never announced as sent: the cashier is
+// told the kitchen did not take it, with the order named, and a takeaway
+// stays on screen to be sent again. On the hub device itself (its kitchen
+// full) and on a till whose hub refuses it over the branch network alike.
+TEST_F(CashierScreenTest, AFireTheKitchenRefusedIsNotAnnouncedAsSentAndStaysOnScreen)
+{
+    // A hub that takes nobody's fire.
+    LanServer::Options options;
+    options.bindAddress = QHostAddress::LocalHost;
+    options.port = 0;
+    options.code = QStringLiteral("123456");
+    LanServer refusing(
+        [](const Json&) -> std::optional<QString> {
+            return lanFrameText(lanWelcomeFrame(QStringLiteral("hub"), QStringLiteral("Hub"), {}, LanBoard{}));
+        },
+        [](const Json&, const Json& frame, const LanServer::Reply& reply) {
+            if (lanFrameType(frame) != QLatin1String("fire"))
+                return;
+            const LanFire fire = readLanFire(frame, QDateTime::currentDateTimeUtc());
+            reply(lanAckFrame(LanAck{fire.fireId, fire.orderLocalId, QStringLiteral("9"), QString::fromLatin1(kLanHubFull)}));
+        },
+        options);
+    await(refusing.start());
+    std::unique_ptr<RawLanPeer> filler;
+    office.state().restaurant.setup = Json::parse(
+        R"({"stations":[{"id":"s1","nameAr":"شواية","sort":1}],
+            "floors":[{"id":"f1","name":"Hall","tables":[{"id":"t1","name":"2","seats":4}]}]})");
+    // The back office keeps quiet: the order gets no number of its own.
+    office.script(QStringLiteral("/v1/orders"), FakeReply::hanging());
+    client.setTimeout(std::chrono::minutes(10));
+
+    struct Case {
+        const char* name;
+        bool hubDevice;
+        OrderType type;
+        const char* named; // how the refusal names the order
+    };
+    const Case cases[] = {
+        {"the hub device, its kitchen full", true, OrderType::takeaway, "Takeaway"},
+        {"a till whose hub refuses", false, OrderType::takeaway, "Takeaway"},
+        {"a till whose hub refuses, a table's order", false, OrderType::dineIn, "table 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete screen;
+        screen = nullptr;
+        if (rest)
+            await(rest->stop());
+        store->setKv(QStringLiteral("rest.prefs"),
+                     c.hubDevice ? QStringLiteral(R"({"cashierMode":"on","lanRole":"main","lanCode":"123456"})")
+                                 : QStringLiteral(R"({"cashierMode":"on","lanRole":"client","lanHost":"127.0.0.1","lanCode":"123456"})"));
+        rest = std::make_unique<RestaurantController>(*controller);
+        rest->lanPort = c.hubDevice ? 0 : refusing.serverPort();
+        await(rest->start());
+        await(rest->refreshSetup());
+        RestaurantScope::installOn(root.get(), *rest, RestaurantScope::kitchenOf(root.get()));
+        if (c.hubDevice) {
+            // A device of the branch fills the kitchen with open tickets.
+            ASSERT_NE(rest->hubPort(), 0);
+            filler = std::make_unique<RawLanPeer>(rest->hubPort(), QStringLiteral("127.0.0.2"));
+            ASSERT_TRUE(filler->upgrade());
+            filler->sendJson(Json{{"t", "hello"}, {"code", "123456"}, {"deviceId", "d1"}, {"name", "w"},
+                                  {"mode", "waiter"}, {"stations", Json::array()}});
+            ASSERT_TRUE(waitFor([&] { return !filler->texts.isEmpty(); }));
+            for (int i = 0; i < 60 && !rest->kitchenState()->full(); ++i) {
+                LanFire fire;
+                fire.fireId = QStringLiteral("f%1").arg(i);
+                fire.orderLocalId = QStringLiteral("o%1").arg(i);
+                fire.notes = QString(200 * 1024, u'n');
+                fire.at = controller->now();
+                LanFireItem item;
+                item.key = QStringLiteral("i1");
+                item.nameAr = QStringLiteral("برجر");
+                fire.items.push_back(item);
+                const qsizetype before = filler->texts.size();
+                filler->sendJson(lanFireFrame(fire));
+                ASSERT_TRUE(waitFor([&] { return filler->texts.size() > before; }));
+            }
+            ASSERT_TRUE(rest->kitchenState()->full());
+        } else {
+            ASSERT_TRUE(waitFor([&] { return rest->lanStatus() == LanStatus::connected; }));
+        }
+        const RestOrder o = rest->newOrder(
+            c.type, c.type == OrderType::dineIn ? std::optional<QString>(QStringLiteral("t1")) : std::nullopt);
+        rest->addItem(o.localId, water, 1, std::nullopt);
+        open(o.localId);
+        NoticeHost* notices = NoticeHost::maybeOf(root.get());
+        ASSERT_NE(notices, nullptr);
+        notices->hide();
+        QStringList seen;
+        const auto look = [&] {
+            if (const QString text = notices->currentText(); !text.isEmpty() && (seen.isEmpty() || seen.last() != text))
+                seen.append(text);
+        };
+        ASSERT_TRUE(tap(keys::fire));
+        look();
+        ASSERT_TRUE(waitFor([&] {
+            look();
+            return !rest->fireRefusals().empty() && !seen.isEmpty();
+        }));
+        settle();
+        look();
+        EXPECT_EQ(seen.filter(QStringLiteral("sent to the kitchen")), QStringList{}) << seen.join(u'|').toStdString();
+        EXPECT_EQ(seen.last(), QStringLiteral("The kitchen is full and did not take the items of order ")
+                                   + QString::fromUtf8(c.named)
+                                   + QStringLiteral(" — bump finished tickets, then send them again."));
+        EXPECT_EQ(cashier()->orderId(), std::optional<QString>(o.localId));
+        // The banner names it too.
+        EXPECT_TRUE(textOf(rest_keys::fireRefused(o.localId) + QStringLiteral("-text"))
+                        .contains(QString::fromUtf8(c.named)));
+        filler.reset();
+    }
+    delete screen;
+    screen = nullptr;
+    await(rest->stop());
+    office.dropHanging();
+    await(refusing.stop());
 }
 
 // A held starter and a new main: the first press sends the main; a second
