@@ -162,14 +162,18 @@ QCoro::Task<void> PosController::runPullCatalog(bool full)
     }
     if (!alive)
         co_return;
-    try {
-        co_await reloadCatalog();
-    } catch (...) {
-        if (!failure)
-            failure = std::current_exception();
+    // A big catalog's build holds a second catalog beside this one until it
+    // stands: only a pull that stored something is worth one.
+    if (m_sync->takeCatalogChanged()) {
+        try {
+            co_await reloadCatalog();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+        if (!alive)
+            co_return;
     }
-    if (!alive)
-        co_return;
     m_pullingCatalog = false;
     notify();
     if (failure)

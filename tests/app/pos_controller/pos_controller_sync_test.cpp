@@ -70,6 +70,8 @@ TEST_F(SyncControlTest, SyncNowJoiningDuringThePullStillPushesItsItem)
     await(controller->settle());
     ASSERT_TRUE(controller->online());
 
+    // The pull brings a product, so it builds the catalog again.
+    office.state().sync.putRow(QStringLiteral("products"), Json{{"id", "p-late"}, {"name_ar", "شاي"}, {"sale_price", "3"}});
     hold = true;
     controller->spawn(controller->syncNow(true), QStringLiteral("push and pull"));
     ASSERT_TRUE(spinUntil([&building] { return building.waiting(); }));
@@ -172,8 +174,8 @@ TEST_F(BigCatalogTest, AScopeThatNeverEndsIsLeftForTheNextPull)
 
 TEST_F(SyncControlTest, FailedPullStillReloadsTheCatalog)
 {
-    store->upsertCatalog(QStringLiteral("products"),
-                         {Json{{"id", "p9"}, {"nameAr", "شاي"}, {"price", "3"}, {"active", true}}});
+    office.state().sync.putRow(QStringLiteral("products"),
+                               Json{{"id", "p9"}, {"nameAr", "شاي"}, {"price", "3"}, {"active", true}});
     office.state().sync.pullHook = [](const QString& scope, const std::optional<QString>&) -> std::optional<FakeReply> {
         if (scope == QLatin1String("customers"))
             return FakeReply::error(403, QStringLiteral("perm.denied"));
@@ -434,7 +436,8 @@ TEST_F(CatalogReloadTest, ASlowBuildOvertakenByANewerOneIsDropped)
     ASSERT_TRUE(firstBuild.waiting());
     EXPECT_EQ(controller->phase(), PosPhase::locked) << "the PIN screen comes before the catalog";
     EXPECT_FALSE(started) << "start-up goes on once the catalog stands";
-    await(controller->pullCatalog()); // builds again and finishes first
+    office.state().sync.putRow(QStringLiteral("products"), Json{{"id", "p-more"}, {"name_ar", "شاي"}, {"sale_price", "3"}});
+    await(controller->pullCatalog()); // stores a row, builds again and finishes first
     EXPECT_NE(controller->catalog().productById(QStringLiteral("new")), nullptr);
     firstBuild.open();
     await(std::move(init));
@@ -442,6 +445,54 @@ TEST_F(CatalogReloadTest, ASlowBuildOvertakenByANewerOneIsDropped)
     EXPECT_EQ(controller->phase(), PosPhase::locked);
     EXPECT_NE(controller->catalog().productById(QStringLiteral("new")), nullptr);
     EXPECT_EQ(controller->catalog().productById(QStringLiteral("old")), nullptr);
+}
+
+// A build of a big catalog holds a second catalog beside the one in use
+// until it is done: a pull that stored nothing new (the start's pull, most
+// five-minute pulls) keeps the catalog it has.
+TEST_F(CatalogReloadTest, APullThatStoresNothingNewKeepsTheCatalog)
+{
+    await(controller->init());
+    pairDemo();
+    auto builds = std::make_shared<int>(0);
+    catalogSource = [builds](std::optional<QString> branchId) -> QCoro::Task<Catalog> {
+        ++*builds;
+        CatalogRows rows;
+        rows.branchId = branchId;
+        co_return Catalog::fromRows(rows);
+    };
+    make();
+    await(controller->init());
+    await(controller->settle());
+    ASSERT_TRUE(controller->online());
+    // The start's own pull found the rows the pairing stored.
+    const int atStart = *builds;
+    EXPECT_EQ(atStart, 1);
+
+    struct Step {
+        const char* what;
+        std::function<void()> before;
+        bool full;
+        int newBuilds;
+    };
+    const Step steps[] = {
+        {"nothing new", [] {}, false, 0},
+        {"a new product", [this] {
+             office.state().sync.putRow(QStringLiteral("products"),
+                                        Json{{"id", "p-new"}, {"name_ar", "قهوة"}, {"sale_price", "5"}});
+         }, false, 1},
+        {"nothing new again", [] {}, false, 0},
+        {"a full pull, which replaces every scope", [] {}, true, 1},
+        {"no answer", [this] { office.script(QStringLiteral("/v1/sync/pull"), FakeReply::dropped()); }, false, 0},
+    };
+    int expected = atStart;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.before();
+        await(controller->pullCatalog(step.full));
+        expected += step.newBuilds;
+        EXPECT_EQ(*builds, expected);
+    }
 }
 
 TEST_F(CatalogReloadTest, ACatalogThatCannotBeReadFailsTheStartAfterThePinScreen)
