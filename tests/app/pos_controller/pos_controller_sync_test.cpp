@@ -70,8 +70,6 @@ TEST_F(SyncControlTest, SyncNowJoiningDuringThePullStillPushesItsItem)
     await(controller->settle());
     ASSERT_TRUE(controller->online());
 
-    // The pull brings a product, so it builds the catalog again.
-    office.state().sync.putRow(QStringLiteral("products"), Json{{"id", "p-late"}, {"name_ar", "شاي"}, {"sale_price", "3"}});
     hold = true;
     controller->spawn(controller->syncNow(true), QStringLiteral("push and pull"));
     ASSERT_TRUE(spinUntil([&building] { return building.waiting(); }));
@@ -436,8 +434,7 @@ TEST_F(CatalogReloadTest, ASlowBuildOvertakenByANewerOneIsDropped)
     ASSERT_TRUE(firstBuild.waiting());
     EXPECT_EQ(controller->phase(), PosPhase::locked) << "the PIN screen comes before the catalog";
     EXPECT_FALSE(started) << "start-up goes on once the catalog stands";
-    office.state().sync.putRow(QStringLiteral("products"), Json{{"id", "p-more"}, {"name_ar", "شاي"}, {"sale_price", "3"}});
-    await(controller->pullCatalog()); // stores a row, builds again and finishes first
+    await(controller->pullCatalog()); // builds again and finishes first
     EXPECT_NE(controller->catalog().productById(QStringLiteral("new")), nullptr);
     firstBuild.open();
     await(std::move(init));
@@ -454,45 +451,39 @@ TEST_F(CatalogReloadTest, APullThatStoresNothingNewKeepsTheCatalog)
 {
     await(controller->init());
     pairDemo();
-    auto builds = std::make_shared<int>(0);
-    catalogSource = [builds](std::optional<QString> branchId) -> QCoro::Task<Catalog> {
-        ++*builds;
-        CatalogRows rows;
-        rows.branchId = branchId;
-        co_return Catalog::fromRows(rows);
-    };
     make();
     await(controller->init());
+    const void* built = &controller->catalog().products();
     await(controller->settle());
     ASSERT_TRUE(controller->online());
-    // The start's own pull found the rows the pairing stored.
-    const int atStart = *builds;
-    EXPECT_EQ(atStart, 1);
+    EXPECT_EQ(&controller->catalog().products(), built) << "the start's own pull found the rows the pairing stored";
 
     struct Step {
         const char* what;
         std::function<void()> before;
         bool full;
-        int newBuilds;
+        bool rebuilt;
     };
     const Step steps[] = {
-        {"nothing new", [] {}, false, 0},
+        {"nothing new", [] {}, false, false},
         {"a new product", [this] {
              office.state().sync.putRow(QStringLiteral("products"),
                                         Json{{"id", "p-new"}, {"name_ar", "قهوة"}, {"sale_price", "5"}});
-         }, false, 1},
-        {"nothing new again", [] {}, false, 0},
-        {"a full pull, which replaces every scope", [] {}, true, 1},
-        {"no answer", [this] { office.script(QStringLiteral("/v1/sync/pull"), FakeReply::dropped()); }, false, 0},
+         }, false, true},
+        {"nothing new again", [] {}, false, false},
+        {"a full pull, which replaces every scope", [] {}, true, true},
+        {"no answer", [this] { office.script(QStringLiteral("/v1/sync/pull"), FakeReply::dropped()); }, false, false},
     };
-    int expected = atStart;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         step.before();
+        // Each build makes a catalog of its own; the one in use lives on
+        // until a new one takes its place.
+        const void* inUse = &controller->catalog().products();
         await(controller->pullCatalog(step.full));
-        expected += step.newBuilds;
-        EXPECT_EQ(*builds, expected);
+        EXPECT_EQ(&controller->catalog().products() != inUse, step.rebuilt);
     }
+    EXPECT_NE(controller->catalog().productById(QStringLiteral("p-new")), nullptr);
 }
 
 TEST_F(CatalogReloadTest, ACatalogThatCannotBeReadFailsTheStartAfterThePinScreen)
