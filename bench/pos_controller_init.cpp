@@ -1,9 +1,12 @@
 // Cold start of the till: PosController::init from a store holding 100,000
 // products (two barcodes and a unit each), 200 promotions, units and
-// categories, up to the phase where the PIN screen can show (locked). The
-// back office is unreachable (a closed loopback port), as on a till that
-// starts without a network. Beside it, its two big parts on the same store:
-// reading the catalog rows, and building the catalog from rows in memory.
+// categories, timed up to the phase where the PIN screen shows (locked),
+// which comes before the catalog is built; the counter catalog_ms is the time
+// until the catalog stands and init is done. The back office is unreachable
+// (a closed loopback port), as on a till that starts without a network.
+// Beside it, the catalog's two big parts done the slow way on the same store:
+// reading the catalog rows as JSON, and building the catalog from rows in
+// memory.
 
 #include "pos_controller/pos_controller.h"
 
@@ -18,11 +21,13 @@
 #include "t1_api/t1_api_client.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -152,28 +157,39 @@ void BM_ColdStartToPinScreen(benchmark::State& state)
     pos::InMemorySecretStore secrets;
     runUntilDone(secrets.write(QStringLiteral("t1.pos.device"), QStringLiteral("dtk")));
     NoSigner signer;
+    double catalogMs = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         auto store = pos::SqlitePosStore::open(f.path);
         pos::PosControllerDeps deps{.api = api, .store = *store, .secrets = secrets, .signer = signer, .clock = clock};
         deps.timer = std::make_unique<IdleTimer>();
         auto controller = std::make_unique<pos::PosController>(std::move(deps));
-        state.ResumeTiming();
 
+        QElapsedTimer since;
+        qint64 pinAt = -1;
+        QObject::connect(controller.get(), &pos::PosController::changed, [&] {
+            if (pinAt < 0 && controller->phase() == pos::PosPhase::locked)
+                pinAt = since.nsecsElapsed();
+        });
+        since.start();
         runUntilDone(controller->init());
+        const qint64 doneAt = since.nsecsElapsed();
 
-        state.PauseTiming();
-        if (controller->phase() != pos::PosPhase::locked)
+        if (pinAt < 0 || controller->phase() != pos::PosPhase::locked) {
             state.SkipWithError("init did not reach the locked phase");
+            break;
+        }
+        state.SetIterationTime(double(pinAt) / 1e9);
+        catalogMs += double(doneAt) / 1e6;
         state.counters["products"] = double(controller->catalog().products().size());
         runUntilDone(controller->shutdown());
         controller.reset();
         store.reset();
-        state.ResumeTiming();
     }
+    state.counters["catalog_ms"] = catalogMs / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
-// CPU time is the whole process's: the catalog is built on worker threads.
-BENCHMARK(BM_ColdStartToPinScreen)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime()->MeasureProcessCPUTime();
+// Timed by hand: the clock stops at the locked phase, the catalog is built
+// after it.
+BENCHMARK(BM_ColdStartToPinScreen)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 // Reference: reading the rows of the catalog scopes from the same file.
 void BM_ReadCatalogRows(benchmark::State& state)

@@ -8,6 +8,20 @@
 //  - pin_ms: process start to the PIN screen shown;
 //  - over_demo_ms: pin_ms less the demo start's pin_ms of the same run.
 // The targets: the PIN screen within 0.3 s at 100k and 1 s at 300k.
+// BM_PosStartMemory starts the program the same way and reads its
+// /proc/<pid>/status a second and a half after it says its catalog stands
+// (a replaced catalog is freed on a worker meanwhile):
+//  - peak_mib: the peak resident memory of the whole start (VmHWM);
+//  - settled_mib: the resident memory after the rest (VmRSS);
+//  - peak_x: peak_mib over settled_mib (the target: at most 1.25 at 100k and
+//    300k);
+//  - over_demo_peak_mib, over_demo_settled_mib: both less the demo's of the
+//    same run.
+// BM_PosStartMemoryOnline is the same start with the tests' fake back office
+// answering on loopback (in this process) with the same products, so the
+// till goes online and pulls at once as it starts; it is read once that pull
+// is over and after the rest. Its first start, left out, pulls the whole
+// catalog; the starts measured find nothing new.
 //
 // The till keeps its device token in the Secret Service only, so the run
 // brings a private session bus and a throwaway keyring of its own; both end
@@ -20,6 +34,8 @@
 #include "store/sqlite_pos_store.h"
 #include "support/bench_exit.h"
 
+#include "fake_back_office/fake_back_office.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -31,6 +47,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -44,6 +61,9 @@
 namespace {
 
 using pos::Json;
+using pos::test::FakeBackOffice;
+using pos::test::FakeBackOfficeState;
+using pos::test::FakeDevice;
 
 constexpr int kCustomers = 2'000;
 // Far above any start; only a program that never shows the screen meets it.
@@ -231,7 +251,7 @@ public:
                                                           .dump()));
     }
 
-    QProcessEnvironment environment() const
+    QProcessEnvironment environment(const QString& apiUrl = QStringLiteral("http://127.0.0.1:9")) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -241,7 +261,7 @@ public:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.filePath(QStringLiteral("runtime")));
-        env.insert(QStringLiteral("T1_API_URL"), QStringLiteral("http://127.0.0.1:9"));
+        env.insert(QStringLiteral("T1_API_URL"), apiUrl);
         env.insert(QStringLiteral("T1_PRINT_SCREENS"), QStringLiteral("1"));
         return env;
     }
@@ -322,5 +342,170 @@ void BM_PosStartToPin(benchmark::State& state)
         state.counters["over_demo_ms"] = pin - demo->second;
 }
 BENCHMARK(BM_PosStartToPin)->Arg(20)->Arg(100'000)->Arg(300'000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
+// A figure of /proc/<pid>/status in MiB ("VmHWM", "VmRSS"); negative when
+// the process is gone.
+double statusMib(qint64 pid, const char* key)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+struct Memory {
+    double peak = -1;
+    double settled = -1;
+};
+
+// One start of the program until its catalog stands (and, with a back
+// office, until the start's pull is over), and its memory then.
+Memory startToCatalog(const TillHome& home, int products, QString* output, FakeBackOffice* office = nullptr,
+                      int catalogs = 1)
+{
+    QProcess pos;
+    pos.setProcessEnvironment(office ? home.environment(office->baseUrl().toString()) : home.environment());
+    if (office)
+        office->clearRequests();
+    pos.setProcessChannelMode(QProcess::SeparateChannels);
+    pos.setStandardErrorFile(QProcess::nullDevice());
+    QByteArray seen;
+    const QByteArray ready = "pos: catalog " + QByteArray::number(products) + " products\n";
+    bool stands = false;
+    QObject::connect(&pos, &QProcess::readyReadStandardOutput, [&] {
+        seen += pos.readAllStandardOutput();
+        if (seen.count(ready) >= catalogs)
+            stands = true;
+    });
+    pos.start(QStringLiteral(T1_POS_PROGRAM), {});
+    Memory memory;
+    // One request a scope: the pull is over once the last scope has had its
+    // answer (and whatever it stored is built meanwhile).
+    const auto pulled = [office] {
+        return !office || office->requestsTo(QStringLiteral("/v1/sync/pull")).size() >= 10;
+    };
+    if (waitFor([&] { return (stands && pulled()) || pos.state() == QProcess::NotRunning; }) && stands) {
+        // The catalog it replaced is freed on a worker meanwhile.
+        waitFor([] { return false; }, 1500);
+        memory.peak = statusMib(pos.processId(), "VmHWM");
+        memory.settled = statusMib(pos.processId(), "VmRSS");
+    }
+    pos.terminate();
+    if (!pos.waitForFinished(30'000)) {
+        pos.kill();
+        pos.waitForFinished(5000);
+    }
+    *output = QString::fromUtf8(seen);
+    return memory;
+}
+
+std::map<int, Memory>& memoryOf()
+{
+    static std::map<int, Memory> memories;
+    return memories;
+}
+
+void BM_PosStartMemory(benchmark::State& state)
+{
+    const int products = int(state.range(0));
+    if (const QString failure = keyringFailure(); !failure.isEmpty()) {
+        state.SkipWithError(qPrintable(QStringLiteral("no private keyring: ") + failure));
+        return;
+    }
+    TillHome& home = homeOf(products);
+    QString output;
+    // As for the start's time, the first start (which makes settings and
+    // keys) is left out.
+    startToCatalog(home, products, &output);
+    Memory sum{0, 0};
+    for (auto _ : state) {
+        const Memory memory = startToCatalog(home, products, &output);
+        if (memory.peak < 0 || memory.settled < 0) {
+            state.SkipWithError(qPrintable(QStringLiteral("no catalog; the program said: ") + output.right(400)));
+            return;
+        }
+        sum.peak += memory.peak;
+        sum.settled += memory.settled;
+    }
+    const double n = double(state.iterations());
+    const Memory mean{sum.peak / n, sum.settled / n};
+    memoryOf()[products] = mean;
+    state.counters["peak_mib"] = mean.peak;
+    state.counters["settled_mib"] = mean.settled;
+    state.counters["peak_x"] = mean.peak / mean.settled;
+    if (const auto demo = memoryOf().find(20); demo != memoryOf().end() && products != 20) {
+        state.counters["over_demo_peak_mib"] = mean.peak - demo->second.peak;
+        state.counters["over_demo_settled_mib"] = mean.settled - demo->second.settled;
+    }
+}
+BENCHMARK(BM_PosStartMemory)->Arg(20)->Arg(100'000)->Arg(300'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The back office of a till home: the till's device and the home's products.
+FakeBackOffice& officeOf(int products)
+{
+    static std::map<int, std::unique_ptr<FakeBackOffice>> offices;
+    std::unique_ptr<FakeBackOffice>& office = offices[products];
+    if (!office) {
+        office = std::make_unique<FakeBackOffice>();
+        FakeBackOfficeState& state = office->state();
+        state.devices.append(FakeDevice{.deviceId = QStringLiteral("dev-1"), .tenantId = QStringLiteral("t1"),
+                                        .branchId = QStringLiteral("b1"), .code = QStringLiteral("POS1"),
+                                        .name = QStringLiteral("POS1"), .mode = QStringLiteral("cashier"),
+                                        .token = QStringLiteral("dtk-bench")});
+        // Laid in as putRow would, without its search for an earlier row.
+        QList<pos::test::FakeSyncState::Row>& rows = state.sync.catalog[QStringLiteral("products")];
+        rows.reserve(products);
+        for (int i = 0; i < products; ++i)
+            rows.append({product(i), ++state.sync.revision});
+    }
+    return *office;
+}
+
+std::map<int, Memory>& onlineMemoryOf()
+{
+    static std::map<int, Memory> memories;
+    return memories;
+}
+
+void BM_PosStartMemoryOnline(benchmark::State& state)
+{
+    const int products = int(state.range(0));
+    if (const QString failure = keyringFailure(); !failure.isEmpty()) {
+        state.SkipWithError(qPrintable(QStringLiteral("no private keyring: ") + failure));
+        return;
+    }
+    TillHome& home = homeOf(products);
+    FakeBackOffice& office = officeOf(products);
+    QString output;
+    // The first start pulls the whole catalog (the home's rows have no
+    // cursors yet) and builds it again; the starts after it find nothing new.
+    startToCatalog(home, products, &output, &office, 2);
+    Memory sum{0, 0};
+    for (auto _ : state) {
+        const Memory memory = startToCatalog(home, products, &output, &office);
+        if (memory.peak < 0 || memory.settled < 0) {
+            state.SkipWithError(qPrintable(QStringLiteral("no catalog; the program said: ") + output.right(400)));
+            return;
+        }
+        sum.peak += memory.peak;
+        sum.settled += memory.settled;
+    }
+    const double n = double(state.iterations());
+    const Memory mean{sum.peak / n, sum.settled / n};
+    onlineMemoryOf()[products] = mean;
+    state.counters["peak_mib"] = mean.peak;
+    state.counters["settled_mib"] = mean.settled;
+    state.counters["peak_x"] = mean.peak / mean.settled;
+    if (const auto demo = onlineMemoryOf().find(20); demo != onlineMemoryOf().end() && products != 20) {
+        state.counters["over_demo_peak_mib"] = mean.peak - demo->second.peak;
+        state.counters["over_demo_settled_mib"] = mean.settled - demo->second.settled;
+    }
+}
+BENCHMARK(BM_PosStartMemoryOnline)->Arg(20)->Arg(100'000)->Arg(300'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

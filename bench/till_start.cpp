@@ -12,8 +12,9 @@
 //  - rss_mb: the process's resident memory once its first start is done
 //    (read from /proc/self/status; run one size per process for a clean
 //    figure, with the demo-sized catalog of 20 products as the baseline).
-// The targets: the PIN screen within 0.3 s at 100k and 1 s at 300k, the
-// loader at most 5 times the bare read, no stall over 50 ms.
+// The targets: the PIN screen within 0.3 s at 100k and 1 s at 300k, no
+// stall over 50 ms; loader_x is there to watch, no longer a target, since
+// the PIN screen does not wait for the catalog.
 
 #include "core/clock.h"
 #include "core/in_memory_secret_store.h"

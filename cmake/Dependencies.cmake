@@ -4,6 +4,8 @@ find_package(Qt6 6.4 REQUIRED COMPONENTS
 find_package(QCoro6 0.8 REQUIRED COMPONENTS Core Network WebSockets)
 qcoro_enable_coroutines()
 find_package(nlohmann_json 3.11 REQUIRED)
+# The catalog loader reads product rows with simdjson's On-Demand parser.
+find_package(simdjson 3.0 REQUIRED)
 find_package(OpenSSL 3 REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(ZLIB REQUIRED)

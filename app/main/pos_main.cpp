@@ -1,9 +1,11 @@
 #include "pos_main.h"
 
+#include "app/pos_app.h"
 #include "app/single_instance.h"
 #include "core/spawn.h"
 #include "device/pos_api.h"
 #include "diagnostics/error_reporting.h"
+#include "pos_controller/pos_controller.h"
 #include "pos_shell.h"
 
 #include "t1_api/trusted_roots.h"
@@ -55,8 +57,9 @@ void startupMessages(QtMsgType type, const QMessageLogContext& context, const QS
 }
 
 // Prints "pos: screen <route>" on standard output for the screen the window
-// shows once it is up, and for every screen after it: how a start is timed
-// from outside the program.
+// shows once it is up, and for every screen after it, and "pos: catalog <n>
+// products" whenever a catalog built in the background takes its place: how
+// a start is timed and measured from outside the program.
 void printScreens(PosShell& shell)
 {
     const auto print = [](const QString& route) {
@@ -71,6 +74,17 @@ void printScreens(PosShell& shell)
         if (const QStringList routes = app->stackPaths(); !routes.isEmpty())
             print(routes.last());
         QObject::connect(app, &PosApp::routeChanged, app, print);
+        PosController* controller = &app->controller();
+        auto catalogIn = [controller, shown = static_cast<const void*>(nullptr)]() mutable {
+            const Catalog& catalog = controller->catalog();
+            if (catalog.isEmpty() || &catalog.products() == shown)
+                return;
+            shown = &catalog.products();
+            std::printf("pos: catalog %lld products\n", static_cast<long long>(catalog.products().size()));
+            std::fflush(stdout);
+        };
+        catalogIn();
+        QObject::connect(controller, &PosController::changed, app, catalogIn);
     });
 }
 

@@ -4,11 +4,14 @@
 // "serials": [...], "promotions": [...], "branchId": "...", "cart": [...]}.
 // A bad row may be refused at load with a clear error; a product that loaded
 // must then sell (a refusal is fine, any other error is not), and the
-// promotions pass never throws.
+// promotions pass never throws. Every product row read from its text, as the
+// loader reads the store's rows, gives what the row readers give for it.
 #include "core/errors.h"
+#include "core/json_read.h"
 #include "core/pos_error.h"
 #include "sell/cart.h"
 #include "sell/catalog.h"
+#include "sell/catalog_build.h"
 #include "sell/promo_cart.h"
 #include "sell/promotion_engine.h"
 
@@ -37,6 +40,49 @@ QString textOf(const pos::Json& object, const char* key)
     return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
 }
 
+// Every field of a product, or "not sold".
+QString describe(const std::optional<pos::Product>& p)
+{
+    if (!p)
+        return QStringLiteral("not sold");
+    const auto opt = [](const auto& value) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::optional<QString>>)
+            return value ? QStringLiteral("'") + *value + QStringLiteral("'") : QStringLiteral("none");
+        else
+            return value ? QString::number(*value) : QStringLiteral("none");
+    };
+    QStringList parts{p->id, p->sku, p->nameAr, opt(p->nameEn), p->type, p->tracking,
+                      p->isWeighted ? QStringLiteral("weighed") : QStringLiteral("counted"), opt(p->baseUnitId),
+                      opt(p->categoryId), p->salePrice, opt(p->minSalePrice), QString::number(int(p->tax.category())),
+                      p->tax.percent(), opt(p->tax.exemptionCode())};
+    for (const pos::BarcodeEntry& b : p->barcodes)
+        parts << b.code << opt(b.unitId) << opt(b.variantId);
+    for (const pos::ProductUnit& u : p->units)
+        parts << u.unitId << u.factor << opt(u.salePrice);
+    parts << opt(p->calories) << opt(p->caffeineMg) << p->allergens.join(QLatin1Char('|'))
+          << (p->highSalt ? QStringLiteral("salty") : QStringLiteral("-")) << opt(p->prepTimeMin);
+    return parts.join(QLatin1Char('\x1f'));
+}
+
+// The product of a row's text, read as the loader reads it and as the row
+// readers read the parsed row: the same product or the same refusal.
+void sameFromText(const pos::Json& row, const std::optional<QString>& branchId)
+{
+    const QString what = QStringLiteral("a catalog row of products");
+    const std::string text = row.dump();
+    std::optional<QString> viaRow, viaText;
+    try {
+        viaRow = describe(pos::Product::fromRow(pos::parseJsonObject(text, what), branchId));
+    } catch (const pos::T1Error&) {
+    }
+    try {
+        viaText = describe(pos::catalog_build::productFromText(text, branchId, what));
+    } catch (const pos::T1Error&) {
+    }
+    if (viaRow != viaText)
+        t1fuzz::fail("a product row read from its text differs from the parsed row", QString::fromStdString(text));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -56,6 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     rows.promotions = rowsOf(*input, "promotions");
     if (auto it = input->find("branchId"); it != input->end() && it->is_string())
         rows.branchId = QString::fromStdString(it->get<std::string>());
+
+    for (const pos::Json& row : rows.products)
+        sameFromText(row, rows.branchId);
 
     std::optional<pos::Catalog> catalog;
     try {

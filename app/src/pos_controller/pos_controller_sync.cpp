@@ -162,14 +162,20 @@ QCoro::Task<void> PosController::runPullCatalog(bool full)
     }
     if (!alive)
         co_return;
-    try {
-        co_await reloadCatalog();
-    } catch (...) {
-        if (!failure)
-            failure = std::current_exception();
+    // A big catalog's build holds a second catalog beside this one until it
+    // stands: only a pull that stored something is worth one. A catalog
+    // source of the owner's own is not the store's, so it is asked again.
+    const bool stored = m_sync->takeCatalogChanged();
+    if (stored || m_catalogSource) {
+        try {
+            co_await reloadCatalog();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+        if (!alive)
+            co_return;
     }
-    if (!alive)
-        co_return;
     m_pullingCatalog = false;
     notify();
     if (failure)

@@ -1,15 +1,20 @@
 #include "sell/catalog_build.h"
 
+#include "core/errors.h"
 #include "core/json_read.h"
 
+#include <simdjson.h>
+
 #include <array>
-#include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace pos {
 
 namespace {
+
+namespace od = simdjson::ondemand;
 
 // The members of a product row that Product::fromRow reads.
 enum class Field {
@@ -70,45 +75,160 @@ constexpr std::pair<std::string_view, Field> kFields[] = {
     {"prep_time_min", Field::prepTimeMin},
 };
 
-Field fieldOf(const std::string& key)
+Field fieldOf(std::string_view key)
 {
     for (const auto& [name, field] : kFields) {
-        if (name.size() == key.size() && std::memcmp(name.data(), key.data(), key.size()) == 0)
+        if (name == key)
             return field;
     }
     return Field::other;
 }
 
-// A member's value as the row readers see it: a text, another scalar held as
-// JSON (null, a boolean or a number, none of which allocates), or an object
-// or list that was stepped over. Missing reads as null.
+// Why a text is not a JSON value: the parser's own words, or the nesting
+// limit.
+struct Unreadable {
+    QString reason;
+};
+
+[[noreturn]] void unreadable(simdjson::error_code error)
+{
+    throw Unreadable{QString::fromUtf8(simdjson::error_message(error))};
+}
+
+template <typename T>
+T take(simdjson::simdjson_result<T>&& result)
+{
+    T value{};
+    if (const simdjson::error_code error = std::move(result).get(value))
+        unreadable(error);
+    return value;
+}
+
+// A container opened at this level: the row itself is level 1.
+void enter(int level)
+{
+    if (level > kJsonMaxDepth)
+        throw Unreadable{QStringLiteral("nested deeper than %1 levels").arg(kJsonMaxDepth)};
+}
+
+QString textOf(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+// A number as the JSON library holds it: an integer that fits 64 bits as
+// such (unsigned unless it has a sign), any other as a double; a number past
+// a double (1e400) is refused.
+Json numberOf(od::value& value)
+{
+    const std::string_view raw = value.raw_json_token();
+    if (raw.find_first_of(".eE") == std::string_view::npos) {
+        if (raw.front() == '-') {
+            int64_t n = 0;
+            if (!value.get_int64().get(n))
+                return Json(n);
+        } else {
+            uint64_t n = 0;
+            if (!value.get_uint64().get(n))
+                return Json(n);
+        }
+    }
+    return Json(take(value.get_double()));
+}
+
+// The value as a JSON value, with what the JSON library makes of it: a later
+// member of the same name replaces an earlier one in the place of the first.
+Json jsonOf(od::value value, int level)
+{
+    switch (take(value.type())) {
+    case od::json_type::object: {
+        enter(level);
+        Json out = Json::object();
+        for (auto member : take(value.get_object())) {
+            od::field field = take(std::move(member));
+            const std::string_view key = take(field.unescaped_key());
+            out[std::string(key)] = jsonOf(field.value(), level + 1);
+        }
+        return out;
+    }
+    case od::json_type::array: {
+        enter(level);
+        Json out = Json::array();
+        for (auto element : take(value.get_array()))
+            out.push_back(jsonOf(take(std::move(element)), level + 1));
+        return out;
+    }
+    case od::json_type::string:
+        return Json(std::string(take(value.get_string())));
+    case od::json_type::number:
+        return numberOf(value);
+    case od::json_type::boolean:
+        return Json(take(value.get_bool()));
+    case od::json_type::null:
+        if (!take(value.is_null()))
+            unreadable(simdjson::N_ATOM_ERROR);
+        return Json(nullptr);
+    }
+    unreadable(simdjson::INCORRECT_TYPE);
+}
+
+// Reads a value nobody uses through, so that a text is a row only when all
+// of it is JSON.
+void pass(od::value value, int level)
+{
+    switch (take(value.type())) {
+    case od::json_type::object:
+        enter(level);
+        for (auto member : take(value.get_object())) {
+            od::field field = take(std::move(member));
+            take(field.unescaped_key());
+            pass(field.value(), level + 1);
+        }
+        return;
+    case od::json_type::array:
+        enter(level);
+        for (auto element : take(value.get_array()))
+            pass(take(std::move(element)), level + 1);
+        return;
+    case od::json_type::string:
+        take(value.get_string());
+        return;
+    case od::json_type::number:
+        numberOf(value);
+        return;
+    case od::json_type::boolean:
+        take(value.get_bool());
+        return;
+    case od::json_type::null:
+        if (!take(value.is_null()))
+            unreadable(simdjson::N_ATOM_ERROR);
+        return;
+    }
+}
+
+// A member's value as the row readers see it: a text, or anything else held
+// as JSON (a scalar, or an object or list where a text or flag is read).
+// Missing reads as null.
 struct Scalar {
     bool isText = false;
-    bool structured = false;
     QString text;
     Json json;
 
-    void setText(const std::string& value)
+    static Scalar of(od::value value, int level)
     {
-        *this = {};
-        isText = true;
-        text = qstr(value);
-    }
-    void setJson(Json value)
-    {
-        *this = {};
-        json = std::move(value);
-    }
-    void setStructured()
-    {
-        *this = {};
-        structured = true;
+        Scalar out;
+        if (take(value.type()) == od::json_type::string) {
+            out.isText = true;
+            out.text = textOf(take(value.get_string()));
+        } else {
+            out.json = jsonOf(value, level);
+        }
+        return out;
     }
 
-    bool isNull() const { return !isText && !structured && json.is_null(); }
+    bool isNull() const { return !isText && json.is_null(); }
     bool isTrue() const { return !isText && rows::isTrue(json); }
     bool isFalse() const { return !isText && rows::isFalse(json); }
-    // rows::text; never asked of a structured value.
     QString asText() const { return isText ? text : rows::text(json); }
     std::optional<QString> asOptText() const
     {
@@ -126,82 +246,125 @@ struct Element {
 };
 
 // Reads a product row's JSON text straight into the values Product::fromRow
-// reads, through the same parser (so the same texts are accepted), without
-// building the row. Whatever this reader does not take exactly as the row
-// readers would (an object where a text is read, nesting past the limit, a
-// text that is not a JSON object) makes it give up: the caller then goes the
-// long way, which gives the same product or the same error.
+// reads, without building the row as a JSON value: the same members by the
+// same rules, so a row gives the same product as the row readers give for
+// it parsed.
 class ProductReader {
 public:
     explicit ProductReader(const std::optional<QString>& branchId)
-        : m_branchKey(branchId ? std::optional<std::string>(utf8(*branchId).c_str()) : std::nullopt)
+        : m_branchKey(branchId ? std::optional<std::string>(utf8(*branchId)) : std::nullopt)
     {
     }
 
-    // True when the whole text was read; false to go the long way.
-    bool read(std::string_view text)
+    // The members of the row object.
+    void read(od::object row)
     {
-        const bool ok = Json::sax_parse(text.begin(), text.end(), this);
-        return ok && !m_giveUp && m_sawObject;
+        for (auto member : row) {
+            od::field field = take(std::move(member));
+            const Field which = fieldOf(take(field.unescaped_key()));
+            readMember(which, field.value());
+        }
     }
-
-    // The same through PlainJson: true when the whole text was read, false
-    // to go the long way; none when PlainJson leaves the text to the full
-    // parser (this reader has then seen part of it and is not used again).
-    std::optional<bool> readPlain(std::string_view text);
 
     std::optional<Product> product(const std::optional<QString>& branchId) const;
 
-    // The parser's events.
-    bool null() { return scalar(Json(nullptr)); }
-    bool boolean(bool value) { return scalar(Json(value)); }
-    bool number_integer(Json::number_integer_t value) { return scalar(Json(value)); }
-    bool number_unsigned(Json::number_unsigned_t value) { return scalar(Json(value)); }
-    bool number_float(Json::number_float_t value, const std::string&) { return scalar(Json(value)); }
-    bool binary(Json::binary_t&) { return giveUp(); }
-    bool string(std::string& value);
-    bool key(std::string& value);
-    bool start_object(std::size_t);
-    bool end_object();
-    bool start_array(std::size_t);
-    bool end_array();
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
-
 private:
-    // Where the parser is: in the row object, in the list of a list member,
-    // in an object element of "barcodes" or "units", in "branch_prices".
-    enum class Place { top, row, list, element, prices };
-
-    bool giveUp()
-    {
-        m_giveUp = true;
-        return false;
-    }
-    bool scalar(Json value);
-    // Steps over an object or list just opened.
-    bool skip()
-    {
-        m_skipDepth = 1;
-        return true;
-    }
-    bool open();
-    bool close();
-
     Scalar& member(Field field) { return m_scalars[std::size_t(field)]; }
 
+    // Member values sit at level 2, inside the row.
+    void readMember(Field field, od::value value)
+    {
+        constexpr int kLevel = 2;
+        // A later member of the same name replaces an earlier one.
+        switch (field) {
+        case Field::other:
+            pass(value, kLevel);
+            return;
+        case Field::barcodes:
+        case Field::units: {
+            const bool codes = field == Field::barcodes;
+            bool& isList = codes ? m_barcodesList : m_unitsList;
+            QList<Element>& elements = codes ? m_barcodes : m_units;
+            elements.clear();
+            isList = take(value.type()) == od::json_type::array;
+            if (!isList) {
+                member(field) = Scalar::of(value, kLevel);
+                return;
+            }
+            enter(kLevel);
+            for (auto element : take(value.get_array()))
+                readElement(codes, take(std::move(element)), kLevel + 1);
+            return;
+        }
+        case Field::allergens:
+        case Field::availableBranches: {
+            const bool allergens = field == Field::allergens;
+            bool& isList = allergens ? m_allergensList : m_branchesList;
+            QStringList& texts = allergens ? m_allergens : m_branches;
+            texts.clear();
+            isList = take(value.type()) == od::json_type::array;
+            if (!isList) {
+                member(field) = Scalar::of(value, kLevel);
+                return;
+            }
+            enter(kLevel);
+            for (auto element : take(value.get_array()))
+                texts.append(Scalar::of(take(std::move(element)), kLevel + 1).asText());
+            return;
+        }
+        case Field::branchPrices:
+            m_branchPrice = {};
+            m_pricesObject = take(value.type()) == od::json_type::object;
+            if (!m_pricesObject) {
+                pass(value, kLevel);
+                return;
+            }
+            enter(kLevel);
+            for (auto price : take(value.get_object())) {
+                od::field entry = take(std::move(price));
+                const std::string_view branch = take(entry.unescaped_key());
+                if (m_branchKey && branch == *m_branchKey)
+                    m_branchPrice = Scalar::of(entry.value(), kLevel + 1);
+                else
+                    pass(entry.value(), kLevel + 1);
+            }
+            return;
+        default:
+            member(field) = Scalar::of(value, kLevel);
+            return;
+        }
+    }
+
+    // An element of "barcodes" or "units"; one that is not an object is
+    // left out.
+    void readElement(bool codes, od::value value, int level)
+    {
+        if (take(value.type()) != od::json_type::object) {
+            pass(value, level);
+            return;
+        }
+        static constexpr std::string_view kBarcode[] = {"code", "unitId", "variantId"};
+        static constexpr std::string_view kUnit[] = {"unitId", "factor", "salePrice"};
+        const auto& names = codes ? kBarcode : kUnit;
+        enter(level);
+        Element element;
+        for (auto member : take(value.get_object())) {
+            od::field field = take(std::move(member));
+            const std::string_view key = take(field.unescaped_key());
+            int at = -1;
+            for (int i = 0; i < 3; ++i) {
+                if (names[i] == key)
+                    at = i;
+            }
+            if (at < 0)
+                pass(field.value(), level + 1);
+            else
+                element.members[std::size_t(at)] = Scalar::of(field.value(), level + 1);
+        }
+        (codes ? m_barcodes : m_units).append(std::move(element));
+    }
+
     std::optional<std::string> m_branchKey;
-    Place m_place = Place::top;
-    int m_depth = 0;
-    int m_skipDepth = 0;
-    bool m_giveUp = false;
-    bool m_sawObject = false;
-
-    Field m_field = Field::other;
-    // The member of the current element (0..2) or -1 for one not read.
-    int m_elementMember = -1;
-    // The current key of "branch_prices" is the branch's.
-    bool m_branchMember = false;
-
     std::array<Scalar, std::size_t(Field::count)> m_scalars;
     // "barcodes", "units", "allergens" and "available_branches" as lists.
     bool m_barcodesList = false;
@@ -216,521 +379,6 @@ private:
     bool m_pricesObject = false;
     Scalar m_branchPrice;
 };
-
-// Reads the JSON text of a row the way the full parser does, event for
-// event, for the texts back offices send: strings without escapes or control
-// characters, in well-formed UTF-8, integers of at most 18 digits, true,
-// false, null, objects and lists, spaces between. For anything else (an
-// escape, a fraction or an exponent, a longer number, a byte out of place, a
-// text that is not one object) it stops and leaves the whole text to the full
-// parser, which accepts or refuses it as always: on the texts it reads it
-// gives exactly the full parser's events, a good deal faster, and without
-// allocating for each row.
-class PlainJson {
-public:
-    enum class Outcome {
-        // The whole text was read and every event taken.
-        read,
-        // An event was refused, where the full parser stops too.
-        refused,
-        // Something PlainJson does not read: the full parser must.
-        unsupported,
-    };
-
-    PlainJson(std::string_view text, ProductReader& sax)
-        : m_at(text.data())
-        , m_end(text.data() + text.size())
-        , m_sax(sax)
-    {
-    }
-
-    Outcome run()
-    {
-        skipSpace();
-        if (m_at == m_end || *m_at != '{')
-            return Outcome::unsupported;
-        const Outcome outcome = value();
-        if (outcome != Outcome::read)
-            return outcome;
-        skipSpace();
-        return m_at == m_end ? Outcome::read : Outcome::unsupported;
-    }
-
-private:
-    static constexpr std::size_t kUnknownSize = std::size_t(-1);
-
-    static Outcome taken(bool ok) { return ok ? Outcome::read : Outcome::refused; }
-
-    void skipSpace()
-    {
-        while (m_at != m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t'))
-            ++m_at;
-    }
-
-    // At a value's first byte (m_at < m_end).
-    Outcome value()
-    {
-        switch (*m_at) {
-        case '{':
-            return object();
-        case '[':
-            return list();
-        case '"':
-            if (!text())
-                return Outcome::unsupported;
-            return taken(m_sax.string(m_text));
-        case 't':
-            return word("true") ? taken(m_sax.boolean(true)) : Outcome::unsupported;
-        case 'f':
-            return word("false") ? taken(m_sax.boolean(false)) : Outcome::unsupported;
-        case 'n':
-            return word("null") ? taken(m_sax.null()) : Outcome::unsupported;
-        default:
-            return number();
-        }
-    }
-
-    Outcome object()
-    {
-        ++m_at;
-        if (!m_sax.start_object(kUnknownSize))
-            return Outcome::refused;
-        skipSpace();
-        if (m_at != m_end && *m_at == '}') {
-            ++m_at;
-            return taken(m_sax.end_object());
-        }
-        for (;;) {
-            if (m_at == m_end || *m_at != '"' || !text())
-                return Outcome::unsupported;
-            if (!m_sax.key(m_text))
-                return Outcome::refused;
-            skipSpace();
-            if (m_at == m_end || *m_at != ':')
-                return Outcome::unsupported;
-            ++m_at;
-            skipSpace();
-            if (m_at == m_end)
-                return Outcome::unsupported;
-            if (const Outcome member = value(); member != Outcome::read)
-                return member;
-            skipSpace();
-            if (m_at == m_end)
-                return Outcome::unsupported;
-            if (*m_at == '}') {
-                ++m_at;
-                return taken(m_sax.end_object());
-            }
-            if (*m_at != ',')
-                return Outcome::unsupported;
-            ++m_at;
-            skipSpace();
-        }
-    }
-
-    Outcome list()
-    {
-        ++m_at;
-        if (!m_sax.start_array(kUnknownSize))
-            return Outcome::refused;
-        skipSpace();
-        if (m_at != m_end && *m_at == ']') {
-            ++m_at;
-            return taken(m_sax.end_array());
-        }
-        for (;;) {
-            if (m_at == m_end)
-                return Outcome::unsupported;
-            if (const Outcome element = value(); element != Outcome::read)
-                return element;
-            skipSpace();
-            if (m_at == m_end)
-                return Outcome::unsupported;
-            if (*m_at == ']') {
-                ++m_at;
-                return taken(m_sax.end_array());
-            }
-            if (*m_at != ',')
-                return Outcome::unsupported;
-            ++m_at;
-            skipSpace();
-        }
-    }
-
-    bool word(std::string_view expected)
-    {
-        if (size_t(m_end - m_at) < expected.size() || std::string_view(m_at, expected.size()) != expected)
-            return false;
-        m_at += expected.size();
-        return true;
-    }
-
-    static bool continuation(unsigned char byte, unsigned char low = 0x80, unsigned char high = 0xBF)
-    {
-        return byte >= low && byte <= high;
-    }
-
-    // A string at its opening quote into m_text; false for one with an
-    // escape, a control character or bytes that are not well-formed UTF-8
-    // (the ranges the full parser accepts, RFC 3629).
-    bool text()
-    {
-        const char* begin = ++m_at;
-        while (m_at != m_end) {
-            const auto byte = static_cast<unsigned char>(*m_at);
-            if (byte == '"') {
-                m_text.assign(begin, size_t(m_at - begin));
-                ++m_at;
-                return true;
-            }
-            if (byte == '\\' || byte < 0x20)
-                return false;
-            if (byte < 0x80) {
-                ++m_at;
-                continue;
-            }
-            const size_t left = size_t(m_end - m_at);
-            const auto at = [this](size_t i) { return static_cast<unsigned char>(m_at[i]); };
-            size_t length = 0;
-            if (byte >= 0xC2 && byte <= 0xDF)
-                length = left >= 2 && continuation(at(1)) ? 2 : 0;
-            else if (byte == 0xE0)
-                length = left >= 3 && continuation(at(1), 0xA0) && continuation(at(2)) ? 3 : 0;
-            else if ((byte >= 0xE1 && byte <= 0xEC) || byte == 0xEE || byte == 0xEF)
-                length = left >= 3 && continuation(at(1)) && continuation(at(2)) ? 3 : 0;
-            else if (byte == 0xED)
-                length = left >= 3 && continuation(at(1), 0x80, 0x9F) && continuation(at(2)) ? 3 : 0;
-            else if (byte == 0xF0)
-                length = left >= 4 && continuation(at(1), 0x90) && continuation(at(2)) && continuation(at(3)) ? 4 : 0;
-            else if (byte >= 0xF1 && byte <= 0xF3)
-                length = left >= 4 && continuation(at(1)) && continuation(at(2)) && continuation(at(3)) ? 4 : 0;
-            else if (byte == 0xF4)
-                length = left >= 4 && continuation(at(1), 0x80, 0x8F) && continuation(at(2)) && continuation(at(3)) ? 4
-                                                                                                                   : 0;
-            if (length == 0)
-                return false;
-            m_at += length;
-        }
-        return false;
-    }
-
-    // An integer of at most 18 digits, which fits either kind the full
-    // parser reports: unsigned without a sign, signed with one.
-    Outcome number()
-    {
-        const bool negative = *m_at == '-';
-        if (negative)
-            ++m_at;
-        const char* digits = m_at;
-        if (m_at == m_end || *m_at < '0' || *m_at > '9')
-            return Outcome::unsupported;
-        if (*m_at == '0') {
-            ++m_at;
-        } else {
-            while (m_at != m_end && *m_at >= '0' && *m_at <= '9')
-                ++m_at;
-        }
-        if (m_at - digits > 18)
-            return Outcome::unsupported;
-        if (m_at != m_end && (*m_at == '.' || *m_at == 'e' || *m_at == 'E'))
-            return Outcome::unsupported;
-        std::uint64_t number = 0;
-        for (const char* d = digits; d != m_at; ++d)
-            number = number * 10 + std::uint64_t(*d - '0');
-        if (negative)
-            return taken(m_sax.number_integer(-static_cast<Json::number_integer_t>(number)));
-        return taken(m_sax.number_unsigned(number));
-    }
-
-    const char* m_at;
-    const char* m_end;
-    ProductReader& m_sax;
-    // One buffer for every string of the rows read on this thread.
-    static thread_local std::string m_text;
-};
-
-thread_local std::string PlainJson::m_text;
-
-std::optional<bool> ProductReader::readPlain(std::string_view text)
-{
-    switch (PlainJson(text, *this).run()) {
-    case PlainJson::Outcome::read:
-        return !m_giveUp && m_sawObject;
-    case PlainJson::Outcome::refused:
-        return false;
-    case PlainJson::Outcome::unsupported:
-        break;
-    }
-    return std::nullopt;
-}
-
-bool ProductReader::open()
-{
-    ++m_depth;
-    return m_depth <= kJsonMaxDepth || giveUp();
-}
-
-bool ProductReader::close()
-{
-    --m_depth;
-    return true;
-}
-
-bool ProductReader::key(std::string& value)
-{
-    if (m_skipDepth > 0)
-        return true;
-    switch (m_place) {
-    case Place::row:
-        m_field = fieldOf(value);
-        // A later member of the same name replaces an earlier one.
-        switch (m_field) {
-        case Field::barcodes:
-            m_barcodesList = false;
-            m_barcodes.clear();
-            break;
-        case Field::units:
-            m_unitsList = false;
-            m_units.clear();
-            break;
-        case Field::allergens:
-            m_allergensList = false;
-            m_allergens.clear();
-            break;
-        case Field::availableBranches:
-            m_branchesList = false;
-            m_branches.clear();
-            break;
-        case Field::branchPrices:
-            m_pricesObject = false;
-            m_branchPrice = {};
-            break;
-        default:
-            break;
-        }
-        if (m_field != Field::other)
-            member(m_field) = {};
-        return true;
-    case Place::element: {
-        static constexpr std::string_view kBarcode[] = {"code", "unitId", "variantId"};
-        static constexpr std::string_view kUnit[] = {"unitId", "factor", "salePrice"};
-        const auto& names = m_field == Field::barcodes ? kBarcode : kUnit;
-        m_elementMember = -1;
-        for (int i = 0; i < 3; ++i) {
-            if (names[i] == value)
-                m_elementMember = i;
-        }
-        return true;
-    }
-    case Place::prices:
-        m_branchMember = m_branchKey && value == *m_branchKey;
-        return true;
-    default:
-        return giveUp();
-    }
-}
-
-bool ProductReader::scalar(Json value)
-{
-    if (m_skipDepth > 0)
-        return true;
-    switch (m_place) {
-    case Place::top:
-        // A row that is not an object: the long way reports it.
-        return giveUp();
-    case Place::row:
-        if (m_field != Field::other)
-            member(m_field).setJson(std::move(value));
-        return true;
-    case Place::list:
-        if (m_field == Field::allergens)
-            m_allergens.append(rows::text(value));
-        else if (m_field == Field::availableBranches)
-            m_branches.append(rows::text(value));
-        // Elements of "barcodes" and "units" that are not objects are left out.
-        return true;
-    case Place::element:
-        if (m_elementMember >= 0)
-            (m_field == Field::barcodes ? m_barcodes : m_units).last().members[std::size_t(m_elementMember)].setJson(
-                std::move(value));
-        return true;
-    case Place::prices:
-        if (m_branchMember)
-            m_branchPrice.setJson(std::move(value));
-        return true;
-    }
-    return giveUp();
-}
-
-bool ProductReader::string(std::string& value)
-{
-    if (m_skipDepth > 0)
-        return true;
-    switch (m_place) {
-    case Place::top:
-        return giveUp();
-    case Place::row:
-        if (m_field != Field::other)
-            member(m_field).setText(value);
-        return true;
-    case Place::list:
-        if (m_field == Field::allergens)
-            m_allergens.append(qstr(value));
-        else if (m_field == Field::availableBranches)
-            m_branches.append(qstr(value));
-        return true;
-    case Place::element:
-        if (m_elementMember >= 0)
-            (m_field == Field::barcodes ? m_barcodes : m_units).last().members[std::size_t(m_elementMember)].setText(
-                value);
-        return true;
-    case Place::prices:
-        if (m_branchMember)
-            m_branchPrice.setText(value);
-        return true;
-    }
-    return giveUp();
-}
-
-bool ProductReader::start_object(std::size_t)
-{
-    if (!open())
-        return false;
-    if (m_skipDepth > 0) {
-        ++m_skipDepth;
-        return true;
-    }
-    switch (m_place) {
-    case Place::top:
-        m_place = Place::row;
-        m_sawObject = true;
-        return true;
-    case Place::row:
-        switch (m_field) {
-        case Field::other:
-            return skip();
-        case Field::branchPrices:
-            m_pricesObject = true;
-            m_place = Place::prices;
-            return true;
-        // Members read only as null, a flag or a list: an object is neither.
-        case Field::archivedAt:
-        case Field::sellable:
-        case Field::isWeighted:
-        case Field::highSalt:
-        case Field::barcodes:
-        case Field::units:
-        case Field::allergens:
-        case Field::availableBranches:
-            member(m_field).setStructured();
-            return skip();
-        default:
-            return giveUp();
-        }
-    case Place::list:
-        if (m_field == Field::barcodes || m_field == Field::units) {
-            (m_field == Field::barcodes ? m_barcodes : m_units).append(Element{});
-            m_place = Place::element;
-            m_elementMember = -1;
-            return true;
-        }
-        return giveUp();
-    case Place::element:
-        return m_elementMember < 0 ? skip() : giveUp();
-    case Place::prices:
-        return m_branchMember ? giveUp() : skip();
-    }
-    return giveUp();
-}
-
-bool ProductReader::end_object()
-{
-    close();
-    if (m_skipDepth > 0) {
-        --m_skipDepth;
-        return true;
-    }
-    switch (m_place) {
-    case Place::row:
-        m_place = Place::top;
-        return true;
-    case Place::element:
-        m_place = Place::list;
-        return true;
-    case Place::prices:
-        m_place = Place::row;
-        return true;
-    default:
-        return giveUp();
-    }
-}
-
-bool ProductReader::start_array(std::size_t)
-{
-    if (!open())
-        return false;
-    if (m_skipDepth > 0) {
-        ++m_skipDepth;
-        return true;
-    }
-    switch (m_place) {
-    case Place::top:
-        return giveUp();
-    case Place::row:
-        switch (m_field) {
-        case Field::other:
-            return skip();
-        case Field::barcodes:
-            m_barcodesList = true;
-            m_place = Place::list;
-            return true;
-        case Field::units:
-            m_unitsList = true;
-            m_place = Place::list;
-            return true;
-        case Field::allergens:
-            m_allergensList = true;
-            m_place = Place::list;
-            return true;
-        case Field::availableBranches:
-            m_branchesList = true;
-            m_place = Place::list;
-            return true;
-        case Field::archivedAt:
-        case Field::sellable:
-        case Field::isWeighted:
-        case Field::highSalt:
-        case Field::branchPrices:
-            member(m_field).setStructured();
-            return skip();
-        default:
-            return giveUp();
-        }
-    case Place::list:
-        // A list inside "barcodes" or "units" is not an object: left out.
-        if (m_field == Field::barcodes || m_field == Field::units)
-            return skip();
-        return giveUp();
-    case Place::element:
-        return m_elementMember < 0 ? skip() : giveUp();
-    case Place::prices:
-        return m_branchMember ? giveUp() : skip();
-    }
-    return giveUp();
-}
-
-bool ProductReader::end_array()
-{
-    close();
-    if (m_skipDepth > 0) {
-        --m_skipDepth;
-        return true;
-    }
-    if (m_place != Place::list)
-        return giveUp();
-    m_place = Place::row;
-    return true;
-}
 
 // What Product::fromRow makes of the same row.
 std::optional<Product> ProductReader::product(const std::optional<QString>& branchId) const
@@ -783,19 +431,63 @@ std::optional<Product> ProductReader::product(const std::optional<QString>& bran
     return p;
 }
 
+// The parser and a padded copy of the row (the parser reads a few bytes past
+// a text's end) for every row read on this thread.
+struct RowParser {
+    od::parser parser;
+    std::string padded;
+
+    od::document iterate(std::string_view text)
+    {
+        padded.assign(text);
+        padded.resize(text.size() + simdjson::SIMDJSON_PADDING);
+        return take(parser.iterate(padded.data(), text.size(), padded.size()));
+    }
+};
+
+thread_local RowParser t_rowParser;
+
 } // namespace
 
 std::optional<Product> catalog_build::productFromText(std::string_view text, const std::optional<QString>& branchId,
                                                       const QString& what)
 {
+    bool isObject = false;
     ProductReader reader(branchId);
-    if (const std::optional<bool> plain = reader.readPlain(text)) {
-        if (*plain)
-            return reader.product(branchId);
-    } else if (ProductReader full(branchId); full.read(text)) {
-        return full.product(branchId);
+    try {
+        od::document document = t_rowParser.iterate(text);
+        switch (take(document.type())) {
+        case od::json_type::object:
+            isObject = true;
+            enter(1);
+            reader.read(take(document.get_object()));
+            break;
+        case od::json_type::array:
+            pass(take(document.get_value()), 1);
+            break;
+        case od::json_type::string:
+            take(document.get_string());
+            break;
+        case od::json_type::number:
+            take(document.get_double());
+            break;
+        case od::json_type::boolean:
+            take(document.get_bool());
+            break;
+        case od::json_type::null:
+            if (!take(document.is_null()))
+                unreadable(simdjson::N_ATOM_ERROR);
+            break;
+        }
+        // A location left after the value is text after it.
+        if (const char* after = nullptr; document.current_location().get(after) == simdjson::SUCCESS)
+            unreadable(simdjson::TRAILING_CONTENT);
+    } catch (const Unreadable& e) {
+        throw FormatError(QStringLiteral("%1 is not valid JSON: %2").arg(what, e.reason), textOf(text));
     }
-    return Product::fromRow(parseJsonObject(text, what), branchId);
+    if (!isObject)
+        throw TypeError(QStringLiteral("%1 is not a JSON object").arg(what));
+    return reader.product(branchId);
 }
 
 } // namespace pos

@@ -384,6 +384,8 @@ QCoro::Task<void> SyncEngine::writeRows(QString scope, const std::vector<Catalog
     // first slice. The page's cursor is written with its last slice, so a
     // page cut short by a failure or a power cut is asked for again, and a
     // listing that replaces its scope empties the scope again then.
+    if (replace || !rows.empty())
+        m_catalogChanged = true;
     const NextTurn nextTurn;
     if (replace) {
         while (m_store.removeCatalogRows(scope, kRemoveSliceRows) == kRemoveSliceRows) {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace pos {
@@ -105,6 +106,10 @@ public:
     // come: the catalog is still arriving, and the next pull goes on from
     // the stored cursor.
     bool pullStoppedAtLimit() const { return m_pullStoppedAtLimit; }
+    // Whether a pull stored catalog rows (or emptied a scope) since the last
+    // call, a pull cut short by a failure included; clears it. A catalog
+    // built before then is still the store's.
+    bool takeCatalogChanged() { return std::exchange(m_catalogChanged, false); }
     // The pages one pull reads of a scope at most (kPageLimit unless a test
     // wants a smaller catalog to span several pulls).
     void setPageLimit(int pages) { m_pageLimit = pages > 0 ? pages : kPageLimit; }
@@ -169,6 +174,7 @@ private:
     quint64 m_pushRequests = 0;
     int m_pageLimit = kPageLimit;
     bool m_pullStoppedAtLimit = false;
+    bool m_catalogChanged = false;
     // Bytes of row text stored since the log was last folded into the file.
     qsizetype m_bytesSinceCheckpoint = 0;
 };

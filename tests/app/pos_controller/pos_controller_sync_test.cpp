@@ -172,8 +172,8 @@ TEST_F(BigCatalogTest, AScopeThatNeverEndsIsLeftForTheNextPull)
 
 TEST_F(SyncControlTest, FailedPullStillReloadsTheCatalog)
 {
-    store->upsertCatalog(QStringLiteral("products"),
-                         {Json{{"id", "p9"}, {"nameAr", "شاي"}, {"price", "3"}, {"active", true}}});
+    office.state().sync.putRow(QStringLiteral("products"),
+                               Json{{"id", "p9"}, {"nameAr", "شاي"}, {"price", "3"}, {"active", true}});
     office.state().sync.pullHook = [](const QString& scope, const std::optional<QString>&) -> std::optional<FakeReply> {
         if (scope == QLatin1String("customers"))
             return FakeReply::error(403, QStringLiteral("perm.denied"));
@@ -442,6 +442,48 @@ TEST_F(CatalogReloadTest, ASlowBuildOvertakenByANewerOneIsDropped)
     EXPECT_EQ(controller->phase(), PosPhase::locked);
     EXPECT_NE(controller->catalog().productById(QStringLiteral("new")), nullptr);
     EXPECT_EQ(controller->catalog().productById(QStringLiteral("old")), nullptr);
+}
+
+// A build of a big catalog holds a second catalog beside the one in use
+// until it is done: a pull that stored nothing new (the start's pull, most
+// five-minute pulls) keeps the catalog it has.
+TEST_F(CatalogReloadTest, APullThatStoresNothingNewKeepsTheCatalog)
+{
+    await(controller->init());
+    pairDemo();
+    make();
+    await(controller->init());
+    const void* built = &controller->catalog().products();
+    await(controller->settle());
+    ASSERT_TRUE(controller->online());
+    EXPECT_EQ(&controller->catalog().products(), built) << "the start's own pull found the rows the pairing stored";
+
+    struct Step {
+        const char* what;
+        std::function<void()> before;
+        bool full;
+        bool rebuilt;
+    };
+    const Step steps[] = {
+        {"nothing new", [] {}, false, false},
+        {"a new product", [this] {
+             office.state().sync.putRow(QStringLiteral("products"),
+                                        Json{{"id", "p-new"}, {"name_ar", "قهوة"}, {"sale_price", "5"}});
+         }, false, true},
+        {"nothing new again", [] {}, false, false},
+        {"a full pull, which replaces every scope", [] {}, true, true},
+        {"no answer", [this] { office.script(QStringLiteral("/v1/sync/pull"), FakeReply::dropped()); }, false, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.before();
+        // Each build makes a catalog of its own; the one in use lives on
+        // until a new one takes its place.
+        const void* inUse = &controller->catalog().products();
+        await(controller->pullCatalog(step.full));
+        EXPECT_EQ(&controller->catalog().products() != inUse, step.rebuilt);
+    }
+    EXPECT_NE(controller->catalog().productById(QStringLiteral("p-new")), nullptr);
 }
 
 TEST_F(CatalogReloadTest, ACatalogThatCannotBeReadFailsTheStartAfterThePinScreen)

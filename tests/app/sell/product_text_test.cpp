@@ -13,6 +13,8 @@
 namespace pos {
 namespace {
 
+const QString kWhat = QStringLiteral("a catalog row of products");
+
 QString opt(const std::optional<QString>& text)
 {
     return text ? QStringLiteral("'") + *text + QStringLiteral("'") : QStringLiteral("none");
@@ -23,167 +25,310 @@ QString opt(const std::optional<qint64>& n)
     return n ? QString::number(*n) : QStringLiteral("none");
 }
 
-// Every field of the product, or what was thrown, as one text.
+// The product as one text, naming only what differs from a blank product
+// ("(blank)" when nothing does): "not sold" for none, "unreadable" for the
+// error a text that is not JSON gives (its message names the row and it
+// carries the text), "not an object" for JSON that is not an object.
 template <typename Read>
-QString outcome(Read read)
+QString outcome(std::string_view text, Read read)
 {
     try {
         const std::optional<Product> p = read();
         if (!p)
             return QStringLiteral("not sold");
-        QStringList parts{p->id, p->sku, p->nameAr, opt(p->nameEn), p->type, p->tracking,
-                          p->isWeighted ? QStringLiteral("weighed") : QStringLiteral("counted"), opt(p->baseUnitId),
-                          opt(p->categoryId), p->salePrice, opt(p->minSalePrice),
-                          QString::number(int(p->tax.category())), p->tax.percent(), opt(p->tax.exemptionCode())};
+        QStringList parts;
+        const auto add = [&parts](const char* name, const QString& value, const QString& blank) {
+            if (value != blank)
+                parts << QString::fromLatin1(name) + QLatin1Char('=') + value;
+        };
+        const QString none = QStringLiteral("none");
+        add("id", p->id, {});
+        add("sku", p->sku, {});
+        add("name_ar", p->nameAr, {});
+        add("name_en", opt(p->nameEn), none);
+        add("type", p->type, {});
+        add("tracking", p->tracking, none);
+        if (p->isWeighted)
+            parts << QStringLiteral("weighed");
+        add("base_unit", opt(p->baseUnitId), none);
+        add("category", opt(p->categoryId), none);
+        add("price", p->salePrice, QStringLiteral("0"));
+        add("min_price", opt(p->minSalePrice), none);
+        add("tax", QString::number(int(p->tax.category())), QStringLiteral("0"));
+        add("rate", p->tax.percent(), QStringLiteral("15"));
+        add("exemption", opt(p->tax.exemptionCode()), none);
         for (const BarcodeEntry& b : p->barcodes)
             parts << QStringLiteral("barcode ") + b.code + QLatin1Char('/') + opt(b.unitId) + QLatin1Char('/') + opt(b.variantId);
         for (const ProductUnit& u : p->units)
             parts << QStringLiteral("unit ") + u.unitId + QLatin1Char('/') + u.factor + QLatin1Char('/') + opt(u.salePrice);
-        parts << opt(p->calories) << opt(p->caffeineMg) << QStringLiteral("allergens ") + p->allergens.join(QLatin1Char('|'))
-              << (p->highSalt ? QStringLiteral("salty") : QStringLiteral("-")) << opt(p->prepTimeMin);
-        return parts.join(QStringLiteral(" ; "));
+        add("calories", opt(p->calories), none);
+        add("caffeine", opt(p->caffeineMg), none);
+        if (!p->allergens.isEmpty())
+            parts << QStringLiteral("allergens ") + p->allergens.join(QLatin1Char('|'));
+        if (p->highSalt)
+            parts << QStringLiteral("salty");
+        add("prep", opt(p->prepTimeMin), none);
+        return parts.isEmpty() ? QStringLiteral("(blank)") : parts.join(QStringLiteral(" ; "));
     } catch (const FormatError& e) {
+        const QString source = QString::fromUtf8(text.data(), qsizetype(text.size()));
+        if (e.message().startsWith(kWhat + QStringLiteral(" is not valid JSON: ")) && e.source() == source)
+            return QStringLiteral("unreadable");
         return QStringLiteral("FormatError ") + e.message() + QStringLiteral(" from ") + e.source();
     } catch (const TypeError& e) {
+        if (e.message() == kWhat + QStringLiteral(" is not a JSON object"))
+            return QStringLiteral("not an object");
         return QStringLiteral("TypeError ") + e.message();
     }
 }
 
-// Reading a product straight from its row's text must give exactly what the
-// row readers give for the parsed row, for every shape a back office might
-// send, and fail with exactly the same error for a text that is not a row.
-TEST(ProductFromText, GivesWhatTheRowReadersGiveForTheParsedRow)
+// A row's text and the product it gives, read without a branch and in
+// branch "b1" (the same unless the row says otherwise).
+struct RowCase {
+    std::string text;
+    const char* product;
+    const char* inBranch = nullptr;
+};
+
+// Every shape a back office might send, the unusual ones too, and texts that
+// are not rows. Where the row is JSON, the row readers on the parsed row give
+// the same product.
+TEST(ProductFromText, RowsGiveTheirProducts)
 {
-    const char* const rows[] = {
-        // The common row.
-        R"({"id":"p1","sku":"SKU-1","name_ar":"حليب 1","name_en":"milk","type":"stocked","sale_price":"2.50",
+    std::vector<RowCase> cases = {
+        {R"({"id":"p1","sku":"SKU-1","name_ar":"حليب 1","name_en":"milk","type":"stocked","sale_price":"2.50",
             "category_id":"c1","base_unit_id":"pc","tax_category":"S","tax_rate":"15",
             "barcodes":[{"code":"6281000"},{"code":"BOX1","unitId":"box"}],
             "units":[{"unitId":"box","factor":"12"}],"archived_at":null,"updated_at":"2026-01-01"})",
-        // Numbers where texts are read, and texts where numbers are.
-        R"({"id":12,"sku":1e2,"name_ar":-3,"sale_price":12,"tax_rate":15.5,"min_sale_price":0.1,
+         "id=p1 ; sku=SKU-1 ; name_ar=حليب 1 ; name_en='milk' ; type=stocked ; base_unit='pc' ; category='c1' ; price=2.50 ; barcode 6281000/none/none ; barcode BOX1/'box'/none ; unit box/12/none"},
+        {R"({"id":12,"sku":1e2,"name_ar":-3,"sale_price":12,"tax_rate":15.5,"min_sale_price":0.1,
             "calories":"120","caffeine_mg":80.9,"prep_time_min":-3,"type":18446744073709551615})",
-        R"({"id":"p","calories":"12x","caffeine_mg":1e300,"prep_time_min":true,"tax_category":"Z","tax_rate":"5",
+         "id=12 ; sku=100.0 ; name_ar=-3 ; type=18446744073709551615 ; price=12 ; min_price='0.1' ; rate=15.5 ; calories=120 ; caffeine=80 ; prep=-3"},
+        {R"({"id":"p","calories":"12x","caffeine_mg":1e300,"prep_time_min":true,"tax_category":"Z","tax_rate":"5",
             "exemption_code":"VATEX-SA-29"})",
-        // Flags: only the JSON booleans count.
-        R"({"id":"p","sellable":false})",
-        R"({"id":"p","sellable":"false","is_weighted":true,"high_salt":"true"})",
-        R"({"id":"p","sellable":{},"is_weighted":[true],"high_salt":{"a":true}})",
-        // Archived: anything but null.
-        R"({"id":"p","archived_at":"2026-01-01"})",
-        R"({"id":"p","archived_at":false})",
-        R"({"id":"p","archived_at":{}})",
-        R"({"id":"p","archived_at":[]})",
-        // Branches.
-        R"({"id":"p","available_branches":["b1","b2"]})",
-        R"({"id":"p","available_branches":["b2"]})",
-        R"({"id":"p","available_branches":[]})",
-        R"({"id":"p","available_branches":"b2"})",
-        R"({"id":"p","available_branches":{"b2":true}})",
-        R"({"id":"p","available_branches":[7,null,"b1"]})",
-        R"({"id":"p","available_branches":[["b1"]]})",
-        R"({"id":"p","sale_price":"10","branch_prices":{"b1":"9.50","b2":"8"}})",
-        R"({"id":"p","sale_price":"10","branch_prices":{"b1":9.5}})",
-        R"({"id":"p","sale_price":"10","branch_prices":{"b1":null}})",
-        R"({"id":"p","sale_price":"10","branch_prices":{"b1":""}})",
-        R"({"id":"p","sale_price":"10","branch_prices":{"b2":{"deep":[1]}}})",
-        R"({"id":"p","sale_price":"10","branch_prices":{"b1":{"deep":[1]}}})",
-        R"({"id":"p","sale_price":"10","branch_prices":{"b1":"1","b1":"2"}})",
-        R"({"id":"p","sale_price":"10","branch_prices":["b1"]})",
-        R"({"id":"p","sale_price":"","branch_prices":"b1"})",
-        // Lists of codes and units, with elements that are not objects.
-        R"({"id":"p","barcodes":[{"code":2,"unitId":"box","variantId":null},"x",[1],{"code":"c","code":"d"},
+         "id=p ; tax=1 ; rate=0 ; exemption='VATEX-SA-29'"},
+        {R"({"id":"p","sellable":false})",
+         "not sold"},
+        {R"({"id":"p","sellable":"false","is_weighted":true,"high_salt":"true"})",
+         "id=p ; weighed"},
+        {R"({"id":"p","sellable":{},"is_weighted":[true],"high_salt":{"a":true}})",
+         "id=p"},
+        {R"({"id":"p","archived_at":"2026-01-01"})",
+         "not sold"},
+        {R"({"id":"p","archived_at":false})",
+         "not sold"},
+        {R"({"id":"p","archived_at":{}})",
+         "not sold"},
+        {R"({"id":"p","archived_at":[]})",
+         "not sold"},
+        {R"({"id":"p","available_branches":["b1","b2"]})",
+         "id=p"},
+        {R"({"id":"p","available_branches":["b2"]})",
+         "id=p", "not sold"},
+        {R"({"id":"p","available_branches":[]})",
+         "id=p"},
+        {R"({"id":"p","available_branches":"b2"})",
+         "id=p"},
+        {R"({"id":"p","available_branches":{"b2":true}})",
+         "id=p"},
+        {R"({"id":"p","available_branches":[7,null,"b1"]})",
+         "id=p"},
+        {R"({"id":"p","available_branches":[["b1"]]})",
+         "id=p", "not sold"},
+        {R"({"id":"p","sale_price":"10","branch_prices":{"b1":"9.50","b2":"8"}})",
+         "id=p ; price=10", "id=p ; price=9.50"},
+        {R"({"id":"p","sale_price":"10","branch_prices":{"b1":9.5}})",
+         "id=p ; price=10", "id=p ; price=9.5"},
+        {R"({"id":"p","sale_price":"10","branch_prices":{"b1":null}})",
+         "id=p ; price=10"},
+        {R"({"id":"p","sale_price":"10","branch_prices":{"b1":""}})",
+         "id=p ; price=10", "id=p"},
+        {R"({"id":"p","sale_price":"10","branch_prices":{"b2":{"deep":[1]}}})",
+         "id=p ; price=10"},
+        {R"({"id":"p","sale_price":"10","branch_prices":{"b1":{"deep":[1]}}})",
+         "id=p ; price=10", "id=p ; price={\"deep\":[1]}"},
+        {R"({"id":"p","sale_price":"10","branch_prices":{"b1":"1","b1":"2"}})",
+         "id=p ; price=10", "id=p ; price=2"},
+        {R"({"id":"p","sale_price":"10","branch_prices":["b1"]})",
+         "id=p ; price=10"},
+        {R"({"id":"p","sale_price":"","branch_prices":"b1"})",
+         "id=p"},
+        {R"({"id":"p","barcodes":[{"code":2,"unitId":"box","variantId":null},"x",[1],{"code":"c","code":"d"},
             {"other":{"deep":[1,{"x":2}]}},{}]})",
-        R"({"id":"p","barcodes":[{"code":{"a":1}}]})",
-        R"({"id":"p","barcodes":{"code":"1"},"units":"box"})",
-        R"({"id":"p","units":[{"unitId":"box","factor":12,"salePrice":"5"},{"factor":"x"},{"unitId":["a"]}]})",
-        R"({"id":"p","allergens":["nuts",1,true,null,2.5]})",
-        R"({"id":"p","allergens":[{"a":1}]})",
-        R"({"id":"p","allergens":"nuts"})",
-        // A later member of the same name replaces an earlier one.
-        R"({"id":"p","name_ar":"a","name_ar":"b","barcodes":[{"code":"1"}],"barcodes":{},"units":{},
+         "id=p ; barcode 2/'box'/none ; barcode d/none/none ; barcode /none/none ; barcode /none/none"},
+        {R"({"id":"p","barcodes":[{"code":{"a":1}}]})",
+         "id=p ; barcode {\"a\":1}/none/none"},
+        {R"({"id":"p","barcodes":{"code":"1"},"units":"box"})",
+         "id=p"},
+        {R"({"id":"p","units":[{"unitId":"box","factor":12,"salePrice":"5"},{"factor":"x"},{"unitId":["a"]}]})",
+         "id=p ; unit box/12/'5' ; unit /x/none ; unit [\"a\"]//none"},
+        {R"({"id":"p","allergens":["nuts",1,true,null,2.5]})",
+         "id=p ; allergens nuts|1|true||2.5"},
+        {R"({"id":"p","allergens":[{"a":1}]})",
+         "id=p ; allergens {\"a\":1}"},
+        {R"({"id":"p","allergens":"nuts"})",
+         "id=p"},
+        {R"({"id":"p","name_ar":"a","name_ar":"b","barcodes":[{"code":"1"}],"barcodes":{},"units":{},
             "units":[{"unitId":"u","factor":"2"}],"archived_at":"x","archived_at":null})",
-        // Members nobody reads, however deep.
-        R"({"id":"p","extra":{"a":[{"b":[1,2,{"c":null}]}],"d":"e"},"more":[[[]]]})",
-        // Texts, escapes, nulls.
-        R"({"id":"p","name_ar":"\u062d\u0644\u064a\u0628 \"x\" \\ \/ \ud83d\ude00","name_en":null,"tracking":"serial"})",
-        R"({"id":"p","name_en":"","tracking":null,"type":{"x":1}})",
-        R"({"id":"p","calories":[],"sku":["a"]})",
-        R"({})",
-        // Spaces wherever JSON allows them; numbers at the edges of what fits
-        // one kind or the other; texts in every length of UTF-8 sequence.
-        " \t\r\n{ \"id\" :\t\"p\" ,\n\"barcodes\" : [ { \"code\" : \"1\" } , { } ] , \"units\" : [ ] } \n",
-        R"({"id":"p","calories":-0,"caffeine_mg":0,"prep_time_min":999999999999999999})",
-        R"({"id":"p","calories":-999999999999999999,"caffeine_mg":1000000000000000000,"prep_time_min":-9223372036854775808})",
-        R"({"id":"p","calories":9223372036854775807,"caffeine_mg":9223372036854775808,"sku":12345678901234567890})",
-        R"({"id":"p","calories":1.0,"caffeine_mg":1E2,"prep_time_min":-1e-2,"sku":0e0})",
-        "{\"id\":\"\x7f \xc2\x80 \xdf\xbf \xe0\xa0\x80 \xed\x9f\xbf \xee\x80\x80 \xf0\x90\x80\x80 \xf4\x8f\xbf\xbf\"}",
-        R"({"id":"p","name_ar":"ماء 1","allergens":[],"available_branches":[[]],"branch_prices":{}})",
-        // Close to a row, but not one.
-        "\xef\xbb\xbf{\"id\":\"p\"}",
-        R"({"id":"p","calories":01})",
-        R"({"id":"p","calories":-})",
-        R"({"id":"p","calories":1-2})",
-        R"({"id":"p","calories":+1})",
-        R"({"id":"p","calories":.5})",
-        R"({"id":"p","sellable":tru})",
-        R"({"id":"p","sellable":nul})",
-        R"({"id":"p","sellable":truex})",
-        R"({"id":"p","sellable":True})",
-        R"({"id":"p" "sku":"s"})",
-        R"({"id" "p"})",
-        R"({"id":"p",,"sku":"s"})",
-        R"({"id":"p","barcodes":[1,]})",
-        R"({"id":"p","barcodes":[,1]})",
-        R"({"id":"p","barcodes":[1 2]})",
-        R"({"id":"p"}})",
-        R"({"id":"p"/* note */})",
-        R"({'id':'p'})",
-        R"({id:"p"})",
-        "{\"id\":\"p\"",
-        "{\"id\":\"p",
-        "{\"id\":",
-        "{\"id\"",
-        "{",
-        "{\"id\":\"p\"}\x00",
-        "{\"id\":\"\xc0\x80\"}",
-        "{\"id\":\"\xc1\xbf\"}",
-        "{\"id\":\"\xe0\x9f\xbf\"}",
-        "{\"id\":\"\xed\xa0\x80\"}",
-        "{\"id\":\"\xf0\x8f\xbf\xbf\"}",
-        "{\"id\":\"\xf4\x90\x80\x80\"}",
-        "{\"id\":\"\xf5\x80\x80\x80\"}",
-        "{\"id\":\"\xc2\"}",
-        "{\"id\":\"\xe1\x80\"}",
-        "{\"id\":\"\x80\"}",
-        "{\"id\":\"a\tb\"}",
-        // Not a row.
-        "",
-        "not json",
-        "[1,2]",
-        "\"text\"",
-        "12",
-        "null",
-        R"({"id":"p"} x)",
-        R"({"id":"p","price":1e400})",
-        R"({"id":"p",})",
-        "{\"id\":\"\xff\"}",
-        "{\"id\":\"a\x01\"}",
+         "id=p ; name_ar=b ; unit u/2/none"},
+        {R"({"id":"p","extra":{"a":[{"b":[1,2,{"c":null}]}],"d":"e"},"more":[[[]]]})",
+         "id=p"},
+        {R"({"id":"p","name_ar":"\u062d\u0644\u064a\u0628 \"x\" \\ \/ \ud83d\ude00","name_en":null,"tracking":"serial"})",
+         "id=p ; name_ar=حليب \"x\" \\ / 😀 ; tracking=serial"},
+        {R"({"id":"p","name_en":"","tracking":null,"type":{"x":1}})",
+         "id=p ; name_en='' ; type={\"x\":1}"},
+        {R"({"id":"p","calories":[],"sku":["a"]})",
+         "id=p ; sku=[\"a\"]"},
+        {R"({})",
+         "(blank)"},
+        {" \x09""\x0d""\x0a""{ \"id\" :\x09""\"p\" ,\x0a""\"barcodes\" : [ { \"code\" : \"1\" } , { } ] , \"units\" : [ ] } \x0a""",
+         "id=p ; barcode 1/none/none ; barcode /none/none"},
+        {R"({"id":"p","calories":-0,"caffeine_mg":0,"prep_time_min":999999999999999999})",
+         "id=p ; calories=0 ; caffeine=0 ; prep=999999999999999999"},
+        {R"({"id":"p","calories":-999999999999999999,"caffeine_mg":1000000000000000000,"prep_time_min":-9223372036854775808})",
+         "id=p ; calories=-999999999999999999 ; caffeine=1000000000000000000 ; prep=-9223372036854775808"},
+        {R"({"id":"p","calories":9223372036854775807,"caffeine_mg":9223372036854775808,"sku":12345678901234567890})",
+         "id=p ; sku=12345678901234567890 ; calories=9223372036854775807"},
+        {R"({"id":"p","calories":1.0,"caffeine_mg":1E2,"prep_time_min":-1e-2,"sku":0e0})",
+         "id=p ; sku=0.0 ; calories=1 ; caffeine=100 ; prep=0"},
+        {"{\"id\":\"\x7f"" \xc2""\x80"" \xdf""\xbf"" \xe0""\xa0""\x80"" \xed""\x9f""\xbf"" \xee""\x80""\x80"" \xf0""\x90""\x80""\x80"" \xf4""\x8f""\xbf""\xbf""\"}",
+         "id=\x7f"" \xc2""\x80"" \xdf""\xbf"" \xe0""\xa0""\x80"" \xed""\x9f""\xbf"" \xee""\x80""\x80"" \xf0""\x90""\x80""\x80"" \xf4""\x8f""\xbf""\xbf"""},
+        {R"({"id":"p","name_ar":"ماء 1","allergens":[],"available_branches":[[]],"branch_prices":{}})",
+         "id=p ; name_ar=ماء 1", "not sold"},
+        // A byte order mark is not JSON text.
+        {"\xef""\xbb""\xbf""{\"id\":\"p\"}",
+         "unreadable"},
+        {R"({"id":"p","calories":01})",
+         "unreadable"},
+        {R"({"id":"p","calories":-})",
+         "unreadable"},
+        {R"({"id":"p","calories":1-2})",
+         "unreadable"},
+        {R"({"id":"p","calories":+1})",
+         "unreadable"},
+        {R"({"id":"p","calories":.5})",
+         "unreadable"},
+        {R"({"id":"p","sellable":tru})",
+         "unreadable"},
+        {R"({"id":"p","sellable":nul})",
+         "unreadable"},
+        {R"({"id":"p","sellable":truex})",
+         "unreadable"},
+        {R"({"id":"p","sellable":True})",
+         "unreadable"},
+        {R"({"id":"p" "sku":"s"})",
+         "unreadable"},
+        {R"({"id" "p"})",
+         "unreadable"},
+        {R"({"id":"p",,"sku":"s"})",
+         "unreadable"},
+        {R"({"id":"p","barcodes":[1,]})",
+         "unreadable"},
+        {R"({"id":"p","barcodes":[,1]})",
+         "unreadable"},
+        {R"({"id":"p","barcodes":[1 2]})",
+         "unreadable"},
+        {R"({"id":"p"}})",
+         "unreadable"},
+        {R"({"id":"p"/* note */})",
+         "unreadable"},
+        {R"({'id':'p'})",
+         "unreadable"},
+        {R"({id:"p"})",
+         "unreadable"},
+        {R"({"id":"p")",
+         "unreadable"},
+        {R"({"id":"p)",
+         "unreadable"},
+        {R"({"id":)",
+         "unreadable"},
+        {R"({"id")",
+         "unreadable"},
+        {R"({)",
+         "unreadable"},
+        {"{\"id\":\"\xc0""\x80""\"}",
+         "unreadable"},
+        {"{\"id\":\"\xc1""\xbf""\"}",
+         "unreadable"},
+        {"{\"id\":\"\xe0""\x9f""\xbf""\"}",
+         "unreadable"},
+        {"{\"id\":\"\xed""\xa0""\x80""\"}",
+         "unreadable"},
+        {"{\"id\":\"\xf0""\x8f""\xbf""\xbf""\"}",
+         "unreadable"},
+        {"{\"id\":\"\xf4""\x90""\x80""\x80""\"}",
+         "unreadable"},
+        {"{\"id\":\"\xf5""\x80""\x80""\x80""\"}",
+         "unreadable"},
+        {"{\"id\":\"\xc2""\"}",
+         "unreadable"},
+        {"{\"id\":\"\xe1""\x80""\"}",
+         "unreadable"},
+        {"{\"id\":\"\x80""\"}",
+         "unreadable"},
+        {"{\"id\":\"a\x09""b\"}",
+         "unreadable"},
+        {R"()",
+         "unreadable"},
+        {R"(not json)",
+         "unreadable"},
+        {R"([1,2])",
+         "not an object"},
+        {R"("text")",
+         "not an object"},
+        {R"(12)",
+         "not an object"},
+        {R"(null)",
+         "not an object"},
+        {R"({"id":"p"} x)",
+         "unreadable"},
+        {R"({"id":"p","price":1e400})",
+         "unreadable"},
+        {R"({"id":"p",})",
+         "unreadable"},
+        {"{\"id\":\"\xff""\"}",
+         "unreadable"},
+        {"{\"id\":\"a\x01""\"}",
+         "unreadable"},
+        {R"({"id":"p","extra":[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]})",
+         "id=p"},
+        {R"({"id":"p","extra":[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]})",
+         "unreadable"},
+
+        // Escapes past the basic plane: a surrogate pair is one character, a
+        // lone surrogate is no character at all.
+        {R"({"id":"\uDBFF\uDFFF","sku":"\ud83d\ude00x"})",
+         "id=\xf4\x8f\xbf\xbf ; sku=\xf0\x9f\x98\x80x"},
+        {R"({"id":"\ud800"})",
+         "unreadable"},
+        {R"({"id":"\udc00"})",
+         "unreadable"},
+        {R"({"id":"\ud800\u0041"})",
+         "unreadable"},
+        {R"({"id":"\udc00\ud800"})",
+         "unreadable"},
+        {R"({"id":"a\u0000b","sku":"\x"})",
+         "unreadable"},
+        // Integers past 64 bits are doubles.
+        {R"({"id":"p","sku":18446744073709551616,"calories":-9223372036854775809,"prep_time_min":12345678901234567890123})",
+         "id=p ; sku=1.8446744073709552e+19"},
     };
-    std::vector<std::string> texts(std::begin(rows), std::end(rows));
     // Nesting at the limit inside a member nobody reads, and one level past it.
     for (const int depth : {kJsonMaxDepth - 1, kJsonMaxDepth}) {
-        texts.push_back(R"({"id":"p","extra":)" + std::string(size_t(depth), '[') + std::string(size_t(depth), ']')
-                        + "}");
+        cases.push_back({R"({"id":"p","extra":)" + std::string(size_t(depth), '[') + std::string(size_t(depth), ']') + "}",
+                         depth < kJsonMaxDepth ? "id=p" : "unreadable"});
     }
 
-    const QString what = QStringLiteral("a catalog row of products");
-    for (const std::string& text : texts) {
+    for (const RowCase& row : cases) {
         for (const std::optional<QString>& branch : {std::optional<QString>(), std::optional(QStringLiteral("b1"))}) {
-            SCOPED_TRACE(text + " in branch " + branch.value_or(QStringLiteral("none")).toStdString());
-            const QString expected = outcome([&] { return Product::fromRow(parseJsonObject(text, what), branch); });
-            const QString got = outcome([&] { return catalog_build::productFromText(text, branch, what); });
-            EXPECT_EQ(got.toStdString(), expected.toStdString());
+            SCOPED_TRACE(row.text + " in branch " + branch.value_or(QStringLiteral("none")).toStdString());
+            const std::string expected = branch && row.inBranch ? row.inBranch : row.product;
+            const QString got = outcome(row.text, [&] { return catalog_build::productFromText(row.text, branch, kWhat); });
+            EXPECT_EQ(got.toStdString(), expected);
+            if (expected != "unreadable" && expected != "not an object") {
+                const QString parsed =
+                    outcome(row.text, [&] { return Product::fromRow(parseJsonObject(row.text, kWhat), branch); });
+                EXPECT_EQ(parsed.toStdString(), expected);
+            }
         }
     }
 }
@@ -221,7 +366,6 @@ TEST(ProductFromText, RandomRowsGiveWhatTheRowReadersGive)
         return out;
     };
 
-    const QString what = QStringLiteral("a catalog row of products");
     for (int row = 0; row < 3000; ++row) {
         std::string text = "{";
         const unsigned members = rng() % 12;
@@ -236,8 +380,8 @@ TEST(ProductFromText, RandomRowsGiveWhatTheRowReadersGive)
         text += '}';
         for (const std::optional<QString>& branch : {std::optional<QString>(), std::optional(QStringLiteral("b1"))}) {
             SCOPED_TRACE(text);
-            const QString expected = outcome([&] { return Product::fromRow(parseJsonObject(text, what), branch); });
-            const QString got = outcome([&] { return catalog_build::productFromText(text, branch, what); });
+            const QString expected = outcome(text, [&] { return Product::fromRow(parseJsonObject(text, kWhat), branch); });
+            const QString got = outcome(text, [&] { return catalog_build::productFromText(text, branch, kWhat); });
             ASSERT_EQ(got.toStdString(), expected.toStdString());
         }
     }
