@@ -278,9 +278,10 @@ QCoro::Task<void> BookingsController::checkIn(QString bookingId, std::optional<Q
         if (!self)
             throw PosError::fromApi(e);
         // Refused by the back office: the session was not taken. Without
-        // an answer (the network, an unreadable reply, a server fault) it
-        // may have been, and the next refresh tells.
-        const bool refused = e.status() >= 400 && e.status() < 500;
+        // an answer (the network, an unreadable reply, a server fault, a
+        // time-out or a busy server) it may have been, and the next refresh
+        // tells.
+        const bool refused = e.status() >= 400 && e.status() < 500 && e.status() != 408 && e.status() != 429;
         if (subscriptionId && refused && m_checkInUnknown.value(bookingId) == *subscriptionId) {
             m_checkInUnknown.remove(bookingId);
             save();

@@ -286,16 +286,6 @@ KitchenScreen::TicketList KitchenScreen::shownList(const TicketList& active) con
     return list;
 }
 
-std::vector<KdsTicket> KitchenScreen::viewList(const std::vector<KdsTicket>& active) const
-{
-    if (m_bumped)
-        return RestaurantScope::of(this).bumpedTickets();
-    std::vector<KdsTicket> list = active;
-    if (m_expo)
-        std::erase_if(list, [](const KdsTicket& t) { return t.status != QLatin1String("ready"); });
-    return list;
-}
-
 void KitchenScreen::act(const QString& key, const QString& action)
 {
     spawn(RestaurantScope::of(this).ticketAction(key, action), QStringLiteral("kitchen ticket action"));

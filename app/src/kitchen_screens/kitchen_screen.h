@@ -48,8 +48,6 @@ public:
     bool bumpedView() const { return m_bumped; }
     // The tickets the view shows now, in order.
     std::vector<KdsTicket> viewList() const;
-    // The same, from the active tickets already read.
-    std::vector<KdsTicket> viewList(const std::vector<KdsTicket>& active) const;
     QTimer* repaintTimer() const { return m_repaint; }
 
 protected:

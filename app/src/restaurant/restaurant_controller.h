@@ -328,7 +328,6 @@ public:
     // Quantities still to make per Arabic item name, largest first.
     std::vector<std::pair<QString, Dec>> itemTotals() const;
     // The same over active tickets already at hand (a screen that has just read them).
-    static std::vector<std::pair<QString, Dec>> itemTotals(const std::vector<KdsTicket>& active);
     static std::vector<std::pair<QString, Dec>> itemTotals(const KdsTicketRefs& active);
     // The station's target minutes; 12 for an unknown station.
     int targetMinutes(const QString& stationId) const;

@@ -144,17 +144,13 @@ std::vector<std::pair<QString, Dec>> RestaurantController::itemTotals() const
     return itemTotals(*activeTicketList());
 }
 
-namespace {
-
-// Quantities still to make per Arabic item name, largest first.
-template <class Tickets, class Ticket>
-std::vector<std::pair<QString, Dec>> sumItems(const Tickets& active, Ticket ticketOf)
+std::vector<std::pair<QString, Dec>> RestaurantController::itemTotals(const KdsTicketRefs& active)
 {
     std::vector<std::pair<QString, Dec>> out;
     // Where each name's row is: thousands of tickets are summed in one pass.
     QHash<QString, std::size_t> rowOf;
-    for (const auto& entry : active) {
-        const KdsTicket& ticket = ticketOf(entry);
+    for (const std::shared_ptr<const KdsTicket>& entry : active) {
+        const KdsTicket& ticket = *entry;
         if (ticket.status == kReady)
             continue;
         for (const KdsItem& item : ticket.items) {
@@ -171,18 +167,6 @@ std::vector<std::pair<QString, Dec>> sumItems(const Tickets& active, Ticket tick
     }
     std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     return out;
-}
-
-} // namespace
-
-std::vector<std::pair<QString, Dec>> RestaurantController::itemTotals(const std::vector<KdsTicket>& active)
-{
-    return sumItems(active, [](const KdsTicket& t) -> const KdsTicket& { return t; });
-}
-
-std::vector<std::pair<QString, Dec>> RestaurantController::itemTotals(const KdsTicketRefs& active)
-{
-    return sumItems(active, [](const std::shared_ptr<const KdsTicket>& t) -> const KdsTicket& { return *t; });
 }
 
 int RestaurantController::targetMinutes(const QString& stationId) const

@@ -332,12 +332,7 @@ QCoro::Task<RestaurantController::Run> RestaurantController::run(std::shared_ptr
             saveQueue();
             co_return Run::wait;
         }
-        const PosError refusal = PosError::fromApi(e);
-        Json error = Json::object();
-        error["code"] = utf8(refusal.code());
-        error["messageAr"] = utf8(refusal.messageAr());
-        error["messageEn"] = utf8(refusal.messageEn());
-        op->error = std::move(error);
+        op->error = errorOf(PosError::fromApi(e));
         saveQueue();
         co_return Run::rejected;
     } catch (const T1Error& e) {
@@ -349,12 +344,7 @@ QCoro::Task<RestaurantController::Run> RestaurantController::run(std::shared_ptr
         ++op->attempts;
         m_pos.report(std::current_exception(),
                      QStringLiteral("restaurant: the answer to a queued \"%1\" cannot be read").arg(op->kind));
-        const PosError refusal = PosError::fromApi(t1api::T1ApiException::invalid(200, e.message(), std::nullopt));
-        Json error = Json::object();
-        error["code"] = utf8(refusal.code());
-        error["messageAr"] = utf8(refusal.messageAr());
-        error["messageEn"] = utf8(refusal.messageEn());
-        op->error = std::move(error);
+        op->error = errorOf(PosError::fromApi(t1api::T1ApiException::invalid(200, e.message(), std::nullopt)));
         saveQueue();
         co_return Run::rejected;
     }
@@ -461,7 +451,10 @@ QCoro::Task<RestaurantController::Run> RestaurantController::runRequest(std::sha
         } catch (const t1api::T1ApiException& e) {
             refusedUnapplied(*op, e);
             if (*alive) {
-                if (e.status() >= 500)
+                // The back office's own fault says the order was not made; a
+                // gateway's (bad gateway, time-out) says nothing of what
+                // stood behind it, as a lost answer does not.
+                if (e.status() >= 500 && e.status() != 502 && e.status() != 504)
                     m_createsAnswered.insert(op->id);
                 else
                     m_createsAnswered.remove(op->id);

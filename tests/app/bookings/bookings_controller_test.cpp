@@ -211,6 +211,30 @@ TEST_F(BookingsControllerTest, ACheckInWithoutItsAnswerIsNotSoldUntilTheBackOffi
     }
 }
 
+// An answer that says no clears the unknown check-in; a time-out or a busy
+// server says nothing of whether the session was taken.
+TEST_F(BookingsControllerTest, OnlyARefusalOfACheckInSaysTheSessionWasNotTaken)
+{
+    struct Case {
+        int status;
+        bool stillUnknown;
+    };
+    for (const Case& c : {Case{409, false}, Case{408, true}, Case{429, true}, Case{503, true}}) {
+        SCOPED_TRACE(c.status);
+        office.state().bookings.seedDemo(QStringLiteral("2026-12-18"));
+        store->setKv(QString::fromLatin1(BookingsController::kStoreKey), std::nullopt);
+        makeBookings();
+        refresh();
+        office.script(QStringLiteral("/v1/pos/bookings/bk-1/check-in"),
+                      FakeReply::error(c.status, QStringLiteral("booking.check_in"), QStringLiteral("لا"), QStringLiteral("No")));
+        refusal(bk->checkIn(QStringLiteral("bk-1"), QStringLiteral("sub-77")));
+        office.clearScripts();
+        EXPECT_EQ(bk->checkInUnknown().contains(QStringLiteral("bk-1")), c.stillUnknown);
+        const std::optional<PosError> blocked = bk->saleBlocked(booking("bk-1"));
+        EXPECT_EQ(blocked && blocked->code() == u"booking.check_in_unknown", c.stillUnknown);
+    }
+}
+
 TEST_F(BookingsControllerTest, ANetworkFailureDuringAnActionTakesTheTillOffline)
 {
     refresh();

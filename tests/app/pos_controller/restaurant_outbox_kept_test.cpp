@@ -163,5 +163,57 @@ TEST_F(RestaurantOutboxKeptTest, ALostCreateWhoseOrderClosedElsewhereWaitsForSta
     }
 }
 
+// A server fault of the back office's own says the order was not made, and
+// the create goes again by itself; a gateway's time-out or bad gateway says
+// nothing of what stood behind it: the order may have been made (and paid
+// elsewhere since), so the create waits for staff.
+TEST_F(RestaurantOutboxKeptTest, ACreateAnsweredByAGatewayFaultIsNotMadeAgainByItself)
+{
+    struct Case {
+        int status;
+        bool madeBehind; // the back office made the order before the fault
+        const char* failedCode; // empty: sent again and made once
+    };
+    const Case cases[] = {{503, false, ""}, {502, true, "pos.order_maybe_sent"}, {504, true, "pos.order_maybe_sent"}};
+    await(rest->start());
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        const QString localId = QStringLiteral("G-%1").arg(++n);
+        rest->put(order(localId, {item(QStringLiteral("g1"), QStringLiteral("p1"))}));
+        rest->op(QStringLiteral("create"), localId, Json{{"keys", keys({"g1"})}});
+        bool faulted = false;
+        office.setLever([&](FakeRequest& request, const std::function<FakeReply()>& route) {
+            if (faulted || request.method != "POST" || request.path != u"/v1/orders")
+                return route();
+            faulted = true;
+            if (c.madeBehind)
+                route();
+            return FakeReply::error(c.status, QStringLiteral("server.fault"));
+        });
+        await(rest->flush());
+        office.setLever({});
+        ASSERT_TRUE(faulted);
+        if (c.madeBehind) {
+            ASSERT_EQ(madeFor(localId).size(), 1);
+            ASSERT_TRUE(payOrderElsewhere(office, madeFor(localId)[0]));
+        }
+        backOnline();
+        await(rest->flush());
+        await(rest->flush());
+        EXPECT_EQ(madeFor(localId).size(), 1) << "made a second time, or never";
+        if (std::string_view(c.failedCode).empty()) {
+            EXPECT_TRUE(rest->failedOps().empty());
+            EXPECT_TRUE(rest->queue().empty());
+        } else {
+            const std::vector<OrderOp> failed = rest->failedOps();
+            ASSERT_EQ(failed.size(), 1u);
+            ASSERT_TRUE(failed[0].error);
+            EXPECT_EQ(rows::textAt(*failed[0].error, "code"), QString::fromLatin1(c.failedCode));
+            rest->dropOp(failed[0].id);
+        }
+    }
+}
+
 } // namespace
 } // namespace pos::test

@@ -17,6 +17,7 @@
 #include "t1_ui/overlay/t1_dialog.h"
 
 #include <QBuffer>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -837,6 +838,10 @@ TEST_F(CustomerDisplayTest, TheHubAndTheDisplayMeetOnThePortTheEnvironmentNames)
     ASSERT_TRUE(heldHere || probe.waitForConnected(5000)) << "nothing holds port 8765";
     probe.abort();
 
+    // Whatever the shell running the tests names, this test names its own,
+    // and leaves none behind for the tests after it.
+    qunsetenv("T1_DISPLAY_PORT");
+    const auto unset = qScopeGuard([] { qunsetenv("T1_DISPLAY_PORT"); });
     EXPECT_EQ(tillDisplayHubOptions(kCode).port, 8765);
     QTcpServer spare;
     ASSERT_TRUE(spare.listen(QHostAddress::LocalHost, 0));
@@ -853,9 +858,7 @@ TEST_F(CustomerDisplayTest, TheHubAndTheDisplayMeetOnThePortTheEnvironmentNames)
 
     CustomerDisplayScreen* shown = display();
     connectByHand(QStringLiteral("127.0.0.1"), kCode);
-    const bool joined = waitFor([&] { return hub.clients() == 1 && shown->lastState().has_value(); });
-    qunsetenv("T1_DISPLAY_PORT");
-    ASSERT_TRUE(joined);
+    ASSERT_TRUE(waitFor([&] { return hub.clients() == 1 && shown->lastState().has_value(); }));
     EXPECT_EQ(shown->lastState()->value("total", ""), "9.25");
     await(hub.stop());
 }
