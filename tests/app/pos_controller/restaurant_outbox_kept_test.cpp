@@ -83,12 +83,14 @@ TEST_F(RestaurantOutboxKeptTest, AnOperationWhoseOrderDoesNotReadStaysAsAFailedO
         EXPECT_FALSE(rows::textAt(*failed[0].error, "messageAr").isEmpty());
         const QString en = rows::textAt(*failed[0].error, "messageEn");
         EXPECT_TRUE(en.contains(QStringLiteral("could not be read"))) << qPrintable(en);
-        if (std::string_view(c.kind) == "settle")
+        if (std::string_view(c.kind) == "settle") {
             EXPECT_TRUE(en.contains(QStringLiteral("S-17"))) << qPrintable(en);
+        }
         // Nothing reached the back office, which still holds the order open.
         EXPECT_EQ(settles(), settledBefore);
-        if (*c.backOfficeLog)
+        if (*c.backOfficeLog) {
             EXPECT_TRUE(office.state().restaurant.log.mid(logBefore).filter(QString::fromLatin1(c.backOfficeLog)).isEmpty());
+        }
         EXPECT_EQ(office.state().restaurant.orders[serverId].value("status", ""), "fired");
 
         // It is still there after another start, until staff dismiss it.
@@ -158,8 +160,9 @@ TEST_F(RestaurantOutboxKeptTest, ALostCreateWhoseOrderClosedElsewhereWaitsForSta
             rest->dropOp(rest->failedOps()[0].id);
         EXPECT_TRUE(rest->queue().empty());
         EXPECT_EQ(madeFor(localId).size(), c.ordersAfter);
-        if (c.ordersAfter == 2)
+        if (c.ordersAfter == 2) {
             EXPECT_EQ(rest->byLocal(localId)->id.value_or(QString()), madeFor(localId)[1]);
+        }
     }
 }
 

@@ -246,8 +246,9 @@ TEST_F(PaymentDialogTest, AFailureAfterTheSaleIsStoredShowsTheSaleIssued)
             controller->cart().clear();
             controller->cartChanged();
         }
-        if (c.stored)
+        if (c.stored) {
             EXPECT_EQ(voids, 0) << "the card paid the sale";
+        }
         EXPECT_EQ(card.amounts.size(), 1) << "charged once";
         EXPECT_TRUE(controller->lateCardApprovals().isEmpty());
     }
