@@ -58,7 +58,7 @@ TEST(MainWindow, StaysOnASmallScreen)
     placeMainWindow(window);
     window.show();
     // The maximised state reaches the platform window after the show.
-    QTest::qWaitFor([&] { return window.frameGeometry() == available; }, 10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.frameGeometry() == available; }, 10000));
     EXPECT_EQ(text(window.frameGeometry()), text(available));
     EXPECT_TRUE(window.isMaximized());
 }
