@@ -59,32 +59,33 @@ QUrl AppSettings::resolveApiUrl()
     return url;
 }
 
-quint16 AppSettings::resolveLanPort()
+namespace {
+
+// A port named by an environment value, or the given one when it names none
+// (or none that is a port).
+quint16 portFromEnvironment(const char* name, quint16 fallback, const char* whose)
 {
-    constexpr quint16 kDefault = 8766;
-    const QString override = qEnvironmentVariable("T1_LAN_PORT").trimmed();
+    const QString override = qEnvironmentVariable(name).trimmed();
     if (override.isEmpty())
-        return kDefault;
+        return fallback;
     bool ok = false;
     const uint port = override.toUInt(&ok, 10);
     if (ok && port >= 1 && port <= 65535)
         return static_cast<quint16>(port);
-    qWarning("T1_LAN_PORT is not a port number (1 to 65535); using the kitchen hub's port 8766");
-    return kDefault;
+    qWarning("%s is not a port number (1 to 65535); using the %s's port %u", name, whose, unsigned(fallback));
+    return fallback;
+}
+
+} // namespace
+
+quint16 AppSettings::resolveLanPort()
+{
+    return portFromEnvironment("T1_LAN_PORT", 8766, "kitchen hub");
 }
 
 quint16 AppSettings::resolveDisplayPort()
 {
-    constexpr quint16 kDefault = 8765;
-    const QString override = qEnvironmentVariable("T1_DISPLAY_PORT").trimmed();
-    if (override.isEmpty())
-        return kDefault;
-    bool ok = false;
-    const uint port = override.toUInt(&ok, 10);
-    if (ok && port >= 1 && port <= 65535)
-        return static_cast<quint16>(port);
-    qWarning("T1_DISPLAY_PORT is not a port number (1 to 65535); using the customer display hub's port 8765");
-    return kDefault;
+    return portFromEnvironment("T1_DISPLAY_PORT", 8765, "customer display hub");
 }
 
 void AppSettings::load()
