@@ -13,6 +13,7 @@
 
 #include "core/json_read.h"
 #include "fake_back_office/fake_live_link.h"
+#include "restaurant/lan/lan_status.h"
 #include "restaurant/lan/kitchen_state.h"
 #include "kitchen_screens/kitchen_screen.h"
 #include "restaurant/restaurant_controller.h"
@@ -21,11 +22,13 @@
 #include "t1_ui/foundation/t1_motion.h"
 
 #include "support/bench_till.h"
+#include "support/kitchen_tickets.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTimer>
 #include <QWidget>
 
@@ -115,17 +118,8 @@ void report(benchmark::State& state, qint64 stall, qint64 peakKib)
     state.counters["peak_mb"] = benchmark::Counter(double(peakKib) / 1024.0, benchmark::Counter::kAvgIterations);
 }
 
-const char* const kTwoStations =
-    R"({"stations":[{"id":"s1","nameAr":"شواية","sort":1},{"id":"s2","nameAr":"بار","sort":2}]})";
-
-Json ticketEvent(int i)
-{
-    return Json{{"id", "t-" + std::to_string(i)},
-                {"stationId", i % 2 ? "s1" : "s2"},
-                {"orderId", "srv-" + std::to_string(i / 3)},
-                {"status", "new"},
-                {"items", Json::array({Json{{"id", "i-" + std::to_string(i)}, {"nameAr", "برجر"}, {"qty", "1"}}})}};
-}
+using t1bench::kTwoStations;
+using t1bench::ticketEvent;
 
 // An order of this till the last event makes ready: once its notice is up,
 // every event before it has been handled.
@@ -151,17 +145,23 @@ qint64 settleTurns()
     return runMeasuringStalls([&] { return turns >= 5; });
 }
 
+// The till's window showing the kitchen screen over this controller, as on
+// the device.
+std::unique_ptr<QWidget> kitchenScreen(t1bench::BenchTill& till, pos::RestaurantController& rest)
+{
+    std::unique_ptr<QWidget> window = t1bench::tillWindow(*till.controller);
+    pos::RestaurantScope::installOn(window.get(), rest);
+    auto* screen = new pos::KitchenScreen(window.get());
+    screen->setGeometry(window->rect());
+    window->show();
+    return window;
+}
+
 t1bench::BenchTillOptions twoStations(const char* mode = "cashier")
 {
     t1bench::BenchTillOptions options;
     const QString wanted = QString::fromLatin1(mode);
-    options.seed = [wanted](pos::test::FakeBackOffice& office) {
-        office.state().restaurant.setup = Json::parse(kTwoStations);
-        for (pos::test::FakePairingCode& code : office.state().pairingCodes) {
-            if (code.code == u"DEMO-1234")
-                code.mode = wanted;
-        }
-    };
+    options.seed = [wanted](pos::test::FakeBackOffice& office) { t1bench::seedTwoStations(office, wanted); };
     return options;
 }
 
@@ -215,11 +215,7 @@ void BM_KitchenDisplayTicketBurst(benchmark::State& state)
         auto rest = restaurant(till, "{}");
         std::unique_ptr<QWidget> window;
         if (onScreen) {
-            window = t1bench::tillWindow(*till.controller);
-            pos::RestaurantScope::installOn(window.get(), *rest);
-            auto* screen = new pos::KitchenScreen(window.get());
-            screen->setGeometry(window->rect());
-            window->show();
+            window = kitchenScreen(till, *rest);
             settleTurns();
         }
         for (int i = 0; i < burst; ++i)
@@ -278,11 +274,192 @@ void BM_KitchenDisplayOneMoreTicket(benchmark::State& state)
 }
 BENCHMARK(BM_KitchenDisplayOneMoreTicket)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// The back office in a process of its own (bench_kitchen_live_peer): the
+// display under test pairs with it and takes its live events over loopback.
+struct LiveOffice {
+    QProcess process;
+    QByteArray pending;
+    quint16 port = 0;
+
+    LiveOffice()
+    {
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral(T1_KITCHEN_LIVE_PEER), {});
+        const QStringList first = line();
+        if (first.size() == 2 && first.front() == u"port")
+            port = quint16(first.back().toUInt());
+    }
+    ~LiveOffice()
+    {
+        process.write("quit\n");
+        if (!process.waitForFinished(5000)) {
+            process.kill();
+            process.waitForFinished(2000);
+        }
+    }
+    bool up() const { return port != 0; }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)); }
+    void say(const QByteArray& command) { process.write(command + '\n'); }
+    // The next line the office writes, waiting at most 10 s.
+    QStringList line()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        qsizetype end;
+        while ((end = pending.indexOf('\n')) < 0 && waited.elapsed() < 10000) {
+            if (process.state() == QProcess::NotRunning && !process.bytesAvailable())
+                return {};
+            process.waitForReadyRead(100);
+            pending += process.readAllStandardOutput();
+        }
+        if (end < 0)
+            return {};
+        const QString text = QString::fromUtf8(pending.left(end)).trimmed();
+        pending.remove(0, end + 1);
+        return text.split(u' ');
+    }
+};
+
 QCoro::Task<void> markDone(QCoro::Task<void> task, bool* done)
 {
     co_await std::move(task);
     *done = true;
 }
+
+// A kitchen display takes a burst of its back office's "ticket.new" events
+// over a real socket from the back office's own process, screen shown or
+// not. Counters: stall_ms (the longest the display's loop went without
+// turning, from the burst's command to the last ticket taken and a few turns
+// after), burst_ms (the same span), rss_mb (the display's resident memory
+// after it) and held; then load_stall_ms and load_ms, the same for a load
+// of the stations' feeds right after, which list the burst's tickets.
+void BM_KitchenDisplayBurstOverSocket(benchmark::State& state)
+{
+    const int burst = int(state.range(0));
+    const bool onScreen = state.range(1) != 0;
+    t1ui::registerFonts();
+    t1ui::T1Motion::setEnabled(false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        LiveOffice office;
+        if (!office.up()) {
+            state.SkipWithError("the back office's process did not start");
+            break;
+        }
+        t1bench::BenchTillOptions options;
+        options.backOffice = office.url();
+        t1bench::BenchTill till(options);
+        auto rest = restaurant(till, "{}");
+        std::unique_ptr<QWidget> window;
+        if (onScreen)
+            window = kitchenScreen(till, *rest);
+        settleTurns();
+        const QString first = QStringLiteral("t-0");
+        const auto taken = [&] {
+            const auto held = rest->tickets().find(first);
+            return held != rest->tickets().end() && pos::rows::textAt(held->second, "status") == u"preparing";
+        };
+        QElapsedTimer span;
+        state.ResumeTiming();
+        span.start();
+        office.say("burst " + QByteArray::number(burst));
+        const qint64 stall = runMeasuringStalls(taken, kCaseLimitMs);
+        const qint64 burstMs = span.elapsed();
+        const qint64 after = settleTurns();
+        state.PauseTiming();
+        if (!taken()) {
+            state.SkipWithError("the burst was not taken within the case's time limit");
+            break;
+        }
+        state.counters["stall_ms"] = double(std::max(stall, after));
+        state.counters["burst_ms"] = double(burstMs);
+        state.counters["held"] = double(rest->tickets().size());
+        state.counters["rss_mb"] = double(PeakMemory::residentKib()) / 1024.0;
+        // The load of the stations' feeds right after, which list the
+        // burst's tickets: untimed, its own counters.
+        QElapsedTimer loadSpan;
+        loadSpan.start();
+        bool loaded = false;
+        QCoro::Task<void> load = markDone(rest->refreshTickets(true), &loaded);
+        const qint64 loadStall = runMeasuringStalls([&] { return loaded; }, kCaseLimitMs);
+        const qint64 loadMs = loadSpan.elapsed();
+        state.counters["load_stall_ms"] = double(std::max(loadStall, settleTurns()));
+        state.counters["load_ms"] = double(loadMs);
+        if (!loaded) {
+            state.SkipWithError("the load after the burst did not end within the case's time limit");
+            break;
+        }
+        window.reset();
+        rest.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_KitchenDisplayBurstOverSocket)
+    ->ArgNames({"events", "screen"})
+    ->ArgsProduct({{20000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// The hub restarts holding 4,000 tickets (the bound of open tickets): the
+// stored state is read back, then the branch network and the live link
+// start. Counters: stall_ms (the longest the loop went without turning from
+// the start to the network up and a few turns after), start_ms (the same
+// span) and held.
+void BM_HubRestartHeldTickets(benchmark::State& state)
+{
+    const int held = int(state.range(0));
+    const char* const prefs = R"({"cashierMode":"on","lanRole":"main","lanCode":"123456"})";
+    t1bench::BenchTill till(twoStations());
+    {
+        auto rest = restaurant(till, prefs);
+        for (int i = 0; i < held; ++i)
+            till.office.live().push(QStringLiteral("ticket.new"), ticketEvent(i));
+        runMeasuringStalls([&] { return rest->kitchenState()->ticketCount() >= held; });
+        settleTurns();
+    }
+    qint64 longest = 0;
+    qint64 slowest = 0;
+    qsizetype kept = 0;
+    for (auto _ : state) {
+        QElapsedTimer span;
+        span.start();
+        QElapsedTimer sinceTurn;
+        sinceTurn.start();
+        qint64 stall = 0;
+        QTimer probe;
+        probe.setInterval(0);
+        QObject::connect(&probe, &QTimer::timeout, [&] { stall = std::max(stall, sinceTurn.restart()); });
+        probe.start();
+        // The first turn of the probe is the start of the span.
+        QCoreApplication::processEvents();
+        sinceTurn.restart();
+        auto rest = std::make_unique<pos::RestaurantController>(*till.controller);
+        rest->lanPort = 0;
+        runVoid(rest->start());
+        stall = std::max(stall, runMeasuringStalls([&] {
+                             return rest->liveUp() && rest->lanStatus() == pos::LanStatus::hub;
+                         }));
+        const qint64 startMs = span.elapsed();
+        stall = std::max({stall, sinceTurn.elapsed(), settleTurns()});
+        probe.stop();
+        state.PauseTiming();
+        kept = rest->kitchenState() ? rest->kitchenState()->ticketCount() : 0;
+        longest = std::max(longest, stall);
+        slowest = std::max(slowest, startMs);
+        rest.reset();
+        settleTurns();
+        state.ResumeTiming();
+        if (kept < held) {
+            state.SkipWithError("the hub did not come back with its tickets");
+            break;
+        }
+    }
+    state.counters["stall_ms"] = double(longest);
+    state.counters["start_ms"] = double(slowest);
+    state.counters["held"] = double(kept);
+}
+BENCHMARK(BM_HubRestartHeldTickets)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // The hub's setup refresh with 2,000 tickets held: the same setup (most
 // refreshes), and one with a new station (its routes and stations go to the

@@ -20,8 +20,16 @@
 // BM_PosStartMemoryOnline is the same start with the tests' fake back office
 // answering on loopback (in this process) with the same products, so the
 // till goes online and pulls at once as it starts; it is read once that pull
-// is over and after the rest. Its first start, left out, pulls the whole
-// catalog; the starts measured find nothing new.
+// is over (the program says so) and after the rest. The starts left out
+// before it pull the whole catalog, until one start's pull brings all there
+// is in one page a scope. Of the starts measured, the first finds nothing
+// new, and before each later one the back office changes the prices of
+// kChangedRows products, as a shop's back office does most days, so that
+// start's pull stores them and the till takes them into its catalog:
+//  - peak_x: the worst of the starts' peak over settled (the target: at most
+//    1.25 at 100k and 300k), with peak_mib and settled_mib of that start;
+//  - quiet_peak_x, changed_peak_x: the worst of the starts that pulled
+//    nothing new and of those that pulled changed rows.
 //
 // The till keeps its device token in the Secret Service only, so the run
 // brings a private session bus and a throwaway keyring of its own; both end
@@ -66,8 +74,12 @@ using pos::test::FakeBackOfficeState;
 using pos::test::FakeDevice;
 
 constexpr int kCustomers = 2'000;
+// Products whose price the back office changes before a start of the online run.
+constexpr int kChangedRows = 5;
 // Far above any start; only a program that never shows the screen meets it.
 constexpr int kStartBoundMs = 120'000;
+// The same for a start that pulls a whole big catalog, listed anew.
+constexpr int kWholePullBoundMs = 900'000;
 
 const char* const kArabic[] = {"حليب", "رز", "خبز", "ماء", "عصير", "سكر", "ملح", "شاي", "قهوة", "تمر"};
 const char* const kWords[] = {"milk", "rice", "bread", "water", "juice", "sugar", "salt", "tea", "coffee", "dates"};
@@ -366,7 +378,7 @@ struct Memory {
 // One start of the program until its catalog stands (and, with a back
 // office, until the start's pull is over), and its memory then.
 Memory startToCatalog(const TillHome& home, int products, QString* output, FakeBackOffice* office = nullptr,
-                      int catalogs = 1)
+                      int catalogs = 1, int boundMs = kStartBoundMs)
 {
     QProcess pos;
     pos.setProcessEnvironment(office ? home.environment(office->baseUrl().toString()) : home.environment());
@@ -384,12 +396,10 @@ Memory startToCatalog(const TillHome& home, int products, QString* output, FakeB
     });
     pos.start(QStringLiteral(T1_POS_PROGRAM), {});
     Memory memory;
-    // One request a scope: the pull is over once the last scope has had its
-    // answer (and whatever it stored is built meanwhile).
-    const auto pulled = [office] {
-        return !office || office->requestsTo(QStringLiteral("/v1/sync/pull")).size() >= 10;
-    };
-    if (waitFor([&] { return (stands && pulled()) || pos.state() == QProcess::NotRunning; }) && stands) {
+    // The program says when the start's pull is over (and what it stored
+    // is built).
+    const auto pulled = [office, &seen] { return !office || seen.contains("pos: catalog pull over\n"); };
+    if (waitFor([&] { return (stands && pulled()) || pos.state() == QProcess::NotRunning; }, boundMs) && stands) {
         // The catalog it replaced is freed on a worker meanwhile.
         waitFor([] { return false; }, 1500);
         memory.peak = statusMib(pos.processId(), "VmHWM");
@@ -472,6 +482,17 @@ std::map<int, Memory>& onlineMemoryOf()
     return memories;
 }
 
+// Gives kChangedRows products of the back office a new price for the round.
+void changePrices(FakeBackOffice& office, int products, int round)
+{
+    for (int k = 0; k < kChangedRows; ++k) {
+        const int i = int((qint64(k) * 7919 + qint64(round) * 104'729) % products);
+        Json row = product(i);
+        row["sale_price"] = std::to_string(round) + "." + std::to_string(10 + k);
+        office.state().sync.putRow(QStringLiteral("products"), row);
+    }
+}
+
 void BM_PosStartMemoryOnline(benchmark::State& state)
 {
     const int products = int(state.range(0));
@@ -482,28 +503,52 @@ void BM_PosStartMemoryOnline(benchmark::State& state)
     TillHome& home = homeOf(products);
     FakeBackOffice& office = officeOf(products);
     QString output;
-    // The first start pulls the whole catalog (the home's rows have no
-    // cursors yet) and builds it again; the starts after it find nothing new.
-    startToCatalog(home, products, &output, &office, 2);
-    Memory sum{0, 0};
+    // The starts left out pull the whole catalog (the home's rows have no
+    // cursors yet), a page limit's worth a pull, until a start's pull gets
+    // every scope in one page: the till then has all there is.
+    for (int warmUp = 1;; ++warmUp) {
+        const Memory memory = startToCatalog(home, products, &output, &office, 1, kWholePullBoundMs);
+        if (memory.peak < 0) {
+            state.SkipWithError(qPrintable(QStringLiteral("no catalog; the program said: ") + output.right(400)));
+            return;
+        }
+        if (office.requestsTo(QStringLiteral("/v1/sync/pull")).size() <= 10)
+            break;
+        if (warmUp == 6) {
+            state.SkipWithError("the catalog did not arrive in six starts");
+            return;
+        }
+    }
+    Memory worst{0, 1};
+    double worstQuiet = 0;
+    double worstChanged = 0;
+    int round = 0;
     for (auto _ : state) {
+        const bool changed = round > 0;
+        if (changed)
+            changePrices(office, products, round);
+        ++round;
         const Memory memory = startToCatalog(home, products, &output, &office);
         if (memory.peak < 0 || memory.settled < 0) {
             state.SkipWithError(qPrintable(QStringLiteral("no catalog; the program said: ") + output.right(400)));
             return;
         }
-        sum.peak += memory.peak;
-        sum.settled += memory.settled;
+        const double x = memory.peak / memory.settled;
+        if (x > worst.peak / worst.settled)
+            worst = memory;
+        double& kind = changed ? worstChanged : worstQuiet;
+        kind = std::max(kind, x);
     }
-    const double n = double(state.iterations());
-    const Memory mean{sum.peak / n, sum.settled / n};
-    onlineMemoryOf()[products] = mean;
-    state.counters["peak_mib"] = mean.peak;
-    state.counters["settled_mib"] = mean.settled;
-    state.counters["peak_x"] = mean.peak / mean.settled;
+    onlineMemoryOf()[products] = worst;
+    state.counters["peak_mib"] = worst.peak;
+    state.counters["settled_mib"] = worst.settled;
+    state.counters["peak_x"] = worst.peak / worst.settled;
+    state.counters["quiet_peak_x"] = worstQuiet;
+    if (worstChanged > 0)
+        state.counters["changed_peak_x"] = worstChanged;
     if (const auto demo = onlineMemoryOf().find(20); demo != onlineMemoryOf().end() && products != 20) {
-        state.counters["over_demo_peak_mib"] = mean.peak - demo->second.peak;
-        state.counters["over_demo_settled_mib"] = mean.settled - demo->second.settled;
+        state.counters["over_demo_peak_mib"] = worst.peak - demo->second.peak;
+        state.counters["over_demo_settled_mib"] = worst.settled - demo->second.settled;
     }
 }
 BENCHMARK(BM_PosStartMemoryOnline)->Arg(20)->Arg(100'000)->Arg(300'000)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -58,8 +58,9 @@ void startupMessages(QtMsgType type, const QMessageLogContext& context, const QS
 
 // Prints "pos: screen <route>" on standard output for the screen the window
 // shows once it is up, and for every screen after it, and "pos: catalog <n>
-// products" whenever a catalog built in the background takes its place: how
-// a start is timed and measured from outside the program.
+// products" whenever a catalog built in the background takes its place, and
+// "pos: catalog pull over" when a catalog pull has ended (its catalog built):
+// how a start is timed and measured from outside the program.
 void printScreens(PosShell& shell)
 {
     const auto print = [](const QString& route) {
@@ -75,12 +76,15 @@ void printScreens(PosShell& shell)
             print(routes.last());
         QObject::connect(app, &PosApp::routeChanged, app, print);
         PosController* controller = &app->controller();
-        auto catalogIn = [controller, shown = static_cast<const void*>(nullptr)]() mutable {
+        auto catalogIn = [controller, shown = quint64(0), pulling = false]() mutable {
             const Catalog& catalog = controller->catalog();
-            if (catalog.isEmpty() || &catalog.products() == shown)
-                return;
-            shown = &catalog.products();
-            std::printf("pos: catalog %lld products\n", static_cast<long long>(catalog.products().size()));
+            if (!catalog.isEmpty() && catalog.serial() != shown) {
+                shown = catalog.serial();
+                std::printf("pos: catalog %lld products\n", static_cast<long long>(catalog.productCount()));
+            }
+            if (pulling && !controller->pullingCatalog())
+                std::printf("pos: catalog pull over\n");
+            pulling = controller->pullingCatalog();
             std::fflush(stdout);
         };
         catalogIn();

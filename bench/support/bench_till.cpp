@@ -32,7 +32,7 @@ QCoro::Task<pos::EgsCredentials> NoSigner::onboard(pos::PosApi&, pos::OnboardReq
 }
 
 BenchTill::BenchTill(BenchTillOptions options)
-    : client(office.baseUrl(), QStringLiteral("ar"), std::chrono::seconds(20), false)
+    : client(options.backOffice.value_or(office.baseUrl()), QStringLiteral("ar"), std::chrono::seconds(20), false)
     , api(client)
     , vault(secrets)
     , m_catalog(std::move(options.catalog))

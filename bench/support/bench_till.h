@@ -17,6 +17,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -48,6 +49,9 @@ struct BenchTillOptions {
     // Last changes to the controller's parts before it is made (a display
     // hub, say).
     std::function<void(pos::PosControllerDeps&)> withDeps = {};
+    // A back office in another process to pair with and talk to, in place
+    // of the one in this process (which `seed` then does not reach).
+    std::optional<QUrl> backOffice = std::nullopt;
 };
 
 struct BenchTill {

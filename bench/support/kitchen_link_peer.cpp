@@ -36,16 +36,15 @@
 #include "restaurant/stored_rows.h"
 #include "store/sqlite_pos_store.h"
 
+#include "peer_commands.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QHostAddress>
-#include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUuid>
-
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -352,25 +351,9 @@ int main(int argc, char** argv)
     }
 
     // Commands, one a line.
-    QByteArray input;
-    QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&commands, &QSocketNotifier::activated, &app, [&] {
-        char buffer[256];
-        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (got <= 0) {
-            app.quit();
-            return;
-        }
-        input.append(buffer, got);
-        qsizetype end;
-        while ((end = input.indexOf('\n')) >= 0) {
-            const QString line = QString::fromUtf8(input.left(end)).trimmed();
-            input.remove(0, end + 1);
-            if (line == u"quit")
-                app.quit();
-            else if (line.startsWith(u"fires ") && waiter)
-                waiter->queue(line.mid(6).toInt());
-        }
+    const auto commands = t1bench::readCommands(app, [&](const QString& line) {
+        if (line.startsWith(u"fires ") && waiter)
+            waiter->queue(line.mid(6).toInt());
     });
     const int rc = app.exec();
     displays.clear();

@@ -2,7 +2,8 @@
 # Fuzzes the readers of outside and stored data with libFuzzer, side by side
 # (one target per core), for a bounded time: the e-invoicing parsers (DER,
 # PEM, invoice XML and hash), Dec against GMP rationals, the scale label
-# reader, catalog rows and promotions, stored records and held carts, shift
+# reader, catalog rows and promotions, product rows read from their raw
+# text, stored records and held carts, shift
 # reports, refund look-ups, the kitchen hub's frame reader, the kitchen hub
 # taking a device's frames one after another, the back-office
 # client's reply readers and the scrubber (no card number or e-mail
@@ -20,11 +21,11 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 cd "$root"
-jobs="$(nproc)"
+jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 build=build-fuzz
 einvoice_targets=(der pem xml)
-app_targets=(dec weight_label catalog stored_records shift_report refund_lookup restaurant_records lan_frames kitchen_hub api_replies scrub)
-json_targets=" catalog stored_records shift_report refund_lookup restaurant_records lan_frames kitchen_hub api_replies "
+app_targets=(dec weight_label catalog product_text stored_records shift_report refund_lookup restaurant_records lan_frames kitchen_hub api_replies scrub)
+json_targets=" catalog product_text stored_records shift_report refund_lookup restaurant_records lan_frames kitchen_hub api_replies "
 all=("${einvoice_targets[@]}" "${app_targets[@]}")
 
 # Every target runs for the same time, as many at once as there are cores,

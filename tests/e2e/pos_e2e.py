@@ -32,6 +32,7 @@ Exit code 0 when every step passed.
 
 import argparse
 import os
+import random
 import re
 import select
 import shutil
@@ -150,9 +151,31 @@ def wait_for_line(path, pattern, proc, what, timeout=15.0):
 
 
 def free_port():
-    with socket.socket() as s:
-        s.bind(('127.0.0.1', 0))
-        return s.getsockname()[1]
+    """A port for a program that must be told it before it starts (pos's hubs).
+
+    Taken from below the kernel's range for ports it hands out itself, so a
+    program that binds port 0 meanwhile cannot get it; a program of ours that
+    can bind port 0 itself does so and says which port it took."""
+    try:
+        low = int(Path('/proc/sys/net/ipv4/ip_local_port_range').read_text().split()[0])
+    except (OSError, ValueError, IndexError):
+        low = 32768
+    low = max(low, 2048)
+    rng = random.SystemRandom()
+    for _ in range(200):
+        port = rng.randrange(1024, low)
+        with socket.socket() as s:
+            try:
+                s.bind(('127.0.0.1', port))
+            except OSError:
+                continue
+        with socket.socket() as s:
+            try:
+                s.bind(('0.0.0.0', port))
+            except OSError:
+                continue
+        return port
+    raise RuntimeError('no free port below the ephemeral range')
 
 
 def display_answers(display):
@@ -243,13 +266,13 @@ def run_pass(args, binaries, lang, out, second_start, log, deadline):
             prefs.parent.mkdir(parents=True)
             prefs.write_text(f'[General]\nt1.locale={start_lang}\n', encoding='utf-8')
 
-        printer_port = free_port()
         printer_log = out / 'printer.log'
-        printer = subprocess.Popen([str(binaries['printer']), '--port', str(printer_port),
+        printer = subprocess.Popen([str(binaries['printer']), '--port', '0',
                                     '--out', str(home / 'receipts')],
                                    stdout=open(printer_log, 'wb'), stderr=subprocess.STDOUT, start_new_session=True)
         procs.append(printer)
-        wait_for_line(printer_log, r'listening', printer, 'the fake printer')
+        printer_port = int(wait_for_line(printer_log, r'listening on 127\.0\.0\.1:(\d+)', printer,
+                                         'the fake printer').group(1))
         office_log = out / 'back-office.log'
         office = subprocess.Popen([str(binaries['office']), '--port', '0', '--seed', 'demo',
                                    '--receipt-printer', f'127.0.0.1:{printer_port}',

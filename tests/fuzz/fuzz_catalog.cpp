@@ -16,6 +16,7 @@
 #include "sell/promotion_engine.h"
 
 #include "fuzz_input.h"
+#include "fuzz_product.h"
 
 #include <QCoreApplication>
 
@@ -40,30 +41,6 @@ QString textOf(const pos::Json& object, const char* key)
     return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
 }
 
-// Every field of a product, or "not sold".
-QString describe(const std::optional<pos::Product>& p)
-{
-    if (!p)
-        return QStringLiteral("not sold");
-    const auto opt = [](const auto& value) {
-        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::optional<QString>>)
-            return value ? QStringLiteral("'") + *value + QStringLiteral("'") : QStringLiteral("none");
-        else
-            return value ? QString::number(*value) : QStringLiteral("none");
-    };
-    QStringList parts{p->id, p->sku, p->nameAr, opt(p->nameEn), p->type, p->tracking,
-                      p->isWeighted ? QStringLiteral("weighed") : QStringLiteral("counted"), opt(p->baseUnitId),
-                      opt(p->categoryId), p->salePrice, opt(p->minSalePrice), QString::number(int(p->tax.category())),
-                      p->tax.percent(), opt(p->tax.exemptionCode())};
-    for (const pos::BarcodeEntry& b : p->barcodes)
-        parts << b.code << opt(b.unitId) << opt(b.variantId);
-    for (const pos::ProductUnit& u : p->units)
-        parts << u.unitId << u.factor << opt(u.salePrice);
-    parts << opt(p->calories) << opt(p->caffeineMg) << p->allergens.join(QLatin1Char('|'))
-          << (p->highSalt ? QStringLiteral("salty") : QStringLiteral("-")) << opt(p->prepTimeMin);
-    return parts.join(QLatin1Char('\x1f'));
-}
-
 // The product of a row's text, read as the loader reads it and as the row
 // readers read the parsed row: the same product or the same refusal.
 void sameFromText(const pos::Json& row, const std::optional<QString>& branchId)
@@ -72,11 +49,11 @@ void sameFromText(const pos::Json& row, const std::optional<QString>& branchId)
     const std::string text = row.dump();
     std::optional<QString> viaRow, viaText;
     try {
-        viaRow = describe(pos::Product::fromRow(pos::parseJsonObject(text, what), branchId));
+        viaRow = t1fuzz::describe(pos::Product::fromRow(pos::parseJsonObject(text, what), branchId));
     } catch (const pos::T1Error&) {
     }
     try {
-        viaText = describe(pos::catalog_build::productFromText(text, branchId, what));
+        viaText = t1fuzz::describe(pos::catalog_build::productFromText(text, branchId, what));
     } catch (const pos::T1Error&) {
     }
     if (viaRow != viaText)

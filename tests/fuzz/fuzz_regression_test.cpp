@@ -13,6 +13,7 @@ extern "C" {
 int t1_fuzz_dec(const uint8_t*, size_t);
 int t1_fuzz_weight_label(const uint8_t*, size_t);
 int t1_fuzz_catalog(const uint8_t*, size_t);
+int t1_fuzz_product_text(const uint8_t*, size_t);
 int t1_fuzz_stored_records(const uint8_t*, size_t);
 int t1_fuzz_shift_report(const uint8_t*, size_t);
 int t1_fuzz_refund_lookup(const uint8_t*, size_t);
@@ -34,6 +35,7 @@ TEST(FuzzRegressionTest, KeptInputsRunClean)
         {"dec", &t1_fuzz_dec},
         {"weight_label", &t1_fuzz_weight_label},
         {"catalog", &t1_fuzz_catalog},
+        {"product_text", &t1_fuzz_product_text},
         {"stored_records", &t1_fuzz_stored_records},
         {"shift_report", &t1_fuzz_shift_report},
         {"refund_lookup", &t1_fuzz_refund_lookup},

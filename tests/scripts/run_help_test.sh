@@ -3,7 +3,8 @@
 # the README: each exits 0 with nothing on standard error, calls none of the
 # programs a start would (a package manager, the build, a session bus, pos),
 # says first that the program starts in Arabic and where to switch, and names
-# only pairing codes and PINs that the demo back office hands out.
+# the pairing code the demo back office hands out for that device and the PINs
+# of that branch's staff, each with the member's role.
 #
 #   run_help_test.sh SOURCE_DIR FAKE_BACK_OFFICE
 set -euo pipefail
@@ -35,8 +36,29 @@ done
 grep -q 'restaurant staff PINs' "$work/office.log" || { cat "$work/office.log" >&2; echo "FAIL: the back office did not list its codes" >&2; exit 1; }
 kill "$office_pid"
 office_pid=""
-known_codes="$(grep -oE '\b[0-9]{6}\b' "$work/office.log" | sort -u)"
-known_pins="$(sed -n 's/.*staff PINs: //p' "$work/office.log" | grep -oE '\b[0-9]{4}\b' | sort -u)"
+# The code of each device, as the back office lists it ("424242 (restaurant
+# cashier, mode cashier)"), and the staff of each branch as "PIN role" lines.
+listed_code() { grep -oE "[0-9]{6} \\($1" "$work/office.log" | grep -oE '^[0-9]{6}' | sort -u; }
+shop_staff="$(sed -n 's/^ *staff PINs: //p' "$work/office.log" | tr ',' '\n' | sed 's/^ *//')"
+restaurant_staff="$(sed -n 's/^ *restaurant staff PINs: //p' "$work/office.log" | tr ',' '\n' | sed 's/^ *//')"
+[ -n "$shop_staff" ] && [ -n "$restaurant_staff" ] || { cat "$work/office.log" >&2; echo "FAIL: no staff PINs listed" >&2; exit 1; }
+expected_code() {
+  case "$1" in
+    till) listed_code 'cashier, typed' ;;
+    display) listed_code 'customer display\)' ;;
+    restaurant) listed_code '[^,()]*, mode cashier\)' ;;
+    waiter) listed_code '[^,()]*, mode waiter\)' ;;
+    kitchen) listed_code '[^,()]*, mode kitchen\)' ;;
+    board) listed_code '[^,()]*, mode ready_board\)' ;;
+    kiosk) listed_code '[^,()]*, mode kiosk\)' ;;
+  esac
+}
+staff_of() {
+  case "$1" in
+    till|display) printf '%s\n' "$shop_staff" ;;
+    *) printf '%s\n' "$restaurant_staff" ;;
+  esac
+}
 
 # Stand-ins for everything a start would run: a help that calls one fails.
 mkdir "$work/bin" "$work/tmp" "$work/home"
@@ -70,17 +92,21 @@ for role in till restaurant waiter kitchen board kiosk display; do
   fi
   grep -q 'English' "$work/$role.out" || fail "$role: the help does not say how to switch to English"
   codes="$(grep -oE 'code [0-9]{6}\b' "$work/$role.out" | grep -oE '[0-9]{6}' | sort -u)"
-  [ -n "$codes" ] || fail "$role: the help names no pairing code"
-  for code in $codes; do
-    grep -qx "$code" <<<"$known_codes" || fail "$role: the pairing code $code is not one the back office hands out"
-  done
+  want="$(expected_code "$role")"
+  [ -n "$want" ] || fail "$role: the back office lists no pairing code for this device"
+  [ "$codes" = "$want" ] || fail "$role: the help names the pairing code(s) '$(echo $codes)', the back office hands out $want for this device"
   # A PIN follows the member's role in brackets ("(cashier) 5555") or stands
-  # in the till's table of staff.
-  pins="$( { grep -oE '\) [0-9]{4}\b' "$work/$role.out" || true; grep -E '^ +[^ ].* +(owner|cashier|supervisor) +[0-9]{4}\b' "$work/$role.out" || true; } | grep -oE '\b[0-9]{4}\b' | sort -u)"
-  [ "$role" = display ] || [ -n "$pins" ] || fail "$role: the help names no PIN"
-  for pin in $pins; do
-    grep -qx "$pin" <<<"$known_pins" || fail "$role: the PIN $pin is not one the back office knows"
-  done
+  # in the till's table of staff ("name  cashier  1111"); either way it must
+  # be the PIN of a member of that role in this device's branch.
+  pairs="$( { grep -oE '\((owner|cashier|supervisor|waiter)\) [0-9]{4}\b' "$work/$role.out" | sed -E 's/\(([a-z]+)\) ([0-9]{4})/\2 \1/' || true
+             grep -E '^ +[^ ].* +(owner|cashier|supervisor|waiter) +[0-9]{4}\b' "$work/$role.out" | sed -E 's/.* (owner|cashier|supervisor|waiter) +([0-9]{4})\b.*/\2 \1/' || true; } | sort -u)"
+  [ "$role" = display ] || [ -n "$pairs" ] || fail "$role: the help names no PIN"
+  while IFS= read -r pair; do
+    [ -n "$pair" ] || continue
+    # Not through a pipe: grep -q ends at its first match, and the writer it
+    # leaves would fail the pipeline with the broken pipe.
+    grep -q "^$pair\b" <<<"$(staff_of "$role")" || fail "$role: the help gives '$pair', which is no member of this branch's staff the back office lists"
+  done <<<"$pairs"
 done
 
 # A role the demo has not is refused, naming the ones it has.
@@ -94,4 +120,4 @@ if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)" >&2
   exit 1
 fi
-echo "every help prints and names what the back office knows"
+echo "every help prints and names the code and PINs the back office gives its device"

@@ -47,6 +47,10 @@ Json parseJson(std::string_view text, const QString& what)
 {
     if (nestsTooDeep(text))
         notJson(text, what, QStringLiteral("nested deeper than %1 levels").arg(kJsonMaxDepth));
+    // The JSON library ends the text at a raw NUL and would pass over what
+    // follows it; no JSON text holds one.
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
+        notJson(text, what, QStringLiteral("a raw NUL byte at byte %1").arg(nul));
     try {
         return Json::parse(text.begin(), text.end());
     } catch (const Json::exception& e) {
@@ -65,7 +69,7 @@ Json parseJsonObject(std::string_view text, const QString& what)
 
 std::optional<Json> tryParseJson(std::string_view text)
 {
-    if (nestsTooDeep(text))
+    if (nestsTooDeep(text) || text.find('\0') != std::string_view::npos)
         return std::nullopt;
     try {
         return Json::parse(text.begin(), text.end());

@@ -53,6 +53,7 @@ t1api::T1RequestOptions PosApi::options(PosApiCall call) const
     options.body = std::move(call.body);
     options.query = std::move(call.query);
     options.replyLimit = call.bulk ? t1api::kBulkReplyLimit : t1api::kReplyLimit;
+    options.readOffLoop = call.readOffLoop;
     if (call.device)
         options.headers = headers(call.bearer);
     if (call.idempotencyKey)
@@ -76,13 +77,14 @@ QCoro::Task<QByteArray> PosApi::body(QByteArray method, QString path, PosApiCall
 
 QCoro::Task<QList<Json>> PosApi::list(QByteArray method, QString path, PosApiCall call)
 {
-    const Json reply = co_await m_client.request(method, path, options(std::move(call)));
+    Json reply = co_await m_client.request(method, path, options(std::move(call)));
     if (!reply.is_array())
         throw unexpected(reply);
     QList<Json> objects;
-    for (const Json& element : reply) {
+    objects.reserve(qsizetype(reply.size()));
+    for (Json& element : reply) {
         if (element.is_object())
-            objects.append(element);
+            objects.append(std::move(element));
     }
     co_return objects;
 }

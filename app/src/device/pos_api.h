@@ -24,6 +24,8 @@ struct PosApiCall {
     bool bulk = false;                            // a catalog page or sync pull: the generous reply limit
     // Sent as "idempotency-key": the back office applies a repeat once.
     std::optional<QString> idempotencyKey = std::nullopt;
+    // An answer that can hold thousands of records: read on a worker.
+    bool readOffLoop = false;
 };
 
 // The device request of POST /v1/devices/pair.

@@ -24,6 +24,23 @@ constexpr qsizetype kFailedPeersPruneAt = 1024;
 
 } // namespace
 
+ListenFailure ListenFailure::of(std::exception_ptr error)
+{
+    ListenFailure failure;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ListenError& e) {
+        failure.port = e.port();
+        failure.addressInUse = e.addressInUse();
+        failure.message = QString::fromStdString(e.what());
+    } catch (const std::exception& e) {
+        failure.message = QString::fromStdString(e.what());
+    } catch (...) {
+        failure.message = QStringLiteral("unknown error");
+    }
+    return failure;
+}
+
 LanGate::LanGate(QString serverName, Limits limits, QObject* parent)
     : QObject(parent)
     , m_serverName(std::move(serverName))
@@ -43,11 +60,12 @@ void LanGate::listen(const QHostAddress& address, quint16 port)
         return;
     auto server = std::make_unique<QTcpServer>();
     if (!server->listen(address, port))
-        throw std::runtime_error(QStringLiteral("%1 cannot listen on %2:%3: %4")
-                                     .arg(m_serverName, address.toString())
-                                     .arg(port)
-                                     .arg(server->errorString())
-                                     .toStdString());
+        throw ListenError(QStringLiteral("%1 cannot listen on %2:%3: %4")
+                              .arg(m_serverName, address.toString())
+                              .arg(port)
+                              .arg(server->errorString())
+                              .toStdString(),
+                          port, server->serverError() == QAbstractSocket::AddressInUseError);
     connect(server.get(), &QTcpServer::newConnection, this, &LanGate::onNewConnection);
     m_upgrader = std::make_unique<QWebSocketServer>(m_serverName, QWebSocketServer::NonSecureMode);
     connect(m_upgrader.get(), &QWebSocketServer::newConnection, this, &LanGate::onNewSocket);

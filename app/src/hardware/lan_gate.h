@@ -12,7 +12,10 @@
 #include <QSet>
 #include <QString>
 
+#include <exception>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <vector>
 
 class QTcpServer;
@@ -21,6 +24,34 @@ class QWebSocket;
 class QWebSocketServer;
 
 namespace pos {
+
+// A server of the shop's network that could not listen: the port it asked
+// for, and whether another program holds that port.
+class ListenError : public std::runtime_error {
+public:
+    ListenError(const std::string& what, quint16 port, bool addressInUse)
+        : std::runtime_error(what)
+        , m_port(port)
+        , m_addressInUse(addressInUse)
+    {
+    }
+    quint16 port() const { return m_port; }
+    bool addressInUse() const { return m_addressInUse; }
+
+private:
+    quint16 m_port;
+    bool m_addressInUse;
+};
+
+// What the owner is told of a hub that did not start.
+struct ListenFailure {
+    quint16 port = 0;          // 0: the failure did not name one
+    bool addressInUse = false; // another program holds the port
+    QString message;           // the failure as the system gave it
+
+    // From a failure caught while starting a hub; any exception reads.
+    static ListenFailure of(std::exception_ptr error);
+};
 
 // The front door of the till's servers on the shop's network (the customer
 // display hub and the kitchen hub). Anyone on that network can connect, so
@@ -74,7 +105,7 @@ public:
     LanGate(QString serverName, Limits limits, QObject* parent = nullptr);
     ~LanGate() override;
 
-    // Throws std::runtime_error naming the address when it cannot listen.
+    // Throws ListenError naming the address when it cannot listen.
     void listen(const QHostAddress& address, quint16 port);
     // Stops listening and cuts the connections not yet upgraded; WebSockets
     // handed out stay their owner's.

@@ -124,6 +124,22 @@ void TileGrid::setTileSize(const TileSize& size)
     place();
 }
 
+void TileGrid::setKeepNewest(bool keep)
+{
+    if (m_keepNewest == keep)
+        return;
+    m_keepNewest = keep;
+    setSizePolicy(QSizePolicy::Expanding, keep ? QSizePolicy::Ignored : QSizePolicy::Preferred);
+    place();
+}
+
+int TileGrid::capacityFor(const QSize& size) const
+{
+    // At least one row, cut at the bottom when even that does not fit.
+    const int rows = std::max(1, (size.height() + kSpacing) / (m_size.height + kSpacing));
+    return rows * columnsFor(size.width());
+}
+
 int TileGrid::columnsFor(int width) const
 {
     // The fewest columns whose tiles are no wider than the largest width.
@@ -151,14 +167,28 @@ void TileGrid::place()
     const int columns = columnsFor(width());
     const int tileWidth = std::max(1, (width() - kSpacing * (columns - 1)) / columns);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    for (int i = 0; i < m_tiles.size(); ++i) {
-        const int row = i / columns;
-        const int column = i % columns;
+    const int count = static_cast<int>(m_tiles.size());
+    // Keeping the newest, the tiles before the last that fit stay hidden.
+    const int first = m_keepNewest ? std::max(0, count - capacityFor(size())) : 0;
+    for (int i = 0; i < count; ++i) {
+        BoardTile* tile = m_tiles[i];
+        if (i < first) {
+            tile->hide();
+            continue;
+        }
+        const int place = i - first;
+        const int row = place / columns;
+        const int column = place % columns;
         const int x = column * (tileWidth + kSpacing);
         const int left = rtl ? width() - x - tileWidth : x;
-        m_tiles[i]->setGeometry(left, row * (m_size.height + kSpacing), tileWidth, m_size.height);
+        tile->setGeometry(left, row * (m_size.height + kSpacing), tileWidth, m_size.height);
+        tile->show();
     }
-    const int rows = (static_cast<int>(m_tiles.size()) + columns - 1) / columns;
+    if (m_keepNewest) {
+        setMinimumHeight(0);
+        return;
+    }
+    const int rows = (count + columns - 1) / columns;
     setMinimumHeight(rows * m_size.height + (rows - 1) * kSpacing);
 }
 

@@ -46,7 +46,10 @@ private:
 
 // A grid of tiles filling its width: as many columns as fit tiles no wider
 // than the largest width, the tiles sharing the width, 20 apart in both
-// directions. Grows as tall as its rows.
+// directions. Grows as tall as its rows; or, keeping the newest, takes the
+// height it is given and shows only the last tiles that fit in it (in their
+// order, the last at the end), the earlier ones hidden: a board nobody
+// scrolls keeps its latest numbers in view.
 class TileGrid : public QWidget {
     Q_OBJECT
 public:
@@ -55,7 +58,10 @@ public:
     void add(BoardTile* tile);
     void setTileSize(const TileSize& size);
     const TileSize& tileSize() const { return m_size; }
+    void setKeepNewest(bool keep);
     int columnsFor(int width) const;
+    // How many tiles a grid of that size shows when it keeps the newest.
+    int capacityFor(const QSize& size) const;
     QSize sizeHint() const override;
 
 protected:
@@ -66,6 +72,7 @@ private:
 
     QList<BoardTile*> m_tiles;
     TileSize m_size;
+    bool m_keepNewest = false;
 };
 
 } // namespace pos

@@ -400,6 +400,7 @@ void KioskScreen::reset()
     m_message.reset();
     m_paidByCard = false;
     m_handedToCounter = false;
+    m_chargedAtCounter.reset();
     setStage(Stage::attract);
 }
 
@@ -407,6 +408,11 @@ QCoro::Task<void> KioskScreen::handToCounter(QString localId)
 {
     QPointer<KioskScreen> self(this);
     QPointer<RestaurantController> rest(&RestaurantScope::of(this));
+    // A card already charged for this order stays its payment: the cashier
+    // finishes the order with it, and the guest is told so, never asked to
+    // pay a second time.
+    if (m_charged && m_charged->order == localId)
+        m_chargedAtCounter = m_charged->tender.amount;
     keepCharged();
     m_order.reset();
     m_message.reset();
@@ -667,7 +673,7 @@ QWidget* KioskScreen::header(QWidget* context, PosController& pos)
 QWidget* KioskScreen::productGrid(QWidget* context, PosController& pos, RestaurantController& rest)
 {
     const Catalog& catalog = pos.catalog();
-    if (catalog.products().isEmpty()) {
+    if (catalog.isEmpty()) {
         t1ui::T1EmptyStateArgs args;
         args.icon = kNoMenuIcon;
         args.title = t1ui::t1Tr(context, QStringLiteral("المنيو غير متاح الحين"),
@@ -902,6 +908,14 @@ QWidget* KioskScreen::doneView(QWidget* context)
     const QString after =
         m_paidByCard ? t1ui::t1Tr(view, QStringLiteral("تم الدفع. تابع رقمك على شاشة الطلبات الجاهزة."),
                                   QStringLiteral("Paid. Watch for your number on the ready board."))
+        : m_chargedAtCounter
+            ? t1ui::t1TrFill(view,
+                             QStringLiteral("انخصم من بطاقتك {0} ريال، وما قدرنا نكمل طلبك هنا. اعرض هذا الرقم على "
+                                            "الكاشير ويكمل طلبك بنفس الدفعة، وما تنخصم مرة ثانية."),
+                             QStringLiteral("Your card was charged {0} riyals, but your order could not be finished "
+                                            "here. Show this number at the counter: the cashier finishes your order "
+                                            "with that payment, and you are not charged again."),
+                             {t1ui::t1Format(view).shape(m_chargedAtCounter->toFixed(2))})
         : m_handedToCounter
             ? t1ui::t1Tr(view, QStringLiteral("هذا الطلب ما انْدفع، وانرسل للكاشير. ادفع عند الكاشير بهذا الرقم."),
                          QStringLiteral("This order was not paid and has gone to the counter. Pay at the counter with this number."))
@@ -910,7 +924,7 @@ QWidget* KioskScreen::doneView(QWidget* context)
     auto* note = text(view, kiosk_keys::doneText, after, [](const QWidget* w) { return t1ui::t1Type(w).heading3; },
                       mutedInk());
     note->setAlignment(Qt::AlignCenter);
-    note->setMaxLines(3);
+    note->setMaxLines(m_chargedAtCounter ? 5 : 3);
     column->addWidget(note);
     QPointer<KioskScreen> self(this);
     auto* again = new t1ui::T1Button(t1ui::t1Tr(view, QStringLiteral("طلب جديد"), QStringLiteral("New order")),
@@ -1103,6 +1117,10 @@ QCoro::Task<void> KioskScreen::payCard()
     std::optional<Tender> tender;
     // A failure after the sale was stored: reported once the order shows paid.
     std::exception_ptr afterSale;
+    // The card was charged and that charge cannot pay the order as it
+    // stands: the order goes to the counter with the charge kept for the
+    // cashier, and the guest is never charged a second time for it.
+    bool toCounter = false;
     // Ends the paying stage: back to browsing with the timer running again.
     const auto backToBrowsing = [this, self] {
         if (!self)
@@ -1116,12 +1134,14 @@ QCoro::Task<void> KioskScreen::payCard()
         if (!self || !rest || !pos)
             co_return;
         const Dec amount = Dec::of(pos->cart().totals().doc.payable);
-        // A card already charged for this order pays it when the amount is
-        // still the same; otherwise it goes to the cashier and this one is
-        // charged afresh.
-        if (m_charged && (m_charged->order != localId || m_charged->tender.amount != amount))
+        if (m_charged && m_charged->order != localId)
             keepCharged();
-        if (m_charged) {
+        // A card already charged for this order pays it while the amount is
+        // still the same; an order that costs something else now goes to
+        // the counter instead of being charged afresh.
+        if (m_charged && m_charged->tender.amount != amount) {
+            toCounter = true;
+        } else if (m_charged) {
             tender = m_charged->tender;
         } else {
             const auto onMessage = [self](const QString& message) {
@@ -1147,58 +1167,67 @@ QCoro::Task<void> KioskScreen::payCard()
             if (tender)
                 m_charged = Charged{localId, *tender, pos};
         }
-        if (!tender || !rest) {
+        if (!toCounter && (!tender || !rest)) {
             backToBrowsing();
             co_return;
         }
-        // A paid order may leave the device's list; its number as known
-        // before the sale stands in then.
-        const std::optional<RestOrder> before = rest->byLocal(localId);
-        // While the sale is under way the tender is the sale's: a screen that
-        // goes meanwhile must not hand it to the cashier as well.
-        const Charged inFlight{localId, *tender, pos};
-        m_charged.reset();
-        const qint64 salesBefore = pos->salesStored();
-        try {
-            QCoro::Task<IssuedDoc> paying = rest->pay(localId, QList<Tender>{*tender});
-            co_await std::move(paying);
-        } catch (...) {
-            // Asked of the store: a sale stored before the failure stands,
-            // paid by this card.
-            if (inFlight.till && inFlight.till->storedSaleSince(salesBefore)) {
-                afterSale = std::current_exception();
-            } else {
-                if (self)
-                    m_charged = inFlight;
-                else if (inFlight.till)
-                    inFlight.till->keepCardTender(inFlight.tender);
-                throw;
+        if (!toCounter) {
+            // A paid order may leave the device's list; its number as known
+            // before the sale stands in then.
+            const std::optional<RestOrder> before = rest->byLocal(localId);
+            // While the sale is under way the tender is the sale's: a screen
+            // that goes meanwhile must not hand it to the cashier as well.
+            const Charged inFlight{localId, *tender, pos};
+            m_charged.reset();
+            const qint64 salesBefore = pos->salesStored();
+            try {
+                QCoro::Task<IssuedDoc> paying = rest->pay(localId, QList<Tender>{*tender});
+                co_await std::move(paying);
+            } catch (...) {
+                // Asked of the store: a sale stored before the failure stands,
+                // paid by this card.
+                if (inFlight.till && inFlight.till->storedSaleSince(salesBefore)) {
+                    afterSale = std::current_exception();
+                } else {
+                    if (self)
+                        m_charged = inFlight;
+                    else if (inFlight.till)
+                        inFlight.till->keepCardTender(inFlight.tender);
+                    throw;
+                }
             }
+            if (!self) {
+                if (afterSale)
+                    std::rethrow_exception(afterSale);
+                co_return;
+            }
+            const std::optional<RestOrder> paid = rest ? rest->byLocal(localId) : std::nullopt;
+            m_number = paid && paid->number ? paid->number : before ? before->number : std::nullopt;
+            m_paidByCard = true;
+            m_order.reset();
+            setStage(Stage::done);
+            touch();
         }
-        if (!self) {
-            if (afterSale)
-                std::rethrow_exception(afterSale);
-            co_return;
-        }
-        const std::optional<RestOrder> paid = rest ? rest->byLocal(localId) : std::nullopt;
-        m_number = paid && paid->number ? paid->number : before ? before->number : std::nullopt;
-        m_paidByCard = true;
-        m_order.reset();
-        setStage(Stage::done);
-        touch();
     } catch (const PosError& e) {
         if (!self)
             co_return;
-        m_message = errorText(this, e);
-        if (m_charged) {
-            if (!rest || !rest->byLocal(localId))
-                keepCharged();
-            else
-                m_message = *m_message + QStringLiteral(" ")
-                            + t1ui::t1Tr(this, QStringLiteral("انخصمت بطاقتك. اضغط «ادفع» لإكمال طلبك بدون خصم ثاني."),
-                                         QStringLiteral("Your card was charged. Tap Pay to finish your order; it is not charged again."));
+        if (m_charged && rest && rest->byLocal(localId) && e.code() != u"pos.order_cart_changed") {
+            // Refused for the order itself (it changed on another device, or
+            // can no longer be paid here): paying again would charge the
+            // guest twice.
+            toCounter = true;
+        } else {
+            m_message = errorText(this, e);
+            if (m_charged) {
+                if (!rest || !rest->byLocal(localId))
+                    keepCharged();
+                else
+                    m_message = *m_message + QStringLiteral(" ")
+                                + t1ui::t1Tr(this, QStringLiteral("انخصمت بطاقتك. اضغط «ادفع» لإكمال طلبك بدون خصم ثاني."),
+                                             QStringLiteral("Your card was charged. Tap Pay to finish your order; it is not charged again."));
+            }
+            backToBrowsing();
         }
-        backToBrowsing();
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         if (self) {
@@ -1207,6 +1236,10 @@ QCoro::Task<void> KioskScreen::payCard()
             backToBrowsing();
         }
         std::rethrow_exception(failure);
+    }
+    if (toCounter && self) {
+        QCoro::Task<void> handing = handToCounter(localId);
+        co_await std::move(handing);
     }
     if (afterSale)
         std::rethrow_exception(afterSale);

@@ -100,6 +100,9 @@ private:
     bool m_sheetOpen = false;
     // The order went to the counter unpaid when the kiosk started over.
     bool m_handedToCounter = false;
+    // What the guest's card was charged for the order that went to the
+    // counter with that charge kept for the cashier.
+    std::optional<Dec> m_chargedAtCounter;
     CardTerminalPick m_cardTerminal;
     // A card charged for the current order whose sale did not go through.
     struct Charged {

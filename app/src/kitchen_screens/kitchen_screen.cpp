@@ -30,6 +30,7 @@
 #include "t1_ui/t1_context.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -46,9 +47,29 @@ namespace pos {
 
 // The screen's frame: a restaurant builder that the screen can also ask to
 // rebuild (its clock, its own view state), once per turn of the loop.
+//
+// A change of the controllers rebuilds it on the next turn too, except
+// while it shows many tickets: a rebuild then reads through thousands of
+// them, and a burst of the back office's events changes them on every turn,
+// so after one rebuild for a change the next waits for the screen's second
+// (`catchUp`). What staff do on the screen still shows on the next turn.
 class KitchenFrame : public RestaurantBuilder {
 public:
     using RestaurantBuilder::RestaurantBuilder;
+
+    // Past this many active tickets, changes show at most once a second.
+    static constexpr std::size_t kFollowedEachSecondPast = 1000;
+    // The tickets read ahead of a rebuild on one turn.
+    static constexpr std::size_t kReadPerTurn = 1000;
+    // A burst that writes faster than they are read still shows: the
+    // rebuild comes after so many turns of reading ahead at the latest.
+    static constexpr int kMostReadTurns = 30;
+
+    // Reads up to so many of the tickets written since they were last read
+    // (and sorts them into the list); how many are left. A burst writes
+    // thousands between two rebuilds: they are read a turn's worth at a
+    // time, and the rebuild comes on the turn that reads the last of them.
+    std::function<std::size_t(std::size_t most)> readAhead;
 
     void refresh()
     {
@@ -57,16 +78,56 @@ public:
         m_pending = true;
         QTimer::singleShot(0, this, [this] {
             m_pending = false;
-            rebuild();
+            rebuildSoon();
         });
     }
+    // The second's repaint: a change held back since the last rebuild shows now.
+    void catchUp()
+    {
+        if (!m_held)
+            return;
+        m_lastChange.start();
+        rebuildSoon();
+    }
+    // How many active tickets the last build read.
+    void setTicketCount(std::size_t count) { m_tickets = count; }
 
 protected:
+    void rebuild() override
+    {
+        if (m_tickets > kFollowedEachSecondPast && m_lastChange.isValid() && m_lastChange.elapsed() < 1000) {
+            m_held = true;
+            return;
+        }
+        m_lastChange.start();
+        rebuildSoon();
+    }
+
+private:
+    void rebuildSoon()
+    {
+        // A turn that reads ahead is queued: it rebuilds once all is read.
+        if (m_reading)
+            return;
+        if (readAhead && m_readTurns < kMostReadTurns && readAhead(kReadPerTurn) > 0) {
+            ++m_readTurns;
+            m_reading = true;
+            QTimer::singleShot(0, this, [this] {
+                m_reading = false;
+                rebuildSoon();
+            });
+            return;
+        }
+        rebuildNow();
+    }
+
     // The new body is shown and laid out at once, with painting held until
     // then: a repaint every second never shows an empty frame, nor the
     // scroll bars of a row not yet given its size.
-    void rebuild() override
+    void rebuildNow()
     {
+        m_held = false;
+        m_readTurns = 0;
         // The body being replaced leaves the widget tree, and with it what a
         // screen reader walks, before anything else runs, and goes at once:
         // left hidden in the tree until a later turn, it is handed to the
@@ -85,8 +146,12 @@ protected:
         }
     }
 
-private:
     bool m_pending = false;
+    bool m_reading = false;
+    int m_readTurns = 0;
+    bool m_held = false;
+    std::size_t m_tickets = 0;
+    QElapsedTimer m_lastChange;
 };
 
 namespace {
@@ -176,6 +241,7 @@ KitchenScreen::KitchenScreen(QWidget* parent)
     m_frame = new KitchenFrame(
         [this](QWidget* context, PosController& pos, RestaurantController& r) { return build(context, pos, r); }, this);
     column->addWidget(m_frame);
+    m_frame->readAhead = [this](std::size_t most) { return RestaurantScope::of(this).readAhead(most); };
     m_menu = new KitchenMenu(this);
 
     m_repaint = new QTimer(this);
@@ -219,6 +285,7 @@ void KitchenScreen::refresh()
 
 void KitchenScreen::tick()
 {
+    m_frame->catchUp();
     // Only time moved: what a build computes from the clock is computed
     // again in place. A tone that changes needs new colours: a full build.
     const QDateTime now = PosScope::of(this).now();
@@ -361,6 +428,9 @@ QWidget* KitchenScreen::build(QWidget* context, PosController& pos, RestaurantCo
     m_row = nullptr;
     // The tickets are read once per build and shared by its parts.
     const TicketList active = rest.activeTicketList();
+    // Null while the frame makes its first body.
+    if (m_frame)
+        m_frame->setTicketCount(active->size());
     m_activeFired.clear();
     m_activeFired.reserve(active->size());
     for (const std::shared_ptr<const KdsTicket>& t : *active)

@@ -9,6 +9,8 @@ inline const QString screen = QStringLiteral("lan-screen");
 inline const QString back = QStringLiteral("lan-back");
 inline const QString title = QStringLiteral("lan-title");
 inline const QString status = QStringLiteral("lan-status");
+// Why the hub of this main device did not start.
+inline const QString hubError = QStringLiteral("lan-hub-error");
 inline const QString explanation = QStringLiteral("lan-explanation");
 inline QString role(const QString& value) { return QStringLiteral("lan-role-") + value; }
 inline const QString mainCard = QStringLiteral("lan-main-card");

@@ -17,6 +17,7 @@
 #include "ui/widgets/text_input.h"
 
 #include "t1_ui/components/t1_button.h"
+#include "t1_ui/components/t1_inline_alert.h"
 #include "t1_ui/components/t1_status_badge.h"
 #include "t1_ui/core/t1_format.h"
 #include "t1_ui/forms/t1_input_core.h"
@@ -141,6 +142,10 @@ LanScreen::LanScreen(QWidget* parent, AddressLookup addresses)
     m_statusRow->setContentsMargins(0, 0, 0, 0);
     m_statusRow->setAlignment(Qt::AlignLeading);
     column->addWidget(statusBox);
+    m_hubError = new t1ui::T1InlineAlert(t1ui::T1ToneName::warn, QString(), 0xE002, columnBox); // warning
+    m_hubError->setObjectName(lan_keys::hubError);
+    m_hubError->hide();
+    column->addWidget(m_hubError);
 
     auto* explanation = posText(
         t1ui::t1Tr(this, QStringLiteral("لو انقطع الإنترنت عن الفرع، الطلبات توصل المطبخ ولوحة الجاهز عبر الجهاز الرئيسي خلال أقل من ثانية، وتتزامن مع السحابة بدون تكرار لما يرجع الاتصال."), QStringLiteral("If the branch loses internet, orders reach the kitchen and the ready board through the main device in under a second, and sync to the cloud without duplicates when the connection returns.")),
@@ -343,6 +348,26 @@ void LanScreen::refreshStatus()
                               {t1ui::t1Format(this).shape(QString::number(clients))}, {QString::number(clients)});
         break;
     }
+    }
+    // The badge says "lost" for a hub that did not start, as for a link
+    // that dropped; the line beside it says why and which setting names the
+    // port.
+    const std::optional<ListenFailure>& failure = rest.hubFailure();
+    if (failure && rest.lanStatus() == LanStatus::lost) {
+        const QString port = QString::number(failure->port ? failure->port : rest.lanPort);
+        m_hubError->setMessage(
+            failure->addressInUse
+                ? t1ui::t1TrFill(this,
+                                 QStringLiteral("ما اشتغلت شبكة المطبخ على هذا الجهاز: المنفذ {0} يستخدمه برنامج ثاني. سكّر البرنامج، أو اختر منفذًا فاضيًا في الإعداد T1_LAN_PORT على كل أجهزة الفرع، ثم احفظ مرة ثانية."),
+                                 QStringLiteral("This device's kitchen hub could not start: port {0} is taken by another program. Close that program, or set T1_LAN_PORT to a free port on every device of the branch, then save again."),
+                                 {port})
+                : t1ui::t1TrFill(this,
+                                 QStringLiteral("ما اشتغلت شبكة المطبخ على هذا الجهاز على المنفذ {0}. المنفذ يُضبط في الإعداد T1_LAN_PORT، والتفاصيل في تقرير الأخطاء."),
+                                 QStringLiteral("This device's kitchen hub could not start on port {0}. The port is set by T1_LAN_PORT; the error report has the details."),
+                                 {port}));
+        m_hubError->show();
+    } else {
+        m_hubError->hide();
     }
     const QString shown = QString::number(static_cast<int>(tone)) + u'|' + text;
     if (m_badge && shown == m_badgeShown)

@@ -15,6 +15,7 @@ class QVBoxLayout;
 
 namespace t1ui {
 class T1Button;
+class T1InlineAlert;
 class T1Segmented;
 class T1StatusBadge;
 class T1Text;
@@ -77,6 +78,8 @@ private:
     QVBoxLayout* m_statusRow = nullptr;
     QPointer<t1ui::T1StatusBadge> m_badge;
     QString m_badgeShown;
+    // Why this main device's hub did not start, beside the badge.
+    t1ui::T1InlineAlert* m_hubError = nullptr;
     QList<LanRoleRow*> m_roles;
     PosCard* m_mainCard = nullptr;
     QLabel* m_addressLine = nullptr;

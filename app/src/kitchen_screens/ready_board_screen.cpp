@@ -171,13 +171,7 @@ BoardPanel* panel(QWidget* context, bool ready, const std::vector<BoardEntry>& e
         note->setMaxLines(2);
         column->addWidget(note, 1);
     } else {
-        auto* scroll = new QScrollArea(box);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        scroll->setWidgetResizable(true);
-        scroll->viewport()->setAutoFillBackground(false);
-        box->grid = new TileGrid(scroll);
+        box->grid = new TileGrid(box);
         box->grid->setTileSize(ReadyBoardScreen::tileSizeFor(ready, context->width()));
         for (const BoardEntry& entry : entries) {
             const BoardTile::Look look = !ready ? BoardTile::Look::preparing
@@ -187,11 +181,24 @@ BoardPanel* panel(QWidget* context, bool ready, const std::vector<BoardEntry>& e
             tile->setObjectName(ready ? board_keys::readyTile(entry.number) : board_keys::prepTile(entry.number));
             box->grid->add(tile);
         }
-        scroll->setWidget(box->grid);
-        // The panel's fill shows through; a scroll area fills its page by itself.
-        box->grid->setAutoFillBackground(false);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-        column->addWidget(scroll, 1);
+        if (ready) {
+            // Guests read the board from afar and nobody scrolls it: the
+            // numbers just called stay in view, the oldest give way.
+            box->grid->setKeepNewest(true);
+            column->addWidget(box->grid, 1);
+        } else {
+            auto* scroll = new QScrollArea(box);
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+            scroll->setWidgetResizable(true);
+            scroll->viewport()->setAutoFillBackground(false);
+            scroll->setWidget(box->grid);
+            // The panel's fill shows through; a scroll area fills its page by itself.
+            box->grid->setAutoFillBackground(false);
+            scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+            column->addWidget(scroll, 1);
+        }
     }
 
     if (ready) {

@@ -47,6 +47,8 @@ const L10nRow kRows[] = {
      u"{0} सिंक की प्रतीक्षा में। आख़िरी सिंक {1}।", u"{0} সিঙ্কের অপেক্ষায়। শেষ সিঙ্ক {1}।",
      u"{0} naghihintay ng sync. Huling sync {1}."},
     {u"OK", u"ٹھیک ہے", u"ठीक है", u"ঠিক আছে", u"OK"},
+    // The kitchen hub names a device of the branch that sent no name.
+    {u"a device without a name", u"بغیر نام کا آلہ", u"बिना नाम का डिवाइस", u"নামহীন একটি ডিভাইস", u"isang device na walang pangalan"},
 };
 
 } // namespace

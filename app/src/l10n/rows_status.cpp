@@ -59,6 +59,16 @@ const L10nRow kRows[] = {
     {u"Customer display", u"کسٹمر ڈسپلے", u"ग्राहक डिस्प्ले", u"গ্রাহক ডিসপ্লে", u"Customer display"},
     {u"Display pairing code: {0}", u"ڈسپلے جوڑنے کا کوڈ: {0}", u"डिस्प्ले जोड़ने का कोड: {0}",
      u"ডিসপ্লে পেয়ারিং কোড: {0}", u"Pairing code ng display: {0}"},
+    {u"The display hub could not start: port {0} is taken by another program. Close that program, or set T1_DISPLAY_PORT to a free port on this till and on the display, then turn streaming on again.",
+     u"ڈسپلے ہب شروع نہیں ہو سکا: پورٹ {0} کسی دوسرے پروگرام کے پاس ہے۔ وہ پروگرام بند کریں، یا اس ٹِل اور ڈسپلے پر T1_DISPLAY_PORT میں خالی پورٹ رکھیں، پھر اسٹریمنگ دوبارہ آن کریں۔",
+     u"डिस्प्ले हब शुरू नहीं हो सका: पोर्ट {0} किसी दूसरे प्रोग्राम के पास है। वह प्रोग्राम बंद करें, या इस टिल और डिस्प्ले पर T1_DISPLAY_PORT में खाली पोर्ट रखें, फिर स्ट्रीमिंग दोबारा चालू करें।",
+     u"ডিসপ্লে হাব চালু হয়নি: পোর্ট {0} অন্য একটি প্রোগ্রাম ব্যবহার করছে। সেই প্রোগ্রামটি বন্ধ করুন, অথবা এই টিল ও ডিসপ্লেতে T1_DISPLAY_PORT-এ একটি খালি পোর্ট দিন, তারপর আবার স্ট্রিমিং চালু করুন।",
+     u"Hindi nagsimula ang display hub: ang port {0} ay hawak ng ibang program. Isara ang program na iyon, o itakda ang T1_DISPLAY_PORT sa isang bakanteng port sa till na ito at sa display, saka buksan muli ang streaming."},
+    {u"The display hub could not start on port {0}. The port is set by T1_DISPLAY_PORT; the error report has the details.",
+     u"ڈسپلے ہب پورٹ {0} پر شروع نہیں ہو سکا۔ پورٹ T1_DISPLAY_PORT سے طے ہوتا ہے؛ تفصیل خرابی کی رپورٹ میں ہے۔",
+     u"डिस्प्ले हब पोर्ट {0} पर शुरू नहीं हो सका। पोर्ट T1_DISPLAY_PORT से तय होता है; विवरण त्रुटि रिपोर्ट में है।",
+     u"ডিসপ্লে হাব পোর্ট {0}-এ চালু হয়নি। পোর্ট T1_DISPLAY_PORT দিয়ে ঠিক হয়; বিস্তারিত ত্রুটি রিপোর্টে আছে।",
+     u"Hindi nagsimula ang display hub sa port {0}. Ang port ay itinatakda ng T1_DISPLAY_PORT; nasa error report ang detalye."},
     {u"For regular printers (laser, inkjet, label) or if the print comes out as odd symbols: the receipt picture goes "
      u"to the printer driver. Cutting and the drawer follow the driver settings.",
      u"عام پرنٹرز (لیزر، انک جیٹ، لیبل) کے لیے یا اگر پرنٹ عجیب علامتوں میں نکلے: رسید کی تصویر پرنٹر ڈرائیور کو جاتی "

@@ -259,14 +259,14 @@ QCoro::Task<void> PosController::runTick()
             co_await m_api.time();
             if (!alive)
                 co_return;
-            co_await syncNow(full);
+            co_await loopStep(syncNow(full), QStringLiteral("sync reply unreadable"));
             if (!alive)
                 co_return;
-            co_await flushPunches();
+            co_await loopStep(flushPunches(), QStringLiteral("punch reply unreadable"));
             if (!alive)
                 co_return;
             if (full) {
-                co_await refreshServerData();
+                co_await loopStep(refreshServerData(), QStringLiteral("server data reply unreadable"));
                 if (!alive)
                     co_return;
             }
@@ -286,6 +286,21 @@ QCoro::Task<void> PosController::runTick()
             co_return;
     }
     notify();
+}
+
+QCoro::Task<void> PosController::loopStep(QCoro::Task<void> step, QString what)
+{
+    QPointer<PosController> alive(this);
+    try {
+        co_await std::move(step);
+    } catch (const t1api::T1ApiException& e) {
+        // What the back office sends never stops the loop: the steps after
+        // this one still run.
+        if (e.code() != QLatin1String("response.invalid"))
+            throw;
+        if (alive)
+            report(std::current_exception(), what);
+    }
 }
 
 QCoro::Task<void> PosController::goOnline()
@@ -327,16 +342,16 @@ QCoro::Task<void> PosController::runGoOnline()
         co_return;
     m_online = true;
     notify();
-    co_await checkClock();
+    co_await loopStep(checkClock(), QStringLiteral("clock reply unreadable"));
     if (!alive)
         co_return;
     co_await refreshServerData();
     if (!alive)
         co_return;
-    co_await syncNow(true);
+    co_await loopStep(syncNow(true), QStringLiteral("sync reply unreadable"));
     if (!alive)
         co_return;
-    co_await flushPunches();
+    co_await loopStep(flushPunches(), QStringLiteral("punch reply unreadable"));
     if (!alive)
         co_return;
     if (RestaurantLink* link = restaurant())

@@ -10,6 +10,7 @@
 #include "core/shift_records.h"
 #include "core/staff_member.h"
 #include "hardware/display_hub.h"
+#include "hardware/lan_gate.h"
 #include "hardware/manual_terminal.h"
 #include "hardware/payment_terminal.h"
 #include "hardware/printer_transport.h"
@@ -32,6 +33,7 @@
 #include "store/local_doc.h"
 #include "store/local_shift.h"
 #include "store/outbox_item.h"
+#include "sync/catalog_change.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -167,6 +169,11 @@ public:
     bool online() const { return m_online; }
     bool syncing() const { return m_syncing; }
     bool pullingCatalog() const { return m_pullingCatalog; }
+    // The catalog scopes the last pull found held up by a page that does not
+    // read, and the rows the pulls since the start (or the last full pull)
+    // left out; both are reported as they are found.
+    const QStringList& catalogHeldUp() const { return m_catalogHeldUp; }
+    int catalogRowsRefused() const { return m_catalogRowsRefused; }
     const std::optional<QDateTime>& lastSync() const { return m_lastSync; }
     const QSet<QString>& needsSignIn() const { return m_needsSignIn; }
     const std::map<OutboxStatus, int>& outboxCounts() const { return m_outboxCounts; }
@@ -182,6 +189,9 @@ public:
     const QString& layout() const { return m_layout; }
     // Whether the customer-display hub is wanted (see hub() for the server).
     bool displayHub() const { return m_displayHub; }
+    // Why the display hub did not start when last asked to; none while it
+    // runs, after it was turned off, or before it was first started.
+    const std::optional<ListenFailure>& displayHubFailure() const { return m_displayHubFailure; }
     const std::optional<QString>& displayHost() const { return m_displayHost; }
     // The code a customer display pairs with (empty without a hub).
     QString displayCode() const;
@@ -508,6 +518,10 @@ private:
     QCoro::Task<void> goOnline();
     QCoro::Task<void> runGoOnline();
     QCoro::Task<void> runTick();
+    // One step of the main loop: a reply of the back office the till cannot
+    // read ("response.invalid") is reported and the loop goes on with its
+    // next step; any other failure is thrown on.
+    QCoro::Task<void> loopStep(QCoro::Task<void> step, QString what);
     QCoro::Task<void> refreshServerData();
 
     // pos_controller_sign_in.cpp
@@ -532,7 +546,10 @@ private:
 
     // pos_controller_sync.cpp
     QCoro::Task<void> runPullCatalog(bool full);
-    QCoro::Task<void> reloadCatalog();
+    // Reports what the last pull left out or found held up, and keeps the
+    // figures the sync card shows.
+    void notePullProblems(bool full);
+    QCoro::Task<void> reloadCatalog(CatalogChange change = CatalogChange::ofWhole());
     std::map<OutboxStatus, int> refreshCounts();
     // Inside the transaction of the item's verdict; returns what waits for
     // its commit.
@@ -675,6 +692,9 @@ private:
     // Raised by every catalog reload and reset, so a slow build that a newer
     // one overtook does not replace it.
     quint64 m_catalogGeneration = 0;
+    // What was stored since m_catalog was built that it does not show yet:
+    // a reload that overtakes another carries that one's change too.
+    CatalogChange m_catalogBehind;
     std::unique_ptr<ReceiptLogoFetcher> m_logoFetcher;
     KvClockMemory m_clockMemory;
     ClockGuard m_clockGuard;
@@ -691,6 +711,8 @@ private:
     bool m_online = false;
     bool m_syncing = false;
     bool m_pullingCatalog = false;
+    QStringList m_catalogHeldUp;
+    int m_catalogRowsRefused = 0;
     std::optional<QDateTime> m_lastSync;
     QSet<QString> m_needsSignIn;
     std::map<OutboxStatus, int> m_outboxCounts;
@@ -708,6 +730,7 @@ private:
     int m_paymentsOpen = 0;
     QString m_layout = QStringLiteral("auto");
     bool m_displayHub = false;
+    std::optional<ListenFailure> m_displayHubFailure;
     std::optional<QString> m_displayHost;
     int m_tickCount = 0;
     std::optional<QString> m_lastQr;

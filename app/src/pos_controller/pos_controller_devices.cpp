@@ -341,8 +341,10 @@ QCoro::Task<void> PosController::setDisplayHub(bool on)
     savePrefs();
     if (on) {
         co_await startHub();
-    } else if (m_hub) {
-        co_await m_hub->stop();
+    } else {
+        m_displayHubFailure.reset();
+        if (m_hub)
+            co_await m_hub->stop();
     }
     if (alive)
         notify();
@@ -352,6 +354,7 @@ QCoro::Task<void> PosController::startHub()
 {
     QPointer<PosController> alive(this);
     bool started = false;
+    std::optional<ListenFailure> failure;
     if (m_hub) {
         try {
             co_await m_hub->start();
@@ -359,10 +362,19 @@ QCoro::Task<void> PosController::startHub()
         } catch (...) {
             // Port in use or no network: run without the hub this time; the
             // stored preference keeps it on so the next start tries again.
+            // The owner is told why (the status screen names the port and
+            // its setting) and so is the error report, as for the kitchen hub.
+            failure = ListenFailure::of(std::current_exception());
+            if (alive)
+                report(std::current_exception(), QStringLiteral("display hub server"));
         }
     }
-    if (alive && !started)
+    if (alive)
+        m_displayHubFailure = failure;
+    if (alive && !started) {
         m_displayHub = false;
+        notify();
+    }
     if (alive && started)
         publishDisplay();
 }

@@ -420,10 +420,14 @@ QCoro::Task<IssuedDoc> PosController::issueSale(QList<Tender> tenders, SaleExtra
 
     // Committed: from here on nothing may report the sale as failed.
     guard.release();
-    // The catalog is rebuilt in the background; until it is, "serials.sold"
+    // The catalog's serials are built again in the background (its products
+    // stay shared); until they are, "serials.sold"
     // already keeps the sold pieces from being sold again.
-    if (serialsChanged)
-        spawn(reloadCatalog(), QStringLiteral("catalog after sold serials"));
+    if (serialsChanged) {
+        CatalogChange sold;
+        sold.otherScopes = true;
+        spawn(reloadCatalog(std::move(sold)), QStringLiteral("catalog after sold serials"));
+    }
     m_cart->clear();
     const Json qr = stored.json.value("qr", Json());
     m_lastQr = qr.is_string() ? std::optional<QString>(qstr(qr.get<std::string>())) : std::nullopt;

@@ -5,6 +5,7 @@
 #include "pos_controller/pos_controller.h"
 
 #include "core/clock.h"
+#include "core/errors.h"
 #include "core/ids.h"
 #include "core/pos_error.h"
 #include "core/riyadh_time.h"
@@ -133,17 +134,25 @@ QCoro::Task<void> PosController::runPullCatalog(bool full)
         // after pull, while the till shows it still arriving; the catalog is
         // built once it is all there.
         // A scope the back office refuses does not hold the others back.
+        m_catalogHeldUp.clear();
         for (int round = 1;; ++round) {
             std::optional<t1api::T1ApiException> refused;
             try {
                 co_await m_sync->pull(full && round == 1);
             } catch (const t1api::T1ApiException& e) {
-                if (isNetwork(e))
+                if (isNetwork(e)) {
+                    // The rows read before the network went are reported.
+                    if (alive)
+                        notePullProblems(full && round == 1);
                     throw;
+                }
                 refused = e;
             }
             if (!alive)
                 co_return;
+            // A row or a page the till cannot read is reported, never
+            // passed over in silence, and the sync card shows it.
+            notePullProblems(full && round == 1);
             if (!refused)
                 m_lastSync = now();
             if (!m_sync->pullStoppedAtLimit() || round == kPullRoundsAtOnce) {
@@ -166,9 +175,14 @@ QCoro::Task<void> PosController::runPullCatalog(bool full)
     // stands: only a pull that stored something is worth one. A catalog
     // source of the owner's own is not the store's, so it is asked again.
     const bool stored = m_sync->takeCatalogChanged();
+    // What it stored: a few changed rows patch the catalog in use instead
+    // of building a second one beside it.
+    CatalogChange change = m_sync->takeCatalogChange();
+    if (stored && !change.any())
+        change = CatalogChange::ofWhole();
     if (stored || m_catalogSource) {
         try {
-            co_await reloadCatalog();
+            co_await reloadCatalog(std::move(change));
         } catch (...) {
             if (!failure)
                 failure = std::current_exception();
@@ -182,17 +196,55 @@ QCoro::Task<void> PosController::runPullCatalog(bool full)
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<void> PosController::reloadCatalog()
+void PosController::notePullProblems(bool full)
+{
+    // A row refused is reported once, as the pull that brings it moves on;
+    // past a few in one pull, the rest are counted in one report.
+    constexpr std::size_t kRowReports = 20;
+    const std::vector<SyncEngine::RefusedRow>& refused = m_sync->refusedRows();
+    for (std::size_t i = 0; i < refused.size() && i < kRowReports; ++i) {
+        const SyncEngine::RefusedRow& row = refused[i];
+        report(std::make_exception_ptr(FormatError(
+                   QStringLiteral("catalog pull: a row of %1 at %2 left out: %3").arg(row.scope, row.where, row.reason))),
+               QStringLiteral("catalog row refused"));
+    }
+    if (refused.size() > kRowReports) {
+        report(std::make_exception_ptr(FormatError(
+                   QStringLiteral("catalog pull: %1 more rows left out").arg(refused.size() - kRowReports))),
+               QStringLiteral("catalog row refused"));
+    }
+    // A full pull reads every row again, so it counts them afresh.
+    if (full)
+        m_catalogRowsRefused = 0;
+    m_catalogRowsRefused += int(refused.size());
+    // A page held up is asked for again at every pull and reported each
+    // time, until the back office mends it.
+    for (const SyncEngine::HeldScope& held : m_sync->heldScopes()) {
+        if (m_catalogHeldUp.contains(held.scope))
+            continue;
+        m_catalogHeldUp.append(held.scope);
+        report(std::make_exception_ptr(
+                   FormatError(QStringLiteral("catalog pull: %1 held up: %2").arg(held.scope, held.reason))),
+               QStringLiteral("catalog page unreadable"));
+    }
+}
+
+QCoro::Task<void> PosController::reloadCatalog(CatalogChange change)
 {
     QPointer<PosController> alive(this);
     const quint64 generation = ++m_catalogGeneration;
     const std::optional<QString> branchId =
         m_device ? std::optional<QString>(m_device->branchId) : std::nullopt;
+    m_catalogBehind.add(change);
     // The build of a large catalog takes about a second: by default it runs
-    // off the event loop, from the store file's own snapshot.
+    // off the event loop, from the store file's own snapshot. A change of a
+    // few products patches the catalog in use, sharing its other products,
+    // so the till never holds two whole catalogs for it.
     Catalog catalog;
     if (m_catalogSource)
         catalog = co_await m_catalogSource(branchId);
+    else if (CatalogLoader::worthPatching(m_catalog, m_catalogBehind, branchId))
+        catalog = co_await CatalogLoader::patchInBackground(m_store, m_catalog, m_catalogBehind.productIds, branchId);
     else
         catalog = co_await CatalogLoader::loadInBackground(m_store, branchId);
     // Freeing a catalog takes about as long as building it: not on the loop,
@@ -201,6 +253,7 @@ QCoro::Task<void> PosController::reloadCatalog()
         CatalogLoader::release(std::move(catalog));
         co_return;
     }
+    m_catalogBehind = {};
     CatalogLoader::release(std::exchange(m_catalog, std::move(catalog)));
     m_cart->setPromotions(m_catalog.promotions());
     const Clock* clock = &m_clock;

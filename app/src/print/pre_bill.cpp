@@ -62,6 +62,15 @@ ReceiptData preBillReceipt(const ReceiptSource& source, const PreBillOrder& orde
         data.lines.push_back(std::move(line));
     }
     data.subtotal = order.subtotal().toFixed(2);
+    // The fees the total holds, as the order screen shows them.
+    if (order.serviceCharge.isPositive()) {
+        const QString label = order.serviceChargePct
+            ? QStringLiteral("رسوم خدمة ") + order.serviceChargePct->toString() + QStringLiteral("%")
+            : QStringLiteral("رسوم خدمة");
+        data.charges.push_back({label, order.serviceCharge.toFixed(2)});
+    }
+    if (order.deliveryFee.isPositive())
+        data.charges.push_back({QStringLiteral("رسوم توصيل"), order.deliveryFee.toFixed(2)});
     data.payable = order.total().toFixed(2);
     data.vat = round2(order.saleVat.value_or(order.vat())).toFixed(2);
     data.vatRate = QStringLiteral("15");

@@ -30,6 +30,7 @@ struct PreBillOrder {
     std::optional<int> guests;
     std::vector<PreBillItem> items;
     Dec serviceCharge;
+    std::optional<Dec> serviceChargePct; // as the order carries it, for the charge's label
     Dec deliveryFee;
     Dec chargesVat; // the VAT inside the service charge and delivery fee
     // The VAT the sale will carry (its lines' net amounts rounded each, then

@@ -24,6 +24,16 @@ struct ReceiptLineData {
 // A tender row: amount text, label.
 using ReceiptTender = std::pair<QString, QString>;
 
+// A charge the total holds besides the lines (a restaurant's service charge,
+// a delivery fee): printed between the subtotal and the total, so the page
+// adds up as printed.
+struct ReceiptCharge {
+    QString label;
+    QString amount; // 2 decimals
+
+    bool operator==(const ReceiptCharge&) const = default;
+};
+
 // Everything one printed receipt shows. Optional members print nothing when
 // absent. Receipts are Arabic documents whatever the UI language.
 struct ReceiptData {
@@ -40,6 +50,7 @@ struct ReceiptData {
     std::vector<ReceiptLineData> lines;
     QString subtotal;
     std::optional<QString> discountShown;
+    std::vector<ReceiptCharge> charges;
     // The total less the subtotal and the discount when they differ by
     // halalas (the VAT is worked out on the lines before VAT), signed.
     std::optional<QString> rounding;

@@ -2,6 +2,7 @@
 
 #include "core/json_read.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QUrlQuery>
@@ -67,9 +68,11 @@ void CloudLive::connect()
         return;
     m_retry->stop();
     m_socket = std::make_unique<QWebSocket>();
+    ++m_connection;
     // Qt closes the connection on a frame or message past these limits.
     m_socket->setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
     m_socket->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
+    m_socket->setReadBufferSize(kReadBufferBytes);
     QWebSocket* socket = m_socket.get();
     QObject::connect(socket, &QWebSocket::connected, this, [this] {
         m_limit->stop();
@@ -95,19 +98,49 @@ void CloudLive::onText(const QString& text)
         drop();
         return;
     }
-    const std::optional<Json> message = tryParseJson(utf8(text));
-    if (!message || !message->is_object())
+    // One read of the socket can hold thousands of messages: they are read
+    // and handed on over the next turns, so that the loop keeps turning.
+    m_inbox.push_back({m_connection, text.toUtf8()});
+    if (m_handOverQueued)
         return;
+    m_handOverQueued = true;
+    QTimer::singleShot(0, this, &CloudLive::handOver);
+}
+
+void CloudLive::handOver()
+{
+    m_handOverQueued = false;
+    QElapsedTimer spent;
+    spent.start();
     const QPointer<CloudLive> self(this);
-    const auto type = message->find("type");
-    if (!m_connected && type != message->end() && type->is_string() && type->get<std::string>() == "hello") {
-        m_connected = true;
-        emit status(true);
-        // A listener may have closed or deleted the link.
-        if (!self || m_closed)
+    while (!m_inbox.empty() && !m_closed) {
+        const Received received = std::move(m_inbox.front());
+        m_inbox.pop_front();
+        const QByteArray& text = received.text;
+        const std::optional<Json> message = tryParseJson(std::string_view(text.constData(), std::size_t(text.size())));
+        if (message && message->is_object()) {
+            const auto type = message->find("type");
+            // A connection that ended still hands on what it sent before, but
+            // its greeting no longer brings the link up.
+            const bool current = m_socket && received.connection == m_connection;
+            const bool hello = type != message->end() && type->is_string() && type->get<std::string>() == "hello";
+            if (current && hello && !m_connected) {
+                m_connected = true;
+                emit status(true);
+                // A listener may have closed or deleted the link.
+                if (!self || m_closed)
+                    return;
+            }
+            emit events(*message);
+            if (!self)
+                return;
+        }
+        if (spent.elapsed() >= kHandOverPerTurn.count() && !m_inbox.empty()) {
+            m_handOverQueued = true;
+            QTimer::singleShot(0, this, &CloudLive::handOver);
             return;
+        }
     }
-    emit events(*message);
 }
 
 void CloudLive::onPingDue()
@@ -149,6 +182,7 @@ void CloudLive::close()
 {
     m_closed = true;
     m_connected = false;
+    m_inbox.clear();
     m_retry->stop();
     m_limit->stop();
     m_ping->stop();

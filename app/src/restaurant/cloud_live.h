@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <deque>
 #include <memory>
 
 class QTimer;
@@ -19,7 +20,7 @@ namespace pos {
 // closed, and reports the link up only once the back office greets the
 // device ({"type": "hello"}), down only when a greeted connection ends.
 // Every JSON object received (the greeting too) is passed on through
-// events(); anything else is dropped.
+// events(), in order, a turn's share at a time; anything else is dropped.
 //
 // The address carries the device token in its query, as the back office
 // expects; address() is the form to show or log, with the token hidden.
@@ -36,6 +37,13 @@ public:
     };
     // A larger message closes the connection.
     static constexpr qint64 kMaxMessageBytes = 1024 * 1024;
+    // What the socket takes in per turn of the loop: one message at its
+    // largest (with its frame's head), so that a burst of thousands of
+    // events sent at once reaches here a slice at a time.
+    static constexpr qint64 kReadBufferBytes = kMaxMessageBytes + 64;
+    // How long one turn of the loop hands messages on before the rest wait
+    // for the next turn.
+    static constexpr std::chrono::milliseconds kHandOverPerTurn{8};
 
     explicit CloudLive(QUrl uri, QObject* parent = nullptr);
     CloudLive(QUrl uri, Timing timing, QObject* parent = nullptr);
@@ -64,6 +72,8 @@ signals:
 private:
     void drop();
     void onText(const QString& text);
+    // Hands the messages received on, for one turn's share of time.
+    void handOver();
     void onPingDue();
 
     QUrl m_uri;
@@ -75,6 +85,16 @@ private:
     bool m_closed = false;
     bool m_connected = false;
     bool m_pongDue = false;
+    // Received and not yet handed on, oldest first, each with the
+    // connection it came on.
+    struct Received {
+        quint64 connection = 0;
+        QByteArray text;
+    };
+    std::deque<Received> m_inbox;
+    // Counts the connections opened; the greeting counts on the open one only.
+    quint64 m_connection = 0;
+    bool m_handOverQueued = false;
 };
 
 } // namespace pos

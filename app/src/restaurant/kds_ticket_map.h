@@ -5,10 +5,12 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 
 namespace pos {
@@ -39,6 +41,14 @@ public:
         }
         m_map = std::move(tickets);
         ++m_revision;
+        m_replacedAt = m_revision;
+        m_writtenAt.clear();
+        m_written = {.all = true, .keys = {}};
+        m_unread.clear();
+        for (const auto& entry : m_map) {
+            if (!m_reads.contains(entry.first))
+                m_unread.insert(m_unread.end(), entry.first);
+        }
         return *this;
     }
 
@@ -69,12 +79,49 @@ public:
             if (!pred(entry))
                 return false;
             forget(entry.first);
+            m_unread.erase(entry.first);
+            m_writtenAt.erase(entry.first);
             return true;
         });
     }
 
     // Moves on with every write.
     std::uint64_t revision() const { return m_revision; }
+    // Whether the ticket under this key was written after the map stood at
+    // this revision (the whole map put or cleared since counts for every
+    // key), so that an answer asked for then can tell which tickets changed
+    // meanwhile without a copy of them all.
+    bool writtenSince(const QString& key, std::uint64_t revision) const
+    {
+        if (m_replacedAt > revision)
+            return true;
+        const auto at = m_writtenAt.find(key);
+        return at != m_writtenAt.end() && at->second > revision;
+    }
+
+    // The keys written since the last call, so that what is made of all the
+    // tickets can be brought up to date by those alone; `all` when the map
+    // was replaced or cleared, or too many were written to list.
+    struct Written {
+        bool all = false;
+        std::set<QString> keys;
+    };
+    Written takeWritten() const { return std::exchange(m_written, Written{}); }
+    // At most so many of them (the first by key), the rest left listed; none
+    // taken when `all`.
+    Written takeWritten(std::size_t most) const
+    {
+        Written out;
+        if (m_written.all) {
+            out.all = true;
+            return out;
+        }
+        while (out.keys.size() < most && !m_written.keys.empty())
+            out.keys.insert(out.keys.end(), m_written.keys.extract(m_written.keys.begin()));
+        return out;
+    }
+    // How many keys are listed as written (none when `all`).
+    std::size_t writtenListed() const { return m_written.all ? 0 : m_written.keys.size(); }
     // What was read of the ticket under this key since it was last written.
     // Shared, not copied, with the lists made of them.
     std::shared_ptr<const KdsTicket> read(const QString& key) const
@@ -84,24 +131,52 @@ public:
     }
     void keepRead(const QString& key, std::shared_ptr<const KdsTicket> ticket) const
     {
+        m_unread.erase(key);
         m_reads.insert_or_assign(key, std::move(ticket));
     }
+    // The keys of tickets written and not read since, to be read ahead of a
+    // rebuild a few at a time: thousands read at once would hold the loop.
+    // A ticket that cannot be kept read stays here until taken.
+    const std::set<QString>& unread() const { return m_unread; }
+    void takeUnread(const QString& key) const { m_unread.erase(key); }
 
 private:
     void forget(const QString& key)
     {
         m_reads.erase(key);
+        m_unread.insert(key);
         ++m_revision;
+        m_writtenAt.insert_or_assign(key, m_revision);
+        if (m_written.all)
+            return;
+        m_written.keys.insert(key);
+        if (m_written.keys.size() > std::max(kWrittenListed, m_map.size()))
+            m_written = {.all = true, .keys = {}};
     }
     void forgetAll()
     {
         m_reads.clear();
+        m_unread.clear();
         ++m_revision;
+        m_replacedAt = m_revision;
+        m_writtenAt.clear();
+        m_written = {.all = true, .keys = {}};
     }
+
+    // Keys written are listed while there are no more of them than tickets
+    // (and at least this many): merging even thousands of changed tickets
+    // into the list made before is quicker than sorting all of them again.
+    static constexpr std::size_t kWrittenListed = 4096;
 
     Map m_map;
     mutable std::map<QString, std::shared_ptr<const KdsTicket>> m_reads;
     std::uint64_t m_revision = 0;
+    // The revision of the last whole put or clear, and of each key's last
+    // write after it.
+    std::uint64_t m_replacedAt = 0;
+    std::map<QString, std::uint64_t> m_writtenAt;
+    mutable Written m_written{.all = true, .keys = {}};
+    mutable std::set<QString> m_unread;
 };
 
 } // namespace pos

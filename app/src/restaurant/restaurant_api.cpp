@@ -197,7 +197,8 @@ QCoro::Task<Json> RestaurantApi::callTrack(QString orderId, Bearer bearer)
 QCoro::Task<QList<Json>> RestaurantApi::kitchenFeed(QString stationId)
 {
     const QString path = QStringLiteral("/v1/kds/") + pathSegment(stationId) + QStringLiteral("/feed");
-    co_return co_await m_api.list(kGet, path);
+    // A station's feed can list thousands of tickets.
+    co_return co_await m_api.list(kGet, path, PosApiCall{.readOffLoop = true});
 }
 
 QUrl RestaurantApi::liveUrl(const QStringList& topics) const

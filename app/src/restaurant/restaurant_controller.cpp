@@ -474,6 +474,12 @@ QCoro::Task<void> RestaurantController::tick(bool full)
         co_await refreshPending(true);
     if (!*alive)
         co_return;
+    // No event tells a handheld of a split or merge made at the counter:
+    // its floor catches up with the back office's open orders here.
+    if (m_pos.session() && deviceMode() == u"waiter")
+        co_await refreshOrders();
+    if (!*alive)
+        co_return;
     // A display or board whose hub link is down (or that has none) is fed
     // by the back office.
     if (m_lanStatus != LanStatus::connected && m_lanStatus != LanStatus::hub && !m_kitchen) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "hardware/lan_gate.h"
 #include "core/pos_error.h"
 #include "pos_controller/restaurant_link.h"
 #include "pos_controller/single_flight.h"
@@ -282,6 +283,9 @@ public:
     int hubClients() const;
     // The port this device's hub listens on; 0 without a running hub.
     quint16 hubPort() const;
+    // Why this device's hub did not start at the last start of the network;
+    // none when it runs or this device is no main device.
+    const std::optional<ListenFailure>& hubFailure() const { return m_hubFailure; }
     // The hub's kitchen state on the device whose role is "main"; none otherwise.
     const KitchenState* kitchenState() const { return m_kitchen.get(); }
     const std::vector<BoardEntry>& boardPreparing() const { return m_boardPreparing; }
@@ -302,6 +306,41 @@ public:
     };
     const std::vector<KitchenRefusal>& fireRefusals() const { return m_fireRefusals; }
     void dismissFireRefusal(const QString& orderLocalId);
+    // The serial of the newest refusal noted so far (0 for none): a send
+    // takes it before it fires, so that a refusal still shown from an
+    // earlier send is not taken for its own.
+    std::uint64_t lastRefusalSerial() const { return m_fireRefusalSerial; }
+    // The order's refusal noted after that serial, if any.
+    std::optional<KitchenRefusal> refusalSince(const QString& orderLocalId, std::uint64_t serial) const;
+    // Whether a fire of the order waits in the LAN outbox for its hub.
+    bool fireWaiting(const QString& orderLocalId) const;
+    // What became of the order's fires sent after the refusal `serial`, as
+    // the screens tell it.
+    enum class FireAnswer {
+        // The kitchen has them; or no link to a hub is up and the back
+        // office brings them to the kitchen.
+        taken,
+        // The hub did not take them (fireRefusals says why).
+        refused,
+        // They wait for the hub: this device's own hub could not store them,
+        // or the hub on the link has not answered within kFireAnswerMs.
+        // They stay queued and go as soon as the hub takes them.
+        unconfirmed,
+    };
+    static constexpr int kFireAnswerMs = 5000;
+    // Waits for the hub's answer, at most kFireAnswerMs.
+    QCoro::Task<FireAnswer> fireAnswer(QString orderLocalId, std::uint64_t serial);
+    // Makes the timer of fireAnswer's bound (a QtLoopTimer when unset);
+    // tests hand in timers they fire themselves.
+    std::function<std::unique_ptr<LoopTimer>()> fireAnswerTimers;
+    // A device of the branch the hub refused a fire of because its own
+    // open tickets fill its whole share of the kitchen; told on the hub
+    // device until its tickets are bumped below the share.
+    struct KitchenFiller {
+        QString device;
+        QString name;
+    };
+    const std::optional<KitchenFiller>& kitchenFiller() const { return m_kitchenFiller; }
     // Wrong network codes the hub was given since it started, and when the
     // last came; the cashier is told (someone may be guessing the code).
     int hubWrongCodes() const { return m_hubWrongCodes; }
@@ -323,6 +362,10 @@ public:
     // screen that rebuilds with thousands held copies none of them.
     using KdsTicketRefs = std::vector<std::shared_ptr<const KdsTicket>>;
     std::shared_ptr<const KdsTicketRefs> activeTicketList() const;
+    // Reads up to `most` of the tickets written since they were last read,
+    // so that a screen can spread over several turns what the next
+    // activeTicketList would read at once; how many are left unread.
+    std::size_t readAhead(std::size_t most) const;
     // Bumped tickets, most recently finished first, at most 30.
     std::vector<KdsTicket> bumpedTickets() const;
     // Quantities still to make per Arabic item name, largest first.
@@ -371,6 +414,9 @@ private:
     QCoro::Task<void> runFlush();
     QCoro::Task<Run> run(std::shared_ptr<OrderOp> op, QString bearer);
     QCoro::Task<Run> runRequest(std::shared_ptr<OrderOp> op, RestOrder order, QString bearer);
+    // More than one open order there for this local id: all but the
+    // followed one join the till's list as orders of their own.
+    void showTwins(const QString& localId, const QString& followed, const QList<Json>& open);
     // Writes an answer back onto the local order; claimed pairs sent items
     // with server item ids (else by position among the answer's new items).
     void adopt(const RestOrder& local, const Json& server, const std::vector<RestItem>& sent,
@@ -514,6 +560,7 @@ private:
     void noteFireRefused(const QString& orderLocalId, const QString& code);
     std::vector<KitchenRefusal> m_fireRefusals;
     std::uint64_t m_fireRefusalSerial = 0;
+    std::optional<KitchenFiller> m_kitchenFiller;
     int m_hubWrongCodes = 0;
     bool m_lanOutboxSaveQueued = false;
     void syncFromHub(const KitchenChange* change = nullptr);
@@ -533,6 +580,7 @@ private:
     QMetaObject::Connection m_lanMessageSub;
     QMetaObject::Connection m_lanStatusSub;
     LanStatus m_lanStatus = LanStatus::off;
+    std::optional<ListenFailure> m_hubFailure;
     std::vector<BoardEntry> m_boardPreparing;
     std::vector<BoardEntry> m_boardReady;
     std::vector<ReadyNotice> m_notices;
@@ -577,6 +625,8 @@ private:
     // Saves the tickets; a failed save is reported, not thrown, and what it
     // did not write goes with the next good one.
     void saveTicketsReported();
+    // saveTickets over several turns of the loop, failures reported.
+    QCoro::Task<void> saveTicketsInSlices();
     bool m_ticketsLoading = false;
     std::optional<PosError> m_ticketsError;
     // The active tickets of the shown stations as last sorted, kept until

@@ -12,10 +12,15 @@
 
 #include "t1_api/t1_api_exception.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 
+#include <qcoro/qcorotimer.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 
 namespace pos {
 namespace {
@@ -29,6 +34,66 @@ const QString kTickets = QStringLiteral("rest.tickets");
 const QString kCloudActions = QStringLiteral("rest.cloudActions");
 constexpr int kDefaultTargetMinutes = 12;
 constexpr std::size_t kBumpedShown = 30;
+// About how long a slice of a feed's tickets read, or of the tickets saved,
+// holds the loop; a save goes by so many tickets at a time.
+constexpr qint64 kTicketSliceMs = 5;
+constexpr std::size_t kTicketSaveStep = 200;
+// Large enough that glibc takes it from its large blocks, below the size it
+// maps apart.
+constexpr std::size_t kMergeBlock = 64 * 1024;
+
+// Urgent first, then the oldest; the key keeps tickets fired at the same
+// instant in one order.
+bool listedBefore(const std::shared_ptr<const KdsTicket>& a, const std::shared_ptr<const KdsTicket>& b)
+{
+    if (a->priority != b->priority)
+        return a->priority;
+    if (a->firedAt != b->firedAt)
+        return a->firedAt < b->firedAt;
+    return a->key < b->key;
+}
+
+// The list made before, less the tickets under these keys, merged with those
+// tickets read again: the list sorted afresh.
+std::shared_ptr<RestaurantController::KdsTicketRefs> mergedList(const RestaurantController::KdsTicketRefs& was,
+                                                                const std::set<QString>& keys,
+                                                                RestaurantController::KdsTicketRefs changed)
+{
+    std::sort(changed.begin(), changed.end(), listedBefore);
+    RestaurantController::KdsTicketRefs kept;
+    kept.reserve(was.size());
+    for (const std::shared_ptr<const KdsTicket>& ticket : was) {
+        if (!keys.contains(ticket->key))
+            kept.push_back(ticket);
+    }
+    auto out = std::make_shared<RestaurantController::KdsTicketRefs>();
+    out->reserve(kept.size() + changed.size());
+    std::merge(kept.begin(), kept.end(), changed.begin(), changed.end(), std::back_inserter(*out), listedBefore);
+    return out;
+}
+
+// Thousands of tickets handled a slice of about kTicketSliceMs at a time,
+// the loop turning between the slices.
+class Slices {
+public:
+    Slices() { m_clock.start(); }
+    bool due() const { return m_clock.elapsed() >= kTicketSliceMs; }
+    // The turn between two slices. glibc keeps the small blocks freed
+    // meanwhile (the tickets' old texts) aside and merges all of them when a
+    // large block is next asked for, which with tens of thousands freed
+    // holds that turn for tens of milliseconds; a large block asked for and
+    // given back at each slice merges each slice's own.
+    QCoro::Task<void> next()
+    {
+        void* volatile block = std::malloc(kMergeBlock);
+        std::free(block);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        m_clock.restart();
+    }
+
+private:
+    QElapsedTimer m_clock;
+};
 
 bool unreachable(const t1api::T1ApiException& e)
 {
@@ -81,41 +146,114 @@ std::shared_ptr<const RestaurantController::KdsTicketRefs> RestaurantController:
     }
     if (m_active && m_active->revision == m_tickets.revision() && m_active->stations == stations)
         return m_active->tickets;
-    auto out = std::make_shared<KdsTicketRefs>();
-    out->reserve(m_tickets.size());
-    // A ticket read afresh on each call (no fire time of its own) keeps the
-    // list from being kept.
+    // The ticket under this key as last read, when it is to be listed; a
+    // ticket read afresh on each call (no fire time of its own), or one
+    // whose key is not the one it is held under, keeps the list from being
+    // kept.
     bool keep = true;
-    for (const auto& [key, json] : m_tickets) {
+    const auto listed = [&](const QString& key) -> std::shared_ptr<const KdsTicket> {
         std::shared_ptr<const KdsTicket> read = m_tickets.read(key);
         if (!read) {
             std::optional<KdsTicket> fresh = ticketAt(key);
             if (!fresh)
-                continue;
+                return nullptr;
             read = m_tickets.read(key);
             if (!read) {
                 keep = false;
                 read = std::make_shared<const KdsTicket>(std::move(*fresh));
             }
         }
+        if (read->key != key)
+            keep = false;
         if (read->status == kBumped)
-            continue;
+            return nullptr;
         if (!shown.isEmpty() && !shown.contains(read->stationId))
-            continue;
-        out->push_back(std::move(read));
+            return nullptr;
+        return read;
+    };
+    const KdsTicketMap::Written written = m_tickets.takeWritten();
+    auto out = std::make_shared<KdsTicketRefs>();
+    if (m_active && m_active->stations == stations && !written.all) {
+        // A burst of events changes a few tickets a turn among thousands:
+        // the list made before, less the tickets written since, merged with
+        // those tickets read again, is the list sorted afresh.
+        KdsTicketRefs changed;
+        changed.reserve(written.keys.size());
+        for (const QString& key : written.keys) {
+            if (std::shared_ptr<const KdsTicket> read = listed(key))
+                changed.push_back(std::move(read));
+        }
+        out = mergedList(*m_active->tickets, written.keys, std::move(changed));
+    } else {
+        out->reserve(m_tickets.size());
+        for (const auto& entry : m_tickets) {
+            if (std::shared_ptr<const KdsTicket> read = listed(entry.first))
+                out->push_back(std::move(read));
+        }
+        std::sort(out->begin(), out->end(), listedBefore);
     }
-    std::stable_sort(out->begin(), out->end(),
-                     [](const std::shared_ptr<const KdsTicket>& a, const std::shared_ptr<const KdsTicket>& b) {
-                         if (a->priority != b->priority)
-                             return a->priority;
-                         return a->firedAt < b->firedAt;
-                     });
     std::shared_ptr<const KdsTicketRefs> list = std::move(out);
     if (keep)
         m_active = ActiveTickets{m_tickets.revision(), stations, list};
     else
         m_active.reset();
     return list;
+}
+
+std::size_t RestaurantController::readAhead(std::size_t most) const
+{
+    const QDateTime now = m_pos.now();
+    for (std::size_t done = 0; done < most && !m_tickets.unread().empty(); ++done) {
+        const QString key = *m_tickets.unread().begin();
+        m_tickets.takeUnread(key);
+        const auto it = m_tickets.find(key);
+        if (it == m_tickets.end())
+            continue;
+        // What cannot be read is left to the list's own read, which says so.
+        try {
+            KdsTicket ticket = KdsTicket::fromJson(it->second, now);
+            if (ticket.firedAt != now)
+                m_tickets.keepRead(key, std::make_shared<const KdsTicket>(std::move(ticket)));
+        } catch (const T1Error&) {
+        }
+    }
+    // What is read is merged into the list made before, a turn's worth at a
+    // time too, so that the next list merges only what is left. A ticket
+    // that cannot be kept read, or one held under another key, leaves the
+    // next list to be made whole.
+    if (!m_active)
+        return m_tickets.unread().size();
+    QStringList stations;
+    QSet<QString> shown;
+    for (const KitchenStation& station : myStations()) {
+        stations.append(station.id);
+        shown.insert(station.id);
+    }
+    if (m_active->stations != stations)
+        return m_tickets.unread().size();
+    const KdsTicketMap::Written taken = m_tickets.takeWritten(most);
+    if (taken.all || taken.keys.empty())
+        return m_tickets.unread().size();
+    KdsTicketRefs changed;
+    changed.reserve(taken.keys.size());
+    for (const QString& key : taken.keys) {
+        if (!m_tickets.contains(key))
+            continue;
+        std::shared_ptr<const KdsTicket> read = m_tickets.read(key);
+        if (!read) {
+            (void)ticketAt(key);
+            read = m_tickets.read(key);
+        }
+        if (!read || read->key != key) {
+            m_active.reset();
+            return m_tickets.unread().size();
+        }
+        if (read->status == kBumped || (!shown.isEmpty() && !shown.contains(read->stationId)))
+            continue;
+        changed.push_back(std::move(read));
+    }
+    m_active->tickets = mergedList(*m_active->tickets, taken.keys, std::move(changed));
+    return m_tickets.unread().size() + m_tickets.writtenListed();
 }
 
 std::vector<KdsTicket> RestaurantController::bumpedTickets() const
@@ -148,7 +286,11 @@ std::vector<std::pair<QString, Dec>> RestaurantController::itemTotals(const KdsT
 {
     std::vector<std::pair<QString, Dec>> out;
     // Where each name's row is: thousands of tickets are summed in one pass.
+    // Each row counts how often each quantity came (most items come in a
+    // few quantities, 1 above all), and the counts are multiplied out once:
+    // thousands of exact additions would cost far more.
     QHash<QString, std::size_t> rowOf;
+    std::vector<std::vector<std::pair<Dec, qint64>>> counts;
     for (const std::shared_ptr<const KdsTicket>& entry : active) {
         const KdsTicket& ticket = *entry;
         if (ticket.status == kReady)
@@ -156,14 +298,23 @@ std::vector<std::pair<QString, Dec>> RestaurantController::itemTotals(const KdsT
         for (const KdsItem& item : ticket.items) {
             if (item.isVoid())
                 continue;
-            const auto it = rowOf.constFind(item.nameAr);
+            auto it = rowOf.constFind(item.nameAr);
             if (it == rowOf.constEnd()) {
-                rowOf.insert(item.nameAr, out.size());
-                out.emplace_back(item.nameAr, item.qty);
-            } else {
-                out[*it].second += item.qty;
+                it = rowOf.insert(item.nameAr, out.size());
+                out.emplace_back(item.nameAr, Dec::of(0));
+                counts.emplace_back();
             }
+            std::vector<std::pair<Dec, qint64>>& row = counts[*it];
+            const auto same = std::find_if(row.begin(), row.end(), [&](const auto& c) { return c.first == item.qty; });
+            if (same != row.end())
+                ++same->second;
+            else
+                row.emplace_back(item.qty, 1);
         }
+    }
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        for (const auto& [qty, times] : counts[i])
+            out[i].second += qty * Dec::of(times);
     }
     std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     return out;
@@ -241,10 +392,16 @@ QCoro::Task<void> RestaurantController::runRefreshTickets()
     const std::shared_ptr<bool> alive = m_alive;
     const int generation = m_generation;
     // The tickets as they were when asked: one changed since (an action, a
-    // live event) is newer than the answer and stays as it is.
-    const std::map<QString, Json> asked = m_tickets;
-    std::vector<KdsTicket> fresh;
-    std::map<QString, std::size_t> at;
+    // live event) is newer than the answer and stays as it is. Their keys
+    // and the map's revision tell which, without a copy of every ticket.
+    const std::uint64_t askedAt = m_tickets.revision();
+    QSet<QString> asked;
+    asked.reserve(qsizetype(m_tickets.size()));
+    for (const auto& entry : m_tickets)
+        asked.insert(entry.first);
+    // The answer's tickets as they will be stored, by key.
+    std::vector<std::pair<QString, Json>> fresh;
+    QHash<QString, std::size_t> at;
     try {
         for (const KitchenStation& station : stations) {
             QList<Json> rows;
@@ -263,13 +420,22 @@ QCoro::Task<void> RestaurantController::runRefreshTickets()
             if (!*alive)
                 co_return;
             const QDateTime now = m_pos.now();
-            for (const Json& row : rows) {
+            // Thousands of tickets are read a slice at a time.
+            Slices slices;
+            for (Json& row : rows) {
+                if (slices.due()) {
+                    co_await slices.next();
+                    if (!*alive)
+                        co_return;
+                }
                 // A ticket that cannot be read is left out; the station's
                 // other tickets still count.
                 std::optional<KdsTicket> ticket;
                 try {
                     if (row.is_object())
                         ticket = KdsTicket::fromServer(row, now);
+                    // Freed as it is read, not thousands at once after.
+                    row = nullptr;
                 } catch (const T1Error&) {
                     m_pos.report(std::current_exception(),
                                  QStringLiteral("restaurant: a kitchen feed ticket of station ") + station.id
@@ -283,12 +449,12 @@ QCoro::Task<void> RestaurantController::runRefreshTickets()
                 }
                 if (!ticket)
                     continue;
-                const auto found = at.find(ticket->key);
-                if (found != at.end()) {
-                    fresh[found->second] = std::move(*ticket);
+                const auto found = at.constFind(ticket->key);
+                if (found != at.cend()) {
+                    fresh[*found].second = ticket->toJson();
                 } else {
-                    at.emplace(ticket->key, fresh.size());
-                    fresh.push_back(std::move(*ticket));
+                    at.insert(ticket->key, fresh.size());
+                    fresh.emplace_back(ticket->key, ticket->toJson());
                 }
             }
         }
@@ -307,31 +473,90 @@ QCoro::Task<void> RestaurantController::runRefreshTickets()
     if (generation != m_generation || lanConnected())
         co_return;
 
+    // The answer goes in ticket by ticket, a slice at a time: a ticket that
+    // comes back unchanged keeps what was read of it, and the list the
+    // screen shows is brought up to date from the tickets written.
     bool arrived = false;
-    std::map<QString, Json> next;
-    for (const auto& [key, json] : m_tickets) {
-        if (rows::textAt(json, "status") == kBumped && !at.contains(key))
-            next.emplace(key, json);
-    }
-    for (const KdsTicket& ticket : fresh) {
-        if (!m_tickets.contains(ticket.key))
+    // The hub came to feed this display meanwhile: the rest of the answer
+    // is older than its tickets.
+    bool cut = false;
+    Slices slices;
+    for (auto& [key, json] : fresh) {
+        if (slices.due()) {
+            co_await slices.next();
+            if (!*alive || generation != m_generation)
+                co_return;
+            if (lanConnected()) {
+                cut = true;
+                break;
+            }
+        }
+        // Written or taken away since the answer was asked for: newer than it.
+        const bool known = asked.contains(key);
+        if (known ? m_tickets.writtenSince(key, askedAt) || !m_tickets.contains(key) : m_tickets.contains(key))
+            continue;
+        const auto held = m_tickets.find(key);
+        if (held == m_tickets.end())
             arrived = true;
-        next[ticket.key] = ticket.toJson();
+        else if (held->second == json)
+            continue;
+        m_tickets[key] = std::move(json);
     }
-    for (const auto& [key, json] : m_tickets) {
-        const auto was = asked.find(key);
-        if (was == asked.end() || was->second != json)
-            next[key] = json;
+    // A ticket the answer does not list went, unless it is bumped (the
+    // recall list) or was written since.
+    if (!cut) {
+        m_tickets.eraseIf([&](const std::pair<const QString, Json>& entry) {
+            return !at.contains(entry.first) && asked.contains(entry.first)
+                && !m_tickets.writtenSince(entry.first, askedAt) && rows::textAt(entry.second, "status") != kBumped;
+        });
     }
-    for (const auto& [key, json] : asked) {
-        if (!m_tickets.contains(key))
-            next.erase(key);
-    }
-    m_tickets = std::move(next);
     m_ticketsError.reset();
-    saveTicketsReported();
     if (arrived && onEvent)
         onEvent(QStringLiteral("ticket"));
+    co_await saveTicketsInSlices();
+}
+
+QCoro::Task<void> RestaurantController::saveTicketsInSlices()
+{
+    // Every ticket held, and every stored one that went: each is made into
+    // text and written only when it changed, thousands of them a slice at a
+    // time with the loop turning between the slices. A slice stores the
+    // tickets as they are when it runs, so a write meanwhile is stored too.
+    std::vector<QString> keys;
+    keys.reserve(m_tickets.size());
+    for (const auto& entry : m_tickets)
+        keys.push_back(entry.first);
+    const QStringList stored = m_ticketRows.ids();
+    const std::size_t all = keys.size() + std::size_t(stored.size());
+    const std::shared_ptr<bool> alive = m_alive;
+    Slices slices;
+    QSet<QString> some;
+    for (std::size_t i = 0; i < all; ++i) {
+        if (i < keys.size()) {
+            some.insert(keys[i]);
+        } else {
+            // A stored ticket no longer held goes from the store.
+            const QString& id = stored[qsizetype(i - keys.size())];
+            if (!m_tickets.contains(id))
+                some.insert(id);
+        }
+        if (i + 1 < all && std::size_t(some.size()) < kTicketSaveStep && (i + 1) % kTicketSaveStep != 0)
+            continue;
+        if (!some.isEmpty()) {
+            try {
+                saveTicketsOf(some);
+            } catch (const std::exception&) {
+                m_pos.report(std::current_exception(), QStringLiteral("restaurant: kitchen tickets save"));
+                co_return;
+            }
+            some.clear();
+        }
+        if (i + 1 < all && slices.due()) {
+            co_await slices.next();
+            if (!*alive)
+                co_return;
+        }
+    }
 }
 
 QCoro::Task<void> RestaurantController::refreshBoard(bool silent)

@@ -11,13 +11,18 @@
 #include "core/cashier_session.h"
 #include "core/errors.h"
 #include "core/json_read.h"
+#include "core/latch.h"
 #include "core/riyadh_time.h"
 #include "pos_controller/pos_controller.h"
+#include "pos_controller/qt_loop_timer.h"
 #include "sell/catalog.h"
 #include "sell/product.h"
 #include "store/pos_store.h"
 #include "store/store_error.h"
 #include "t1_api/t1_api_exception.h"
+
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
 #include <QTimeZone>
 #include <QUuid>
@@ -128,19 +133,30 @@ quint16 RestaurantController::hubPort() const
 QCoro::Task<void> RestaurantController::startNetwork()
 {
     const std::shared_ptr<bool> alive = m_alive;
+    m_hubFailure.reset();
     if (m_lanRole == kMain) {
         auto state = std::make_unique<KitchenState>([this] { return m_pos.now(); }, m_routes, m_stations);
         // A stored state that does not read is kept aside; the hub starts
         // empty rather than leaving the kitchen without its hub. A store
         // that fails is no unreadable state: that reaches the caller.
         QString kept;
+        bool loaded = false;
+        bool unreadable = false;
+        QString why;
         try {
-            m_kitchenStore.load(m_pos.store(), *state, &kept);
+            // Thousands of held tickets are read over several turns of the loop.
+            loaded = co_await m_kitchenStore.loadInTurns(m_pos.store(), *state, &kept);
         } catch (const StoreError&) {
             throw;
         } catch (const std::exception& e) {
-            keepUnreadable(kHubKey, kept,
-                           QStringLiteral("stored kitchen hub state could not be read: ") + QString::fromUtf8(e.what()));
+            unreadable = true;
+            why = QString::fromUtf8(e.what());
+        }
+        // Stopped, or made a client, while the state was read.
+        if (!*alive || m_lanRole != kMain)
+            co_return;
+        if (unreadable) {
+            keepUnreadable(kHubKey, kept, QStringLiteral("stored kitchen hub state could not be read: ") + why);
             state = std::make_unique<KitchenState>([this] { return m_pos.now(); }, m_routes, m_stations);
         }
         state->prune(m_pos.now());
@@ -166,6 +182,13 @@ QCoro::Task<void> RestaurantController::startNetwork()
             m_pos.report(std::current_exception(), QStringLiteral("restaurant: kitchen hub save"));
         }
         armDayPrune();
+        // The board of the tickets read (thousands of them, maybe) is made
+        // on a turn of its own; a hub that starts empty starts at once.
+        if (loaded) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            if (!*alive || m_kitchen.get() == nullptr)
+                co_return;
+        }
 
         LanServer::Options options;
         options.port = lanPort;
@@ -193,6 +216,9 @@ QCoro::Task<void> RestaurantController::startNetwork()
             if (!*alive)
                 co_return;
             m_pos.report(std::current_exception(), QStringLiteral("restaurant: kitchen hub server"));
+            // Kept for the branch network screen, which names the port and
+            // the setting that chooses it.
+            m_hubFailure = ListenFailure::of(std::current_exception());
             started = false;
         }
         if (!*alive)
@@ -260,6 +286,7 @@ QCoro::Task<void> RestaurantController::stopNetwork()
         }
     }
     m_kitchen.reset();
+    m_kitchenFiller.reset();
     delete m_pruneHourly;
     delete m_pruneDaily;
     m_pruneHourly = nullptr;
@@ -592,7 +619,12 @@ void RestaurantController::onHubMessage(const Json& hello, const Json& frame,
     // applied at once, and what it changed is stored once for all the frames
     // of this turn of the loop (flushHub); only then are they acknowledged
     // and sent on. The hub device's own frames are stored and sent at once.
-    const bool remote = LanHello::fromJson(hello).mode != u"self";
+    const LanHello from = LanHello::fromJson(hello);
+    const bool remote = from.mode != u"self";
+    // The device a fire counts for: by its id, an unpaired one by its name.
+    QString device;
+    if (remote)
+        device = from.deviceId && !from.deviceId->isEmpty() ? *from.deviceId : QStringLiteral("unpaired:") + from.name;
     const auto publish = [&](KitchenChange change, std::function<void()> after = {}) {
         // A frame that changed nothing (an unknown key, order or word) costs
         // no save, no send and no rebuild of this device's view.
@@ -614,9 +646,15 @@ void RestaurantController::onHubMessage(const Json& hello, const Json& frame,
         flushHub();
     if (!m_kitchen)
         return;
-    HubFrameOutcome outcome = applyHubFrame(*m_kitchen, frame, m_pos.now());
+    HubFrameOutcome outcome = applyHubFrame(*m_kitchen, frame, m_pos.now(), device);
     if (outcome.refusal)
         m_pos.report(outcome.refusal, QStringLiteral("restaurant: kitchen fire refused"));
+    if (outcome.deviceFull && (!m_kitchenFiller || m_kitchenFiller->device != device)) {
+        // The hub's cashier learns which device fills the kitchen; the
+        // device's own cashier is told by the refusal.
+        m_kitchenFiller = KitchenFiller{device, from.name};
+        notify();
+    }
     if (outcome.linked) {
         saveHub();
         for (KitchenChange& change : *outcome.linked)
@@ -765,6 +803,8 @@ void RestaurantController::syncFromHub(const KitchenChange* change)
         if (m_tickets.size() > before && onEvent)
             onEvent(QStringLiteral("ticket"));
     }
+    if (m_kitchenFiller && !m_kitchen->deviceFull(m_kitchenFiller->device))
+        m_kitchenFiller.reset();
     KitchenBoard board = m_kitchen->board();
     const bool moreReady = board.ready.size() > m_boardReady.size();
     m_boardPreparing = std::move(board.preparing);
@@ -830,13 +870,10 @@ void RestaurantController::onLinkStatus(bool up)
     if (up) {
         m_lanStatus = LanStatus::connected;
         resendLan();
-        // The hub feeds a kitchen display or board from now on: a live link
-        // opened while the hub was out of reach goes, or the back office's
-        // ticket would be held beside the hub's copy of it (the display
-        // stores a live ticket under the back office's id, the hub's copy
-        // stands under the hub's key).
-        if (isKitchen() || isBoard())
-            m_pos.spawn(closeLive(), QStringLiteral("restaurant: live link once the kitchen hub feeds this device"));
+        // The hub feeds a kitchen display or board from now on. A live link
+        // opened while the hub was out of reach stays open (it serves again
+        // the moment the hub is lost); its kitchen events are left aside
+        // while the hub feeds the device.
     } else {
         m_lanStatus = LanStatus::lost;
         if (isKitchen() || isBoard())
@@ -1064,6 +1101,67 @@ void RestaurantController::noteFireRefused(const QString& orderLocalId, const QS
     m_pos.report(std::make_exception_ptr(std::runtime_error(
                      QStringLiteral("the kitchen hub refused a fire of order %1: %2").arg(orderLocalId, code).toStdString())),
                  QStringLiteral("restaurant: kitchen fire refused"));
+}
+
+std::optional<RestaurantController::KitchenRefusal> RestaurantController::refusalSince(const QString& orderLocalId,
+                                                                                      std::uint64_t serial) const
+{
+    for (const KitchenRefusal& r : m_fireRefusals) {
+        if (r.orderLocalId == orderLocalId && r.serial > serial)
+            return r;
+    }
+    return std::nullopt;
+}
+
+bool RestaurantController::fireWaiting(const QString& orderLocalId) const
+{
+    return std::any_of(m_lanOutbox.begin(), m_lanOutbox.end(), [&](const Json& frame) {
+        return isFire(frame) && readLanFireHead(frame).orderLocalId == orderLocalId;
+    });
+}
+
+QCoro::Task<RestaurantController::FireAnswer> RestaurantController::fireAnswer(QString orderLocalId,
+                                                                              std::uint64_t serial)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    std::unique_ptr<LoopTimer> timer;
+    // Shared with the timer's callback, which may outlive a frame that
+    // never resumes.
+    const auto timedOut = std::make_shared<bool>(false);
+    for (;;) {
+        if (refusalSince(orderLocalId, serial))
+            co_return FireAnswer::refused;
+        if (!fireWaiting(orderLocalId))
+            co_return FireAnswer::taken;
+        // The hub device's own hub answers within the send: a fire still
+        // kept is one its store could not keep.
+        if (m_lanRole == kMain)
+            co_return FireAnswer::unconfirmed;
+        // Without a link the fire waits for the next one, and the back
+        // office brings the items to the kitchen meanwhile.
+        if (m_lanRole != kClient || m_lanStatus != LanStatus::connected)
+            co_return FireAnswer::taken;
+        if (*timedOut)
+            co_return FireAnswer::unconfirmed;
+        if (!timer) {
+            timer = fireAnswerTimers ? fireAnswerTimers() : std::make_unique<QtLoopTimer>();
+            // The wait is woken at the next turn of the loop, not from
+            // within the timer, which goes with the wait.
+            timer->start(kFireAnswerMs, [this, timedOut] {
+                *timedOut = true;
+                QMetaObject::invokeMethod(this, [this] { notify(); }, Qt::QueuedConnection);
+            });
+        }
+        // Woken through a latch of this turn of the wait's own: a change
+        // notified twice before the wait resumes leaves a queued wake-up
+        // behind, which must go with the latch rather than reach the wait
+        // after it ended.
+        const auto wake = std::make_unique<Latch>();
+        connect(this, &RestaurantController::changed, wake.get(), [latch = wake.get()] { latch->release(); });
+        co_await qCoro(wake.get(), &Latch::released);
+        if (!*alive)
+            co_return FireAnswer::unconfirmed;
+    }
 }
 
 void RestaurantController::dismissFireRefusal(const QString& orderLocalId)

@@ -233,6 +233,12 @@ void RestaurantController::closedElsewhere(const QString& type, const Json& data
 
 void RestaurantController::onKitchenEvent(const QString& type, const Json& data)
 {
+    // A display fed by its hub takes its tickets from the hub alone: a
+    // back-office ticket stored beside the hub's copy of it (under the back
+    // office's id, the hub's under its own key) would show the items twice.
+    // The live link may stay open; it serves again when the hub is lost.
+    if (lanConnected())
+        return;
     if (type == u"ticket.new") {
         KdsTicket ticket;
         try {

@@ -61,9 +61,12 @@ bool sameLine(const RestItem& sent, const RestItem& server)
 // A refusal (4xx) answers that nothing was applied: the next try sends
 // afresh instead of looking for lines the back office never made, which
 // could be another device's lines of the same dish.
+// So does a request that never left the till (the connection was refused,
+// the host not found): a lost answer, by contrast, may stand for an applied
+// write, and is looked for before anything is sent again.
 void refusedUnapplied(OrderOp& op, const t1api::T1ApiException& e)
 {
-    if (e.status() >= 400 && e.status() < 500)
+    if ((e.status() >= 400 && e.status() < 500) || e.neverSent())
         op.sent = false;
 }
 
@@ -131,6 +134,13 @@ PosError maybeSent()
                     QStringLiteral("The answer to sending this order was lost, and it is not among the back office's open "
                                    "orders: it may already be there, paid or closed on another device. Check it there, "
                                    "then send it again if it is missing, or dismiss this."));
+}
+
+// How staff know an order of the back office: its number, else its id.
+QString shownAs(const Json& row)
+{
+    const QString number = rows::textAt(row, "number");
+    return number.isEmpty() ? rows::textAt(row, "id") : number;
 }
 
 } // namespace
@@ -377,6 +387,14 @@ QCoro::Task<RestaurantController::Run> RestaurantController::runRequest(std::sha
             const QList<Json> open = co_await api().openOrders(bearer);
             if (!*alive)
                 co_return Run::offline;
+            // More than one (made twice, by a network or a proxy that sent
+            // the request again): the first is followed, the others are
+            // listed beside it for staff to cancel (showTwins).
+            qsizetype twins = 0;
+            for (const Json& row : open) {
+                if (row.is_object() && rows::textAt(row, "localId") == order.localId)
+                    ++twins;
+            }
             for (const Json& row : open) {
                 if (!row.is_object() || rows::textAt(row, "localId") != order.localId)
                     continue;
@@ -401,6 +419,8 @@ QCoro::Task<RestaurantController::Run> RestaurantController::runRequest(std::sha
                     adopt(order, server, items, made);
                     tellLink();
                 }
+                if (twins > 1)
+                    showTwins(order.localId, rows::textAt(row, "id"), open);
                 co_return succeeded();
             }
             // Not open there. After a server error it was not made: it is
@@ -633,6 +653,38 @@ QCoro::Task<RestaurantController::Run> RestaurantController::runRequest(std::sha
 
     // A kind this till does not know: nothing to send.
     co_return succeeded();
+}
+
+void RestaurantController::showTwins(const QString& localId, const QString& followed, const QList<Json>& open)
+{
+    QStringList numbers;
+    for (const Json& row : open) {
+        if (!row.is_object() || rows::textAt(row, "localId") != localId)
+            continue;
+        const QString id = rows::textAt(row, "id");
+        numbers.append(shownAs(row));
+        if (id == followed || id.isEmpty())
+            continue;
+        const bool known = std::any_of(m_orders.begin(), m_orders.end(),
+                                       [&](const auto& entry) { return entry.second.id == id; });
+        if (known)
+            continue;
+        // Its own order in the till's list, under its server id, as an
+        // order made on another device is: staff see it and can cancel it.
+        try {
+            RestOrder twin = RestOrder::fromServer(row);
+            twin.localId = id;
+            putOrder(twin);
+        } catch (const T1Error&) {
+            continue; // unreadable: still named in the report below
+        }
+    }
+    saveOrders();
+    m_pos.report(std::make_exception_ptr(StateError(QStringLiteral("order made twice"))),
+                 QStringLiteral("restaurant: the back office holds %1 open orders for order %2 of this till (%3); "
+                                "this till follows %4, the others are listed beside it for staff to cancel")
+                     .arg(numbers.size())
+                     .arg(localId, numbers.join(QStringLiteral(", ")), followed));
 }
 
 void RestaurantController::adopt(const RestOrder& local, const Json& server, const std::vector<RestItem>& sent,

@@ -427,6 +427,10 @@ QCoro::Task<void> RestaurantController::checkOpenThere(QString localId, QString 
     if (!order || !order->id || !m_pos.session() || !m_pos.online())
         co_return;
     const std::shared_ptr<bool> alive = m_alive;
+    // The order's writes on this till so far: an answer that comes after a
+    // later write (an open-orders refresh that merged a line, say) was made
+    // before it, and takes nothing away from what the till holds now.
+    const quint64 asked = m_orderWrites;
     const std::optional<Json> server = co_await orderOnce(*order->id, m_pos.session()->token);
     if (!*alive || !server || !server->is_object())
         co_return;
@@ -450,6 +454,15 @@ QCoro::Task<void> RestaurantController::checkOpenThere(QString localId, QString 
     } catch (const T1Error&) {
         m_pos.report(std::current_exception(), QStringLiteral("restaurant: an order read before payment cannot be read"));
         co_return; // unread, as without an answer: the till's copy stands
+    }
+    if (const auto written = m_orderWritten.find(localId); written != m_orderWritten.end() && written->second > asked) {
+        // Older than the till's copy: the bill is that copy, and the cashier
+        // sees it before any money when it is not the one they had.
+        if (orderMark(*current) != billMark || orderMark(there) != billMark) {
+            loadIntoCart(*current);
+            throw changedElsewhere();
+        }
+        co_return;
     }
     if (!there.id)
         there.id = current->id;

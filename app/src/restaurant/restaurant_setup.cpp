@@ -6,11 +6,14 @@
 #include "core/cashier_session.h"
 #include "core/errors.h"
 #include "core/json_read.h"
+#include "core/shown_text.h"
 #include "pos_controller/pos_controller.h"
 #include "restaurant/rest_json.h"
 #include "store/pos_store.h"
 
 #include "t1_api/t1_api_exception.h"
+
+#include <QHash>
 
 #include <algorithm>
 #include <unordered_map>
@@ -66,13 +69,32 @@ std::vector<T> readAll(const std::vector<Json>& elements, Read read, int& bad)
 }
 
 // A record of the setup that did not read, and whether its last good copy
-// took its place.
+// took its place. A record staff know by a name (a price list, on the
+// price-list chip) is named by it; the others by their id.
 struct Unread {
     QString whatAr;
     QString whatEn;
     QString id;
     bool kept = false;
+    QString name = {};
 };
+
+// The device's service-charge percentage as a bill can carry it: a decimal
+// from 0 to 100 (a JSON number is read from its text form too); none when
+// it is not one.
+std::optional<Dec> servicePct(const Json& value)
+{
+    std::optional<Dec> pct = value.is_number() ? Dec::tryParse(rj::s(value)) : rj::tryDec(value);
+    if (pct && (*pct < Dec::zero() || *pct > Dec::of(100)))
+        pct.reset();
+    return pct;
+}
+
+// No percentage at all (missing, null or an empty text): no service charge.
+bool noServicePct(const Json& value)
+{
+    return !rj::ns(value).has_value();
+}
 
 // The setup with each record that does not read replaced by the copy of the
 // same id in the setup applied before, when that one reads: what the till
@@ -85,6 +107,7 @@ Json withLastGood(const Json& answer, const Json& previous, std::vector<Unread>&
         const char* whatAr;
         const char* whatEn;
         void (*read)(const Json&);
+        bool named = false;
     };
     static const Kind kinds[] = {
         {"floors", "الصالة", "floor", [](const Json& j) { Floor::fromJson(j); }},
@@ -92,7 +115,7 @@ Json withLastGood(const Json& answer, const Json& previous, std::vector<Unread>&
         {"routes", "توجيه المطبخ", "kitchen route", [](const Json& j) { StationRoute::fromJson(j); }},
         {"groups", "مجموعة الإضافات", "modifier group", [](const Json& j) { ModifierGroup::fromJson(j); }},
         {"combos", "خيار الكومبو", "combo slot", [](const Json& j) { ComboSlot::fromJson(j); }},
-        {"priceLists", "قائمة الأسعار", "price list", [](const Json& j) { PriceList::fromJson(j); }},
+        {"priceLists", "قائمة الأسعار", "price list", [](const Json& j) { PriceList::fromJson(j); }, true},
     };
     const auto reads = [](const Kind& kind, const Json& record) {
         try {
@@ -112,10 +135,14 @@ Json withLastGood(const Json& answer, const Json& previous, std::vector<Unread>&
             if (!record.is_object() || reads(kind, record))
                 continue;
             Unread bad{QString::fromUtf8(kind.whatAr), QString::fromLatin1(kind.whatEn), rj::s(rj::at(record, "id"))};
+            if (kind.named)
+                bad.name = rj::s(rj::at(record, "name"));
             const Json& before = rj::at(previous, kind.key);
             if (!bad.id.isEmpty() && before.is_array()) {
                 for (const Json& old : before) {
                     if (old.is_object() && rj::s(rj::at(old, "id")) == bad.id && reads(kind, old)) {
+                        if (kind.named && bad.name.isEmpty())
+                            bad.name = rj::s(rj::at(old, "name"));
                         record = old;
                         bad.kept = true;
                         break;
@@ -125,7 +152,37 @@ Json withLastGood(const Json& answer, const Json& previous, std::vector<Unread>&
             unread.push_back(std::move(bad));
         }
     }
+    // A service-charge percentage that does not read ("10%", "150") keeps
+    // the last good one: dine-in orders opened meanwhile are charged as
+    // before, not silently without it.
+    if (mended.contains("device") && mended["device"].is_object()) {
+        Json& device = mended["device"];
+        const Json& pct = rj::at(device, "serviceChargePct");
+        if (!noServicePct(pct) && !servicePct(pct)) {
+            Unread bad{QStringLiteral("نسبة رسوم الخدمة"), QStringLiteral("service charge percentage"),
+                       pct.is_string() ? rj::s(pct) : qstr(pct.dump())};
+            const Json& before = rj::at(rj::at(previous, "device"), "serviceChargePct");
+            if (servicePct(before)) {
+                device["serviceChargePct"] = before;
+                bad.kept = true;
+            }
+            unread.push_back(std::move(bad));
+        }
+    }
     return mended;
+}
+
+// "1 record", "2 records"; in Arabic the noun agrees with the count (one,
+// two, three to ten, eleven and more).
+QString recordsAr(std::size_t n)
+{
+    if (n == 1)
+        return QStringLiteral("سجل واحد");
+    if (n == 2)
+        return QStringLiteral("سجلين");
+    if (n <= 10)
+        return QStringLiteral("%1 سجلات").arg(n);
+    return QStringLiteral("%1 سجل").arg(n);
 }
 
 PosError setupUnreadable(const std::vector<Unread>& unread)
@@ -133,23 +190,41 @@ PosError setupUnreadable(const std::vector<Unread>& unread)
     QStringList namesAr;
     QStringList namesEn;
     bool allKept = true;
+    bool noneKept = true;
     for (const Unread& u : unread) {
-        namesAr << (u.id.isEmpty() ? u.whatAr : u.whatAr + QStringLiteral(" «") + u.id + QStringLiteral("»"));
-        namesEn << (u.id.isEmpty() ? u.whatEn : u.whatEn + QStringLiteral(" \"") + u.id + QStringLiteral("\""));
+        const QString called = shownText(u.name.isEmpty() ? u.id : u.name);
+        namesAr << (called.isEmpty() ? u.whatAr : u.whatAr + QStringLiteral(" «") + called + QStringLiteral("»"));
+        namesEn << (called.isEmpty() ? u.whatEn : u.whatEn + QStringLiteral(" \"") + called + QStringLiteral("\""));
         allKept = allKept && u.kept;
+        noneKept = noneKept && !u.kept;
     }
-    const QString count = QString::number(unread.size());
-    return PosError(
-        QStringLiteral("restaurant.setup_unreadable"),
-        QStringLiteral("ما انقرأ %1 من إعدادات المطعم القادمة من لوحة التحكم: %2. ").arg(count, namesAr.join(QStringLiteral("، ")))
-            + (allKept ? QStringLiteral("الجهاز يكمل بآخر نسخة سليمة منها؛ صحّحها في لوحة التحكم.")
-                       : QStringLiteral("الجهاز يكمل بآخر نسخة سليمة عنده منها، واللي ما له نسخة منها متروك لين "
-                                        "تنصلح في لوحة التحكم.")),
-        QStringLiteral("%1 records of the restaurant setup from the back office could not be read: %2. ")
-                .arg(count, namesEn.join(QStringLiteral(", ")))
-            + (allKept ? QStringLiteral("The till goes on with its last good copy of them; correct them in the back office.")
-                       : QStringLiteral("The till goes on with its last good copy of those it had; the others are left "
-                                        "out until they are corrected in the back office.")));
+    const std::size_t n = unread.size();
+    const bool one = n == 1;
+    QString ar = QStringLiteral("ما انقرأ %1 من إعدادات المطعم القادمة من لوحة التحكم: %2. ")
+                     .arg(recordsAr(n), namesAr.join(QStringLiteral("، ")));
+    QString en = (one ? QStringLiteral("1 record of the restaurant setup from the back office could not be read: %1. ")
+                      : QStringLiteral("%1 records of the restaurant setup from the back office could not be read: %2. ")
+                            .arg(n))
+                     .arg(namesEn.join(QStringLiteral(", ")));
+    if (allKept) {
+        ar += one ? QStringLiteral("هذا الجهاز يكمل بآخر نسخة سليمة منه؛ صحّحه في لوحة التحكم.")
+                  : QStringLiteral("هذا الجهاز يكمل بآخر نسخة سليمة منها؛ صحّحها في لوحة التحكم.");
+        en += one ? QStringLiteral("This device goes on with its last good copy of it; correct it in the back office.")
+                  : QStringLiteral("This device goes on with its last good copy of them; correct them in the back office.");
+    } else if (noneKept) {
+        ar += one ? QStringLiteral("ما عند هذا الجهاز نسخة سليمة منه، فهو متروك لين ينصلح في لوحة التحكم.")
+                  : QStringLiteral("ما عند هذا الجهاز نسخة سليمة منها، فهي متروكة لين تنصلح في لوحة التحكم.");
+        en += one ? QStringLiteral("This device has no good copy of it: it is left out until it is corrected in the back "
+                                   "office.")
+                  : QStringLiteral("This device has no good copy of them: they are left out until they are corrected in "
+                                   "the back office.");
+    } else {
+        ar += QStringLiteral("هذا الجهاز يكمل بآخر نسخة سليمة عنده منها، واللي ما له نسخة منها متروك لين تنصلح في لوحة "
+                             "التحكم.");
+        en += QStringLiteral("This device goes on with its last good copy of those it had; the others are left out "
+                             "until they are corrected in the back office.");
+    }
+    return PosError(QStringLiteral("restaurant.setup_unreadable"), ar, en);
 }
 
 } // namespace
@@ -240,15 +315,12 @@ void RestaurantController::applySetup(const Json& setup)
 
     const Json& device = rj::at(setup, "device");
     m_stationIds = textsOf(device, "stationIds");
-    // A percentage sent as a JSON number is read from its text form too.
-    const Json& pct = rj::at(device, "serviceChargePct");
-    m_serviceChargePct = pct.is_number() ? Dec::tryParse(rj::s(pct)) : rj::tryDec(pct);
     // A percentage no bill can carry is not taken: the total shown would
-    // not be the total charged.
-    if (m_serviceChargePct && (*m_serviceChargePct < Dec::zero() || *m_serviceChargePct > Dec::of(100))) {
-        m_serviceChargePct.reset();
+    // not be the total charged (a refresh put the last good one in its place).
+    const Json& pct = rj::at(device, "serviceChargePct");
+    m_serviceChargePct = servicePct(pct);
+    if (!m_serviceChargePct && !noServicePct(pct))
         ++bad;
-    }
 
     m_priceLists = readAll<PriceList>(objectsOf(setup, "priceLists"), &PriceList::fromJson, bad);
     m_priceListId = rj::ns(rj::at(device, "priceListId"));
@@ -402,6 +474,10 @@ void RestaurantController::mergeOpenOrders(QList<Json> rows, quint64 asked)
     };
     indexOrders();
     QSet<QString> seen;
+    // The local id each listed order names.
+    QHash<QString, QString> listed;
+    for (const Json& row : rows)
+        listed.insert(rj::s(rj::at(row, "id")), rj::s(rj::at(row, "localId")));
     int bad = 0;
     bool wrote = false;
     for (Json& row : rows) {
@@ -416,9 +492,18 @@ void RestaurantController::mergeOpenOrders(QList<Json> rows, quint64 asked)
         if (const auto it = byServerId.find(id); it != byServerId.end())
             local = &m_orders.at(it->second);
         const QString rowLocalId = rj::s(rj::at(row, "localId"));
+        bool twin = false;
         if (!local && !rowLocalId.isEmpty()) {
-            if (const auto it = m_orders.find(rowLocalId); it != m_orders.end())
-                local = &it->second;
+            if (const auto it = m_orders.find(rowLocalId); it != m_orders.end()) {
+                // A second open order made for the same order here (made
+                // twice; the one this till follows, listed too, names the
+                // same local id): shown as an order of its own, never laid
+                // over the followed one.
+                twin = it->second.id && *it->second.id != id && listed.contains(*it->second.id)
+                    && listed.value(*it->second.id) == rowLocalId;
+                if (!twin)
+                    local = &it->second;
+            }
         }
         // Local changes go to the back office first; a change made while
         // the request was out is newer than this answer.
@@ -448,7 +533,7 @@ void RestaurantController::mergeOpenOrders(QList<Json> rows, quint64 asked)
             merged["localId"] = utf8(local->localId);
         } else {
             merged = row;
-            merged["localId"] = utf8(local ? local->localId : !rowLocalId.isEmpty() ? rowLocalId : id);
+            merged["localId"] = utf8(local ? local->localId : !rowLocalId.isEmpty() && !twin ? rowLocalId : id);
         }
         const std::optional<QString> number = local && local->number ? local->number : rj::ns(rj::at(row, "number"));
         merged["number"] = rj::textOrNull(number);

@@ -629,40 +629,30 @@ QCoro::Task<void> RestaurantCashierScreen::send(bool fire)
     QPointer<RestaurantCashierScreen> self(this);
     RestaurantController* rest = &RestaurantScope::of(this);
     // Refusals noted before this press are not this send's.
-    std::uint64_t refusedBefore = 0;
-    for (const RestaurantController::KitchenRefusal& r : rest->fireRefusals())
-        refusedBefore = std::max(refusedBefore, r.serial);
-    const auto refusal = [rest, localId, refusedBefore]() -> std::optional<RestaurantController::KitchenRefusal> {
-        for (const RestaurantController::KitchenRefusal& r : rest->fireRefusals()) {
-            if (r.orderLocalId == localId && r.serial > refusedBefore)
-                return r;
-        }
-        return std::nullopt;
-    };
-    // A hub on the branch network has this order's fire and has not answered
-    // yet; without a link the fire waits in the outbox and the back office
-    // brings the items to the kitchen.
-    const auto hubToAnswer = [rest, localId] {
-        if (rest->lanRole() != u"client" || rest->lanStatus() != LanStatus::connected)
-            return false;
-        return std::any_of(rest->lanOutbox().begin(), rest->lanOutbox().end(), [&](const Json& frame) {
-            return lanFrameType(frame) == u"fire" && readLanFireHead(frame).orderLocalId == localId;
-        });
-    };
+    const std::uint64_t refusedBefore = rest->lastRefusalSerial();
+    using FireAnswer = RestaurantController::FireAnswer;
     bool told = false;
-    // Told once the kitchen took the items or could not be asked; a fire the
-    // hub refused is never told as sent, and its order stays on screen.
-    const auto tell = [this, rest, localId, dineIn, &told, &refusal] {
+    // Told once the kitchen answered, or the hub was waited for long
+    // enough: a fire the hub refused is never told as sent, nor one it has
+    // not confirmed; such an order stays on screen (Pay works on it).
+    const auto tell = [this, rest, localId, dineIn, refusedBefore, &told](FireAnswer answer) {
         if (std::exchange(told, true))
             return;
-        if (const std::optional<RestaurantController::KitchenRefusal> refused = refusal()) {
-            if (NoticeHost* host = NoticeHost::maybeOf(this))
-                host->show(fireRefusalText(this, *rest, refused->orderLocalId, refused->number, refused->code),
-                           kErrorNoticeMs, QStringLiteral("pos-error"));
+        if (answer == FireAnswer::refused) {
+            if (const std::optional<RestaurantController::KitchenRefusal> refused = rest->refusalSince(localId, refusedBefore)) {
+                if (NoticeHost* host = NoticeHost::maybeOf(this))
+                    host->show(fireRefusalText(this, *rest, refused->orderLocalId, refused->number, refused->code),
+                               kErrorNoticeMs, QStringLiteral("pos-error"));
+            }
             return;
         }
         const std::optional<RestOrder> after = rest->byLocal(localId);
         const QString number = after && after->number ? *after->number : QString();
+        if (answer == FireAnswer::unconfirmed) {
+            if (NoticeHost* host = NoticeHost::maybeOf(this))
+                host->show(fireUnconfirmedText(this, *rest, localId), kErrorNoticeMs, QStringLiteral("pos-error"));
+            return;
+        }
         showPosInfo(this, t1ui::t1TrFill(this, QStringLiteral("انرسل الطلب #{0} للمطبخ"),
                                          QStringLiteral("Order #{0} sent to the kitchen"), {number}));
         if (!dineIn && m_orderId == localId)
@@ -676,11 +666,11 @@ QCoro::Task<void> RestaurantCashierScreen::send(bool fire)
     const std::optional<RestOrder> fired = rest->byLocal(localId);
     if (fire && fired && !fired->hasNew()) {
         // The hub device answers within the send; a hub on the network a
-        // moment later (or the link drops and the back office takes over).
-        while (self && !refusal() && hubToAnswer())
-            co_await qCoro(rest, &RestaurantController::changed);
+        // moment later (or the link drops and the back office takes over),
+        // and one that keeps silent is waited for a bounded time only.
+        const FireAnswer answer = co_await rest->fireAnswer(localId, refusedBefore);
         if (self)
-            tell();
+            tell(answer);
     }
     // The screen may have closed while the hub was asked.
     const bool sent = co_await guard(self.data(), std::move(sending));
@@ -688,10 +678,11 @@ QCoro::Task<void> RestaurantCashierScreen::send(bool fire)
     if (!self || !sent)
         co_return;
     if (fire) {
-        while (!told && self && !refusal() && hubToAnswer())
-            co_await qCoro(rest, &RestaurantController::changed);
-        if (self)
-            tell();
+        if (!told) {
+            const FireAnswer answer = co_await rest->fireAnswer(localId, refusedBefore);
+            if (self)
+                tell(answer);
+        }
     } else {
         showPosInfo(this, t1ui::t1Tr(this, QStringLiteral("تعلّق الطلب — ينرسل للمطبخ لما تطلقه"), QStringLiteral("Order held — it goes to the kitchen when you fire it")));
     }

@@ -191,7 +191,7 @@ void MenuPicker::refreshCategories()
     args.onSelect = [this](const std::optional<QString>& id) { choose(id); };
     args.axis = vertical ? t1ui::T1CategoryBarAxis::vertical : t1ui::T1CategoryBarAxis::horizontal;
     args.showAll = true;
-    args.totalCount = int(catalog.products().size());
+    args.totalCount = int(catalog.productCount());
     args.compact = !vertical;
     if (vertical)
         args.tileWidth = kSideWidth - 2 * kSideMargin - 1;
@@ -218,7 +218,7 @@ void MenuPicker::refreshResults()
     PosController& till = PosScope::of(this);
     RestaurantController& rest = RestaurantScope::of(this);
     const Catalog& catalog = till.catalog();
-    if (catalog.products().isEmpty()) {
+    if (catalog.isEmpty()) {
         m_results.clear();
         m_view->setResults(m_view->form(), false, {});
         showEmptyCatalog();

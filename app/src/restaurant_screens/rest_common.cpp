@@ -29,7 +29,6 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QPainter>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -348,9 +347,18 @@ void RestaurantBanners::rebuild()
                 if (op.error->contains(field) && (*op.error)[field].is_string())
                     message = QString::fromStdString((*op.error)[field].get<std::string>());
             }
+            // A failure this device made itself (the order's record did not
+            // read, the answer to a create was lost) is no refusal of the
+            // server's: the heading says the operation is held here.
+            const std::string code = op.error && op.error->is_object() ? op.error->value("code", std::string()) : std::string();
+            const bool heldHere = code == "pos.order_unreadable" || code == "pos.order_maybe_sent";
             QString text =
-                t1ui::t1TrFill(this, QStringLiteral("رفض الخادم عملية على الطلب {0}: {1}"),
-                               QStringLiteral("The server refused an operation on order {0}: {1}"), {number, message});
+                heldHere ? t1ui::t1TrFill(this, QStringLiteral("عملية على الطلب {0} موقوفة على هذا الجهاز: {1}"),
+                                          QStringLiteral("An operation on order {0} is held on this device: {1}"),
+                                          {number, message})
+                         : t1ui::t1TrFill(this, QStringLiteral("رفض الخادم عملية على الطلب {0}: {1}"),
+                                          QStringLiteral("The server refused an operation on order {0}: {1}"),
+                                          {number, message});
             // A refused settlement belongs to a sale this till issued: the
             // money was taken here, and the order may have been paid on
             // another device too. Dismissing leaves the sale and the paid
@@ -424,6 +432,10 @@ void RestaurantBanners::addKitchenGuardBanners(RestaurantController& rest)
         ok->setObjectName(rest_keys::fireRefusedDismiss(localId));
         m_column->addWidget(bar(this, rest_keys::fireRefused(localId), t1ui::T1ToneName::bad, kRefusedIcon, text, {ok}));
     }
+    // A device whose fires the hub refuses for its share of the kitchen.
+    if (const std::optional<RestaurantController::KitchenFiller>& filler = rest.kitchenFiller())
+        m_column->addWidget(bar(this, rest_keys::kitchenFiller, t1ui::T1ToneName::warn, kLostIcon,
+                                kitchenFillerText(this, filler->name)));
     // Wrong network codes at this device's hub: someone on the network may
     // be guessing it. The code changes only when the cashier chooses to.
     if (const int wrong = rest.hubWrongCodes(); wrong > 0) {
@@ -439,6 +451,113 @@ void RestaurantBanners::addKitchenGuardBanners(RestaurantController& rest)
 }
 
 // --- ready strip ----------------------------------------------------------
+
+namespace {
+
+// The chips of the ready strip in one row of one chip's height, each chip
+// whole at its own width: as many of the newest as fit, then the count of
+// the others. However many orders are ready, the strip stays one row and the
+// screen's controls stay where they are; dismissing a chip brings the next.
+class ReadyChipRow : public QWidget {
+public:
+    static constexpr int kSpacing = 8;
+
+    explicit ReadyChipRow(QWidget* parent)
+        : QWidget(parent)
+    {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+
+    void addChip(QWidget* chip)
+    {
+        chip->setParent(this);
+        m_chips.append(chip);
+    }
+    void setMore(t1ui::T1Text* more)
+    {
+        more->setParent(this);
+        m_more = more;
+    }
+
+    QSize sizeHint() const override
+    {
+        int height = 0;
+        for (const QWidget* chip : m_chips)
+            height = std::max(height, chip->sizeHint().height());
+        return {m_chips.isEmpty() ? 0 : m_chips.first()->sizeHint().width(), height};
+    }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+    int shownChips() const { return m_shown; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        place();
+    }
+    void showEvent(QShowEvent* event) override
+    {
+        QWidget::showEvent(event);
+        place();
+    }
+
+private:
+    int moreWidth(int hidden) const
+    {
+        if (!m_more || hidden == 0)
+            return 0;
+        m_more->setText(moreText(hidden));
+        return m_more->sizeHint().width() + kSpacing;
+    }
+    QString moreText(int hidden) const
+    {
+        return t1ui::t1TrFill(this, QStringLiteral("+{0} جاهزة غيرها"), QStringLiteral("+{0} more ready"),
+                              {shapedNumber(this, hidden)}, {QString::number(hidden)});
+    }
+
+    void place()
+    {
+        const int count = static_cast<int>(m_chips.size());
+        const int rowHeight = height();
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const auto put = [&](QWidget* w, int x, int width, int h) {
+            const int left = rtl ? this->width() - x - width : x;
+            w->setGeometry(left, (rowHeight - h) / 2, width, h);
+        };
+        int x = 0;
+        m_shown = 0;
+        for (int i = 0; i < count; ++i) {
+            const QSize hint = m_chips[i]->sizeHint();
+            const int room = width() - x - moreWidth(count - i - 1);
+            // The newest always shows, cut only when even it alone is wider
+            // than the strip.
+            if (i > 0 && hint.width() > room)
+                break;
+            put(m_chips[i], x, std::min(hint.width(), std::max(0, width() - x)), hint.height());
+            m_chips[i]->show();
+            x += hint.width() + kSpacing;
+            ++m_shown;
+        }
+        for (int i = m_shown; i < count; ++i)
+            m_chips[i]->hide();
+        if (m_more) {
+            const int hidden = count - m_shown;
+            m_more->setVisible(hidden > 0);
+            if (hidden > 0) {
+                m_more->setText(moreText(hidden));
+                const QSize hint = m_more->sizeHint();
+                put(m_more, x, std::min(hint.width(), std::max(0, width() - x)), hint.height());
+            }
+        }
+    }
+
+    QList<QWidget*> m_chips;
+    t1ui::T1Text* m_more = nullptr;
+    int m_shown = 0;
+};
+
+} // namespace
 
 ReadyNotices::ReadyNotices(QWidget* parent)
     : RestaurantView(parent)
@@ -463,16 +582,7 @@ void ReadyNotices::rebuild()
     outer->setContentsMargins(12, 6, 12, 6);
     outer->setSpacing(8);
     outer->addWidget(new RestGlyph(kReadyIcon, 20, t1ui::T1ToneName::ok, strip));
-    auto* scroll = new QScrollArea(strip);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("background: transparent;"));
-    auto* chips = new QWidget;
-    auto* row = new QHBoxLayout(chips);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto* chips = new ReadyChipRow(strip);
     for (const ReadyNotice& n : notices) {
         const QString number = n.number ? *n.number : QStringLiteral("—");
         QString label = t1ui::t1TrFill(this, QStringLiteral("الطلب #{0} جاهز"), QStringLiteral("Order #{0} is ready"),
@@ -510,14 +620,14 @@ void ReadyNotices::rebuild()
         done->setObjectName(rest_keys::readyDone(id));
         line->addWidget(done);
         t1ui::T1A11y::set(chip, QAccessible::StaticText, label);
-        row->addWidget(chip);
+        chips->addChip(chip);
     }
-    row->addStretch(1);
-    scroll->setWidget(chips);
-    chips->setAutoFillBackground(false); // setWidget turned it on
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setFixedHeight(chips->sizeHint().height() + 4);
-    outer->addWidget(scroll, 1);
+    auto* more = posText(QString(), &t1ui::T1Typography::label, &t1ui::T1Palette::text, chips);
+    more->setObjectName(rest_keys::readyMore);
+    more->hide();
+    chips->setMore(more);
+    chips->setFixedHeight(chips->sizeHint().height());
+    outer->addWidget(chips, 1);
     m_column->addWidget(strip);
 }
 
@@ -593,35 +703,72 @@ QString orderSubtitle(const QWidget* context, const RestaurantController& rest, 
     return parts.join(QStringLiteral(" · "));
 }
 
+namespace {
+
+// An order as the kitchen notices name it: by the number given, else by its
+// table or its type. The number is the one the order had when the notice
+// was made, so that one notice keeps one name while it is shown.
+QString kitchenNoticeName(const QWidget* context, const RestaurantController& rest, const QString& orderLocalId,
+                          const std::optional<QString>& number)
+{
+    if (number && !number->isEmpty())
+        return QLatin1Char('#') + *number;
+    const std::optional<RestOrder> order = rest.byLocal(orderLocalId);
+    if (!order)
+        return {};
+    if (const std::optional<QString> table = rest.tableName(order->tableId); table && !table->isEmpty())
+        return t1ui::t1TrFill(context, QStringLiteral("طاولة {0}"), QStringLiteral("table {0}"), {*table});
+    return orderTypeLabel(order->type, t1ui::t1IsAr(context));
+}
+
+} // namespace
+
 QString fireRefusalText(const QWidget* context, const RestaurantController& rest, const QString& orderLocalId,
                         const std::optional<QString>& refusedNumber, const QString& code)
 {
-    // The order by its number; while it has none, by its table or its type,
-    // so the cashier knows which order the kitchen did not take.
-    const std::optional<RestOrder> order = rest.byLocal(orderLocalId);
-    std::optional<QString> number = refusedNumber;
-    if ((!number || number->isEmpty()) && order)
-        number = order->number;
-    QString named;
-    if (number && !number->isEmpty()) {
-        named = QLatin1Char('#') + *number;
-    } else if (order) {
-        if (const std::optional<QString> table = rest.tableName(order->tableId); table && !table->isEmpty())
-            named = t1ui::t1TrFill(context, QStringLiteral("طاولة {0}"), QStringLiteral("table {0}"), {*table});
-        else
-            named = orderTypeLabel(order->type, t1ui::t1IsAr(context));
-    }
+    // The order's fire went to the back office too (its send queued it
+    // there): the items reach the kitchen that way, and the line reads "In
+    // the kitchen". The cashier is told so, not asked to send them again.
+    const QString named = kitchenNoticeName(context, rest, orderLocalId, refusedNumber);
     if (code == QLatin1String(kLanHubFull))
         return t1ui::t1TrFill(context,
-                              QStringLiteral("المطبخ ممتلئ ولم يستلم أصناف الطلب {0} — أنهِ تذاكر جاهزة ثم أرسلها من جديد."),
-                              QStringLiteral("The kitchen is full and did not take the items of order {0} — bump "
-                                             "finished tickets, then send them again."),
+                              QStringLiteral("جهاز المطبخ ممتلئ ولم يستلم أصناف الطلب {0} — توصل للمطبخ عن طريق "
+                                             "الخادم. أنهِ التذاكر الجاهزة لتفريغ مكان."),
+                              QStringLiteral("The kitchen hub is full and did not take the items of order {0} — they "
+                                             "go to the kitchen through the back office. Bump finished tickets to "
+                                             "make room."),
                               {named});
     return t1ui::t1TrFill(context,
-                          QStringLiteral("رفض المطبخ أصناف الطلب {0} لأنها غير صالحة — راجع الكميات ثم أرسلها من جديد."),
-                          QStringLiteral("The kitchen refused the items of order {0} as invalid — check the "
-                                         "quantities, then send them again."),
+                          QStringLiteral("جهاز المطبخ ما قدر يقرأ أصناف الطلب {0} — توصل للمطبخ عن طريق الخادم."),
+                          QStringLiteral("The kitchen hub could not read the items of order {0} — they go to the "
+                                         "kitchen through the back office."),
                           {named});
+}
+
+QString fireUnconfirmedText(const QWidget* context, const RestaurantController& rest, const QString& orderLocalId)
+{
+    const std::optional<RestOrder> order = rest.byLocal(orderLocalId);
+    const QString named = kitchenNoticeName(context, rest, orderLocalId, order ? order->number : std::nullopt);
+    return t1ui::t1TrFill(context,
+                          QStringLiteral("المطبخ ما أكّد استلام الطلب {0} للحين — يبقى بالانتظار وينرسل أول ما "
+                                         "يستلمه جهاز المطبخ."),
+                          QStringLiteral("The kitchen has not confirmed order {0} yet — it stays queued and goes "
+                                         "as soon as the kitchen hub takes it."),
+                          {named});
+}
+
+QString kitchenFillerText(const QWidget* context, const QString& deviceName)
+{
+    const QString name = deviceName.trimmed().isEmpty()
+                             ? t1ui::t1Tr(context, QStringLiteral("جهاز بدون اسم"), QStringLiteral("a device without a name"))
+                             : deviceName.trimmed();
+    return t1ui::t1TrFill(context,
+                          QStringLiteral("«{0}» مالي حصته من المطبخ بتذاكر مفتوحة، فما تُستلم طلباته الجديدة لين "
+                                         "تنتهي تذاكره. طلبات باقي الأجهزة توصل عادي."),
+                          QStringLiteral("\"{0}\" fills its share of the kitchen with open tickets: its new items are "
+                                         "not taken until its tickets are bumped. The other devices' orders go "
+                                         "through as usual."),
+                          {name});
 }
 
 QString orderKitchenLabel(const QWidget* context, const RestOrder& order)

@@ -146,9 +146,15 @@ QString guestsText(const QWidget* context, int guests);
 // it, and the guests when the order has a count.
 QString orderSubtitle(const QWidget* context, const RestaurantController& rest, const RestOrder& order);
 // What the cashier is told of a fire the kitchen hub did not take, the order
-// named by its number, else its table or its type.
+// named by the number it had when refused, else its table or its type.
 QString fireRefusalText(const QWidget* context, const RestaurantController& rest, const QString& orderLocalId,
                         const std::optional<QString>& number, const QString& code);
+// What the cashier is told of a fire its hub has not confirmed yet (it stays
+// queued for the hub).
+QString fireUnconfirmedText(const QWidget* context, const RestaurantController& rest, const QString& orderLocalId);
+// What the hub device's cashier is told of a device that fills its share of
+// the kitchen.
+QString kitchenFillerText(const QWidget* context, const QString& deviceName);
 
 // The label of an order line's status; any unknown status reads "New".
 QString itemStatusLabel(const QWidget* context, const QString& status);

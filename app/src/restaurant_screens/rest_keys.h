@@ -15,10 +15,13 @@ inline QString opRetry(const QString& id) { return QStringLiteral("op-retry-") +
 inline QString fireRefused(const QString& orderLocalId) { return QStringLiteral("fire-refused-") + orderLocalId; }
 inline QString fireRefusedDismiss(const QString& orderLocalId) { return QStringLiteral("fire-refused-ok-") + orderLocalId; }
 inline const QString hubWrongCodes = QStringLiteral("hub-wrong-codes");
+inline const QString kitchenFiller = QStringLiteral("kitchen-filler");
 inline QString opDrop(const QString& id) { return QStringLiteral("op-drop-") + id; }
 inline const QString readyStrip = QStringLiteral("ready-strip");
 inline QString ready(const QString& localId) { return QStringLiteral("ready-") + localId; }
 inline QString readyDone(const QString& localId) { return QStringLiteral("ready-done-") + localId; }
+// The count of the ready notices the strip has no room for.
+inline const QString readyMore = QStringLiteral("ready-more");
 
 inline const QString reasonDialog = QStringLiteral("reason-dialog");
 inline const QString reasonField = QStringLiteral("reason-field");

@@ -748,12 +748,38 @@ QCoro::Task<void> WaiterOrder::send(bool fire)
     if (!hold)
         co_return;
     QPointer<WaiterOrder> self(this);
-    QCoro::Task<void> sending = rest->send(m_orderId, std::nullopt, fire);
+    const QString localId = m_orderId;
+    // Refusals noted before this press are not this send's.
+    const std::uint64_t refusedBefore = rest->lastRefusalSerial();
+    QCoro::Task<void> sending = rest->send(localId, std::nullopt, fire);
     const bool sent = co_await guard(this, std::move(sending));
     if (!self || !sent)
         co_return;
-    showPosInfo(this, fire ? say(this, u"انرسل للمطبخ", u"Sent to the kitchen")
-                           : say(this, u"تعلّق — أطلقه لما يجهز الضيف", u"Held — fire it when the guests are ready"));
+    if (!fire) {
+        showPosInfo(this, say(this, u"تعلّق — أطلقه لما يجهز الضيف", u"Held — fire it when the guests are ready"));
+        co_return;
+    }
+    // Told as sent only once the kitchen has the items: the hub answers (or
+    // no link to one is up and the back office brings them), within a
+    // bounded wait for a hub that keeps silent.
+    using FireAnswer = RestaurantController::FireAnswer;
+    const FireAnswer answer = co_await rest->fireAnswer(localId, refusedBefore);
+    if (!self)
+        co_return;
+    if (answer == FireAnswer::refused) {
+        if (const std::optional<RestaurantController::KitchenRefusal> refused = rest->refusalSince(localId, refusedBefore)) {
+            if (NoticeHost* host = NoticeHost::maybeOf(this))
+                host->show(fireRefusalText(this, *rest, refused->orderLocalId, refused->number, refused->code),
+                           kErrorNoticeMs, QStringLiteral("pos-error"));
+        }
+        co_return;
+    }
+    if (answer == FireAnswer::unconfirmed) {
+        if (NoticeHost* host = NoticeHost::maybeOf(this))
+            host->show(fireUnconfirmedText(this, *rest, localId), kErrorNoticeMs, QStringLiteral("pos-error"));
+        co_return;
+    }
+    showPosInfo(this, say(this, u"انرسل للمطبخ", u"Sent to the kitchen"));
 }
 
 QCoro::Task<void> WaiterOrder::fireCourse(int course)

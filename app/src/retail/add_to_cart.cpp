@@ -194,6 +194,7 @@ QCoro::Task<std::optional<Dec>> askWeight(QWidget* context, Product product)
     options.label = t1ui::t1Tr(context, QStringLiteral("الوزن (كغ)"), QStringLiteral("Weight (kg)"));
     options.hint = t1ui::t1Tr(context, QStringLiteral("ضع الصنف على الميزان واكتب الوزن، أو امسح باركود الوزن."),
                               QStringLiteral("Weigh the item and type the weight, or scan its weight barcode."));
+    guardFigure(context, options, true);
     co_return co_await askNumber(context, 3,
                                  t1ui::t1Tr(context, QStringLiteral("وزن ") + product.nameAr,
                                             QStringLiteral("Weight of %1").arg(product.name(false))),
@@ -216,6 +217,41 @@ QCoro::Task<std::optional<QStringList>> enterSerials(QWidget* context, Product p
         dialog->deleteLater();
     }
     co_return answer;
+}
+
+void guardFigure(QWidget* context, AskNumberOptions& options, bool weighed)
+{
+    QPointer<QWidget> screen(context);
+    if (weighed) {
+        options.scannedCode =
+            t1ui::t1Tr(context, QStringLiteral("هذا باركود ({0})، مو وزن. اكتب الوزن اللي يبيّنه الميزان، أو امسح ملصق الوزن من شاشة البيع."),
+                       QStringLiteral("That was a barcode ({0}), not a weight. Type the weight the scale shows, "
+                                      "or scan the weight label on the sale screen."));
+    } else {
+        options.scannedCode =
+            t1ui::t1Tr(context, QStringLiteral("هذا باركود ({0})، مو كمية. اكتب الكمية بالأرقام."),
+                       QStringLiteral("That was a barcode ({0}), not a quantity. Type the quantity on the keypad."));
+    }
+    options.refusal = [screen, weighed](const Dec& figure) -> std::optional<QString> {
+        return screen ? figureRefusal(screen, figure, weighed) : std::nullopt;
+    };
+}
+
+std::optional<QString> figureRefusal(const QWidget* where, const Dec& figure, bool weighed)
+{
+    const int bound = weighed ? kMaxWeighedKg : kMaxPieces;
+    if (figure.compareTo(Dec::fromInt(bound)) <= 0)
+        return std::nullopt;
+    const t1ui::T1Format format = t1ui::t1Format(where);
+    const QString shown = format.shape(figure.toString());
+    const QString most = format.shape(QString::number(bound));
+    if (weighed)
+        return t1ui::t1TrFill(where, QStringLiteral("{0} كغ أكثر مما يزنه أي ميزان (الحد {1} كغ). تأكد من الوزن."),
+                              QStringLiteral("{0} kg is more than a scale weighs (at most {1} kg). Check the weight."),
+                              {shown, most});
+    return t1ui::t1TrFill(where, QStringLiteral("{0} قطعة أكثر من حد السطر الواحد ({1}). تأكد من الكمية."),
+                          QStringLiteral("{0} pieces is more than one line takes (at most {1}). Check the quantity."),
+                          {shown, most});
 }
 
 std::optional<PosError> checkSerialEntry(const CartLine& line, PosController& controller)

@@ -23,6 +23,20 @@ class T1Button;
 namespace pos {
 
 class PosController;
+struct AskNumberOptions;
+
+// The largest figures a weight or quantity prompt takes: a floor scale at a
+// till weighs up to 300 kg, and no line of pieces holds more than 9,999 (the
+// kitchen's and the serial entry's bound as well). Anything larger is a
+// slip or a barcode typed into the wrong place.
+inline constexpr int kMaxWeighedKg = 300;
+inline constexpr int kMaxPieces = 9999;
+
+// Makes a prompt for a weight (kg) or a count of pieces refuse a scanned
+// code and a figure past the bound above, with texts in the UI language.
+void guardFigure(QWidget* context, AskNumberOptions& options, bool weighed);
+// Why a weight (kg) or a count of pieces is refused; none within the bound.
+std::optional<QString> figureRefusal(const QWidget* context, const Dec& figure, bool weighed);
 
 // Turns a picked product (a tap, a search result or a scan) into a cart
 // line: asks for the variant, the weight and the serial numbers and picks

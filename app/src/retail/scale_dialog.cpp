@@ -139,7 +139,16 @@ private:
 
         const std::optional<Dec> typed = Dec::tryParse(m_entry);
         if (typed && typed->isPositive())
-            m_typed->setOnPressed([this, kg = *typed] { finish(kg); });
+            m_typed->setOnPressed([this, kg = *typed] {
+                // A typed weight past any scale's is a slip (or a barcode
+                // scanned into the keypad): it stays here with the reason.
+                if (const std::optional<QString> refused = figureRefusal(this, kg, true)) {
+                    m_error = *refused;
+                    sync();
+                    return;
+                }
+                finish(kg);
+            });
         else
             m_typed->setOnPressed({});
     }

@@ -109,7 +109,7 @@ void ClassicLayout::refresh()
     const Catalog& catalog = m_view.controller().catalog();
     const QString language = t1ui::t1Format(this).language() + QLatin1String(isRightToLeft() ? "-rtl" : "");
     // Copies of a catalog share its data; a new catalog has data of its own.
-    const bool catalogChanged = !m_catalog || &m_catalog->products() != &catalog.products() || language != m_language;
+    const bool catalogChanged = !m_catalog || !m_catalog->sameAs(catalog) || language != m_language;
     const bool languageChanged = language != m_language && !m_language.isEmpty();
     m_catalog = catalog;
     m_language = language;

@@ -380,6 +380,7 @@ QCoro::Task<void> PaymentDialog::runFinish(QPointer<PaymentDialog> self)
     // Asked of the store afterwards: a failure after the sale was stored
     // leaves an issued sale, which the tenders paid.
     const qint64 salesBefore = controller->salesStored();
+    std::exception_ptr failure;
     try {
         if (issue)
             issued = co_await issue(tenders);
@@ -387,32 +388,50 @@ QCoro::Task<void> PaymentDialog::runFinish(QPointer<PaymentDialog> self)
             issued = co_await controller->issueSale(tenders, extras);
     } catch (const PosError& e) {
         refusal = e;
-        if (std::optional<IssuedDoc> stored = till ? till->storedSaleSince(salesBefore) : std::nullopt) {
-            qWarning("payment: the sale %s was stored, then failed: %s", qPrintable(stored->doc.localNumber),
-                     qPrintable(e.messageEn()));
-            refusal.reset();
-            issued = std::move(stored);
-        }
     } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        std::optional<IssuedDoc> stored = till ? till->storedSaleSince(salesBefore) : std::nullopt;
-        if (self) {
-            self->m_issuing = false;
-            self->setBusy(false);
-            if (stored)
-                self->showDone(*stored);
-        } else if (!stored) {
-            keepTenders();
+        failure = std::current_exception();
+    }
+    // Idle again before the store is asked anything: a read that fails too
+    // must leave neither the dialog busy nor a card tender away from the till.
+    if (self) {
+        self->m_issuing = false;
+        self->stepIdle()();
+    }
+    std::optional<IssuedDoc> stored;
+    if (refusal || failure) {
+        try {
+            stored = till ? till->storedSaleSince(salesBefore) : std::nullopt;
+        } catch (...) {
+            // Whether the sale stood is not known: the tenders stay with the
+            // dialog for a retry, or go back to the till with it gone.
+            if (!self)
+                keepTenders();
+            else if (refusal)
+                self->stepRefused()(*refusal);
+            if (!failure)
+                throw;
+            qWarning("payment: the store could not be read after a failed sale");
+            std::rethrow_exception(failure);
         }
+    }
+    if (failure) {
+        if (self && stored)
+            self->showDone(*stored);
+        else if (!self && !stored)
+            keepTenders();
         std::rethrow_exception(failure);
+    }
+    if (refusal && stored) {
+        qWarning("payment: the sale %s was stored, then failed: %s", qPrintable(stored->doc.localNumber),
+                 qPrintable(refusal->messageEn()));
+        refusal.reset();
+        issued = std::move(stored);
     }
     if (!self) {
         if (refusal)
             keepTenders();
         co_return;
     }
-    self->m_issuing = false;
-    self->stepIdle()();
     if (refusal) {
         self->stepRefused()(*refusal);
         co_return;

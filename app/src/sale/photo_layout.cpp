@@ -108,7 +108,7 @@ void PhotoLayout::refresh()
     const Catalog& catalog = m_view.controller().catalog();
     const QString language = t1ui::t1Format(this).language() + QLatin1String(isRightToLeft() ? "-rtl" : "");
     // Copies of a catalog share its data; a new catalog has data of its own.
-    const bool catalogChanged = !m_catalog || &m_catalog->products() != &catalog.products() || language != m_language;
+    const bool catalogChanged = !m_catalog || !m_catalog->sameAs(catalog) || language != m_language;
     m_catalog = catalog;
     m_language = language;
     if (catalogChanged) {
@@ -135,7 +135,7 @@ void PhotoLayout::refreshCategories(bool catalogChanged)
     args.onSelect = [this](const std::optional<QString>& id) { m_view.setCategoryId(id); };
     args.axis = t1ui::T1CategoryBarAxis::vertical;
     args.showAll = true;
-    args.totalCount = int(catalog.products().size());
+    args.totalCount = int(catalog.productCount());
     args.tileWidth = 118;
     m_categories->setArgs(args);
     m_shownCategory = selected;

@@ -146,6 +146,7 @@ QCoro::Task<void> SellScreen::runQty()
                                          {target->name(true)}, {target->name(false)});
     AskNumberOptions options;
     options.initial = target->quantity.toString();
+    guardFigure(this, options, target->weighed);
     const std::optional<Dec> answer = co_await askNumber(this, target->weighed ? 3 : 0, title, options);
     if (!answer || !self)
         co_return;

@@ -7,6 +7,7 @@
 #include "hardware/host_port.h"
 #include "hardware/payment_terminal.h"
 #include "pos_controller/pos_controller.h"
+#include "pos_controller/qt_loop_timer.h"
 #include "router/pos_router.h"
 #include "settings/app_settings.h"
 #include "ui/common/app_scope.h"
@@ -56,6 +57,19 @@ protected:
     }
 };
 
+// What the guest reads as the till's cart: its lines, discount and total.
+Json cartOf(const std::optional<Json>& state)
+{
+    Json cart = Json::object();
+    if (!state || !state->is_object())
+        return cart;
+    for (const char* key : {"lines", "discount", "total"}) {
+        if (const auto it = state->find(key); it != state->end())
+            cart[key] = *it;
+    }
+    return cart;
+}
+
 // The id of a state's pay request; none without one.
 std::optional<QString> payIdOf(const std::optional<Json>& state)
 {
@@ -78,6 +92,7 @@ CustomerDisplayScreen::CustomerDisplayScreen(bool preview, QWidget* parent)
     // and a charge under way stay with this screen.
     setProperty(kFollowsLanguage, true);
     m_displayId = controller().displayLinkId();
+    m_counterTimer = std::make_unique<QtLoopTimer>();
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(kGap, kGap, kGap, kGap);
     m_layout->setSpacing(0);
@@ -125,6 +140,7 @@ bool CustomerDisplayScreen::charging() const
 
 CustomerDisplayScreen::~CustomerDisplayScreen()
 {
+    m_counterTimer->stop();
     if (m_client) {
         m_client->disconnect(this);
         m_client->close();
@@ -224,8 +240,38 @@ void CustomerDisplayScreen::connectTo(const QString& host, const QString& code)
     rebuild();
 }
 
+void CustomerDisplayScreen::setCounterTimer(std::unique_ptr<LoopTimer> timer)
+{
+    m_counterTimer->stop();
+    m_counterNote.reset();
+    m_counterTimer = timer ? std::move(timer) : std::make_unique<QtLoopTimer>();
+}
+
 void CustomerDisplayScreen::onState(const Json& state)
 {
+    // The till withdraws a request as soon as it hears that this display's
+    // terminal could not take the card: the guest still reads where to pay
+    // until the cart changes or a few seconds have passed.
+    const std::optional<QString> withdrawn = payIdOf(m_lastState);
+    const std::optional<PosController::DisplayCharge>& charged = controller().displayCharge();
+    const std::optional<Json> next(state);
+    if (withdrawn && payIdOf(next) != withdrawn && charged && !charged->running && charged->requestId == *withdrawn
+        && charged->atCounter) {
+        m_counterNote = (*m_lastState)["pay"];
+        m_counterCart = cartOf(m_lastState);
+        QPointer<CustomerDisplayScreen> self(this);
+        m_counterTimer->start(kCounterNoteMs, [self] {
+            if (!self)
+                return;
+            self->m_counterTimer->stop();
+            self->m_counterNote.reset();
+            self->rebuild();
+        });
+    }
+    if (m_counterNote && (payIdOf(next) || cartOf(next) != m_counterCart)) {
+        m_counterTimer->stop();
+        m_counterNote.reset();
+    }
     m_lastState = state;
     // A result sent on this link for a request the till no longer shows
     // has arrived (a till that confirms says so before): nothing is left
@@ -546,7 +592,13 @@ QWidget* CustomerDisplayScreen::buildDarkPanel(const Json& state)
             ads.append(ad.is_string() ? qstr(ad.get<std::string>()) : qstr(ad.dump()));
     }
 
-    if (const auto pay = state.find("pay"); pay != state.end() && pay->is_object()) {
+    if (const auto pay = state.find("pay"); (pay == state.end() || !pay->is_object()) && m_counterNote) {
+        // Withdrawn, the card not taken here: the guest pays at the counter.
+        PayPaneInput input;
+        input.request = *m_counterNote;
+        input.hasTerminal = false;
+        layout->addWidget(displayPayPane(input, panel));
+    } else if (pay != state.end() && pay->is_object()) {
         const std::optional<QString> id = displayText(*pay, "id");
         PayPaneInput input;
         input.request = *pay;

@@ -23,6 +23,7 @@ class T1Text;
 namespace pos {
 
 class DisplayAdLoop;
+class LoopTimer;
 class PaymentTerminal;
 class PosController;
 class TextInput;
@@ -62,6 +63,14 @@ public:
     using TerminalPick = std::function<std::shared_ptr<PaymentTerminal>()>;
     void setTerminalPick(TerminalPick pick) { m_terminalPick = std::move(pick); }
 
+    // How long the guest still reads "pay at the counter" after the till
+    // withdrew a request this display's terminal could not take, unless the
+    // till's cart changes first.
+    static constexpr int kCounterNoteMs = 8000;
+    void setCounterTimer(std::unique_ptr<LoopTimer> timer);
+    // The withdrawn request whose counter message is still shown.
+    const std::optional<Json>& counterNote() const { return m_counterNote; }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -96,6 +105,12 @@ private:
     bool m_rebuildQueued = false;
     bool m_shownTerminal = false;
     TerminalPick m_terminalPick;
+    // A request withdrawn after this display's terminal could not take the
+    // card, kept on screen with the counter message, and the till's cart
+    // (lines, discount, total) as it was then.
+    std::optional<Json> m_counterNote;
+    Json m_counterCart;
+    std::unique_ptr<LoopTimer> m_counterTimer;
 
     QVBoxLayout* m_layout;
     QWidget* m_setup = nullptr;

@@ -20,6 +20,7 @@
 #include "ui/printing/printer_error_notice.h"
 
 #include "t1_ui/components/t1_button.h"
+#include "t1_ui/components/t1_inline_alert.h"
 #include "t1_ui/components/t1_status_badge.h"
 #include "t1_ui/core/t1_format.h"
 #include "t1_ui/foundation/t1_accessible.h"
@@ -103,7 +104,7 @@ t1ui::T1Button* smallButton(const QString& key, const QString& label, char16_t i
 // One device: icon, title over subtitle, the badge at the end; its actions
 // below in a wrapping line.
 QWidget* deviceRow(QWidget* parent, const QString& id, char16_t icon, const QString& title, const QString& subtitle,
-                   t1ui::T1StatusBadge* state, const QList<QWidget*>& actions)
+                   t1ui::T1StatusBadge* state, const QList<QWidget*>& actions, QWidget* below = nullptr)
 {
     auto* inner = new QWidget;
     auto* column = new QVBoxLayout(inner);
@@ -130,6 +131,10 @@ QWidget* deviceRow(QWidget* parent, const QString& id, char16_t icon, const QStr
         for (QWidget* action : actions)
             wrap->addWidget(action);
         column->addWidget(line);
+    }
+    if (below) {
+        below->setParent(inner);
+        column->addWidget(below);
     }
     auto* card = new PosCard(inner, 16, std::nullopt, std::nullopt, parent);
     card->setObjectName(QStringLiteral("device-") + id);
@@ -212,6 +217,8 @@ QString StatusDevices::rowKey(int row) const
         const DisplayHub* hub = c.hub();
         const bool running = hub && hub->running();
         key += QString::number(int(c.displayHub())) + u'|' + QString::number(int(running));
+        if (const std::optional<ListenFailure>& failure = c.displayHubFailure())
+            key += u'|' + QString::number(failure->port) + u'|' + QString::number(int(failure->addressInUse));
         if (running)
             key += u'|' + QString::number(hub->clients()) + u'|' + hub->pairingCode() + u'|'
                    + m_addresses.value_or(QStringList()).join(u',');
@@ -395,9 +402,28 @@ QWidget* StatusDevices::displayRow()
                                        scope->push(QString::fromUtf16(routes::display) + QStringLiteral("?preview=1"));
                                },
                                t1ui::T1ButtonVariant::ghost));
+    // Asked to stream and could not: the owner learns why and where the
+    // port is chosen, as the switch alone would just stay off.
+    t1ui::T1InlineAlert* failed = nullptr;
+    if (const std::optional<ListenFailure>& failure = c.displayHubFailure(); failure && !running) {
+        const quint16 port = failure->port ? failure->port : AppSettings::resolveDisplayPort();
+        const QString shownPort = QString::number(port);
+        const QString text =
+            failure->addressInUse
+                ? t1ui::t1TrFill(this,
+                                 QStringLiteral("ما اشتغل بث شاشة العميل: المنفذ {0} يستخدمه برنامج ثاني. سكّر البرنامج، أو اختر منفذًا فاضيًا في الإعداد T1_DISPLAY_PORT على هذا الجهاز وعلى شاشة العميل، ثم شغّل البث مرة ثانية."),
+                                 QStringLiteral("The display hub could not start: port {0} is taken by another program. Close that program, or set T1_DISPLAY_PORT to a free port on this till and on the display, then turn streaming on again."),
+                                 {shownPort})
+                : t1ui::t1TrFill(this,
+                                 QStringLiteral("ما اشتغل بث شاشة العميل على المنفذ {0}. المنفذ يُضبط في الإعداد T1_DISPLAY_PORT، والتفاصيل في تقرير الأخطاء."),
+                                 QStringLiteral("The display hub could not start on port {0}. The port is set by T1_DISPLAY_PORT; the error report has the details."),
+                                 {shownPort});
+        failed = new t1ui::T1InlineAlert(t1ui::T1ToneName::warn, text, 0xE002); // warning
+        failed->setObjectName(QStringLiteral("display-hub-error"));
+    }
     return deviceRow(this, QStringLiteral("display"), 0xE30A,
                      t1ui::t1Tr(this, QStringLiteral("شاشة العميل"), QStringLiteral("Customer display")), subtitle, state,
-                     actions);
+                     actions, failed);
 }
 
 QWidget* StatusDevices::terminalRow()

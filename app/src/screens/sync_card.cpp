@@ -178,6 +178,32 @@ private:
     T1ToneName m_tone;
 };
 
+// A catalog scope's name in the interface language.
+QString scopeName(const QWidget* w, const QString& scope)
+{
+    if (scope == u"units")
+        return t1ui::t1Tr(w, QStringLiteral("الوحدات"), QStringLiteral("Units"));
+    if (scope == u"categories")
+        return t1ui::t1Tr(w, QStringLiteral("الأقسام"), QStringLiteral("Categories"));
+    if (scope == u"reasons")
+        return t1ui::t1Tr(w, QStringLiteral("الأسباب"), QStringLiteral("Reasons"));
+    if (scope == u"products")
+        return t1ui::t1Tr(w, QStringLiteral("المنتجات"), QStringLiteral("Products"));
+    if (scope == u"customers")
+        return t1ui::t1Tr(w, QStringLiteral("العملاء"), QStringLiteral("Customers"));
+    if (scope == u"variants")
+        return t1ui::t1Tr(w, QStringLiteral("الخيارات"), QStringLiteral("Variants"));
+    if (scope == u"batches")
+        return t1ui::t1Tr(w, QStringLiteral("الدفعات"), QStringLiteral("Batches"));
+    if (scope == u"serials")
+        return t1ui::t1Tr(w, QStringLiteral("الأرقام التسلسلية"), QStringLiteral("Serial numbers"));
+    if (scope == u"promotions")
+        return t1ui::t1Tr(w, QStringLiteral("العروض"), QStringLiteral("Promotions"));
+    if (scope == u"price_lists")
+        return t1ui::t1Tr(w, QStringLiteral("قوائم الأسعار"), QStringLiteral("Price lists"));
+    return scope;
+}
+
 QString stripPrefix(const QString& label, const QString& prefix)
 {
     return label.startsWith(prefix) ? label.mid(prefix.size()) : label;
@@ -530,6 +556,41 @@ QWidget* SyncCard::facts(QWidget* parent)
     lastText->setObjectName(QStringLiteral("last-sync"));
     column->addWidget(factRow(box, QStringLiteral("sync-last"),
                               t1ui::t1Tr(this, QStringLiteral("آخر مزامنة"), QStringLiteral("Last sync")), lastText));
+
+    // What the catalog pulls could not take: a scope held up at a page that
+    // does not read (its products stay as they were), rows left out.
+    const QStringList& heldUp = c.catalogHeldUp();
+    const int refusedRows = c.catalogRowsRefused();
+    if (!heldUp.isEmpty() || refusedRows > 0) {
+        column->addWidget(factRow(box, QStringLiteral("sync-catalog"),
+                                  t1ui::t1Tr(this, QStringLiteral("تحديث الكتالوج"), QStringLiteral("Catalog update")),
+                                  heldUp.isEmpty()
+                                      ? badge(T1ToneName::warn,
+                                              t1ui::t1Tr(this, QStringLiteral("ناقص صفوف"), QStringLiteral("Rows left out")),
+                                              QStringLiteral("catalog-badge"))
+                                      : badge(T1ToneName::bad, t1ui::t1Tr(this, QStringLiteral("متوقف"), QStringLiteral("Held up")),
+                                              QStringLiteral("catalog-badge"))));
+    }
+    if (!heldUp.isEmpty()) {
+        QStringList names;
+        for (const QString& scope : heldUp)
+            names << scopeName(this, scope);
+        const bool ar = t1ui::t1IsAr(this);
+        auto* held = errorText(t1ui::t1TrFill(this, QStringLiteral("توقف تحديث {0} عند صفحة من الخادم لا تُقرأ"),
+                                              QStringLiteral("{0}: held up at a page from the server that cannot be read"),
+                                              {names.join(ar ? QStringLiteral("، ") : QStringLiteral(", "))}),
+                               box);
+        held->setObjectName(QStringLiteral("catalog-held"));
+        column->addWidget(held);
+    }
+    if (refusedRows > 0) {
+        auto* refused = errorText(t1ui::t1TrFill(this, QStringLiteral("صفوف من الخادم لم تُقرأ وتُركت: {0}"),
+                                                 QStringLiteral("Rows from the server left out as unreadable: {0}"),
+                                                 {t1ui::t1Format(this).number(std::int64_t(refusedRows))}),
+                                  box);
+        refused->setObjectName(QStringLiteral("catalog-refused"));
+        column->addWidget(refused);
+    }
 
     const bool clockProblem = c.clockVerdict().problem() != ClockProblem::none;
     const QString offset = c.serverOffsetMs() ? offsetText(this, *c.serverOffsetMs()) : QStringLiteral("—");

@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <limits>
+#include <mutex>
 #include <functional>
 #include <cstring>
 #include <string>
@@ -306,6 +308,7 @@ QList<T> sortedByNameAr(const std::vector<T*>& items)
 
 struct Catalog::Data {
     CatalogParts parts;
+    quint64 serial = 0;
     // Products by id and by lower-cased SKU, barcodes by their text: flat
     // tables of numbers whose keys are read where they already are.
     TextIndex productsById;
@@ -370,6 +373,135 @@ struct Catalog::PriceListCache {
     QList<RetailPriceList> lists;
 };
 
+// A barcode's product and the entry of its codes the barcode is.
+struct Catalog::BarcodeHit {
+    const Product* product;
+    const BarcodeEntry* entry;
+};
+
+// A patched catalog's products are the shared catalog's less those whose ids
+// changed (hidden), with the changed ones (the patched catalog's own) each
+// put before the shared product it comes before in catalog order.
+struct Catalog::Patch {
+    std::shared_ptr<const Data> base;
+    QSet<QString> ids;
+    // Per shared product: its id changed, it no longer counts.
+    std::vector<bool> hidden;
+    // Per changed product: the shared product it comes before (the number of
+    // shared products before it, hidden ones included).
+    std::vector<quint32> insertAt;
+    // Codes and lower-cased SKUs whose owner among the shared products is
+    // hidden: the shared product that owns them in its place (the latest in
+    // catalog order that is not hidden), product kNone for none.
+    QHash<QString, BarcodeTarget> barcodeFallback;
+    QHash<QString, quint32> skuFallback;
+    qsizetype count = 0;
+    mutable std::once_flag listed;
+    mutable QList<Product> merged;
+
+    // Walks the products in catalog order: visit(shared, index) is told
+    // whether the product is a shared one and its number there or among the
+    // changed ones; false from it stops the walk.
+    template <typename Visit>
+    void walk(size_t changedCount, Visit visit) const
+    {
+        const size_t baseCount = hidden.size();
+        size_t k = 0;
+        for (size_t i = 0; i <= baseCount; ++i) {
+            for (; k < changedCount && insertAt[k] <= i; ++k) {
+                if (!visit(false, k))
+                    return;
+            }
+            if (i < baseCount && !hidden[i] && !visit(true, i))
+                return;
+        }
+    }
+
+    // The shared barcode entry of the code that still counts, if any.
+    std::optional<BarcodeTarget> sharedBarcode(const QString& code) const
+    {
+        const BarcodeTarget* target = base->barcode(code);
+        if (!target)
+            return std::nullopt;
+        if (!hidden[target->product])
+            return *target;
+        const auto it = barcodeFallback.constFind(code);
+        if (it == barcodeFallback.cend() || it->product == TextIndex::kNone)
+            return std::nullopt;
+        return *it;
+    }
+    // The shared product of the lower-cased SKU that still counts, kNone for none.
+    quint32 sharedSku(const QString& lowerSku) const
+    {
+        const quint32 i = base->bySku.find(lowerSku, [this](quint32 n) { return base->skuOf(n); });
+        if (i == TextIndex::kNone || !hidden[i])
+            return i;
+        return skuFallback.value(lowerSku, TextIndex::kNone);
+    }
+};
+
+// Whether products of one catalog's own list match a search, asked in
+// ascending order of their numbers.
+struct Catalog::Matcher {
+    const Data& x;
+    const std::u16string& needle;
+    const QString& q;
+    // The category's number in x: -1 for no filter, -2 for a category none
+    // of x's products is in.
+    int wanted;
+    bool scanText;
+    qsizetype nextNameHit = -1;
+
+    Matcher(const Data& data, const std::u16string& n, const QString& query, const std::optional<QString>& categoryId)
+        : x(data)
+        , needle(n)
+        , q(query)
+        , wanted(-1)
+        , scanText(n.find(kNameSeparator) == std::u16string::npos && n.find(kProductEnd) == std::u16string::npos)
+    {
+        if (categoryId) {
+            const auto it = x.categoryNumbers.constFind(*categoryId);
+            wanted = it == x.categoryNumbers.cend() ? -2 : *it;
+        }
+    }
+
+    bool inCategory() const { return wanted != -2; }
+
+    bool matches(size_t i)
+    {
+        if (wanted != -1 && x.productCategory[i] != wanted)
+            return false;
+        if (needle.empty() || prefixHit(i))
+            return true;
+        if (!scanText) {
+            const Product& p = x.parts.products[qsizetype(i)];
+            return p.nameAr.toLower().contains(q) || (p.nameEn && p.nameEn->toLower().contains(q));
+        }
+        // The next product whose names hold the query, found ahead of the walk.
+        if (nextNameHit < qsizetype(i)) {
+            const std::u16string_view text(x.searchText);
+            const size_t at = text.find(needle, x.searchStart[i]);
+            nextNameHit = at == std::u16string_view::npos
+                ? qsizetype(x.searchStart.size())
+                : qsizetype(std::upper_bound(x.searchStart.begin(), x.searchStart.end(), at) - x.searchStart.begin()) - 1;
+        }
+        return nextNameHit == qsizetype(i);
+    }
+
+    // A SKU or barcode of product i starts with the query.
+    bool prefixHit(size_t i) const
+    {
+        const char16_t* prefixText = x.prefixText.data();
+        for (quint32 k = x.prefixStart[i]; k < x.prefixStart[i + 1]; ++k) {
+            const PrefixKey& key = x.prefixKeys[k];
+            if (key.length >= needle.size()
+                && std::memcmp(prefixText + key.offset, needle.data(), needle.size() * sizeof(char16_t)) == 0)
+                return true;
+        }
+        return false;
+    }
+};
+
 Catalog::Catalog()
     : Catalog(CatalogParts{})
 {
@@ -378,7 +510,9 @@ Catalog::Catalog()
 Catalog::Catalog(CatalogParts parts)
     : m_cache(std::make_shared<PriceListCache>())
 {
+    static std::atomic<quint64> builds{0};
     auto data = std::make_shared<Data>();
+    data->serial = ++builds;
     data->parts = std::move(parts);
     Data& x = *data;
     const auto& products = x.parts.products;
@@ -584,42 +718,23 @@ void catalog_build::ProductRun::share(std::optional<QString>& text)
         share(*text);
 }
 
-Catalog catalog_build::assemble(std::vector<ProductRun> runs, const CatalogRows& rows)
+namespace {
+
+// A catalog row left out, logged and listed.
+void refuseRow(CatalogParts& parts, const char* scope, const QString& id, const QString& reason)
 {
-    CatalogParts parts;
-    parts.branchId = rows.branchId;
+    qWarning("catalog: %s row \"%s\" left out: %s", scope, qUtf8Printable(id), qUtf8Printable(reason));
+    parts.refused.append({QString::fromLatin1(scope), id, reason});
+}
 
+// Every scope but the products, from their rows: the categories of the
+// products in use, sorted; customers sorted by Arabic name; the rest in row
+// order.
+void assembleRest(CatalogParts& parts, const CatalogRows& rows, const QSet<QString>& usedCategories)
+{
     const auto refuse = [&parts](const char* scope, const QString& id, const QString& reason) {
-        qWarning("catalog: %s row \"%s\" left out: %s", scope, qUtf8Printable(id), qUtf8Printable(reason));
-        parts.refused.append({QString::fromLatin1(scope), id, reason});
+        refuseRow(parts, scope, id, reason);
     };
-
-    std::vector<Product*> products;
-    size_t count = 0;
-    for (const ProductRun& run : runs)
-        count += size_t(run.products.size());
-    products.reserve(count);
-    for (ProductRun& run : runs) {
-        for (const auto& [id, reason] : run.refused)
-            refuse("products", id, reason);
-        for (Product& p : run.products)
-            products.push_back(&p);
-    }
-    parts.products = sortedByNameAr(products);
-    products = {};
-    QSet<QString> usedCategories;
-    for (const ProductRun& run : runs)
-        usedCategories.unite(run.categories);
-    // What is left of a large catalog's runs (the records moved from and the
-    // texts they shared) is freed side by side.
-    if (count >= kParallelMinimum) {
-        parallelFor(runs.size(), 1, [&runs](size_t, size_t begin, size_t end) {
-            for (size_t k = begin; k < end; ++k)
-                runs[k] = ProductRun();
-        });
-    }
-    runs = {};
-
     for (const auto& row : rows.categories) {
         if (!rows::field(row, "archived_at").is_null() || !usedCategories.contains(rows::textAt(row, "id")))
             continue;
@@ -670,7 +785,172 @@ Catalog catalog_build::assemble(std::vector<ProductRun> runs, const CatalogRows&
             parts.promotions.push_back(row);
     }
 
+}
+
+} // namespace
+
+Catalog catalog_build::assemble(std::vector<ProductRun> runs, const CatalogRows& rows)
+{
+    CatalogParts parts;
+    parts.branchId = rows.branchId;
+
+    const auto refuse = [&parts](const char* scope, const QString& id, const QString& reason) {
+        refuseRow(parts, scope, id, reason);
+    };
+
+    std::vector<Product*> products;
+    size_t count = 0;
+    for (const ProductRun& run : runs)
+        count += size_t(run.products.size());
+    products.reserve(count);
+    for (ProductRun& run : runs) {
+        for (const auto& [id, reason] : run.refused)
+            refuse("products", id, reason);
+        for (Product& p : run.products)
+            products.push_back(&p);
+    }
+    parts.products = sortedByNameAr(products);
+    products = {};
+    QSet<QString> usedCategories;
+    for (const ProductRun& run : runs)
+        usedCategories.unite(run.categories);
+    // What is left of a large catalog's runs (the records moved from and the
+    // texts they shared) is freed side by side.
+    if (count >= kParallelMinimum) {
+        parallelFor(runs.size(), 1, [&runs](size_t, size_t begin, size_t end) {
+            for (size_t k = begin; k < end; ++k)
+                runs[k] = ProductRun();
+        });
+    }
+    runs = {};
+
+    assembleRest(parts, rows, usedCategories);
     return Catalog(std::move(parts));
+}
+
+Catalog Catalog::patched(const QSet<QString>& ids, QList<Product> products, QList<RefusedRow> refused,
+                         const CatalogRows& rest) const
+{
+    const std::shared_ptr<const Data> base = m_patch ? m_patch->base : d;
+    const QList<Product>& shared = base->parts.products;
+    const size_t baseCount = size_t(shared.size());
+    auto patch = std::make_shared<Patch>();
+    patch->base = base;
+    patch->ids = ids;
+    patch->hidden.assign(baseCount, false);
+    size_t hiddenCount = 0;
+    for (const QString& id : ids) {
+        const quint32 i = base->productsById.find(id, [&base](quint32 n) { return base->idOf(n); });
+        if (i != TextIndex::kNone && !patch->hidden[i]) {
+            patch->hidden[i] = true;
+            ++hiddenCount;
+        }
+    }
+
+    // The changed products in catalog order: by Arabic name, equal names in
+    // the order of their ids (as the store lists its rows and so the shared
+    // products are ordered).
+    const auto idOrder = [](const Product& a, const Product& b) { return a.id.toUtf8() < b.id.toUtf8(); };
+    std::vector<Product*> order;
+    order.reserve(size_t(products.size()));
+    for (Product& p : products) {
+        if (ids.contains(p.id))
+            order.push_back(&p);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](const Product* a, const Product* b) { return idOrder(*a, *b); });
+    QList<Product> changed = sortedByNameAr(order);
+    order = {};
+    products = {};
+    patch->insertAt.reserve(size_t(changed.size()));
+    for (const Product& p : changed) {
+        const auto at = std::lower_bound(shared.begin(), shared.end(), p, [&](const Product& a, const Product& b) {
+            if (a.nameAr != b.nameAr)
+                return a.nameAr < b.nameAr;
+            return idOrder(a, b);
+        });
+        patch->insertAt.push_back(quint32(at - shared.begin()));
+    }
+    patch->count = qsizetype(baseCount - hiddenCount) + changed.size();
+
+    // The codes and SKUs a hidden product owned among the shared ones go to
+    // the latest shared product in catalog order that has them too.
+    QSet<QString> wantedCodes;
+    QSet<QString> wantedSkus;
+    for (size_t h = 0; h < baseCount; ++h) {
+        if (!patch->hidden[h])
+            continue;
+        const QString sku = base->skuOf(quint32(h)).toString();
+        const quint32 owner = base->bySku.find(sku, [&base](quint32 n) { return base->skuOf(n); });
+        if (owner != TextIndex::kNone && patch->hidden[owner])
+            wantedSkus.insert(sku);
+        for (const BarcodeEntry& entry : shared[qsizetype(h)].barcodes) {
+            const BarcodeTarget* target = base->barcode(entry.code);
+            if (target && patch->hidden[target->product])
+                wantedCodes.insert(entry.code);
+        }
+    }
+    for (const QString& sku : wantedSkus)
+        patch->skuFallback.insert(sku, TextIndex::kNone);
+    for (const QString& code : wantedCodes)
+        patch->barcodeFallback.insert(code, BarcodeTarget{TextIndex::kNone, 0});
+    for (size_t i = baseCount; i-- > 0 && (!wantedSkus.isEmpty() || !wantedCodes.isEmpty());) {
+        if (patch->hidden[i])
+            continue;
+        if (!wantedSkus.isEmpty()) {
+            const QStringView sku = base->skuOf(quint32(i));
+            const QString key = QString::fromRawData(sku.data(), sku.size());
+            if (wantedSkus.remove(key))
+                patch->skuFallback.insert(sku.toString(), quint32(i));
+        }
+        if (!wantedCodes.isEmpty()) {
+            const QList<BarcodeEntry>& entries = shared[qsizetype(i)].barcodes;
+            // The later entry of a product wins, as in the index.
+            for (qsizetype e = entries.size(); e-- > 0;) {
+                if (wantedCodes.remove(entries[e].code))
+                    patch->barcodeFallback.insert(entries[e].code, BarcodeTarget{quint32(i), quint32(e)});
+            }
+        }
+    }
+
+    // The categories in use: the shared products' that are not hidden, and
+    // the changed products'.
+    std::vector<qsizetype> inCategory(size_t(base->categoryNumbers.size()), 0);
+    for (size_t i = 0; i < baseCount; ++i) {
+        if (!patch->hidden[i] && base->productCategory[i] >= 0)
+            ++inCategory[size_t(base->productCategory[i])];
+    }
+    QSet<QString> usedCategories;
+    for (auto it = base->categoryNumbers.cbegin(); it != base->categoryNumbers.cend(); ++it) {
+        if (inCategory[size_t(it.value())] > 0)
+            usedCategories.insert(it.key());
+    }
+    for (const Product& p : changed) {
+        if (p.categoryId)
+            usedCategories.insert(*p.categoryId);
+    }
+
+    CatalogParts parts;
+    parts.branchId = rest.branchId;
+    for (const RefusedRow& row : base->parts.refused) {
+        if (row.scope == QLatin1String("products") && !ids.contains(row.id))
+            parts.refused.append(row);
+    }
+    for (const RefusedRow& row : refused)
+        refuseRow(parts, "products", row.id, row.reason);
+    parts.products = std::move(changed);
+    assembleRest(parts, rest, usedCategories);
+
+    Catalog out(std::move(parts));
+    out.m_patch = std::move(patch);
+    return out;
+}
+
+Catalog catalog_build::patch(const Catalog& current, const QSet<QString>& ids, ProductRun run, const CatalogRows& rest)
+{
+    QList<RefusedRow> refused;
+    for (auto& [id, reason] : run.refused)
+        refused.append({QStringLiteral("products"), std::move(id), std::move(reason)});
+    return current.patched(ids, std::move(run.products), std::move(refused), rest);
 }
 
 const Catalog& Catalog::empty()
@@ -679,11 +959,40 @@ const Catalog& Catalog::empty()
     return none;
 }
 
-bool Catalog::isEmpty() const { return d->parts.products.isEmpty(); }
+bool Catalog::isEmpty() const { return productCount() == 0; }
+
+qsizetype Catalog::productCount() const { return m_patch ? m_patch->count : d->parts.products.size(); }
+
+bool Catalog::sameAs(const Catalog& other) const { return d == other.d && m_patch == other.m_patch; }
+
+quint64 Catalog::serial() const { return d->serial; }
+
+QSet<QString> Catalog::patchedIds() const { return m_patch ? m_patch->ids : QSet<QString>(); }
+
+qsizetype Catalog::sharedProductCount() const
+{
+    return m_patch ? m_patch->base->parts.products.size() : d->parts.products.size();
+}
 const std::vector<Json>& Catalog::promotions() const { return d->parts.promotions; }
 const QList<RetailPriceList>& Catalog::priceLists() const { return d->parts.priceLists; }
 const std::optional<QString>& Catalog::branchId() const { return d->parts.branchId; }
-const QList<Product>& Catalog::products() const { return d->parts.products; }
+const QList<Product>& Catalog::products() const
+{
+    if (!m_patch)
+        return d->parts.products;
+    // Listed on first need only: the sale screens count and search the
+    // products and never need the list itself.
+    std::call_once(m_patch->listed, [this] {
+        QList<Product> merged;
+        merged.reserve(m_patch->count);
+        m_patch->walk(size_t(d->parts.products.size()), [&](bool fromShared, size_t i) {
+            merged.append((fromShared ? m_patch->base : d)->parts.products[qsizetype(i)]);
+            return true;
+        });
+        m_patch->merged = std::move(merged);
+    });
+    return m_patch->merged;
+}
 const QList<Category>& Catalog::categories() const { return d->parts.categories; }
 const QList<Customer>& Catalog::customers() const { return d->parts.customers; }
 const QList<RefusedRow>& Catalog::refusedRows() const { return d->parts.refused; }
@@ -692,7 +1001,10 @@ const QList<Reason>& Catalog::reasons() const { return d->parts.reasons; }
 
 const Product* Catalog::productById(const QString& id) const
 {
-    return d->productWithId(id);
+    if (const Product* own = d->productWithId(id); own || !m_patch)
+        return own;
+    // A changed id is this catalog's own or no longer sold.
+    return m_patch->ids.contains(id) ? nullptr : m_patch->base->productWithId(id);
 }
 
 const Variant* Catalog::variantById(const QString& id) const
@@ -703,62 +1015,63 @@ const Variant* Catalog::variantById(const QString& id) const
 
 QList<Product> Catalog::search(const QString& query, const std::optional<QString>& categoryId, int limit) const
 {
-    const auto& products = d->parts.products;
     const QString q = query.trimmed().toLower();
     const std::u16string needle = q.toStdU16String();
-    const size_t count = size_t(products.size());
-
-    int wantedCategory = -1;
-    if (categoryId) {
-        const auto it = d->categoryNumbers.constFind(*categoryId);
-        if (it == d->categoryNumbers.cend())
-            return {};
-        wantedCategory = *it;
-    }
-
-    // A SKU or barcode of product i starts with the query.
-    const char16_t* prefixText = d->prefixText.data();
-    auto prefixHit = [&](size_t i) {
-        for (quint32 k = d->prefixStart[i]; k < d->prefixStart[i + 1]; ++k) {
-            const PrefixKey& key = d->prefixKeys[k];
-            if (key.length >= needle.size()
-                && std::memcmp(prefixText + key.offset, needle.data(), needle.size() * sizeof(char16_t)) == 0)
-                return true;
-        }
-        return false;
-    };
-
-    // The next product whose names hold the query, found ahead of the walk.
-    const std::u16string_view text(d->searchText);
-    const bool scanText = needle.find(kNameSeparator) == std::u16string::npos
-        && needle.find(kProductEnd) == std::u16string::npos;
-    qsizetype nextNameHit = -1;
-    auto findNameHit = [&](qsizetype from) {
-        const size_t at = text.find(needle, d->searchStart[size_t(from)]);
-        nextNameHit = at == std::u16string_view::npos
-            ? qsizetype(count)
-            : qsizetype(std::upper_bound(d->searchStart.begin(), d->searchStart.end(), at) - d->searchStart.begin()) - 1;
-    };
-
     QList<Product> out;
-    for (qsizetype i = 0; i < qsizetype(count) && out.size() < limit; ++i) {
-        if (categoryId && d->productCategory[size_t(i)] != wantedCategory)
-            continue;
-        bool match = needle.empty() || prefixHit(size_t(i));
-        if (!match) {
-            if (scanText) {
-                if (nextNameHit < i)
-                    findNameHit(i);
-                match = nextNameHit == i;
-            } else {
-                const Product& p = products[i];
-                match = p.nameAr.toLower().contains(q) || (p.nameEn && p.nameEn->toLower().contains(q));
-            }
+    Matcher own(*d, needle, q, categoryId);
+    if (!m_patch) {
+        if (!own.inCategory())
+            return {};
+        const auto& products = d->parts.products;
+        for (qsizetype i = 0; i < products.size() && out.size() < limit; ++i) {
+            if (own.matches(size_t(i)))
+                out.append(products[i]);
         }
-        if (match)
-            out.append(products[i]);
+        return out;
     }
+    Matcher shared(*m_patch->base, needle, q, categoryId);
+    if (!own.inCategory() && !shared.inCategory())
+        return {};
+    if (limit <= 0)
+        return {};
+    m_patch->walk(size_t(d->parts.products.size()), [&](bool fromShared, size_t i) {
+        Matcher& matcher = fromShared ? shared : own;
+        if (matcher.matches(i))
+            out.append((fromShared ? m_patch->base : d)->parts.products[qsizetype(i)]);
+        return out.size() < limit;
+    });
     return out;
+}
+
+std::optional<Catalog::BarcodeHit> Catalog::barcode(const QString& code) const
+{
+    const BarcodeTarget* own = d->barcode(code);
+    const auto ownHit = [&]() -> BarcodeHit {
+        const Product& product = d->parts.products[qsizetype(own->product)];
+        return {&product, &product.barcodes[qsizetype(own->entry)]};
+    };
+    if (m_patch) {
+        // Where both hold the code, the later in catalog order owns it.
+        if (const auto shared = m_patch->sharedBarcode(code);
+            shared && (!own || shared->product >= m_patch->insertAt[own->product])) {
+            const Product& product = m_patch->base->parts.products[qsizetype(shared->product)];
+            return BarcodeHit{&product, &product.barcodes[qsizetype(shared->entry)]};
+        }
+    }
+    if (!own)
+        return std::nullopt;
+    return ownHit();
+}
+
+const Product* Catalog::productWithSku(const QString& lowerSku) const
+{
+    const quint32 own = d->bySku.find(lowerSku, [this](quint32 n) { return d->skuOf(n); });
+    if (m_patch) {
+        if (const quint32 shared = m_patch->sharedSku(lowerSku);
+            shared != TextIndex::kNone && (own == TextIndex::kNone || shared >= m_patch->insertAt[own]))
+            return &m_patch->base->parts.products[qsizetype(shared)];
+    }
+    return own == TextIndex::kNone ? nullptr : &d->parts.products[qsizetype(own)];
 }
 
 std::optional<ScanHit> Catalog::lookup(const QString& code) const
@@ -766,13 +1079,9 @@ std::optional<ScanHit> Catalog::lookup(const QString& code) const
     const QString c = code.trimmed();
     if (c.isEmpty())
         return std::nullopt;
-    const auto& products = d->parts.products;
 
-    if (const BarcodeTarget* target = d->barcode(c)) {
-        const Product& product = products[qsizetype(target->product)];
-        const BarcodeEntry& entry = product.barcodes[qsizetype(target->entry)];
-        return ScanHit{product, entry.unitId, entry.variantId, std::nullopt, std::nullopt, false};
-    }
+    if (const auto hit = barcode(c))
+        return ScanHit{*hit->product, hit->entry->unitId, hit->entry->variantId, std::nullopt, std::nullopt, false};
 
     if (const auto label = parseWeightBarcode(c)) {
         const QString item = label->itemCode;
@@ -783,12 +1092,12 @@ std::optional<ScanHit> Catalog::lookup(const QString& code) const
         const Product* found = nullptr;
         for (const QString& sku : {item.toLower(), item0.toLower()}) {
             if (!found)
-                found = d->productWithSku(sku);
+                found = productWithSku(sku);
         }
-        for (const QString& barcode : {item, item0}) {
+        for (const QString& candidate : {item, item0}) {
             if (!found) {
-                if (const BarcodeTarget* target = d->barcode(barcode))
-                    found = &products[qsizetype(target->product)];
+                if (const auto hit = barcode(candidate))
+                    found = hit->product;
             }
         }
         if (found) {
@@ -808,7 +1117,7 @@ std::optional<ScanHit> Catalog::lookup(const QString& code) const
             return ScanHit{*p, std::nullopt, v.id, std::nullopt, std::nullopt, false};
     }
 
-    if (const Product* p = d->productWithSku(lower))
+    if (const Product* p = productWithSku(lower))
         return ScanHit{*p, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false};
 
     return std::nullopt;

@@ -14,6 +14,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -75,8 +76,14 @@ using PriceListLoader = std::function<std::vector<Json>()>;
 // The till's in-memory catalog: the products sellable in the branch with their
 // variants, batches and serials, customers, categories, units, reasons and
 // active promotions, with the indexes that make a scan or a search instant.
-// Built whole and never changed; copies are cheap and share everything,
+// Never changed once built; copies are cheap and share everything,
 // including the price lists parsed on first need.
+//
+// A catalog is built whole from the store's rows, or patched from another:
+// then the products that did not change are shared with that one (a large
+// shop's products are most of the till's memory, and holding them twice
+// while a pull's few changes are built would double it), and only the
+// changed products and the other, smaller scopes are built anew.
 class Catalog {
 public:
     // The empty catalog.
@@ -98,14 +105,41 @@ public:
     static const Catalog& empty();
 
     bool isEmpty() const;
+    // The number of products; products().size() without listing them.
+    qsizetype productCount() const;
+    // Whether the two are copies of one catalog (the same build).
+    bool sameAs(const Catalog& other) const;
+    // A number of this build, unlike any other catalog's of the process.
+    quint64 serial() const;
+
+    // This catalog with the product rows of `ids` taken anew: `products` are
+    // the sellable products read from the stored rows of those ids (an id
+    // without one is no longer sold), `refused` the rows of them left out;
+    // the other scopes are built whole from `rest` (its products are not
+    // read), as fromRows builds them. The products of other ids are this
+    // catalog's own records, shared. `ids` must hold patchedIds(): a patch
+    // of a patch starts again from the catalog whose products they share.
+    // Products of equal Arabic names keep the order of their ids, as the
+    // store lists its rows.
+    Catalog patched(const QSet<QString>& ids, QList<Product> products, QList<RefusedRow> refused,
+                    const CatalogRows& rest) const;
+    // The product ids whose records this catalog holds apart from the
+    // catalog it shares its products with: none for a catalog built whole.
+    QSet<QString> patchedIds() const;
+    // How many products that shared catalog holds (this one's own count when
+    // it was built whole).
+    qsizetype sharedProductCount() const;
 
     const std::vector<Json>& promotions() const;
     const QList<RetailPriceList>& priceLists() const;
     const std::optional<QString>& branchId() const;
+    // Listed on first need for a patched catalog, and kept: callers that only
+    // count or compare catalogs use productCount() and sameAs().
     const QList<Product>& products() const;
     const QList<Category>& categories() const;
     const QList<Customer>& customers() const;
-    // The rows fromRows left out, in row order.
+    // The rows fromRows left out, in row order (for a patched catalog: the
+    // shared products' first, then the changed products', then the variants).
     const QList<RefusedRow>& refusedRows() const;
     const QHash<QString, UnitName>& units() const;
     const QList<Reason>& reasons() const;
@@ -152,11 +186,21 @@ public:
 private:
     struct Data;
     struct PriceListCache;
+    struct Patch;
+    struct Matcher;
+    struct BarcodeHit;
 
     const QList<RetailPriceList>& listsFor(const PriceListLoader& loader) const;
+    const Product* productWithSku(const QString& lowerSku) const;
+    std::optional<BarcodeHit> barcode(const QString& code) const;
 
+    // The catalog's own products, or for a patched one the changed products,
+    // with the indexes of them and every other scope.
     std::shared_ptr<const Data> d;
     std::shared_ptr<PriceListCache> m_cache;
+    // For a patched catalog, the shared products and where the changed ones
+    // go among them; none for a catalog built whole.
+    std::shared_ptr<const Patch> m_patch;
 };
 
 } // namespace pos

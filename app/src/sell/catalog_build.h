@@ -51,4 +51,8 @@ std::optional<Product> productFromText(std::string_view text, const std::optiona
 // other scopes' rows; rows.products is not read.
 Catalog assemble(std::vector<ProductRun> runs, const CatalogRows& rows);
 
+// current.patched() with the products of the run read from the stored rows
+// of `ids`.
+Catalog patch(const Catalog& current, const QSet<QString>& ids, ProductRun run, const CatalogRows& rest);
+
 } // namespace pos::catalog_build

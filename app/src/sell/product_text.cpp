@@ -5,7 +5,10 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -116,24 +119,122 @@ QString textOf(std::string_view utf8)
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
-// A number as the JSON library holds it: an integer that fits 64 bits as
-// such (unsigned unless it has a sign), any other as a double; a number past
-// a double (1e400) is refused.
-Json numberOf(od::value& value)
+// The token without the blanks after it (the parser's raw token runs on to
+// the next one).
+std::string_view trimmed(std::string_view token)
 {
-    const std::string_view raw = value.raw_json_token();
+    while (!token.empty() && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' || token.back() == '\r'))
+        token.remove_suffix(1);
+    return token;
+}
+
+// Whether the text is one JSON number: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+bool isJsonNumber(std::string_view t)
+{
+    std::size_t i = 0;
+    const auto digits = [&t, &i] {
+        const std::size_t from = i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+            ++i;
+        return i - from;
+    };
+    if (i < t.size() && t[i] == '-')
+        ++i;
+    if (i < t.size() && t[i] == '0')
+        ++i;
+    else if (digits() == 0)
+        return false;
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        if (digits() == 0)
+            return false;
+    }
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+            ++i;
+        if (digits() == 0)
+            return false;
+    }
+    return i == t.size();
+}
+
+// Whether a number too large or too small for a double is too large: its
+// first digit's place, read from the text, is above the units.
+bool pastTheLargest(std::string_view t)
+{
+    std::size_t i = t.front() == '-' ? 1 : 0;
+    long long place = 0; // of the first non-zero digit, 0 for the units
+    bool found = false;
+    long long intDigits = 0;
+    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+        if (!found && t[i] != '0') {
+            found = true;
+            place = -intDigits;
+        }
+        ++intDigits;
+    }
+    if (found)
+        place += intDigits - 1;
+    if (i < t.size() && t[i] == '.') {
+        long long at = 0;
+        for (++i; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+            ++at;
+            if (!found && t[i] != '0') {
+                found = true;
+                place = -at;
+            }
+        }
+    }
+    long long exponent = 0;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        const bool negative = i < t.size() && t[i] == '-';
+        if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+            ++i;
+        for (; i < t.size(); ++i)
+            exponent = std::min(exponent * 10 + (t[i] - '0'), 1000000000LL);
+        if (negative)
+            exponent = -exponent;
+    }
+    return found && place + exponent > 0;
+}
+
+// A number as the JSON library holds it, read from its text as the library
+// reads it (the parser's own conversion of long fractions is not to be
+// trusted): an integer that fits 64 bits as such (unsigned unless it has a
+// sign), any other as the nearest double; a number past a double (1e400)
+// is refused, one too small for it is a zero of its sign.
+Json numberOf(std::string_view token)
+{
+    const std::string_view raw = trimmed(token);
+    if (!isJsonNumber(raw))
+        unreadable(simdjson::NUMBER_ERROR);
+    const char* const begin = raw.data();
+    const char* const end = raw.data() + raw.size();
     if (raw.find_first_of(".eE") == std::string_view::npos) {
         if (raw.front() == '-') {
             int64_t n = 0;
-            if (!value.get_int64().get(n))
+            if (const auto [at, error] = std::from_chars(begin, end, n); error == std::errc() && at == end)
                 return Json(n);
         } else {
             uint64_t n = 0;
-            if (!value.get_uint64().get(n))
+            if (const auto [at, error] = std::from_chars(begin, end, n); error == std::errc() && at == end)
                 return Json(n);
         }
     }
-    return Json(take(value.get_double()));
+    double d = 0;
+    const auto [at, error] = std::from_chars(begin, end, d);
+    if (error == std::errc() && at == end && std::isfinite(d))
+        return Json(d);
+    if (error == std::errc::result_out_of_range && !pastTheLargest(raw))
+        return Json(raw.front() == '-' ? -0.0 : 0.0);
+    throw Unreadable{QStringLiteral("the number %1 is past what a double holds").arg(textOf(raw))};
+}
+
+Json numberOf(od::value& value)
+{
+    return numberOf(value.raw_json_token());
 }
 
 // The value as a JSON value, with what the JSON library makes of it: a later
@@ -469,6 +570,7 @@ std::optional<Product> catalog_build::productFromText(std::string_view text, con
             take(document.get_string());
             break;
         case od::json_type::number:
+            numberOf(take(document.raw_json_token()));
             take(document.get_double());
             break;
         case od::json_type::boolean:

@@ -17,6 +17,7 @@
 #include <malloc.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -59,6 +60,12 @@ public:
     {
         m_bytes.reserve(bytes);
         m_ends.reserve(rows);
+    }
+    // The text in the first column of the statement's current row.
+    void appendColumn(sqlite3_stmt* statement)
+    {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        append(text ? std::string_view(text, size_t(sqlite3_column_bytes(statement, 0))) : std::string_view());
     }
     std::size_t bytes() const { return m_bytes.size(); }
     std::size_t size() const { return m_ends.size(); }
@@ -114,6 +121,36 @@ public:
         return out;
     }
 
+    // The JSON texts of the rows of `scope` with these ids, in id order (as
+    // the scope's own listing gives them); an id without a row gives none.
+    Texts textsOf(const QString& scope, const QSet<QString>& ids)
+    {
+        std::vector<QByteArray> sorted;
+        sorted.reserve(size_t(ids.size()));
+        for (const QString& id : ids)
+            sorted.push_back(id.toUtf8());
+        std::sort(sorted.begin(), sorted.end());
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(m_db, "select json from catalog where scope = ? and id = ?", -1, &statement, nullptr)
+            != SQLITE_OK)
+            fail(sqlite3_errcode(m_db), QStringLiteral("read the catalog"));
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> held(statement, sqlite3_finalize);
+        const QByteArray scopeText = scope.toUtf8();
+        Texts out;
+        for (const QByteArray& id : sorted) {
+            sqlite3_reset(statement);
+            sqlite3_bind_text(statement, 1, scopeText.constData(), int(scopeText.size()), SQLITE_STATIC);
+            sqlite3_bind_text(statement, 2, id.constData(), int(id.size()), SQLITE_STATIC);
+            const int rc = sqlite3_step(statement);
+            if (rc == SQLITE_DONE)
+                continue;
+            if (rc != SQLITE_ROW)
+                fail(rc, QStringLiteral("read the catalog rows of %1").arg(scope));
+            out.appendColumn(statement);
+        }
+        return out;
+    }
+
     // The same texts in batches of at most `rows` rows, in row order, each
     // handed to take(Texts&&) as soon as it is read.
     template <typename Take>
@@ -134,8 +171,7 @@ public:
                 break;
             if (rc != SQLITE_ROW)
                 fail(rc, QStringLiteral("read the catalog rows of %1").arg(scope));
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, 0));
-            batch.append(text ? std::string_view(text, size_t(sqlite3_column_bytes(m_statement, 0))) : std::string_view());
+            batch.appendColumn(m_statement);
             if (batch.size() == rows) {
                 // The next batch is likely the size of this one.
                 const std::size_t bytes = batch.bytes();
@@ -360,6 +396,64 @@ Catalog CatalogLoader::load(const QString& path, const std::optional<QString>& b
     const CatalogRows rows = decodeRows(texts, branchId, false);
     std::vector<catalog_build::ProductRun> runs = products.finish();
     return catalog_build::assemble(std::move(runs), rows);
+}
+
+Catalog CatalogLoader::patch(const QString& path, const Catalog& current, const QSet<QString>& productIds,
+                             const std::optional<QString>& branchId)
+{
+    Q_ASSERT(scopes().front() == QLatin1String("products"));
+    const QSet<QString> ids = current.patchedIds().unite(productIds);
+    std::vector<Texts> texts(1);
+    {
+        ReadConnection connection(path);
+        // One snapshot for the changed products and every other scope.
+        connection.exec("begin");
+        texts[0] = connection.textsOf(scopes().front(), ids);
+        for (qsizetype i = 1; i < scopes().size(); ++i)
+            texts.push_back(connection.texts(scopes()[i]));
+        connection.exec("commit");
+    }
+    catalog_build::ProductRun run;
+    const QString what = QStringLiteral("a catalog row of products");
+    for (std::size_t i = 0; i < texts[0].size(); ++i)
+        run.add(catalog_build::productFromText(texts[0][i], branchId, what));
+    texts[0] = {};
+    const CatalogRows rows = decodeRows(texts, branchId, false);
+    return catalog_build::patch(current, ids, std::move(run), rows);
+}
+
+bool CatalogLoader::worthPatching(const Catalog& current, const CatalogChange& change,
+                                  const std::optional<QString>& branchId)
+{
+    if (change.whole || current.sharedProductCount() == 0 || current.branchId() != branchId)
+        return false;
+    // A sixteenth of the shared products changed, or a few hundred on a
+    // small catalog (built whole in no time).
+    const qsizetype changed = current.patchedIds().unite(change.productIds).size();
+    return changed <= std::max<qsizetype>(256, current.sharedProductCount() / 16);
+}
+
+QCoro::Task<Catalog> CatalogLoader::patchInBackground(PosStore& store, Catalog current, QSet<QString> productIds,
+                                                      std::optional<QString> branchId)
+{
+    auto* sqlite = dynamic_cast<SqlitePosStore*>(&store);
+    if (!sqlite)
+        co_return co_await loadInBackground(store, std::move(branchId));
+    QFuture<Loaded> loading = QtConcurrent::run([path = sqlite->database().path(), current = std::move(current),
+                                                 productIds = std::move(productIds), branchId = std::move(branchId)] {
+        Loaded loaded;
+        try {
+            loaded.catalog = patch(path, current, productIds, branchId);
+        } catch (...) {
+            loaded.error = std::current_exception();
+        }
+        return loaded;
+    });
+    co_await loading;
+    Loaded loaded = loading.takeResult();
+    if (loaded.error)
+        std::rethrow_exception(loaded.error);
+    co_return std::move(*loaded.catalog);
 }
 
 QCoro::Task<Catalog> CatalogLoader::loadInBackground(QString path, std::optional<QString> branchId)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sell/catalog.h"
+#include "sync/catalog_change.h"
 
 #include <QString>
 
@@ -43,6 +44,25 @@ public:
     // The same for a store: from its file in the background when it is the
     // SQLite store, else built from its rows on the calling thread.
     static QCoro::Task<Catalog> loadInBackground(PosStore& store, std::optional<QString> branchId);
+
+    // `current` with the product rows of `productIds` (and of the ids it
+    // already patched) read again from the store file, and every other scope
+    // built whole: the products that did not change stay shared with
+    // `current`, so a pull's few changes never hold two whole catalogs. The
+    // same errors as load().
+    static Catalog patch(const QString& path, const Catalog& current, const QSet<QString>& productIds,
+                         const std::optional<QString>& branchId);
+    // patch() on the application's thread pool, as loadInBackground(); a
+    // store that is not the SQLite store is built whole instead.
+    static QCoro::Task<Catalog> patchInBackground(PosStore& store, Catalog current, QSet<QString> productIds,
+                                                  std::optional<QString> branchId);
+    // Whether a catalog with these changes since `current` was built is best
+    // patched rather than built whole: the products stay the same branch's,
+    // the change names its product rows, and the products it leaves out of
+    // the shared ones stay a small part of them (they are held for nothing
+    // until the next whole build).
+    static bool worthPatching(const Catalog& current, const CatalogChange& change,
+                              const std::optional<QString>& branchId);
 
     // The rows of the scopes read through the store's own calls.
     static CatalogRows readRows(PosStore& store, const std::optional<QString>& branchId);

@@ -83,14 +83,20 @@ std::optional<QString> optionalText(const Json& object, const char* key)
     return textOf(*it);
 }
 
-// The reply's cursor: text or none; anything else is a malformed reply.
+t1api::T1ApiException unreadablePage(const QString& why)
+{
+    return t1api::T1ApiException::invalid(200, QStringLiteral("sync pull: ") + why, std::nullopt);
+}
+
+// The reply's cursor: text or none; anything else is a page of the wrong
+// shape.
 std::optional<QString> cursorOf(const Json& reply)
 {
     const auto it = reply.find("cursor");
     if (it == reply.end() || it->is_null())
         return std::nullopt;
     if (!it->is_string())
-        throw TypeError(QStringLiteral("sync pull: \"cursor\" is neither text nor null"));
+        throw unreadablePage(QStringLiteral("\"cursor\" is neither text nor null"));
     return qstr(it->get<std::string>());
 }
 
@@ -100,26 +106,11 @@ bool isTrue(const Json& object, const char* key)
     return it != object.end() && it->is_boolean() && it->get<bool>();
 }
 
-std::vector<CatalogRowText> rowsOf(const Json& reply)
-{
-    std::vector<CatalogRowText> rows;
-    const auto it = reply.find("rows");
-    if (it == reply.end() || it->is_null())
-        return rows;
-    if (!it->is_array())
-        throw TypeError(QStringLiteral("sync pull: \"rows\" is not a list"));
-    rows.reserve(it->size());
-    for (const Json& row : *it) {
-        if (!row.is_object())
-            throw TypeError(QStringLiteral("sync pull: a row is not an object"));
-        rows.push_back(catalogRowText(row));
-    }
-    return rows;
-}
-
 // One page of the pull, read from its body.
 struct PulledPage {
     std::vector<CatalogRowText> rows;
+    // Rows of the page that are not catalog rows (scope not yet filled in).
+    std::vector<SyncEngine::RefusedRow> refused;
     std::optional<QString> cursor;
     bool more = false;
     bool full = false;
@@ -127,44 +118,147 @@ struct PulledPage {
     std::exception_ptr error;
 };
 
-t1api::T1ApiException unreadablePage(const QString& why)
+// The page's rows ready to store. A row that is not a catalog row (not an
+// object, or an object without an id) is left out and named, by its id
+// where it has one and else by its place in the page: one such row must
+// not hold the rest of its page, and every page after it, back.
+void takeRows(const Json& reply, int pageNumber, PulledPage& page)
 {
-    return t1api::T1ApiException::invalid(200, QStringLiteral("sync pull: ") + why, std::nullopt);
+    const auto it = reply.find("rows");
+    if (it == reply.end() || it->is_null())
+        return;
+    if (!it->is_array())
+        throw unreadablePage(QStringLiteral("\"rows\" is not a list"));
+    page.rows.reserve(it->size());
+    int place = 0;
+    for (const Json& row : *it) {
+        ++place;
+        const QString where = QStringLiteral("place %1 in page %2").arg(place).arg(pageNumber);
+        if (!row.is_object()) {
+            page.refused.push_back({QString(), where, QStringLiteral("a row is not an object")});
+            continue;
+        }
+        const auto id = row.find("id");
+        if (id == row.end() || id->is_null()) {
+            page.refused.push_back({QString(), where, QStringLiteral("a row has no id")});
+            continue;
+        }
+        page.rows.push_back(catalogRowText(row));
+    }
 }
+
+// Builds the page's JSON value with the library's own builder, counting the
+// rows while they are read (a page of too many is refused before it fills
+// memory) and keeping the place where reading stopped, which the library's
+// errors do not all name.
+class PageReader {
+public:
+    using Dom = nlohmann::detail::json_sax_dom_parser<Json>;
+
+    explicit PageReader(Json& out)
+        : m_dom(out, /*allow_exceptions=*/true)
+    {
+    }
+
+    bool null() { return element() && m_dom.null(); }
+    bool boolean(bool value) { return element() && m_dom.boolean(value); }
+    bool number_integer(Json::number_integer_t value) { return element() && m_dom.number_integer(value); }
+    bool number_unsigned(Json::number_unsigned_t value) { return element() && m_dom.number_unsigned(value); }
+    bool number_float(Json::number_float_t value, const Json::string_t& text)
+    {
+        return element() && m_dom.number_float(value, text);
+    }
+    bool string(Json::string_t& value) { return element() && m_dom.string(value); }
+    bool binary(Json::binary_t& value) { return element() && m_dom.binary(value); }
+    bool start_object(std::size_t size)
+    {
+        element();
+        ++m_depth;
+        return m_dom.start_object(size);
+    }
+    bool key(Json::string_t& key)
+    {
+        if (m_depth == 1)
+            m_inRows = key == "rows";
+        return m_dom.key(key);
+    }
+    bool end_object()
+    {
+        --m_depth;
+        return m_dom.end_object();
+    }
+    bool start_array(std::size_t size)
+    {
+        element();
+        ++m_depth;
+        return m_dom.start_array(size);
+    }
+    bool end_array()
+    {
+        --m_depth;
+        return m_dom.end_array();
+    }
+    template <typename Exception>
+    bool parse_error(std::size_t position, const std::string& token, const Exception& error)
+    {
+        m_stoppedAt = position;
+        return m_dom.parse_error(position, token, error);
+    }
+
+    // Where reading stopped: the row it was in (0 outside the rows; a value
+    // that does not read at the rows' own level is the row after the last
+    // one begun) and the bytes read by then.
+    int row() const
+    {
+        if (!m_inRows || m_depth < 2)
+            return 0;
+        return m_depth == 2 ? m_row + 1 : m_row;
+    }
+    std::size_t stoppedAt() const { return m_stoppedAt; }
+
+private:
+    // A value starts: one at the second level under "rows" is a row.
+    bool element()
+    {
+        if (m_depth == 2 && m_inRows && ++m_row > SyncEngine::kMaxPageRows)
+            throw unreadablePage(QStringLiteral("a page holds more than %1 rows").arg(SyncEngine::kMaxPageRows));
+        return true;
+    }
+
+    Dom m_dom;
+    int m_depth = 0;
+    bool m_inRows = false;
+    int m_row = 0;
+    std::size_t m_stoppedAt = 0;
+};
 
 // Reads a page's body into rows ready to store. Runs on a worker thread and
 // touches nothing shared: the text, its JSON value and the freeing of both
-// stay off the event loop, however big the page. The rows are counted while
-// the text is parsed, so a page of too many rows is refused before it fills
-// memory.
-PulledPage readPage(const QByteArray& body)
+// stay off the event loop, however big the page. A body that does not read
+// as JSON cannot be split into rows: it fails whole, naming where reading
+// stopped.
+PulledPage readPage(const QByteArray& body, int pageNumber)
 {
     PulledPage page;
     try {
         const std::string_view text(body.constData(), size_t(body.size()));
         if (t1api::jsonTooDeep(text))
             throw unreadablePage(QStringLiteral("the reply nests too deep"));
-        std::string key;
-        int rows = 0;
-        const Json::parser_callback_t count = [&key, &rows](int depth, Json::parse_event_t event, Json& parsed) {
-            if (depth == 1 && event == Json::parse_event_t::key)
-                key = parsed.is_string() ? parsed.get<std::string>() : std::string();
-            else if (depth == 2 && key == "rows"
-                     && (event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start
-                         || event == Json::parse_event_t::value)
-                     && ++rows > SyncEngine::kMaxPageRows)
-                throw FormatError(QStringLiteral("sync pull: a page holds more than %1 rows").arg(SyncEngine::kMaxPageRows));
-            return true;
-        };
         Json reply;
+        PageReader reader(reply);
         try {
-            reply = Json::parse(text, count);
+            Json::sax_parse(text, &reader);
         } catch (const Json::exception& e) {
-            throw unreadablePage(QString::fromUtf8(e.what()));
+            const QString where = reader.row() > 0 ? QStringLiteral("in row %1, ").arg(reader.row()) : QString();
+            throw unreadablePage(QStringLiteral("page %1 does not read %2at byte %3: %4")
+                                     .arg(pageNumber)
+                                     .arg(where)
+                                     .arg(reader.stoppedAt())
+                                     .arg(QString::fromUtf8(e.what())));
         }
         if (!reply.is_object())
             throw unreadablePage(QStringLiteral("the reply is not a JSON object"));
-        page.rows = rowsOf(reply);
+        takeRows(reply, pageNumber, page);
         page.cursor = cursorOf(reply);
         page.more = isTrue(reply, "more");
         page.full = isTrue(reply, "full");
@@ -289,6 +383,8 @@ QCoro::Task<int> SyncEngine::pull(bool full)
     int total = 0;
     std::optional<t1api::T1ApiException> remembered;
     m_pullStoppedAtLimit = false;
+    m_refusedRows.clear();
+    m_heldScopes.clear();
     for (const QString& scope : scopes()) {
         std::optional<t1api::T1ApiException> failure;
         try {
@@ -297,6 +393,11 @@ QCoro::Task<int> SyncEngine::pull(bool full)
             if (e.isNetwork())
                 throw;
             failure = e;
+            // A page that does not read stays where it is until the back
+            // office mends it: the scope is held up there, pull after pull.
+            if (e.code() == QLatin1String("response.invalid"))
+                m_heldScopes.push_back({scope, e.details().is_string() ? qstr(e.details().get<std::string>())
+                                                                       : QString::fromUtf8(e.what())});
         }
         // A refusal ends only its scope; the first one is reported at the end.
         if (failure && !remembered)
@@ -333,10 +434,15 @@ QCoro::Task<int> SyncEngine::pullScope(const QString& scope, bool full)
         QByteArray body = co_await m_api.body(QByteArrayLiteral("GET"), kPullPath, std::move(call));
         // Made before it is awaited: a temporary in the awaited expression
         // would be destroyed twice (GCC 12).
-        QFuture<PulledPage> reading = QtConcurrent::run([body = std::move(body)] { return readPage(body); });
+        QFuture<PulledPage> reading =
+            QtConcurrent::run([body = std::move(body), page] { return readPage(body, page); });
         PulledPage reply = co_await reading;
         if (reply.error)
             std::rethrow_exception(reply.error);
+        for (RefusedRow& refused : reply.refused) {
+            refused.scope = scope;
+            m_refusedRows.push_back(std::move(refused));
+        }
 
         const std::optional<QString>& next = reply.cursor;
         // The records that go with the page, written with its last slice.
@@ -374,6 +480,29 @@ QCoro::Task<int> SyncEngine::pullScope(const QString& scope, bool full)
     co_return received;
 }
 
+namespace {
+
+// The ids of a page's rows, as the catalog change names them.
+struct StoredIds {
+    const std::vector<CatalogRowText>& rows;
+
+    struct Iterator {
+        std::vector<CatalogRowText>::const_iterator at;
+        QString operator*() const { return QString::fromStdString(at->id); }
+        Iterator& operator++()
+        {
+            ++at;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return at != other.at; }
+    };
+    Iterator begin() const { return {rows.begin()}; }
+    Iterator end() const { return {rows.end()}; }
+    bool empty() const { return rows.empty(); }
+};
+
+} // namespace
+
 QCoro::Task<void> SyncEngine::writeRows(QString scope, const std::vector<CatalogRowText>& rows, bool replace,
                                         PosStore::KvWrites writes)
 {
@@ -386,6 +515,7 @@ QCoro::Task<void> SyncEngine::writeRows(QString scope, const std::vector<Catalog
     // listing that replaces its scope empties the scope again then.
     if (replace || !rows.empty())
         m_catalogChanged = true;
+    m_catalogChange.stored(scope, StoredIds{rows}, replace);
     const NextTurn nextTurn;
     if (replace) {
         while (m_store.removeCatalogRows(scope, kRemoveSliceRows) == kRemoveSliceRows) {
@@ -649,10 +779,11 @@ QCoro::Task<bool> SyncEngine::record(const std::vector<OutboxItem>& batch, const
     const auto listed = reply.find("results");
     if (listed != reply.end() && !listed->is_null()) {
         if (!listed->is_array())
-            throw TypeError(QStringLiteral("sync push: \"results\" is not a list"));
+            throw t1api::T1ApiException::invalid(200, QStringLiteral("sync push: \"results\" is not a list"), std::nullopt);
         for (const Json& result : *listed) {
             if (!result.is_object())
-                throw TypeError(QStringLiteral("sync push: a result is not an object"));
+                throw t1api::T1ApiException::invalid(200, QStringLiteral("sync push: a result is not an object"),
+                                                     std::nullopt);
             results.insert(textOf(result.value("idempotencyKey", Json())), result);
         }
     }

@@ -3,6 +3,7 @@
 #include "core/json.h"
 #include "store/outbox_item.h"
 #include "store/pos_store.h"
+#include "sync/catalog_change.h"
 #include "sync/push_report.h"
 
 #include <QSet>
@@ -102,6 +103,26 @@ public:
     // failure stay. The caller runs one pull at a time.
     QCoro::Task<int> pull(bool full = false);
 
+    // A row of a page that is not a catalog row (not a JSON object, or one
+    // without an id): left out, the page's other rows stored.
+    struct RefusedRow {
+        QString scope;
+        // "place <n> in page <p>": a row refused here has no id to name it by.
+        QString where;
+        QString reason;
+    };
+    // A scope held up by a page that does not read as a whole (not JSON, a
+    // number no reader holds, the wrong shape): nothing of the page is
+    // stored and its cursor stays, so every pull asks for it again.
+    struct HeldScope {
+        QString scope;
+        // What was wrong and where reading stopped.
+        QString reason;
+    };
+    // What the last pull left out and the scopes it found held up.
+    const std::vector<RefusedRow>& refusedRows() const { return m_refusedRows; }
+    const std::vector<HeldScope>& heldScopes() const { return m_heldScopes; }
+
     // Whether the last pull left a scope at its page limit with more to
     // come: the catalog is still arriving, and the next pull goes on from
     // the stored cursor.
@@ -110,6 +131,9 @@ public:
     // call, a pull cut short by a failure included; clears it. A catalog
     // built before then is still the store's.
     bool takeCatalogChanged() { return std::exchange(m_catalogChanged, false); }
+    // What the pulls stored since the last call (which rows, or a whole
+    // change); clears it. Set alongside takeCatalogChanged().
+    CatalogChange takeCatalogChange() { return std::exchange(m_catalogChange, CatalogChange()); }
     // The pages one pull reads of a scope at most (kPageLimit unless a test
     // wants a smaller catalog to span several pulls).
     void setPageLimit(int pages) { m_pageLimit = pages > 0 ? pages : kPageLimit; }
@@ -175,6 +199,9 @@ private:
     int m_pageLimit = kPageLimit;
     bool m_pullStoppedAtLimit = false;
     bool m_catalogChanged = false;
+    CatalogChange m_catalogChange;
+    std::vector<RefusedRow> m_refusedRows;
+    std::vector<HeldScope> m_heldScopes;
     // Bytes of row text stored since the log was last folded into the file.
     qsizetype m_bytesSinceCheckpoint = 0;
 };

@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <string_view>
 
 using namespace pos;
 
@@ -52,15 +53,20 @@ TEST(ParseJson, NestingIsBounded)
 
 TEST(ParseJson, BadTextIsTheCallersFormatError)
 {
-    const char* cases[] = {"", "{", "{\"a\":1e400}", "[-1e999]", "nul", "{\"a\":1} x"};
-    for (const char* text : cases) {
-        SCOPED_TRACE(text);
+    using namespace std::string_view_literals;
+    // The JSON library takes a raw NUL for the end of the text: what follows
+    // one would pass unread.
+    const std::string_view cases[] = {"",          "{",         "{\"a\":1e400}",   "[-1e999]",
+                                      "nul",       "{\"a\":1} x", "{\"a\":1}\0\0x"sv, "{\"a\":1}\0"sv,
+                                      "[1,\0 2]"sv};
+    for (const std::string_view text : cases) {
+        SCOPED_TRACE(std::string(text));
         try {
             parseJson(text, QStringLiteral("stored shift"));
             ADD_FAILURE() << "parsed";
         } catch (const FormatError& e) {
             EXPECT_TRUE(e.message().startsWith("stored shift is not valid JSON: "));
-            EXPECT_EQ(e.source(), QString::fromUtf8(text));
+            EXPECT_EQ(e.source(), QString::fromUtf8(text.data(), qsizetype(text.size())));
         }
         EXPECT_FALSE(tryParseJson(text).has_value());
     }

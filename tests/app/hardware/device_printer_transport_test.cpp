@@ -1,6 +1,7 @@
 #include "fake_print_channel.h"
 
 #include "async_wait.h"
+#include "refusing_port.h"
 #include "fake_printer/fake_printer.h"
 #include "hardware/device_printer_transport.h"
 #include "hardware/job_for.h"
@@ -111,10 +112,9 @@ TEST_F(TransportTest, NetworkJobCutShortIsAnError)
 
 TEST_F(TransportTest, NetworkFailuresAreUnreachable)
 {
-    QTcpServer closed;
-    closed.listen(QHostAddress::LocalHost);
-    const QString dead = QStringLiteral("127.0.0.1:%1").arg(closed.serverPort());
-    closed.close();
+    const test::RefusingPort closed;
+    ASSERT_NE(closed.port(), 0);
+    const QString dead = QStringLiteral("127.0.0.1:%1").arg(closed.port());
     for (const QString& address : {dead, QStringLiteral(":9100"), QString()}) {
         SCOPED_TRACE(address.toStdString());
         const auto error = sendError(transport(PrinterKind::network, address));
@@ -156,10 +156,9 @@ TEST_F(TransportTest, NetworkProbeReadsThePaperSensor)
     }
     EXPECT_TRUE(printer.jobs().isEmpty());
 
-    QTcpServer closed;
-    closed.listen(QHostAddress::LocalHost);
-    const QString dead = QStringLiteral("127.0.0.1:%1").arg(closed.serverPort());
-    closed.close();
+    const test::RefusingPort closed;
+    ASSERT_NE(closed.port(), 0);
+    const QString dead = QStringLiteral("127.0.0.1:%1").arg(closed.port());
     const PrinterProbe offline = test::await(transport(PrinterKind::network, dead).probe());
     EXPECT_EQ(offline.health, PrinterHealth::offline);
     EXPECT_TRUE(offline.detail.has_value());

@@ -221,6 +221,8 @@ protected:
         kiosk->setCardTerminal([t = terminal](ManualTerminal::AskCode) -> std::shared_ptr<PaymentTerminal> { return t; });
     }
 
+    void chargedThenChanged(const std::function<void()>& whileHeld, const std::function<void()>& thenGuest = {});
+
     CatalogParts parts;
     FakeLoopTimer* idle = nullptr;
     std::shared_ptr<ScriptedPaymentTerminal> terminal;
@@ -531,6 +533,83 @@ TEST_F(KioskTest, ACardChargedForASaleThatFailedIsNotChargedAgain)
     EXPECT_EQ(terminal->chargedIds().size(), 1) << "the card is charged once";
     EXPECT_EQ(textOf(kiosk_keys::doneText), QStringLiteral("Paid. Watch for your number on the ready board."));
     EXPECT_TRUE(controller->lateCardApprovals().isEmpty());
+}
+
+// The card was charged and that charge can no longer pay the order as it
+// stands: the guest is never charged a second time for it. The order goes
+// to the counter with the charge kept for the cashier, and the guest reads
+// what happened. `whileHeld` runs while the card is on the terminal;
+// `thenGuest`, when given, after the refused sale, before the guest taps Pay
+// again.
+void KioskTest::chargedThenChanged(const std::function<void()>& whileHeld, const std::function<void()>& thenGuest)
+{
+    openShift();
+    KioskScreen* kiosk = open();
+    useTerminal(kiosk);
+    ASSERT_TRUE(tap(kiosk_keys::english));
+    add("juice");
+    add("chicken");
+    const QString localId = current()->localId;
+    terminal->answerLate(ScriptedPaymentTerminal::approved(QStringLiteral("RRN-1")));
+    openCart();
+    ASSERT_TRUE(tap(kiosk_keys::card));
+    ASSERT_TRUE(waitFor([&] { return terminal->holding(); }));
+    ASSERT_TRUE(current() && current()->id);
+    whileHeld();
+    terminal->release();
+    if (thenGuest) {
+        ASSERT_TRUE(waitFor([&] { return shown(kiosk_keys::browse) && enabled(kiosk_keys::pay); }));
+        thenGuest();
+        openCart();
+        ASSERT_TRUE(tap(kiosk_keys::card));
+    }
+    ASSERT_TRUE(waitFor([&] { return shown(kiosk_keys::done); })) << textOf(kiosk_keys::error).toStdString();
+    EXPECT_EQ(terminal->chargedIds().size(), 1) << "the guest's card is charged once";
+    ASSERT_EQ(controller->lateCardApprovals().size(), 1) << "the charge waits for the cashier";
+    EXPECT_EQ(controller->lateCardApprovals().first().charge.amount, Dec::parse("30.50"));
+    EXPECT_TRUE(store->docs(10).empty()) << "no sale was made here";
+    ASSERT_TRUE(rest->byLocal(localId));
+    EXPECT_TRUE(rest->byLocal(localId)->isActive()) << "the order waits at the counter";
+    EXPECT_EQ(textOf(kiosk_keys::doneText),
+              QStringLiteral("Your card was charged 30.50 riyals, but your order could not be finished here. Show "
+                             "this number at the counter: the cashier finishes your order with that payment, and "
+                             "you are not charged again."));
+    EXPECT_TRUE(idleRunning(KioskScreen::kDoneMs));
+    settings.setLocale(QStringLiteral("ar"));
+    settle();
+    EXPECT_TRUE(textOf(kiosk_keys::doneText).startsWith(QStringLiteral("انخصم من بطاقتك ")))
+        << textOf(kiosk_keys::doneText).toStdString();
+    // The done view times out: the next guest starts afresh, nothing more is charged.
+    idle->fire();
+    ASSERT_TRUE(waitFor([&] { return shown(kiosk_keys::attract); }));
+    EXPECT_EQ(controller->lateCardApprovals().size(), 1);
+    EXPECT_EQ(terminal->chargedIds().size(), 1);
+}
+
+TEST_F(KioskTest, ACardChargedWhileTheBackOfficeVoidedADishSendsTheOrderToTheCounter)
+{
+    chargedThenChanged([this] {
+        Json& there = office.state().restaurant.orders[*current()->id];
+        for (Json& item : there["items"]) {
+            if (item.value("productId", "") == "chicken")
+                item["status"] = "void";
+        }
+    });
+}
+
+TEST_F(KioskTest, ADishAddedAfterACardWasChargedSendsTheOrderToTheCounter)
+{
+    chargedThenChanged(
+        [this] {
+            // The sale is refused for the till's cart, not for the order.
+            controller->cart().addCustom(QStringLiteral("رسوم"), Dec::of(1));
+            controller->cartChanged();
+        },
+        [this] {
+            const std::size_t before = current()->live().size();
+            add("kunafa");
+            ASSERT_TRUE(waitFor([&] { return current()->live().size() > before; }));
+        });
 }
 
 TEST_F(KioskTest, AChargedCardLeftBehindGoesToTheLateApprovals)

@@ -608,6 +608,77 @@ TEST_F(KitchenScreenTest, OnlyTheCardsInViewAreBuilt)
     EXPECT_EQ(find<TicketRow>(keys::tickets)->offset(), offset);
 }
 
+// A burst of live tickets among those shown is read and sorted into the
+// list a turn's worth at a time before the screen is built again: new
+// tickets, rewrites of shown ones (some turned urgent, some fired earlier)
+// and bumps; the screen then lists them in the order a fresh sort gives.
+TEST_F(KitchenScreenTest, ABurstReadAheadOfTheRebuildIsListedInTheOrderOfAFreshSort)
+{
+    setLanguage(QStringLiteral("en"));
+    load(Json::array());
+    open();
+    struct Listed {
+        bool priority = false;
+        int ageSec = 0;
+        bool bumped = false;
+    };
+    std::map<QString, Listed> expected;
+    const auto push = [&](int n, bool priority, int ageSec, const char* status = "new") {
+        const std::string id = "t" + std::to_string(n);
+        office.live().push(QStringLiteral("ticket.new"),
+                           kdsTicket(id.c_str(), n % 3 ? "s-grill" : "s-drinks", ageSec, status, Json::array(),
+                                     Json{{"priority", priority}}));
+        expected[QString::fromStdString(id)] = {priority, ageSec, std::string_view(status) == "bumped"};
+    };
+    const auto active = [&] {
+        std::size_t n = 0;
+        for (const auto& [key, listed] : expected)
+            n += listed.bumped ? 0 : 1;
+        return n;
+    };
+    // Shown first; several share an age, so the key orders them.
+    for (int i = 0; i < 300; ++i)
+        push(i, i % 37 == 0, 600 - i % 50);
+    ASSERT_TRUE(waitFor([&] { return kds()->viewList().size() == 300; }));
+
+    for (int i = 300; i < 2500; ++i)
+        push(i, i % 101 == 0, 1 + (i * 7) % 400);
+    for (int i = 1; i < 300; i += 3)
+        push(i, i % 2 == 0, 900 - i);
+    for (int i = 2; i < 300; i += 7)
+        push(i, false, 10, "bumped");
+    // The last event, a bump, is in.
+    ASSERT_TRUE(waitFor([&] {
+        const auto last = rest->tickets().find(QStringLiteral("t296"));
+        return last == rest->tickets().end() || rows::textAt(last->second, "status") == u"bumped";
+    }));
+    const QString summary = QString::number(active()) + QStringLiteral(" tickets");
+    // Past a thousand tickets the screen follows on its one-second repaint.
+    QMetaObject::invokeMethod(kds()->repaintTimer(), "timeout", Qt::DirectConnection);
+    ASSERT_TRUE(waitFor([&] { return textOf(keys::summary).startsWith(summary); }))
+        << textOf(keys::summary).toStdString();
+
+    std::vector<std::pair<QString, Listed>> sorted;
+    for (const auto& entry : expected) {
+        if (!entry.second.bumped)
+            sorted.push_back(entry);
+    }
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+        if (a.second.priority != b.second.priority)
+            return a.second.priority;
+        if (a.second.ageSec != b.second.ageSec)
+            return a.second.ageSec > b.second.ageSec;
+        return a.first < b.first;
+    });
+    QStringList order;
+    for (const auto& entry : sorted)
+        order.append(entry.first);
+    QStringList listed;
+    for (const KdsTicket& t : kds()->viewList())
+        listed.append(t.key);
+    EXPECT_EQ(listed, order);
+}
+
 // --- the ticket area's states -------------------------------------------------------
 
 TEST_F(KitchenScreenTest, TheTicketAreaShowsTheFirstStateThatApplies)

@@ -8,6 +8,7 @@
 #include "choice_roles.h"
 #include "screen_walk.h"
 
+#include "t1_ui/components/t1_inline_alert.h"
 #include "t1_ui/forms/t1_input_core.h"
 
 #include <QAccessible>
@@ -372,6 +373,34 @@ TEST_F(LanScreenTest, AMainDeviceWhoseHubCannotStartShowsLost)
     EXPECT_EQ(rest->lanStatus(), LanStatus::lost);
     EXPECT_EQ(badgeText(), "Lost the connection to the main device");
     EXPECT_EQ(badge()->tone(), t1ui::T1ToneName::warn);
+    // Beside the badge: the hub could not start, why, and the setting that
+    // names the port.
+    const QString port = QString::number(taken.serverPort());
+    const auto hubError = [&] {
+        settle();
+        auto* alert = find<t1ui::T1InlineAlert>(QStringLiteral("lan-hub-error"));
+        return alert && alert->isVisibleTo(root.get()) ? alert->message() : QString();
+    };
+    EXPECT_EQ(hubError(), QStringLiteral("This device's kitchen hub could not start: port %1 is taken by another program. "
+                                         "Close that program, or set T1_LAN_PORT to a free port on every device of the "
+                                         "branch, then save again.")
+                              .arg(port));
+    EXPECT_TRUE(reports.contains(QStringLiteral("restaurant: kitchen hub server"))) << reports.join(u',').toStdString();
+    setLanguage(QStringLiteral("ar"));
+    open();
+    const QString ar = hubError();
+    EXPECT_TRUE(ar.startsWith(QStringLiteral("ما اشتغلت شبكة المطبخ على هذا الجهاز"))) << ar.toStdString();
+    EXPECT_TRUE(ar.contains(port) && ar.contains(QStringLiteral("T1_LAN_PORT"))) << ar.toStdString();
+    picture(QStringLiteral("lan_hub_port_taken_ar"));
+
+    // Once the port is free and the role saved again, the hub runs and the
+    // line goes.
+    setLanguage(QStringLiteral("en"));
+    open();
+    rest->lanPort = 0; // the system picks a free one
+    ASSERT_TRUE(tap(lan_keys::save));
+    ASSERT_TRUE(waitFor([&] { return rest->lanStatus() == LanStatus::hub; }));
+    EXPECT_EQ(hubError(), QString());
 }
 
 // Without a cashier signed in, Save and the cashier-screen choice wait for a

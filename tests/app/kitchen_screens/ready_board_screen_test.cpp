@@ -372,6 +372,52 @@ TEST_F(ReadyBoardTest, EscapeOrATapBesideTheMenuClosesIt)
 
 // --- arrangement ----------------------------------------------------------------
 
+// A busy evening: 42 orders ready, readied in the order of their numbers.
+// Nobody scrolls a board, so at the sizes of the screens it is hung on the
+// numbers just called stay in view, the newest highlighted at the end, and
+// the oldest are the ones that give way.
+TEST_F(ReadyBoardTest, TheNewestReadyNumbersStayInViewWhenNotAllFit)
+{
+    Json board = Json::array();
+    for (int i = 1; i <= 42; ++i) {
+        const std::string at = QStringLiteral("2026-12-18T%1:%2:00Z")
+                                   .arg(10 + i / 60, 2, 10, QLatin1Char('0'))
+                                   .arg(i % 60, 2, 10, QLatin1Char('0'))
+                                   .toStdString();
+        board.push_back(entry(("o" + std::to_string(i)).c_str(), std::to_string(i).c_str(), "ready", at.c_str()));
+    }
+    board.push_back(entry("p1", "50", "fired"));
+    const QSize sizes[] = {{1366, 768}, {1280, 720}, {1024, 768}, {600, 900}};
+    for (const QSize size : sizes) {
+        SCOPED_TRACE(size.width());
+        openLoaded(board, size.width(), size.height());
+        QWidget* panel = find(board_keys::ready);
+        ASSERT_NE(panel, nullptr);
+        // The tiles wholly in view, in reading order.
+        QStringList inView;
+        for (const QString& key : tilesOf(board_keys::ready)) {
+            auto* tile = find<BoardTile>(key);
+            if (tile->isVisibleTo(root.get()) && tile->visibleRegion().boundingRect() == tile->rect())
+                inView << key;
+            else
+                EXPECT_TRUE(tile->visibleRegion().isEmpty()) << key.toStdString() << " is cut";
+        }
+        ASSERT_FALSE(inView.isEmpty());
+        EXPECT_EQ(inView.last(), board_keys::readyTile(QStringLiteral("42"))) << inView.join(u' ').toStdString();
+        EXPECT_EQ(find<BoardTile>(inView.last())->look(), BoardTile::Look::newest);
+        // A run of the newest: from some number up to 42, none missing.
+        const int from = 43 - int(inView.size());
+        for (int i = 0; i < inView.size(); ++i)
+            EXPECT_EQ(inView.at(i), board_keys::readyTile(QString::number(from + i)));
+        EXPECT_GT(inView.size(), 1);
+        // The sound line stays at the bottom of the panel, below the tiles.
+        QWidget* line = find(board_keys::soundLine);
+        auto* newest = find<BoardTile>(inView.last());
+        EXPECT_LT(newest->mapTo(panel, QPoint(0, newest->height())).y(), line->mapTo(panel, QPoint(0, 0)).y());
+        snap(QStringLiteral("board-42-%1x%2").arg(size.width()).arg(size.height()));
+    }
+}
+
 TEST_F(ReadyBoardTest, PanelsAndTilesFollowTheWidth)
 {
     struct Case {

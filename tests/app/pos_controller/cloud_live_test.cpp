@@ -7,10 +7,12 @@
 #include <QCryptographicHash>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace pos::test {
 namespace {
@@ -207,6 +209,43 @@ TEST_F(CloudLiveTest, UnreadableMessagesAreDroppedAndTheLinkStays)
     office.live().push(QStringLiteral("order.paid"));
     ASSERT_TRUE(waitUntil([&] { return events.size() == 2; }));
     EXPECT_EQ(events, (QStringList{"hello", "order.paid"}));
+    EXPECT_EQ(statuses, QList<bool>{true});
+}
+
+// Thousands of events sent at once (more than one read of the socket takes
+// in) all reach the listener, in order, with the loop turning meanwhile; a
+// message just inside the bound still gets through after them.
+TEST_F(CloudLiveTest, ABurstSentAtOnceIsHandedOnWholeAndInOrderAsTheLoopTurns)
+{
+    make();
+    std::vector<int> seen;
+    std::vector<int> turnOf;
+    int turns = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
+    QObject::connect(live.get(), &CloudLive::events, [&](const Json& e) {
+        if (e.value("type", std::string()) == "n") {
+            seen.push_back(e["data"].value("i", -1));
+            turnOf.push_back(turns);
+        }
+    });
+    live->connect();
+    ASSERT_TRUE(waitUntil([&] { return live->connected(); }));
+    ticker.start();
+    constexpr int kBurst = 20000;
+    const std::string pad(60, 'x');
+    for (int i = 0; i < kBurst; ++i)
+        office.live().push(QStringLiteral("n"), {{"i", i}, {"pad", pad}});
+    const QString big = QStringLiteral("{\"type\":\"big\",\"data\":{\"pad\":\"")
+        + QString(CloudLive::kMaxMessageBytes - 64, QLatin1Char('a')) + QStringLiteral("\"}}");
+    office.live().sendText(big);
+    ASSERT_TRUE(waitUntil([&] { return events.contains(QStringLiteral("big")); }, 60000));
+    ASSERT_EQ(seen.size(), std::size_t(kBurst));
+    for (int i = 0; i < kBurst; ++i)
+        ASSERT_EQ(seen[std::size_t(i)], i);
+    EXPECT_GT(turnOf.back(), turnOf.front());
+    EXPECT_EQ(events.back(), QStringLiteral("big"));
     EXPECT_EQ(statuses, QList<bool>{true});
 }
 

@@ -75,8 +75,15 @@ protected:
             await(controller->shutdown());
             controller.reset();
         }
-        auto hubPtr = std::make_unique<FakeDisplayHub>();
-        hub = hubPtr.get();
+        std::unique_ptr<DisplayHub> hubPtr;
+        hub = nullptr;
+        if (makeHub) {
+            hubPtr = makeHub();
+        } else {
+            auto fake = std::make_unique<FakeDisplayHub>();
+            hub = fake.get();
+            hubPtr = std::move(fake);
+        }
         auto timerPtr = std::make_unique<FakeLoopTimer>();
         timer = timerPtr.get();
         auto cardTimerPtr = std::make_unique<FakeLoopTimer>();
@@ -182,7 +189,9 @@ protected:
     FakePrinter printer;
     std::unique_ptr<SqlitePosStore> store;
     std::unique_ptr<PosController> controller;
-    FakeDisplayHub* hub = nullptr;
+    FakeDisplayHub* hub = nullptr; // none while makeHub makes the hub
+    // Set before SetUp to give the till a hub of the test's own (a real one).
+    std::function<std::unique_ptr<DisplayHub>()> makeHub;
     FakeLoopTimer* timer = nullptr;
     // The card charge's time limit: it passes only when the test fires it.
     FakeLoopTimer* cardTimer = nullptr;

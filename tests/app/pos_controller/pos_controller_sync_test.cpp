@@ -1,6 +1,7 @@
 #include "controller_fixture.h"
 
 #include "store/store_error.h"
+#include "sync/catalog_loader.h"
 #include "t1_api/t1_api_exception.h"
 
 using namespace pos;
@@ -486,6 +487,97 @@ TEST_F(CatalogReloadTest, APullThatStoresNothingNewKeepsTheCatalog)
     EXPECT_NE(controller->catalog().productById(QStringLiteral("p-new")), nullptr);
 }
 
+// A pull that stores a few changed rows patches the catalog in use: its
+// other products stay shared (a second whole catalog beside it would double a
+// big shop's memory), and the till sells what changed at once. A listing
+// that empties a scope builds the catalog whole, without what it dropped.
+TEST_F(CatalogReloadTest, APullOfAFewChangedRowsPatchesTheCatalogInUse)
+{
+    await(controller->init());
+    pairDemo();
+    make();
+    await(controller->init());
+    await(controller->settle());
+    ASSERT_TRUE(controller->online());
+    for (const char* id : {"p-tea", "p-milk", "p-bread"}) {
+        office.state().sync.putRow(QStringLiteral("products"),
+                                   Json{{"id", id}, {"name_ar", std::string("صنف ") + id}, {"sale_price", "3.00"}});
+    }
+    await(controller->pullCatalog());
+    const qsizetype count = controller->catalog().productCount();
+    ASSERT_GE(count, 3);
+    ASSERT_TRUE(controller->catalog().patchedIds().isEmpty()) << "the first products are built whole";
+    const QString a = controller->catalog().products()[0].id;
+    const QString b = controller->catalog().products()[1].id;
+    const QString code = QStringLiteral("777001");
+    auto rowOf = [this](const QString& id) {
+        for (const auto& row : office.state().sync.catalog[QStringLiteral("products")]) {
+            if (row.json.value("id", "") == id.toStdString())
+                return row.json;
+        }
+        ADD_FAILURE() << "no row " << id.toStdString();
+        return nlohmann::ordered_json::object();
+    };
+    const auto sameAsWhole = [this](const Catalog& c) {
+        const Catalog whole = CatalogLoader::load(store->database().path(), c.branchId());
+        QStringList patchedOrder, wholeOrder;
+        for (const Product& p : c.products())
+            patchedOrder.append(p.id + QLatin1Char('=') + p.salePrice);
+        for (const Product& p : whole.products())
+            wholeOrder.append(p.id + QLatin1Char('=') + p.salePrice);
+        EXPECT_EQ(patchedOrder, wholeOrder) << "the products in Arabic-name order, as a whole build gives them";
+    };
+
+    // A price changed, a barcode given, a product added.
+    auto rowA = rowOf(a);
+    rowA["sale_price"] = "77.00";
+    rowA["barcodes"] = nlohmann::ordered_json::array({{{"code", code.toStdString()}}});
+    office.state().sync.putRow(QStringLiteral("products"), rowA);
+    office.state().sync.putRow(QStringLiteral("products"), Json{{"id", "p-new"}, {"name_ar", "قهوة عربية مختصة"},
+                                                                {"sale_price", "5"}, {"barcodes", {Json{{"code", "999000"}}}}});
+    await(controller->pullCatalog());
+    {
+        const Catalog& c = controller->catalog();
+        EXPECT_EQ(c.patchedIds(), QSet<QString>({a, QStringLiteral("p-new")}));
+        EXPECT_EQ(c.sharedProductCount(), count);
+        EXPECT_EQ(c.productCount(), count + 1);
+        EXPECT_EQ(c.productById(a)->salePrice, QStringLiteral("77.00"));
+        ASSERT_TRUE(c.lookup(code));
+        EXPECT_EQ(c.lookup(code)->product.id, a);
+        ASSERT_TRUE(c.lookup(QStringLiteral("999000")));
+        EXPECT_EQ(c.lookup(QStringLiteral("999000"))->product.id, QStringLiteral("p-new"));
+        ASSERT_EQ(c.search(QStringLiteral("قهوة عربية مختصة")).size(), 1);
+        sameAsWhole(c);
+    }
+
+    // The barcode moves to another product: a patch of the patched catalog.
+    rowA["barcodes"] = nlohmann::ordered_json::array();
+    auto rowB = rowOf(b);
+    rowB["barcodes"].push_back({{"code", code.toStdString()}});
+    office.state().sync.putRow(QStringLiteral("products"), rowA);
+    office.state().sync.putRow(QStringLiteral("products"), rowB);
+    await(controller->pullCatalog());
+    {
+        const Catalog& c = controller->catalog();
+        EXPECT_EQ(c.patchedIds(), QSet<QString>({a, b, QStringLiteral("p-new")}));
+        EXPECT_EQ(c.sharedProductCount(), count) << "still the products built at the start";
+        ASSERT_TRUE(c.lookup(code));
+        EXPECT_EQ(c.lookup(code)->product.id, b) << "the barcode moved";
+        EXPECT_EQ(c.productById(a)->salePrice, QStringLiteral("77.00"));
+        sameAsWhole(c);
+    }
+
+    office.state().sync.removeRow(QStringLiteral("products"), b);
+    await(controller->pullCatalog());
+    const Catalog& c = controller->catalog();
+    EXPECT_TRUE(c.patchedIds().isEmpty()) << "a scope listed anew is built whole";
+    EXPECT_EQ(c.productById(b), nullptr) << "the till no longer sells what the store no longer holds";
+    EXPECT_FALSE(c.lookup(code));
+    EXPECT_EQ(c.productCount(), count);
+    for (const Product& p : c.search(QString()))
+        EXPECT_NE(p.id, b);
+}
+
 TEST_F(CatalogReloadTest, ACatalogThatCannotBeReadFailsTheStartAfterThePinScreen)
 {
     await(controller->init());
@@ -501,3 +593,95 @@ TEST_F(CatalogReloadTest, ACatalogThatCannotBeReadFailsTheStartAfterThePinScreen
 }
 
 } // namespace
+
+namespace {
+
+Json product(const char* id)
+{
+    return Json{{"id", id}, {"name_ar", "شاي"}, {"sale_price", "3"}};
+}
+
+} // namespace
+
+// A catalog row that is not a catalog row is left out and reported, and the
+// rest of its page is sold. A page that does not read is reported at every
+// pull and shown as holding its scope up, while the till stays online.
+TEST_F(SyncControlTest, BadCatalogRowsAndPagesAreReportedNotSwallowed)
+{
+    FakeSyncState& sync = office.state().sync;
+    sync.putRow(QStringLiteral("products"), product("g1"));
+    sync.putRawRow(QStringLiteral("products"), "[1]");
+    sync.putRow(QStringLiteral("products"), product("g2"));
+    reports.clear();
+    await(controller->pullCatalog());
+    EXPECT_NE(controller->catalog().productById(QStringLiteral("g1")), nullptr);
+    EXPECT_NE(controller->catalog().productById(QStringLiteral("g2")), nullptr);
+    EXPECT_EQ(reports, QStringList{QStringLiteral("catalog row refused")});
+    EXPECT_EQ(controller->catalogRowsRefused(), 1);
+    EXPECT_TRUE(controller->catalogHeldUp().isEmpty());
+
+    sync.putRawRow(QStringLiteral("products"), R"({"id":"g3","sale_price":1e400})");
+    sync.putRow(QStringLiteral("products"), product("g4"));
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        reports.clear();
+        await(controller->pullCatalog());
+        EXPECT_EQ(reports, QStringList{QStringLiteral("catalog page unreadable")});
+        EXPECT_EQ(controller->catalogHeldUp(), QStringList{QStringLiteral("products")});
+        EXPECT_TRUE(controller->online());
+        EXPECT_FALSE(controller->pullingCatalog());
+    }
+    EXPECT_EQ(controller->catalog().productById(QStringLiteral("g4")), nullptr) << "held up with its page";
+
+    // The back office mends the row: the scope moves on.
+    sync.catalog[QStringLiteral("products")].removeIf([](const FakeSyncState::Row& row) { return row.raw.has_value(); });
+    sync.putRow(QStringLiteral("products"), product("g3"));
+    reports.clear();
+    await(controller->pullCatalog());
+    EXPECT_TRUE(reports.isEmpty());
+    EXPECT_TRUE(controller->catalogHeldUp().isEmpty());
+    EXPECT_NE(controller->catalog().productById(QStringLiteral("g4")), nullptr);
+}
+
+// What the back office sends never ends a tick: a reply the till cannot
+// read is reported and the tick goes on with its next steps, so the
+// five-minute refresh of the settings and the staff still comes.
+TEST_F(SyncControlTest, AnUnreadableReplyDoesNotEndTheTick)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+    };
+    const Case cases[] = {
+        {"a catalog row that is a list",
+         [this] { office.state().sync.putRawRow(QStringLiteral("products"), "[1]"); }},
+        {"a push answer of the wrong shape",
+         [this] {
+             signIn();
+             queue(QStringLiteral("drawer_op"), Json{{"kind", "no_sale"}});
+             office.state().sync.pushFault = [] {
+                 return std::optional<FakePushFault>(FakePushFault{false, FakeReply::json(Json{{"results", 5}})});
+             };
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        office.clearRequests();
+        // As the loop's timer runs them: a tick that ends in an error is
+        // counted, and the next one starts afresh.
+        int ended = 0;
+        for (int i = 0; i < 40; ++i) {
+            try {
+                await(controller->tick());
+            } catch (const std::exception&) {
+                ++ended;
+            }
+        }
+        EXPECT_EQ(ended, 0);
+        EXPECT_EQ(office.requestsTo(QStringLiteral("/v1/pos/settings")).size(), 2);
+        EXPECT_EQ(office.requestsTo(QStringLiteral("/v1/pos/staff")).size(), 2);
+        EXPECT_TRUE(controller->online());
+        office.state().sync.pushFault = nullptr;
+    }
+}

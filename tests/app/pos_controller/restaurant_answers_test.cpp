@@ -47,30 +47,17 @@ protected:
         RestaurantFixture::TearDown();
     }
 
-    // The back office applies the next POSTs to a path ending so (and the
-    // network's resend of each) but the connection drops before any answer.
+    // The back office applies the next POSTs to a path ending so, but the
+    // connection closes before any answer; a request sent again is applied
+    // again.
     void loseAnswers(const QString& pathEnd, int count)
     {
-        office.setLever([this, pathEnd, count](FakeRequest& request, const std::function<FakeReply()>& route) mutable {
-            if (request.method != "POST" || !request.path.endsWith(pathEnd))
-                return route();
-            const QByteArray signature = request.body;
-            if (signature == m_lastLost) {
-                m_lastLost.clear();
-                return FakeReply::dropped();
-            }
-            if (count == 0)
-                return route();
-            route();
-            m_lastLost = signature;
-            --count;
-            return FakeReply::dropped();
-        });
+        office.loseAnswers([pathEnd](const FakeRequest& r) { return r.method == "POST" && r.path.endsWith(pathEnd); },
+                           count);
     }
     void answersComeBack()
     {
         office.setLever({});
-        m_lastLost.clear();
         await(controller->tick());
         ASSERT_TRUE(controller->online());
     }
@@ -84,9 +71,6 @@ protected:
         }
         return out;
     }
-
-private:
-    QByteArray m_lastLost;
 };
 
 TEST_F(RestaurantAnswersTest, ANewOrderWhoseAnswerWasLostIsNotMadeTwice)

@@ -1,6 +1,6 @@
 // Two tills and two users take, change and move restaurant orders at random
-// while the back office refuses, fails, applies without answering and goes
-// out of reach; once the faults stop and the outboxes drain, the back
+// while the back office refuses, fails, applies without answering (taking
+// whatever is sent again as new) and goes out of reach; once the faults stop and the outboxes drain, the back
 // office's orders must hold exactly what the tills did, in the order they
 // did it.
 
@@ -166,14 +166,6 @@ protected:
                                             QStringLiteral("The order is closed."));
             }
         }
-        // The network resends a request whose connection dropped before any
-        // answer; the resend is dropped too, not applied twice.
-        const QByteArray signature = request.method + ' ' + request.path.toUtf8() + ' ' + request.body;
-        if (!lastDropped.isEmpty() && signature == lastDropped) {
-            lastDropped.clear();
-            return FakeReply::dropped();
-        }
-        lastDropped.clear();
         if (fault == Fault::none || fault == Fault::offline || !orderPath(request.path) || roll(2) != 0)
             return route();
         ++faultsShown[fault];
@@ -184,10 +176,16 @@ protected:
                                     QStringLiteral("The order is busy."));
         case Fault::fail:
             return FakeReply::error(503, QStringLiteral("server.unavailable"));
-        case Fault::applyThenDrop:
-            route();
-            lastDropped = signature;
-            return FakeReply::dropped();
+        case Fault::applyThenDrop: {
+            // Applied, then the connection closes unanswered (or after bytes
+            // that are no HTTP answer); whatever comes again afterwards is
+            // applied again, as by a back office that keeps no record of
+            // the requests it took.
+            const FakeRequest* taken = &request;
+            const auto loss = faultsShown[fault] % 2 == 0 ? FakeBackOffice::Loss::closed : FakeBackOffice::Loss::notHttp;
+            office.loseAnswers([taken](const FakeRequest& r) { return &r == taken; }, 1, loss);
+            return route();
+        }
         default:
             return route();
         }
@@ -642,6 +640,40 @@ protected:
             EXPECT_EQ(sold, held) << describe(o.localId);
             paidBills.push_back(*o.id);
         };
+        // Pay's own read of the order is answered late: meanwhile the other
+        // device adds a dish and this till's open-orders refresh merges it.
+        // The late answer, made before the dish, takes nothing off the
+        // till's order: the payment is refused as changed, and the bill the
+        // cashier then pays holds the dish.
+        const auto lateRead = [&](int t, int other, const QString& localId) {
+            try {
+                await(restOf(t).preparePay(localId));
+            } catch (const PosError& e) {
+                if (e.code() != u"pos.order_changed_elsewhere")
+                    throw;
+                await(restOf(t).preparePay(localId));
+            }
+            const RestOrder before = *restOf(t).byLocal(localId);
+            const QString path = QStringLiteral("/v1/orders/") + *before.id;
+            const auto reads = office.requestsTo(path).size();
+            office.holdNext(path);
+            QCoro::Task<IssuedDoc> paying =
+                restOf(t).pay(localId, {Tender{QStringLiteral("cash"), before.total() + Dec::of(100)}});
+            ASSERT_TRUE(spinUntil([&] { return office.requestsTo(path).size() > reads; })) << describe(localId);
+            restOf(other).addItem(localId, chaosDish(roll(4)), 1, std::nullopt);
+            await(restOf(other).send(localId, std::nullopt, true));
+            await(restOf(other).flush());
+            await(restOf(t).refreshOrders());
+            const bool merged = restOf(t).byLocal(localId)->live().size() > before.live().size();
+            office.releaseHeld();
+            note(QStringLiteral("  late answer to the read of %1 on till %2, dish %3").arg(shortId(localId)).arg(t)
+                     .arg(merged ? QStringLiteral("merged") : QStringLiteral("not merged")));
+            const PosError refused = refusal(std::move(paying));
+            if (merged) {
+                EXPECT_EQ(refused.code(), u"pos.order_changed_elsewhere") << describe(localId);
+                EXPECT_EQ(restOf(t).byLocal(localId)->live().size(), before.live().size() + 1) << describe(localId);
+            }
+        };
         std::vector<QString> ids;
         for (const auto& [localId, unused] : model)
             ids.push_back(localId);
@@ -665,12 +697,17 @@ protected:
                 } else {
                     // Sometimes the other device adds a dish just before the
                     // guest pays, and this till does not hear of it.
-                    if (const std::optional<RestOrder> there = restOf(other).byLocal(localId);
-                        there && there->isActive() && roll(3) == 0) {
+                    const std::optional<RestOrder> there = restOf(other).byLocal(localId);
+                    const int pick = roll(3);
+                    if (there && there->isActive() && pick == 0) {
                         restOf(other).addItem(localId, chaosDish(roll(4)), 1, std::nullopt);
                         await(restOf(other).send(localId, std::nullopt, true));
                         await(restOf(other).flush());
                         note(QStringLiteral("  till %1 added a dish to %2 first").arg(other).arg(shortId(localId)));
+                    } else if (there && there->isActive() && pick == 1 && roll(2) == 0) {
+                        lateRead(t, other, localId);
+                        if (HasFatalFailure())
+                            return;
                     }
                     payOn(t, *o);
                 }
@@ -708,7 +745,6 @@ protected:
             if (s % 5 == 0) {
                 fault = static_cast<Fault>(roll(5));
                 offlineTill = roll(2);
-                lastDropped.clear();
                 note(QStringLiteral("fault %1 (till %2 offline)").arg(QString::fromLatin1(faultName(fault))).arg(offlineTill));
             }
             const int t = roll(2);
@@ -745,7 +781,6 @@ protected:
     QRandomGenerator rng;
     Fault fault = Fault::none;
     int offlineTill = 0;
-    QByteArray lastDropped;
     // What happened, printed when the run fails.
     QStringList journal;
     std::map<Fault, int> faultsShown;

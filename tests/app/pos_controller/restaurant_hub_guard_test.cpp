@@ -264,6 +264,72 @@ TEST_F(RestaurantHubGuardTest, AFullHubRefusesFiresAndItsWelcomeStillFitsADevice
     EXPECT_EQ(open, taken);
 }
 
+// One paired device cannot fill the kitchen for every device: once its own
+// open tickets fill its share, its fires are refused while another device's,
+// and the hub device's own, are taken, and the hub's cashier learns which
+// device it is. The hub knows whose tickets it holds after a restart too.
+TEST_F(RestaurantHubGuardTest, OneDeviceFillsOnlyItsShareOfTheKitchenAcrossARestart)
+{
+    startHub();
+    const auto linked = [&](const QString& id) {
+        auto peer = std::make_unique<RawLanPeer>(rest->hubPort(), QStringLiteral("127.0.0.1"));
+        EXPECT_TRUE(peer->upgrade());
+        Json hello = peerHello(QStringLiteral("waiter"), id);
+        hello["name"] = "Waiter " + id.toStdString();
+        peer->sendJson(hello);
+        EXPECT_TRUE(waitFor([&] { return !peer->texts.isEmpty() || peer->closed; }));
+        return peer;
+    };
+    const std::string notes(200 * 1024, 'n');
+    int fires = 0;
+    const auto fire = [&](RawLanPeer& peer) {
+        Json frame = fireFrame(QStringLiteral("f%1").arg(++fires));
+        frame["fire"]["notes"] = notes;
+        return rows::textAt(answerTo(peer, frame), "refused");
+    };
+    const auto ownFireTaken = [&] {
+        const RestOrder o = rest->newOrder(OrderType::takeaway);
+        Product burger;
+        burger.id = QStringLiteral("p-burger");
+        burger.nameAr = QStringLiteral("برجر");
+        burger.type = QStringLiteral("stocked");
+        burger.tracking = QStringLiteral("none");
+        burger.salePrice = QStringLiteral("10");
+        rest->addItem(o.localId, burger, 1, std::nullopt);
+        const std::uint64_t before = rest->lastRefusalSerial();
+        await(rest->send(o.localId));
+        return !rest->refusalSince(o.localId, before) && !rest->fireWaiting(o.localId);
+    };
+
+    auto runaway = linked(QStringLiteral("d1"));
+    int taken = 0;
+    QString refused;
+    for (int i = 0; i < 60 && refused.isEmpty(); ++i) {
+        refused = fire(*runaway);
+        taken += refused.isEmpty() ? 1 : 0;
+    }
+    EXPECT_EQ(refused, QString::fromLatin1(kLanHubFull));
+    EXPECT_LE(std::size_t(taken) * notes.size(), KitchenState::kMaxDeviceBytes + notes.size());
+    EXPECT_FALSE(rest->kitchenState()->full());
+    ASSERT_TRUE(rest->kitchenFiller());
+    EXPECT_EQ(rest->kitchenFiller()->device, QStringLiteral("d1"));
+    EXPECT_EQ(rest->kitchenFiller()->name, QStringLiteral("Waiter d1"));
+
+    auto other = linked(QStringLiteral("d2"));
+    EXPECT_EQ(fire(*other), QString());
+    EXPECT_TRUE(ownFireTaken());
+
+    // Restarted: the runaway's tickets are still its own.
+    runaway.reset();
+    other.reset();
+    startHub();
+    runaway = linked(QStringLiteral("d1"));
+    other = linked(QStringLiteral("d2"));
+    EXPECT_EQ(fire(*runaway), QString::fromLatin1(kLanHubFull));
+    EXPECT_EQ(fire(*other), QString());
+    EXPECT_TRUE(ownFireTaken());
+}
+
 // Frames for keys, orders and words the hub does not know change nothing:
 // they cost no save, no send and no rebuild of the hub device's own view.
 // Before, each one saved the state and rebuilt the view (1,400 rebuilds).
@@ -343,7 +409,10 @@ TEST_F(RestaurantHubGuardTest, BackOfficeTicketsPastTheHubsBoundAreLeftInTheFeed
     EXPECT_TRUE(rest->kitchenState()->ticket(QStringLiteral("t-0")));
     EXPECT_FALSE(rest->kitchenState()->ticket(QStringLiteral("t-%1").arg(burst - 1)));
     ASSERT_TRUE(waitUntil([&] { return reports.contains(QStringLiteral("restaurant: kitchen hub full")); }));
-    EXPECT_LE(reports.filter(QStringLiteral("restaurant: kitchen hub full")).size(), 5);
+    // Told at most once a turn of the loop the burst takes, and the live link
+    // hands on a turn's worth at a time: a slow machine takes more turns,
+    // but never one a ticket.
+    EXPECT_LT(reports.filter(QStringLiteral("restaurant: kitchen hub full")).size(), 300 / 10);
     ASSERT_TRUE(waitUntil([&] {
         return KitchenStore::stored(*store)->at("tickets").size() == std::size_t(KitchenState::kMaxActiveTickets);
     }));

@@ -1289,5 +1289,47 @@ TEST_F(RestaurantHubTest, AKitchenDisplayBackOnItsHubHoldsOneCopyOfEachTicket)
     EXPECT_EQ(rows::textAt(kitchen.rest->tickets().begin()->second, "orderLocalId"), localId);
 }
 
+// A display back on its hub keeps the live link it opened while the hub was
+// away (it serves again the moment the hub is lost), and takes no ticket
+// from it while the hub feeds it: the back office's copy of a ticket the hub
+// sent never stands beside the hub's.
+TEST_F(RestaurantHubTest, AKitchenDisplayBackOnItsHubKeepsItsLiveLinkAndTakesNoTicketFromIt)
+{
+    startHub();
+    const quint16 port = rest->hubPort();
+    await(rest->setLan(QStringLiteral("off"), QString(), QString()));
+    Peer& kitchen = peer(QStringLiteral("kitchen"),
+                         QStringLiteral(R"({"lanRole":"client","lanHost":"127.0.0.1","lanCode":"123456"})"));
+    kitchen.rest->lanPort = port;
+    await(kitchen.rest->start());
+    ASSERT_TRUE(waitUntil([&] { return kitchen.rest->liveUp(); }));
+
+    rest->lanPort = port;
+    await(rest->setLan(QStringLiteral("main"), QString(), QStringLiteral("123456")));
+    ASSERT_TRUE(waitUntil([&] { return kitchen.rest->lanStatus() == LanStatus::connected; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return rest->liveUp(); }));
+
+    // Each ticket event is held until the test lets it go: the back office
+    // tells both devices of the hub's order.
+    office.state().restaurant.kitchenEvents = FakeRestaurantState::KitchenEvents::held;
+    const QString localId = sendFrom(*rest, {"p-burger"});
+    ASSERT_TRUE(waitUntil([&] { return kitchen.rest->tickets().size() == 1; }));
+    EXPECT_EQ(office.releaseKitchenEvents(), 1);
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto& [key, ticket] : kitchen.rest->tickets())
+            if (!rows::textAt(ticket, "serverId").isEmpty())
+                return true;
+        return false;
+    }));
+    await(kitchen.rest->tick(false));
+    EXPECT_TRUE(kitchen.rest->liveUp());
+    QStringList keys;
+    for (const auto& [key, ticket] : kitchen.rest->tickets())
+        keys << key;
+    EXPECT_EQ(keys.size(), 1) << keys.join(u',').toStdString();
+    EXPECT_TRUE(keys.value(0).contains(u'|')) << keys.join(u',').toStdString();
+    EXPECT_EQ(rows::textAt(kitchen.rest->tickets().begin()->second, "orderLocalId"), localId);
+}
+
 } // namespace
 } // namespace pos::test

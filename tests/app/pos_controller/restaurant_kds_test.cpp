@@ -313,6 +313,48 @@ TEST_F(RestaurantKdsTest, ItemTotalsSumWhatIsStillToMake)
     EXPECT_EQ(totals[1].second, Dec::of(1));
 }
 
+// A ticket with a fire time of its own is read once and kept read; a refresh
+// that brings it back rewritten (a dish added or voided at the back office)
+// shows it as it is now, in the list and in the all-day count.
+TEST_F(RestaurantKdsTest, ARefreshThatRewritesATicketShowsItsNewItems)
+{
+    struct Case {
+        const char* name;
+        Json items;
+        QStringList names;
+        std::vector<std::pair<QString, Dec>> totals;
+    };
+    const Json burger = feedItem("i1", "برجر", "1");
+    const std::vector<Case> cases = {
+        {"a dish added", Json::array({burger, feedItem("i2", "بطاطس", "2")}), {"برجر", "بطاطس"},
+         {{QStringLiteral("بطاطس"), Dec::of(2)}, {QStringLiteral("برجر"), Dec::of(1)}}},
+        {"a dish voided", Json::array({feedItem("i1", "برجر", "1", "void")}), {"برجر"}, {}},
+    };
+    startAs(QStringLiteral("kitchen"));
+    for (const Case& c : cases) {
+        Json first = feedTicket("t1", "s-1", "new", Json::array({burger}));
+        first["ticket"]["firedAt"] = "2026-12-18T10:00:00Z";
+        feed(QStringLiteral("s-1"), Json::array({first}));
+        await(rest->refreshTickets());
+        ASSERT_EQ(ticket(QStringLiteral("t1")).items.size(), 1U) << c.name;
+        ASSERT_EQ(rest->itemTotals().size(), 1U) << c.name;
+
+        Json rewritten = first;
+        rewritten["items"] = c.items;
+        feed(QStringLiteral("s-1"), Json::array({rewritten}));
+        await(rest->refreshTickets());
+        QStringList names;
+        bool voided = false;
+        for (const KdsItem& item : ticket(QStringLiteral("t1")).items) {
+            names.append(item.nameAr);
+            voided = voided || item.isVoid();
+        }
+        EXPECT_EQ(names, c.names) << c.name;
+        EXPECT_EQ(voided, c.totals.empty()) << c.name;
+        EXPECT_EQ(rest->itemTotals(), c.totals) << c.name;
+    }
+}
+
 // --- actions ---------------------------------------------------------------------
 
 TEST_F(RestaurantKdsTest, TicketActionsChangeTheTicketLocallyAndReachTheBackOffice)
@@ -570,6 +612,61 @@ TEST_F(RestaurantKdsTest, LiveEventsFeedTheKitchenDisplayAndTheBoard)
     office.live().push(QStringLiteral("ticket.bumped"), {{"ticketId", "t1"}});
     ASSERT_TRUE(waitUntil([&] { return rest->activeTickets().size() == 1; }));
     EXPECT_EQ(rest->activeTickets().front().key, QStringLiteral("t1"));
+}
+
+// Thousands of tickets written between two reads of the list (new ones and
+// rewrites of held ones, some turned urgent or fired earlier) are merged
+// into the list made before; it must come out in the order a fresh sort
+// gives: urgent first, then the oldest, then by key.
+TEST_F(RestaurantKdsTest, TheListAfterThousandsOfWritesIsInTheOrderOfAFullSort)
+{
+    office.live().hello = true;
+    startAs(QStringLiteral("kitchen"));
+    const QDateTime base(QDate(2026, 12, 18), QTime(9, 0), Qt::UTC);
+    struct Shown {
+        bool priority;
+        QDateTime fired;
+    };
+    std::map<QString, Shown> expected;
+    const auto push = [&](int n, bool priority, int minutes, const char* status = "new") {
+        const std::string id = "t-" + std::to_string(n);
+        Json t = feedTicket(id.c_str(), n % 2 ? "s-1" : "s-2", status);
+        const QDateTime fired = base.addSecs(qint64(minutes) * 60);
+        t["ticket"]["priority"] = priority;
+        t["ticket"]["firedAt"] = fired.toString(Qt::ISODate).toStdString();
+        office.live().push(QStringLiteral("ticket.new"), t);
+        expected[QString::fromStdString(id)] = {priority, fired};
+    };
+    const auto heldT0 = [&](const char* status) {
+        const auto held = rest->tickets().find(QStringLiteral("t-0"));
+        return held != rest->tickets().end() && rows::textAt(held->second, "status") == QLatin1String(status);
+    };
+    // Several tickets fire in the same minute, so the key decides among them.
+    for (int i = 0; i < 300; ++i)
+        push(i, i % 37 == 0, i % 50);
+    ASSERT_TRUE(waitUntil([&] { return rest->tickets().size() == 300; }));
+    ASSERT_EQ(rest->activeTickets().size(), 300U);
+
+    for (int i = 300; i < 5000; ++i)
+        push(i, i % 101 == 0, (i * 7) % 400);
+    for (int i = 1; i < 300; i += 3)
+        push(i, i % 2 == 0, 500 - i);
+    push(0, false, 1000, "preparing");
+    ASSERT_TRUE(waitUntil([&] { return heldT0("preparing"); }));
+    ASSERT_EQ(rest->tickets().size(), 5000U);
+
+    std::vector<std::pair<QString, Shown>> sorted(expected.begin(), expected.end());
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+        if (a.second.priority != b.second.priority)
+            return a.second.priority;
+        if (a.second.fired != b.second.fired)
+            return a.second.fired < b.second.fired;
+        return a.first < b.first;
+    });
+    QStringList order;
+    for (const auto& [key, shown] : sorted)
+        order.append(key);
+    EXPECT_EQ(keysOf(rest->activeTickets()), order);
 }
 
 } // namespace

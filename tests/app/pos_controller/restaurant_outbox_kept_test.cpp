@@ -218,5 +218,155 @@ TEST_F(RestaurantOutboxKeptTest, ACreateAnsweredByAGatewayFaultIsNotMadeAgainByI
     }
 }
 
+// Each write of an order reaches the back office once when its connection
+// closes without an answer: nothing sends it again behind the till's back.
+// Once back online the till finds out what became of it (the order or lines
+// looked up, a fire or settle asked again), and the back office, which takes
+// every request as new, ends with one order, its lines once, one settlement.
+TEST_F(RestaurantOutboxKeptTest, AWriteWhoseConnectionClosesUnansweredIsAppliedOnce)
+{
+    using Loss = FakeBackOffice::Loss;
+    struct Case {
+        const char* kind;
+        QByteArray method;
+        const char* pathEnd; // empty: the path is /v1/orders itself
+        Loss loss;
+    };
+    const Case cases[] = {
+        {"create", "POST", "", Loss::closed},         {"create", "POST", "", Loss::notHttp},
+        {"add", "POST", "/items", Loss::closed},      {"fire", "POST", "/fire", Loss::closed},
+        {"void", "DELETE", "", Loss::closed},         {"move", "POST", "/move", Loss::notHttp},
+        {"settle", "POST", "/settle", Loss::closed},
+    };
+    await(rest->start());
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + (c.loss == Loss::notHttp ? ", not HTTP" : ""));
+        const QString localId = QStringLiteral("W-%1").arg(++n);
+        const QString sale = QStringLiteral("S-%1").arg(n);
+        const auto picked = [&c](const FakeRequest& r) {
+            if (r.method != c.method)
+                return false;
+            if (c.method == "DELETE")
+                return r.path.contains(QStringLiteral("/items/"));
+            return *c.pathEnd ? r.path.endsWith(QLatin1String(c.pathEnd)) && r.path != u"/v1/orders"
+                              : r.path == u"/v1/orders";
+        };
+        const auto onWire = [&] {
+            int count = 0;
+            for (const FakeRequest& r : office.requests())
+                count += picked(r) ? 1 : 0;
+            return count;
+        };
+        office.clearRequests();
+        rest->put(order(localId, {item(QStringLiteral("w1"), QStringLiteral("p1")), item(QStringLiteral("w2"), QStringLiteral("p1"))}));
+        rest->op(QStringLiteral("create"), localId, Json{{"keys", keys({"w1"})}});
+        rest->op(QStringLiteral("add"), localId, Json{{"keys", keys({"w2"})}});
+        rest->op(QStringLiteral("fire"), localId, Json{{"keys", keys({"w1", "w2"})}});
+        rest->op(QStringLiteral("void"), localId, Json{{"key", "w1"}, {"reason", "wrong dish"}});
+        rest->op(QStringLiteral("move"), localId, Json{{"tableId", "t-2"}});
+        rest->op(QStringLiteral("settle"), localId, Json{{"localNumber", sale.toStdString()}});
+        office.loseAnswers(picked, 1, c.loss);
+
+        await(rest->flush());
+        EXPECT_FALSE(controller->online()) << "the lost answer reads as the network gone";
+        EXPECT_EQ(onWire(), 1) << "sent again by the HTTP layer";
+
+        backOnline();
+        await(rest->flush());
+        EXPECT_TRUE(rest->failedOps().empty());
+        EXPECT_TRUE(rest->queue().empty());
+        const QStringList made = madeFor(localId);
+        ASSERT_EQ(made.size(), 1) << "orders made for one order";
+        const Json& there = office.state().restaurant.orders[made[0]];
+        ASSERT_EQ(there["items"].size(), 2u) << there.dump();
+        EXPECT_EQ(there["items"][0].value("status", ""), "void");
+        EXPECT_EQ(there["items"][1].value("status", ""), "fired");
+        EXPECT_EQ(there.value("tableId", ""), "t-2");
+        EXPECT_EQ(there.value("status", ""), "paid");
+        EXPECT_EQ(office.state().restaurant.log.filter(QStringLiteral("settle %1 ").arg(made[0])).size(), 1);
+        const std::optional<RestOrder> here = rest->byLocal(localId);
+        ASSERT_TRUE(here);
+        EXPECT_EQ(here->id.value_or(QString()), made[0]);
+        EXPECT_EQ(here->status, u"paid");
+    }
+}
+
+// A create the back office never saw (its connection was refused) is sent
+// again by itself once the till is back online; only a lost answer waits for
+// staff. The till goes offline either way.
+TEST_F(RestaurantOutboxKeptTest, ACreateThatNeverLeftIsSentAgainByItself)
+{
+    await(rest->start());
+    const QString localId = QStringLiteral("N-1");
+    rest->put(order(localId, {item(QStringLiteral("n1"), QStringLiteral("p1"))}));
+    rest->op(QStringLiteral("create"), localId, Json{{"keys", keys({"n1"})}});
+    office.clearRequests();
+    office.refuseConnections(true);
+    await(rest->flush());
+    office.refuseConnections(false);
+    EXPECT_FALSE(controller->online());
+    EXPECT_TRUE(office.requestsTo(QStringLiteral("/v1/orders")).isEmpty());
+    ASSERT_EQ(rest->queue().size(), 1u);
+    EXPECT_FALSE(rest->queue()[0].sent);
+    const std::optional<Json> queue = stored("rest.queue");
+    ASSERT_TRUE(queue && queue->size() == 1);
+    EXPECT_EQ(rows::field(queue->at(0), "sent"), Json(false));
+
+    backOnline();
+    await(rest->flush());
+    EXPECT_TRUE(rest->failedOps().empty());
+    EXPECT_TRUE(rest->queue().empty());
+    ASSERT_EQ(madeFor(localId).size(), 1);
+    EXPECT_EQ(rest->byLocal(localId)->id.value_or(QString()), madeFor(localId)[0]);
+}
+
+// An order the back office holds twice anyway (two open orders made for one
+// order here, by a network that sent the request again): the till follows
+// the first and lists the other beside it with its own number, for staff to
+// cancel; a refresh of the open orders keeps both apart.
+TEST_F(RestaurantOutboxKeptTest, ATwinOrderThereIsShownBesideTheOneFollowed)
+{
+    await(rest->start());
+    const QString localId = QStringLiteral("D-1");
+    rest->put(order(localId, {item(QStringLiteral("d1"), QStringLiteral("p1"))}));
+    rest->op(QStringLiteral("create"), localId, Json{{"keys", keys({"d1"})}});
+    office.loseAnswers([](const FakeRequest& r) { return r.method == "POST" && r.path == u"/v1/orders"; });
+    await(rest->flush());
+    ASSERT_EQ(madeFor(localId).size(), 1);
+    FakeRestaurantState& r = office.state().restaurant;
+    const QString first = madeFor(localId)[0];
+    r.orders[first]["number"] = "41";
+    Json twin = r.orders[first];
+    twin["id"] = "o-twin";
+    twin["number"] = "42";
+    twin["items"][0]["id"] = "i-twin";
+    r.orders.insert(QStringLiteral("o-twin"), twin);
+    r.orderIds << QStringLiteral("o-twin");
+
+    backOnline();
+    await(rest->flush());
+    EXPECT_TRUE(rest->queue().empty());
+    const auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(rest->byLocal(localId)->id.value_or(QString()), first);
+        EXPECT_EQ(rest->byLocal(localId)->number.value_or(QString()), u"41");
+        std::optional<RestOrder> other;
+        for (const QString& id : rest->orderIds()) {
+            const std::optional<RestOrder> o = rest->byLocal(id);
+            if (o && o->id == u"o-twin")
+                other = o;
+        }
+        ASSERT_TRUE(other) << "the second order there is not shown";
+        EXPECT_NE(other->localId, localId);
+        EXPECT_TRUE(other->isActive());
+        EXPECT_EQ(other->number.value_or(QString()), u"42");
+    };
+    check("after the create");
+    EXPECT_FALSE(reports.filter(QStringLiteral("41")).filter(QStringLiteral("42")).isEmpty()) << reports.join(QLatin1Char('\n')).toStdString();
+    await(rest->refreshOrders());
+    check("after a refresh");
+}
+
 } // namespace
 } // namespace pos::test

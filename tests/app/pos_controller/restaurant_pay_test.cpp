@@ -778,6 +778,77 @@ TEST_F(RestaurantPayTest, ALineMergedWhilePayWaitsForTheBackOfficeIsNotMarkedPai
     EXPECT_EQ(rows::textAt(issued.doc.json, "payable"), u"12.50");
 }
 
+// Pay's own read of the order is answered late: meanwhile a waiter added a
+// cola on another device and the open-orders refresh merged it. The late
+// answer, made before the cola, takes nothing off the till's order: the
+// payment is refused as changed and the bill loaded again with the cola,
+// both when Pay is pressed and when the payment is made.
+TEST_F(RestaurantPayTest, ALateAnswerToTheReadBeforeTheMoneyDoesNotUndoANewerMerge)
+{
+    office.state().staffMember(QStringLiteral("u-cashier"))->permissions.append(QStringLiteral("orders.view"));
+    controller->lock();
+    signIn();
+    const QList<Tender> cash{Tender{QStringLiteral("cash"), Dec::parse("100")}};
+    for (const bool atPay : {true, false}) {
+        SCOPED_TRACE(atPay ? "the read of pay" : "the read of preparePay");
+        const QString localId = atPay ? QStringLiteral("L1") : QStringLiteral("L2");
+        const RestOrder a = sent(localId, {item(localId + QStringLiteral("-k1"), QStringLiteral("p1"))});
+        if (atPay)
+            await(rest->preparePay(localId));
+        const QString orderPath = QStringLiteral("/v1/orders/") + *a.id;
+        const auto readsBefore = office.requestsTo(orderPath).size();
+        const std::size_t docs = store->docs(100).size();
+        office.holdNext(orderPath);
+        QCoro::Task<void> running = [](RestaurantController& r, QString id, QList<Tender> tenders,
+                                       bool pay) -> QCoro::Task<void> {
+            if (pay)
+                co_await r.pay(id, tenders);
+            else
+                co_await r.preparePay(id);
+        }(*rest, localId, cash, atPay);
+        ASSERT_TRUE(spinUntil([&] { return office.requestsTo(orderPath).size() == readsBefore + 1; }));
+        ASSERT_TRUE(addLineElsewhere(office, *a.id, Json{{"productId", "p2"}, {"qty", "1"}}));
+        await(rest->refreshOrders());
+        ASSERT_EQ(rest->byLocal(localId)->live().size(), 2u);
+        ASSERT_EQ(office.releaseHeld(), 1);
+        const PosError refused = refusal(std::move(running));
+        EXPECT_EQ(refused.code(), u"pos.order_changed_elsewhere");
+        // The till still has the cola, and so has the bill in front of the cashier.
+        EXPECT_EQ(rest->byLocal(localId)->live().size(), 2u);
+        EXPECT_EQ(controller->cart().lines().size(), 2);
+        EXPECT_EQ(store->docs(100).size(), docs);
+        EXPECT_TRUE(rest->queue().empty());
+        EXPECT_EQ(office.state().restaurant.orders[*a.id].value("status", ""), "open");
+
+        await(rest->preparePay(localId));
+        const IssuedDoc issued = await(rest->pay(localId, cash));
+        EXPECT_EQ(rows::textAt(issued.doc.json, "payable"), u"12.50");
+    }
+}
+
+// An answer to the read before the money that is about another order (a
+// proxy's mix-up, a cache) says nothing of this one: the bill stays the
+// till's and is what is charged.
+TEST_F(RestaurantPayTest, AnAnswerAboutAnotherOrderIsNotThisOrdersBill)
+{
+    const QList<Tender> cash{Tender{QStringLiteral("cash"), Dec::parse("100")}};
+    const RestOrder a = sent(QStringLiteral("W"), {item(QStringLiteral("w1"), QStringLiteral("p1"))});
+    const QString orderPath = QStringLiteral("/v1/orders/") + *a.id;
+    Json other = office.state().restaurant.orders[*a.id];
+    other["id"] = "o-someone-else";
+    other["items"].push_back(Json{{"id", "i-other"}, {"productId", "p2"}, {"qty", "3"}, {"unitPrice", "2.50"},
+                                  {"lineTotal", "7.50"}, {"status", "sent"}});
+    office.script(orderPath, FakeReply::json(other));
+    const Dec due = rest->byLocal(QStringLiteral("W"))->total();
+    await(rest->preparePay(QStringLiteral("W")));
+    ASSERT_EQ(controller->cart().lines().size(), 1);
+    EXPECT_EQ(controller->cart().lines()[0].productId, QStringLiteral("p1"));
+    const IssuedDoc issued = await(rest->pay(QStringLiteral("W"), cash));
+    EXPECT_EQ(rows::textAt(issued.doc.json, "payable"), due.toFixed(2));
+    EXPECT_EQ(office.requestsTo(orderPath).size(), 2) << "both reads were made";
+    EXPECT_EQ(rest->byLocal(QStringLiteral("W"))->live().size(), 1u);
+}
+
 // A change the back office refused stands on the order: a void of a dish
 // already served keeps it off this till's bill while the back office still
 // has it. The order is not paid until the void is sent again or dropped;

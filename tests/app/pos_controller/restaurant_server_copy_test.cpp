@@ -335,21 +335,11 @@ TEST_F(RestaurantServerCopyTest, ANewOrderFoundAfterALostAnswerTellsTheKitchenHu
     begin(R"({"lanRole":"client","lanHost":"127.0.0.1","lanCode":"123456"})");
     const RestOrder o = rest->newOrder(OrderType::takeaway);
     rest->addItem(o.localId, dish(), 1, std::nullopt);
-    // The back office makes the order; the answer and the network's resend
-    // of the request are lost.
-    QByteArray lost;
-    office.setLever([&lost](FakeRequest& request, const std::function<FakeReply()>& route) {
-        if (request.method != "POST" || request.path != u"/v1/orders")
-            return route();
-        if (lost.isEmpty()) {
-            route();
-            lost = request.body;
-        }
-        return FakeReply::dropped();
-    });
+    // The back office makes the order; its answer is lost, and anything
+    // sent again would be made again.
+    office.loseAnswers([](const FakeRequest& r) { return r.method == "POST" && r.path == u"/v1/orders"; });
     await(rest->send(o.localId, std::nullopt, false));
     ASSERT_FALSE(controller->online());
-    office.setLever({});
     await(controller->tick());
     await(rest->flush());
     ASSERT_TRUE(rest->queue().empty());

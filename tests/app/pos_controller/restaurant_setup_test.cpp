@@ -116,7 +116,8 @@ TEST_F(RestaurantSetupTest, DeviceSettingsReadWithTheirDefaults)
     const Case cases[] = {
         {nullptr, std::nullopt, std::nullopt, false, 0},
         {R"({"serviceChargePct": "12.5"})", Dec::parse(QStringLiteral("12.5")), std::nullopt, false, 0},
-        {R"({"serviceChargePct": "ten"})", std::nullopt, std::nullopt, false, 0},
+        // After the good 12.5: a percentage that does not read keeps it.
+        {R"({"serviceChargePct": "ten"})", Dec::parse(QStringLiteral("12.5")), std::nullopt, false, 0},
         {R"({"serviceChargePct": 10})", Dec::of(10), std::nullopt, false, 0},
         {R"({"serviceChargePct": 12.5})", Dec::parse(QStringLiteral("12.5")), std::nullopt, false, 0},
         {R"({"priceListId": "pl9", "requirePriceList": "yes", "stationIds": "s1"})", std::nullopt,
@@ -197,7 +198,8 @@ TEST_F(RestaurantSetupTest, ARecordThatDoesNotReadIsShownAndItsLastGoodCopyStays
         const char* named; // in the English message
     };
     const Case cases[] = {
-        {"price list", [&] { office.state().restaurant.unreadablePriceList = QStringLiteral("pl-dine"); }, "pl-dine"},
+        // Named as on the price-list chip.
+        {"price list", [&] { office.state().restaurant.unreadablePriceList = QStringLiteral("pl-dine"); }, "\"صالة\""},
         {"floor",
          [&] {
              Json spoilt = setup;
@@ -217,7 +219,7 @@ TEST_F(RestaurantSetupTest, ARecordThatDoesNotReadIsShownAndItsLastGoodCopyStays
         ASSERT_TRUE(rest->setupError());
         EXPECT_EQ(rest->setupError()->code(), u"restaurant.setup_unreadable");
         EXPECT_FALSE(rest->setupError()->messageAr().isEmpty());
-        EXPECT_TRUE(rest->setupError()->messageEn().contains(QString::fromLatin1(c.named)))
+        EXPECT_TRUE(rest->setupError()->messageEn().contains(QString::fromUtf8(c.named)))
             << qPrintable(rest->setupError()->messageEn());
         // The last good copy is in force, and after a restart too.
         for (int start = 0; start < 2; ++start) {
@@ -242,6 +244,134 @@ TEST_F(RestaurantSetupTest, ARecordThatDoesNotReadIsShownAndItsLastGoodCopyStays
     EXPECT_FALSE(rest->setupError());
     EXPECT_EQ(rest->menuPrice(p1, std::nullopt, OrderType::dineIn), u"16.00");
     EXPECT_EQ(*stored("rest.setup"), setup);
+}
+
+// The back office sends a service charge of "150" or "10%" after a good
+// "10": the till keeps charging 10 % on dine-in orders, over a restart too,
+// and says which setting did not read. Without a good one before, no
+// service charge is taken and the banner says so.
+TEST_F(RestaurantSetupTest, AServiceChargeThatDoesNotReadKeepsItsLastGoodValue)
+{
+    const auto withPct = [](const Json& pct) {
+        Json setup = Json::object();
+        setup["device"] = Json{{"serviceChargePct", pct}};
+        return setup;
+    };
+    office.state().restaurant.setup = withPct("10");
+    office.state().staffMember(QStringLiteral("u-cashier"))->permissions.append(QStringLiteral("orders.create"));
+    signIn();
+    await(rest->start());
+    ASSERT_EQ(rest->serviceChargePct(), Dec::of(10));
+    ASSERT_FALSE(rest->setupError());
+    struct Case {
+        Json pct;
+        const char* named;
+    };
+    const Case cases[] = {{"150", "\"150\""}, {"10%", "\"10%\""}, {150, "\"150\""}, {"-5", "\"-5\""}};
+    int table = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        office.state().restaurant.setup = withPct(c.pct);
+        for (int start = 0; start < 2; ++start) {
+            await(rest->refreshSetup());
+            EXPECT_EQ(rest->serviceChargePct(), Dec::of(10));
+            ASSERT_TRUE(rest->setupError());
+            EXPECT_EQ(rest->setupError()->code(), u"restaurant.setup_unreadable");
+            const QString en = rest->setupError()->messageEn();
+            EXPECT_TRUE(en.startsWith(QStringLiteral("1 record of the restaurant setup"))) << qPrintable(en);
+            EXPECT_TRUE(en.contains(QStringLiteral("service charge percentage ") + QString::fromLatin1(c.named)))
+                << qPrintable(en);
+            EXPECT_TRUE(en.contains(QStringLiteral("This device goes on with its last good copy of it"))) << qPrintable(en);
+            EXPECT_TRUE(rest->setupError()->messageAr().contains(QStringLiteral("سجل واحد")));
+            const RestOrder o = rest->newOrder(OrderType::dineIn, QStringLiteral("t-%1").arg(++table));
+            EXPECT_EQ(o.serviceChargePct, Dec::of(10));
+            if (start == 0) {
+                restart();
+                signIn();
+                await(rest->start());
+                EXPECT_EQ(rest->serviceChargePct(), Dec::of(10)) << "kept over a restart";
+            }
+        }
+    }
+
+    // No service charge is a setting too; one that does not read after it
+    // keeps none.
+    office.state().restaurant.setup = withPct(nullptr);
+    await(rest->refreshSetup());
+    EXPECT_FALSE(rest->serviceChargePct());
+    EXPECT_FALSE(rest->setupError());
+    office.state().restaurant.setup = withPct("10%");
+    await(rest->refreshSetup());
+    EXPECT_FALSE(rest->serviceChargePct());
+    ASSERT_TRUE(rest->setupError());
+    EXPECT_TRUE(rest->setupError()->messageEn().contains(QStringLiteral("This device has no good copy of it")))
+        << qPrintable(rest->setupError()->messageEn());
+}
+
+// The banner counts in words that agree and names a price list as the
+// cashier knows it from the price-list chip.
+TEST_F(RestaurantSetupTest, TheUnreadableSetupMessageNamesAndCountsAsStaffSeeThem)
+{
+    const Json good = Json::parse(R"({
+      "device": {"priceListId": "pl-dine-in", "serviceChargePct": "10"},
+      "priceLists": [{"id": "pl-dine-in", "name": "قائمة الصالة", "items": [{"productId": "p1", "price": "15.00"}]},
+                     {"id": "pl-x", "items": [{"productId": "p1", "price": "14.00"}]}]
+    })");
+    office.state().restaurant.setup = good;
+    await(rest->start());
+    ASSERT_FALSE(rest->setupError());
+    struct Case {
+        const char* what;
+        std::function<Json()> spoilt;
+        QStringList en;
+        QStringList ar;
+    };
+    const Case cases[] = {
+        {"one named list",
+         [&] {
+             Json s = good;
+             s["priceLists"][0]["items"][0]["price"] = "abc";
+             return s;
+         },
+         {QStringLiteral("1 record of"), QStringLiteral("price list \"قائمة الصالة\""), QStringLiteral("This device")},
+         {QStringLiteral("سجل واحد"), QStringLiteral("قائمة الأسعار «قائمة الصالة»"), QStringLiteral("هذا الجهاز")}},
+        {"a list without a name, and the service charge",
+         [&] {
+             Json s = good;
+             s["priceLists"][1]["items"][0]["price"] = "abc";
+             s["device"]["serviceChargePct"] = "10%";
+             return s;
+         },
+         {QStringLiteral("2 records of"), QStringLiteral("price list \"pl-x\""), QStringLiteral("service charge percentage")},
+         {QStringLiteral("سجلين"), QStringLiteral("قائمة الأسعار «pl-x»")}},
+        {"three",
+         [&] {
+             Json s = good;
+             s["priceLists"][0]["items"][0]["price"] = "abc";
+             s["priceLists"][1]["items"][0]["price"] = "abc";
+             s["device"]["serviceChargePct"] = "150";
+             return s;
+         },
+         {QStringLiteral("3 records of")},
+         {QStringLiteral("3 سجلات")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        office.state().restaurant.setup = good;
+        await(rest->refreshSetup());
+        ASSERT_FALSE(rest->setupError());
+        office.state().restaurant.setup = c.spoilt();
+        await(rest->refreshSetup());
+        ASSERT_TRUE(rest->setupError());
+        const QString en = rest->setupError()->messageEn();
+        const QString ar = rest->setupError()->messageAr();
+        for (const QString& part : c.en)
+            EXPECT_TRUE(en.contains(part)) << qPrintable(part) << " in " << qPrintable(en);
+        for (const QString& part : c.ar)
+            EXPECT_TRUE(ar.contains(part)) << qPrintable(part) << " in " << qPrintable(ar);
+        EXPECT_FALSE(en.contains(QStringLiteral("till"))) << qPrintable(en);
+        EXPECT_FALSE(en.contains(QStringLiteral("pl-dine-in"))) << qPrintable(en);
+    }
 }
 
 TEST_F(RestaurantSetupTest, ASecondRefreshWhileOneRunsAsksNothing)

@@ -271,6 +271,55 @@ TEST(PreBillTest, VatFromTheItems)
     EXPECT_EQ(preBillReceipt(test::sampleSource(), sold, std::nullopt, now).vat, "18.01");
 }
 
+// The fees the total holds print between the subtotal and the total, as the
+// order screen shows them: table 2's bill of 82.00 with its 12.5 % service
+// charge adds up on paper to 92.25.
+TEST(PreBillTest, FeesPrintBetweenTheSubtotalAndTheTotal)
+{
+    const QDateTime now(QDate(2026, 3, 5), QTime(20, 15));
+    struct Case {
+        const char* what;
+        const char* service;
+        std::optional<const char*> pct;
+        const char* delivery;
+        std::vector<ReceiptCharge> charges;
+        const char* payable;
+    };
+    const Case cases[] = {
+        {"service charge", "10.25", "12.5", "0", {{QStringLiteral("رسوم خدمة 12.5%"), QStringLiteral("10.25")}}, "92.25"},
+        {"delivery fee", "0", std::nullopt, "7", {{QStringLiteral("رسوم توصيل"), QStringLiteral("7.00")}}, "89.00"},
+        {"both",
+         "8.20",
+         "10",
+         "5",
+         {{QStringLiteral("رسوم خدمة 10%"), QStringLiteral("8.20")}, {QStringLiteral("رسوم توصيل"), QStringLiteral("5.00")}},
+         "95.20"},
+        {"neither", "0", "10", "0", {}, "82.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PreBillOrder order;
+        order.number = QStringLiteral("2");
+        order.items = {
+            PreBillItem{QStringLiteral("مشاوي مشكلة"), Dec::parse("1"), Dec::parse("70"), Dec::parse("9.13"), {}, std::nullopt},
+            PreBillItem{QStringLiteral("عصير"), Dec::parse("2"), Dec::parse("12"), Dec::parse("1.57"), {}, std::nullopt},
+        };
+        order.serviceCharge = Dec::parse(QString::fromLatin1(c.service));
+        if (c.pct)
+            order.serviceChargePct = Dec::parse(QString::fromLatin1(*c.pct));
+        order.deliveryFee = Dec::parse(QString::fromLatin1(c.delivery));
+        const ReceiptData r = preBillReceipt(test::sampleSource(), order, QStringLiteral("2"), now);
+        EXPECT_EQ(r.subtotal, "82.00");
+        EXPECT_EQ(r.charges, c.charges);
+        EXPECT_EQ(r.payable, QString::fromLatin1(c.payable));
+        // The page adds up as printed.
+        Dec sum = Dec::parse(r.subtotal);
+        for (const ReceiptCharge& charge : r.charges)
+            sum += Dec::parse(charge.amount);
+        EXPECT_EQ(sum.toFixed(2), r.payable);
+    }
+}
+
 TEST(TestPageTest, NumberedByTheDevice)
 {
     ReceiptSource unpaired;

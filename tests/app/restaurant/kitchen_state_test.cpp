@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/json_read.h"
+#include "restaurant/rest_item.h"
 
 #include <gtest/gtest.h>
 
@@ -998,6 +999,97 @@ TEST_F(KitchenStateTest, UnreadableStoredStateIsRefusedAndLeavesTheStateAsItWas)
     EXPECT_THROW(state.loadJson(js(R"({"tickets":[{"key":"k","items":[{"qty":"x"}]}],"seq":1})")), FormatError);
     EXPECT_THROW(state.loadJson(js(R"({"seq":1e20})")), FormatError);
     EXPECT_EQ(state.storedText(), before);
+}
+
+
+// A course past the kitchen's last one goes with that last one, whichever
+// road the item came by: the hub device's own order hands its items over
+// as they stand, a device's frame is read into the range.
+TEST_F(KitchenStateTest, ACoursePastTheLastGoesWithTheLastOnTheHubDevicesOwnFireToo)
+{
+    RestItem late;
+    late.key = q("late");
+    late.nameAr = q("حلا");
+    late.course = 7;
+    RestItem third;
+    third.key = q("third");
+    third.nameAr = q("كيك");
+    third.course = 3;
+    const KitchenChange fired = state.fire(makeFire("f1", "o1", {LanFireItem::of(third), LanFireItem::of(late)}));
+    ASSERT_EQ(fired.tickets.size(), 1u);
+    EXPECT_EQ(fired.tickets[0].course, 3);
+    EXPECT_EQ(fired.tickets[0].key, q("o1|grill|3|f1"));
+    EXPECT_EQ(fired.tickets[0].items.size(), 2u);
+}
+
+// The back office's ticket of a course past the kitchen's last one joins the
+// hub's ticket of the same items, which stands under the last course: one
+// ticket for the items, whichever came first.
+TEST_F(KitchenStateTest, ABackOfficeTicketOfALateCourseJoinsTheHubsTicketOfIt)
+{
+    struct Case {
+        const char* name;
+        bool cloudFirst;
+    };
+    for (const Case c : {Case{"the hub's ticket first", false}, Case{"the back office's ticket first", true}}) {
+        SCOPED_TRACE(c.name);
+        KitchenState s{[this] { return now; }, routes, stations};
+        const KdsTicket cloud = fromServer(
+            R"({"ticket":{"id":"t5","stationId":"grill","course":5},"order":{"id":"srv-1","localId":"o1","number":"7"}})");
+        LanFire f = makeFire("f1", "o1", {item("dessert", std::nullopt, 5)});
+        f.orderId = q("srv-1");
+        if (c.cloudFirst)
+            s.cloudTicket(cloud);
+        s.fire(f);
+        if (!c.cloudFirst)
+            s.cloudTicket(cloud);
+        ASSERT_EQ(s.ticketCount(), 1) << s.toJson().dump();
+        const KdsTicket held = s.tickets().front();
+        EXPECT_EQ(held.key, q("o1|grill|3|f1"));
+        EXPECT_EQ(held.serverId, q("t5"));
+    }
+}
+
+// One device's open tickets take at most its share of the kitchen: its
+// next fire is refused while the other devices', and the hub device's own,
+// are still taken. Which device a ticket came from is in the stored form.
+TEST_F(KitchenStateTest, ADeviceTakesItsShareOfTheKitchenAndNoMoreAcrossARestart)
+{
+    const auto fireFrom = [&](const QString& device, int n) {
+        LanFire f = makeFire("x", "o", {item("k", std::nullopt)});
+        f.fireId = device + QStringLiteral("-f%1").arg(n);
+        f.orderLocalId = device + QStringLiteral("-o%1").arg(n);
+        f.notes = QString(64 * 1024, u'n');
+        return state.fire(f, device);
+    };
+    int fired = 0;
+    while (!state.fullFor(q("d1")) && fired < 200)
+        fireFrom(q("d1"), fired++);
+    ASSERT_TRUE(state.deviceFull(q("d1")));
+    EXPECT_FALSE(state.full());
+    EXPECT_FALSE(state.fullFor(q("d2")));
+    EXPECT_FALSE(state.fullFor(QString()));
+    EXPECT_FALSE(state.deviceFull(q("d2")));
+    EXPECT_EQ(state.deviceOf(q("d1-o0|grill|1|d1-f0")), q("d1"));
+
+    // The hub's own tickets count for nobody's share.
+    for (int i = 0; i < 20; ++i)
+        fireFrom(QString(), i);
+    EXPECT_TRUE(state.deviceFull(q("d1")));
+    EXPECT_FALSE(state.fullFor(q("d2")));
+
+    // Restarted from its stored form, the hub still knows whose they are.
+    KitchenState again{[this] { return now; }, routes, stations};
+    again.loadJson(parseJson(state.storedText().toStdString(), QStringLiteral("stored")));
+    EXPECT_TRUE(again.deviceFull(q("d1")));
+    EXPECT_FALSE(again.fullFor(q("d2")));
+    EXPECT_EQ(again.toJson(), state.toJson());
+
+    // Bumped, its tickets leave its share.
+    for (const KdsTicket& t : state.tickets())
+        if (state.deviceOf(t.key) == q("d1"))
+            state.action(t.key, q("bump"));
+    EXPECT_FALSE(state.deviceFull(q("d1")));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "restaurant_screens/cashier_panel.h"
 #include "restaurant_screens/cashier_screen.h"
 #include "restaurant_screens/menu_picker.h"
+#include "restaurant_screens/order_actions.h"
 #include "restaurant_screens/online_tab.h"
 #include "restaurant_screens/price_list_picker.h"
 #include "restaurant_screens/rest_keys.h"
@@ -32,6 +33,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
+#include <sqlite3.h>
+
 namespace pos::test {
 namespace {
 
@@ -54,6 +58,29 @@ Product product(const char* id, const QString& ar, const QString& en, const char
     p.nameEn = en;
     p.salePrice = QString::fromLatin1(price);
     return p;
+}
+
+// A hub's stored kitchen whose open tickets, fired by the hub device itself,
+// fill it.
+KitchenState fullKitchen()
+{
+    KitchenStation grill;
+    grill.id = QStringLiteral("s1");
+    grill.kind = QStringLiteral("prep");
+    KitchenState state([] { return QDateTime::currentDateTimeUtc(); }, {}, {grill});
+    for (int i = 0; !state.full() && i < 100; ++i) {
+        LanFire fire;
+        fire.fireId = QStringLiteral("f%1").arg(i);
+        fire.orderLocalId = QStringLiteral("o%1").arg(i);
+        fire.notes = QString(200 * 1024, u'n');
+        fire.at = QDateTime::currentDateTimeUtc();
+        LanFireItem item;
+        item.key = QStringLiteral("i1");
+        item.nameAr = QStringLiteral("برجر");
+        fire.items.push_back(item);
+        state.fire(fire);
+    }
+    return state;
 }
 
 class CashierScreenTest : public RestaurantScreenFixture {
@@ -300,8 +327,9 @@ TEST_F(CashierScreenTest, AFiredTakeawayClearsTheScreenWhileTheBackOfficeHasNotA
 }
 
 // A fire the kitchen hub refuses is never announced as sent: the cashier is
-// told the kitchen did not take it, with the order named, and a takeaway
-// stays on screen to be sent again. On the hub device itself (its kitchen
+// told the hub did not take it and that its items go to the kitchen through
+// the back office (the send queued them there), with the order named, and a
+// takeaway stays on screen. On the hub device itself (its kitchen
 // full) and on a till whose hub refuses it over the branch network alike.
 TEST_F(CashierScreenTest, AFireTheKitchenRefusedIsNotAnnouncedAsSentAndStaysOnScreen)
 {
@@ -322,7 +350,6 @@ TEST_F(CashierScreenTest, AFireTheKitchenRefusedIsNotAnnouncedAsSentAndStaysOnSc
         },
         options);
     await(refusing.start());
-    std::unique_ptr<RawLanPeer> filler;
     office.state().restaurant.setup = Json::parse(
         R"({"stations":[{"id":"s1","nameAr":"شواية","sort":1}],
             "floors":[{"id":"f1","name":"Hall","tables":[{"id":"t1","name":"2","seats":4}]}]})");
@@ -350,33 +377,18 @@ TEST_F(CashierScreenTest, AFireTheKitchenRefusedIsNotAnnouncedAsSentAndStaysOnSc
         store->setKv(QStringLiteral("rest.prefs"),
                      c.hubDevice ? QStringLiteral(R"({"cashierMode":"on","lanRole":"main","lanCode":"123456"})")
                                  : QStringLiteral(R"({"cashierMode":"on","lanRole":"client","lanHost":"127.0.0.1","lanCode":"123456"})"));
+        if (c.hubDevice) {
+            // The hub's kitchen is full of open tickets (no one device of the
+            // branch can fill it alone: the hub device's own fired most).
+            store->setKv(QStringLiteral("rest.hub"), QString::fromUtf8(fullKitchen().storedText()));
+        }
         rest = std::make_unique<RestaurantController>(*controller);
         rest->lanPort = c.hubDevice ? 0 : refusing.serverPort();
         await(rest->start());
         await(rest->refreshSetup());
         RestaurantScope::installOn(root.get(), *rest, RestaurantScope::kitchenOf(root.get()));
         if (c.hubDevice) {
-            // A device of the branch fills the kitchen with open tickets.
             ASSERT_NE(rest->hubPort(), 0);
-            filler = std::make_unique<RawLanPeer>(rest->hubPort(), QStringLiteral("127.0.0.2"));
-            ASSERT_TRUE(filler->upgrade());
-            filler->sendJson(Json{{"t", "hello"}, {"code", "123456"}, {"deviceId", "d1"}, {"name", "w"},
-                                  {"mode", "waiter"}, {"stations", Json::array()}});
-            ASSERT_TRUE(waitFor([&] { return !filler->texts.isEmpty(); }));
-            for (int i = 0; i < 60 && !rest->kitchenState()->full(); ++i) {
-                LanFire fire;
-                fire.fireId = QStringLiteral("f%1").arg(i);
-                fire.orderLocalId = QStringLiteral("o%1").arg(i);
-                fire.notes = QString(200 * 1024, u'n');
-                fire.at = controller->now();
-                LanFireItem item;
-                item.key = QStringLiteral("i1");
-                item.nameAr = QStringLiteral("برجر");
-                fire.items.push_back(item);
-                const qsizetype before = filler->texts.size();
-                filler->sendJson(lanFireFrame(fire));
-                ASSERT_TRUE(waitFor([&] { return filler->texts.size() > before; }));
-            }
             ASSERT_TRUE(rest->kitchenState()->full());
         } else {
             ASSERT_TRUE(waitFor([&] { return rest->lanStatus() == LanStatus::connected; }));
@@ -402,20 +414,209 @@ TEST_F(CashierScreenTest, AFireTheKitchenRefusedIsNotAnnouncedAsSentAndStaysOnSc
         settle();
         look();
         EXPECT_EQ(seen.filter(QStringLiteral("sent to the kitchen")), QStringList{}) << seen.join(u'|').toStdString();
-        EXPECT_EQ(seen.last(), QStringLiteral("The kitchen is full and did not take the items of order ")
+        EXPECT_EQ(seen.last(), QStringLiteral("The kitchen hub is full and did not take the items of order ")
                                    + QString::fromUtf8(c.named)
-                                   + QStringLiteral(" — bump finished tickets, then send them again."));
+                                   + QStringLiteral(" — they go to the kitchen through the back office. Bump "
+                                                    "finished tickets to make room."));
         EXPECT_EQ(cashier()->orderId(), std::optional<QString>(o.localId));
         // The banner names it too.
         EXPECT_TRUE(textOf(rest_keys::fireRefused(o.localId) + QStringLiteral("-text"))
                         .contains(QString::fromUtf8(c.named)));
-        filler.reset();
+        store->setKv(QStringLiteral("rest.hub"), std::nullopt);
     }
     delete screen;
     screen = nullptr;
     await(rest->stop());
     office.dropHanging();
     await(refusing.stop());
+}
+
+// A fire the full hub refused goes to the kitchen through the back office,
+// and the screen says so throughout: the line reads "In the kitchen", Send is
+// not offered again, and the notice and the banner name the order alike,
+// also once the back office has given it its number.
+TEST_F(CashierScreenTest, ARefusedFireIsToldAsGoingThroughTheBackOfficeWithOneNameForTheOrder)
+{
+    setup(R"({"stations":[{"id":"s1","nameAr":"شواية","sort":1}]})");
+    // The back office gives the order its number when it learns of it.
+    office.state().restaurant.numberOnCreate = true;
+    await(rest->stop());
+    store->setKv(QStringLiteral("rest.prefs"), QStringLiteral(R"({"cashierMode":"on","lanRole":"main","lanCode":"123456"})"));
+    store->setKv(QStringLiteral("rest.hub"), QString::fromUtf8(fullKitchen().storedText()));
+    rest = std::make_unique<RestaurantController>(*controller);
+    rest->lanPort = 0;
+    await(rest->start());
+    ASSERT_TRUE(rest->kitchenState() && rest->kitchenState()->full());
+    RestaurantScope::installOn(root.get(), *rest, RestaurantScope::kitchenOf(root.get()));
+    const RestOrder o = order(OrderType::takeaway);
+    open(o.localId);
+    NoticeHost* notices = NoticeHost::maybeOf(root.get());
+    ASSERT_NE(notices, nullptr);
+    notices->hide();
+    ASSERT_TRUE(tap(keys::fire));
+    ASSERT_TRUE(waitFor([&] { return !notices->currentText().isEmpty(); }));
+    const QString told = notices->currentText();
+    waitSent();
+    ASSERT_TRUE(rest->byLocal(o.localId)->number.has_value());
+    EXPECT_TRUE(told.contains(QStringLiteral("through the back office"))) << told.toStdString();
+    EXPECT_EQ(textOf(rest_keys::fireRefused(o.localId) + QStringLiteral("-text")), told);
+    EXPECT_EQ(orderKitchenLabel(screen, *rest->byLocal(o.localId)), QStringLiteral("In the kitchen"));
+    EXPECT_EQ(statuses(o.localId), QStringList{QStringLiteral("fired")});
+    delete screen;
+    screen = nullptr;
+    await(rest->stop());
+}
+
+// What the cashier is told of a send is what the kitchen hub answered: a
+// fire it took is sent, even while the refusal of an earlier press of the
+// same order is still on the banner; one it keeps silent about is told as
+// not confirmed once the bounded wait is over, and the order is free again
+// (Pay works on it) while the fire stays queued for the hub.
+TEST_F(CashierScreenTest, TheCashierIsToldWhatTheKitchenHubAnswered)
+{
+    enum class Answer { refuse, take, silent };
+    Answer answer = Answer::take;
+    LanServer::Options options;
+    options.bindAddress = QHostAddress::LocalHost;
+    options.port = 0;
+    options.code = QStringLiteral("123456");
+    LanServer hub(
+        [](const Json&) -> std::optional<QString> {
+            return lanFrameText(lanWelcomeFrame(QStringLiteral("hub"), QStringLiteral("Hub"), {}, LanBoard{}));
+        },
+        [&answer](const Json&, const Json& frame, const LanServer::Reply& reply) {
+            if (lanFrameType(frame) != QLatin1String("fire") || answer == Answer::silent)
+                return;
+            const LanFire fire = readLanFire(frame, QDateTime::currentDateTimeUtc());
+            reply(lanAckFrame(LanAck{fire.fireId, fire.orderLocalId, QStringLiteral("12"),
+                                     answer == Answer::refuse ? std::optional<QString>(QString::fromLatin1(kLanHubFull))
+                                                              : std::nullopt}));
+        },
+        options);
+    await(hub.start());
+    setup(R"({"stations":[{"id":"s1","nameAr":"شواية","sort":1}],
+              "floors":[{"id":"f1","name":"Hall","tables":[{"id":"t1","name":"2","seats":4}]}]})");
+    await(rest->stop());
+    store->setKv(QStringLiteral("rest.prefs"),
+                 QStringLiteral(R"({"cashierMode":"on","lanRole":"client","lanHost":"127.0.0.1","lanCode":"123456"})"));
+    rest = std::make_unique<RestaurantController>(*controller);
+    rest->lanPort = hub.serverPort();
+    std::vector<FakeLoopTimer*> answerTimers;
+    rest->fireAnswerTimers = [&answerTimers] {
+        auto timer = std::make_unique<FakeLoopTimer>();
+        answerTimers.push_back(timer.get());
+        return timer;
+    };
+    // A check that fails early leaves no timer maker over this test's list.
+    const auto forgetTimers = qScopeGuard([this] {
+        if (rest)
+            rest->fireAnswerTimers = {};
+    });
+    await(rest->start());
+    RestaurantScope::installOn(root.get(), *rest, RestaurantScope::kitchenOf(root.get()));
+    ASSERT_TRUE(waitFor([&] { return rest->lanStatus() == LanStatus::connected; }));
+    NoticeHost* notices = NoticeHost::maybeOf(root.get());
+    ASSERT_NE(notices, nullptr);
+
+    const RestOrder o = rest->newOrder(OrderType::dineIn, QStringLiteral("t1"));
+    rest->addItem(o.localId, water, 1, std::nullopt);
+    open(o.localId);
+    // A press waits for the step before it to end (its back-office part too).
+    const auto free = [&] { return waitFor([&] { return !OrderStepHold::held(screen, o.localId); }); };
+    const auto press = [&](Answer a) {
+        EXPECT_TRUE(free());
+        answer = a;
+        notices->hide();
+        EXPECT_TRUE(tap(keys::fire));
+        EXPECT_TRUE(waitFor([&] { return !notices->currentText().isEmpty(); }));
+        settle();
+        return notices->currentText();
+    };
+
+    // Refused: told so, and the banner keeps it.
+    EXPECT_TRUE(press(Answer::refuse).startsWith(QStringLiteral("The kitchen hub is full and did not take the items of order")));
+    ASSERT_EQ(rest->fireRefusals().size(), 1u);
+
+    // The next press is taken: told as sent, the earlier refusal notwithstanding.
+    rest->addItem(o.localId, fries, 1, std::nullopt);
+    settle();
+    const QString taken = press(Answer::take);
+    EXPECT_TRUE(taken.startsWith(QStringLiteral("Order #")) && taken.endsWith(QStringLiteral(" sent to the kitchen")))
+        << taken.toStdString();
+    EXPECT_EQ(rest->fireRefusals().size(), 1u);
+
+    // A hub that takes the fire and never answers: told as not confirmed
+    // once the wait is over; the fire stays queued, the order is free.
+    rest->addItem(o.localId, water, 2, std::nullopt);
+    settle();
+    ASSERT_TRUE(free());
+    answer = Answer::silent;
+    notices->hide();
+    const std::size_t timersBefore = answerTimers.size();
+    ASSERT_TRUE(tap(keys::fire));
+    ASSERT_TRUE(waitFor([&] { return answerTimers.size() > timersBefore; }));
+    settle();
+    EXPECT_EQ(notices->currentText(), QString());
+    EXPECT_TRUE(OrderStepHold::held(screen, o.localId));
+    EXPECT_EQ(answerTimers.back()->intervalMs(), RestaurantController::kFireAnswerMs);
+    answerTimers.back()->fire();
+    ASSERT_TRUE(waitFor([&] { return !notices->currentText().isEmpty(); }));
+    EXPECT_TRUE(notices->currentText().startsWith(QStringLiteral("The kitchen has not confirmed order #")));
+    EXPECT_TRUE(notices->currentText().endsWith(
+        QStringLiteral(" yet — it stays queued and goes as soon as the kitchen hub takes it.")));
+    ASSERT_TRUE(waitFor([&] { return !OrderStepHold::held(screen, o.localId); }));
+    EXPECT_TRUE(rest->fireWaiting(o.localId));
+    EXPECT_EQ(cashier()->orderId(), std::optional<QString>(o.localId));
+
+    delete screen;
+    screen = nullptr;
+    await(rest->stop());
+    await(hub.stop());
+}
+
+// On the hub device itself, a fire its store could not keep waits in the
+// hub's outbox: the cashier is told the kitchen has not got it yet, not that
+// it was sent.
+TEST_F(CashierScreenTest, OnTheHubDeviceAFireItsStoreCouldNotKeepIsNotToldAsSent)
+{
+    setup(R"({"stations":[{"id":"s1","nameAr":"شواية","sort":1}]})");
+    await(rest->stop());
+    store->setKv(QStringLiteral("rest.prefs"), QStringLiteral(R"({"cashierMode":"on","lanRole":"main","lanCode":"123456"})"));
+    rest = std::make_unique<RestaurantController>(*controller);
+    rest->lanPort = 0;
+    await(rest->start());
+    ASSERT_TRUE(rest->kitchenState());
+    RestaurantScope::installOn(root.get(), *rest, RestaurantScope::kitchenOf(root.get()));
+    // Every write of the hub's state fails from now on (a full disk, say).
+    const auto breakHubStore = [&](bool broken) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(dir.filePath(QStringLiteral("tavlo_one_pos.db")).toUtf8().constData(), &db), SQLITE_OK);
+        const std::string sql =
+            broken ? "create trigger full_i before insert on kv when new.key like 'rest.hub%' begin select raise(abort, 'disk full'); end;"
+                     "create trigger full_u before update on kv when new.key like 'rest.hub%' begin select raise(abort, 'disk full'); end;"
+                   : "drop trigger full_i; drop trigger full_u;";
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
+    };
+    breakHubStore(true);
+    const RestOrder o = order(OrderType::takeaway);
+    open(o.localId);
+    NoticeHost* notices = NoticeHost::maybeOf(root.get());
+    ASSERT_NE(notices, nullptr);
+    notices->hide();
+    ASSERT_TRUE(tap(keys::fire));
+    ASSERT_TRUE(waitFor([&] { return !notices->currentText().isEmpty(); }));
+    settle();
+    EXPECT_TRUE(notices->currentText().startsWith(QStringLiteral("The kitchen has not confirmed order ")))
+        << notices->currentText().toStdString();
+    EXPECT_TRUE(rest->fireWaiting(o.localId));
+    EXPECT_EQ(cashier()->orderId(), std::optional<QString>(o.localId));
+    breakHubStore(false);
+    delete screen;
+    screen = nullptr;
+    await(rest->stop());
 }
 
 // A held starter and a new main: the first press sends the main; a second

@@ -246,6 +246,42 @@ TEST_F(RestaurantBannersTest, ARefusedOperationNamesTheOrderNumberAndTheMessageI
     }
 }
 
+// A failure this device made itself is not called the server's refusal:
+// the answer to a create was lost and the order is no longer open at the
+// back office (paid on another device), so the create waits for staff.
+TEST_F(RestaurantBannersTest, AnOperationHeldOnThisDeviceIsNotCalledTheServersRefusal)
+{
+    RestOrder o;
+    o.localId = QStringLiteral("M");
+    o.number = QStringLiteral("9");
+    rest->put(o);
+    rest->op(QStringLiteral("create"), o.localId, Json{{"keys", Json::array()}});
+    office.state().restaurant.createAnswersLost = 1;
+    await(rest->flush());
+    QString id;
+    for (const QString& serverId : office.state().restaurant.orderIds) {
+        if (office.state().restaurant.orders[serverId].value("localId", "") == "M")
+            id = serverId;
+    }
+    ASSERT_FALSE(id.isEmpty()) << "the back office made the order";
+    ASSERT_TRUE(payOrderElsewhere(office, id));
+    online();
+    await(controller->tick());
+    await(rest->flush());
+    ASSERT_EQ(rest->failedOps().size(), 1u);
+    const OrderOp op = rest->failedOps()[0];
+    ASSERT_EQ(op.error->value("code", ""), "pos.order_maybe_sent");
+    for (const bool en : {true, false}) {
+        setLanguage(en ? QStringLiteral("en") : QStringLiteral("ar"));
+        open();
+        const QString message = QString::fromStdString(op.error->value(en ? "messageEn" : "messageAr", std::string()));
+        EXPECT_EQ(textOf(rest_keys::opFailed(op.id) + QStringLiteral("-text")),
+                  (en ? QStringLiteral("An operation on order #9 is held on this device: ")
+                      : QStringLiteral("عملية على الطلب #9 موقوفة على هذا الجهاز: ")) +
+                      message);
+    }
+}
+
 // The till goes on with a setup the back office could not wholly give it
 // (a record that did not read, a refused refresh): the banner says what,
 // in the UI language, until a refresh reads whole.
@@ -348,8 +384,10 @@ TEST_F(RestaurantBannersTest, ARefusedSettlementNamesTheSaleAndWhereTheMoneyWasT
     EXPECT_EQ(store->docs(10).size(), 1u);
 }
 
-// On the hub device: a fire its full hub refused is named with its order,
-// and wrong network codes given to its hub are counted, in the UI language.
+// On the hub device: a device that fills its share of the kitchen is named
+// (the hub device's own orders still go through); a fire its full hub
+// refused is named with its order, and wrong network codes given to its hub
+// are counted, in the UI language.
 TEST_F(RestaurantBannersTest, RefusedFiresAndWrongNetworkCodesAreTold)
 {
     store->setKv(QStringLiteral("rest.prefs"),
@@ -361,13 +399,13 @@ TEST_F(RestaurantBannersTest, RefusedFiresAndWrongNetworkCodesAreTold)
     RestaurantScope::installOn(root.get(), *rest, RestaurantScope::kitchenOf(root.get()));
     ASSERT_NE(rest->hubPort(), 0);
 
-    // A device fills the kitchen with open tickets.
+    // A device fills its share of the kitchen with open tickets.
     RawLanPeer device(rest->hubPort(), QStringLiteral("127.0.0.2"));
     ASSERT_TRUE(device.upgrade());
-    device.sendJson(Json{{"t", "hello"}, {"code", "123456"}, {"deviceId", "d1"}, {"name", "w"}, {"mode", "waiter"},
+    device.sendJson(Json{{"t", "hello"}, {"code", "123456"}, {"deviceId", "d1"}, {"name", "Waiter 3"}, {"mode", "waiter"},
                          {"stations", Json::array()}});
     ASSERT_TRUE(waitFor([&] { return !device.texts.isEmpty(); }));
-    for (int i = 0; i < 40 && !rest->kitchenState()->full(); ++i) {
+    for (int i = 0; i < 40 && !rest->kitchenFiller(); ++i) {
         LanFire fire;
         fire.fireId = QStringLiteral("f%1").arg(i);
         fire.orderLocalId = QStringLiteral("o%1").arg(i);
@@ -382,16 +420,64 @@ TEST_F(RestaurantBannersTest, RefusedFiresAndWrongNetworkCodesAreTold)
         ASSERT_TRUE(waitFor([&] { return device.texts.size() > before; }));
         QCoreApplication::processEvents();
     }
-    ASSERT_TRUE(rest->kitchenState()->full());
-
-    // The cashier's own order is refused...
-    const RestOrder o = rest->newOrder(OrderType::takeaway);
+    ASSERT_TRUE(rest->kitchenFiller());
+    EXPECT_FALSE(rest->kitchenState()->full());
     Product burger;
     burger.id = QStringLiteral("p-burger");
     burger.nameAr = QStringLiteral("برجر");
     burger.type = QStringLiteral("stocked");
     burger.tracking = QStringLiteral("none");
     burger.salePrice = QStringLiteral("10");
+    {
+        // The cashier's own order still goes to the kitchen.
+        const RestOrder own = rest->newOrder(OrderType::takeaway);
+        rest->addItem(own.localId, burger, 1, std::nullopt);
+        await(rest->send(own.localId));
+        EXPECT_TRUE(rest->fireRefusals().empty());
+        EXPECT_FALSE(rest->fireWaiting(own.localId));
+    }
+    for (const bool en : {true, false}) {
+        setLanguage(en ? QStringLiteral("en") : QStringLiteral("ar"));
+        open();
+        EXPECT_EQ(textOf(rest_keys::kitchenFiller + QStringLiteral("-text")),
+                  en ? QStringLiteral("\"Waiter 3\" fills its share of the kitchen with open tickets: its new items "
+                                      "are not taken until its tickets are bumped. The other devices' orders go "
+                                      "through as usual.")
+                     : QStringLiteral("«Waiter 3» مالي حصته من المطبخ بتذاكر مفتوحة، فما تُستلم طلباته الجديدة لين "
+                                      "تنتهي تذاكره. طلبات باقي الأجهزة توصل عادي."));
+    }
+    delete screen;
+    screen = nullptr;
+
+    // Restarted over a kitchen its own orders filled to the bound.
+    await(rest->stop());
+    KitchenStation grill;
+    grill.id = QStringLiteral("s1");
+    grill.kind = QStringLiteral("prep");
+    KitchenState full([] { return QDateTime::currentDateTimeUtc(); }, {}, {grill});
+    for (int i = 0; !full.full() && i < 100; ++i) {
+        LanFire fire;
+        fire.fireId = QStringLiteral("own-%1").arg(i);
+        fire.orderLocalId = QStringLiteral("own-o%1").arg(i);
+        fire.notes = QString(200 * 1024, u'n');
+        fire.at = QDateTime::currentDateTimeUtc();
+        LanFireItem item;
+        item.key = QStringLiteral("i1");
+        item.nameAr = QStringLiteral("برجر");
+        fire.items.push_back(item);
+        full.fire(fire);
+    }
+    store->setKv(QStringLiteral("rest.prefs"),
+                 QStringLiteral(R"({"cashierMode":"on","lanRole":"main","lanCode":"123456"})"));
+    store->setKv(QStringLiteral("rest.hub"), QString::fromUtf8(full.storedText()));
+    rest = std::make_unique<RestaurantController>(*controller);
+    rest->lanPort = 0;
+    await(rest->start());
+    RestaurantScope::installOn(root.get(), *rest, RestaurantScope::kitchenOf(root.get()));
+    ASSERT_TRUE(rest->kitchenState()->full());
+
+    // The cashier's own order is refused...
+    const RestOrder o = rest->newOrder(OrderType::takeaway);
     rest->addItem(o.localId, burger, 1, std::nullopt);
     await(rest->send(o.localId));
     ASSERT_EQ(rest->fireRefusals().size(), 1u);
@@ -408,8 +494,8 @@ TEST_F(RestaurantBannersTest, RefusedFiresAndWrongNetworkCodesAreTold)
         EXPECT_TRUE(shown.contains(rest_keys::fireRefused(o.localId))) << shown.join(u',').toStdString();
         EXPECT_TRUE(shown.contains(rest_keys::hubWrongCodes));
         EXPECT_TRUE(textOf(rest_keys::fireRefused(o.localId) + QStringLiteral("-text"))
-                        .startsWith(en ? QStringLiteral("The kitchen is full and did not take the items of order")
-                                       : QStringLiteral("المطبخ ممتلئ ولم يستلم أصناف الطلب")));
+                        .startsWith(en ? QStringLiteral("The kitchen hub is full and did not take the items of order")
+                                       : QStringLiteral("جهاز المطبخ ممتلئ ولم يستلم أصناف الطلب")));
         EXPECT_EQ(textOf(rest_keys::hubWrongCodes + QStringLiteral("-text")),
                   en ? QStringLiteral("Wrong codes were tried on the kitchen network (1). If those devices are not "
                                       "yours, change the code in the kitchen network settings.")
@@ -464,6 +550,77 @@ TEST_F(ReadyNoticesTest, ChipsNameTheOrderAndTableAndDoneDismissesTheOrder)
     ASSERT_TRUE(tap(rest_keys::readyDone(QStringLiteral("o2"))));
     EXPECT_EQ(dismissed, QStringList{QStringLiteral("o2")});
     EXPECT_EQ(keysUnder(view, {QStringLiteral("ready-o")}), QStringList{QStringLiteral("ready-o1")});
+}
+
+// After a busy hour the cashier has 40 orders' notices: the strip stays one
+// row (the screen's controls stay where they were with one notice), the
+// newest notices show whole, newest first, and a count names the others.
+TEST_F(ReadyNoticesTest, ManyNoticesStayOneRowOfWholeChipsAndACount)
+{
+    auto* page = new QWidget(root.get());
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* view = new ReadyNotices(page);
+    column->addWidget(view);
+    auto* below = new QWidget(page); // the menu, say
+    below->setMinimumHeight(100);
+    column->addWidget(below, 1);
+    screen = page;
+    page->show();
+
+    struct Case {
+        const char* language;
+        int width;
+    };
+    const Case cases[] = {{"en", 1280}, {"ar", 1280}, {"en", 1024}, {"ar", 1024}, {"ar", 420}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.width));
+        setLanguage(QString::fromLatin1(c.language));
+        root->resize(c.width, 700);
+        page->setGeometry(0, 0, c.width, 700);
+        notices = {{QStringLiteral("o1"), QStringLiteral("1"), QStringLiteral("4")}};
+        rest->notify();
+        settle();
+        const int oneRow = below->y();
+        ASSERT_GT(oneRow, 0);
+
+        notices.clear();
+        for (int i = 40; i >= 1; --i) // newest first
+            notices.push_back({QStringLiteral("o%1").arg(i), QString::number(100 + i),
+                               i % 3 == 0 ? std::optional<QString>(QStringLiteral("Terrace %1").arg(i)) : std::nullopt});
+        rest->notify();
+        settle();
+        EXPECT_EQ(below->y(), oneRow) << "the strip pushed the screen down";
+        const QStringList shown = keysUnder(view, {QStringLiteral("ready-o")});
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_LT(shown.size(), 40);
+        // The newest, in order, with nothing skipped.
+        for (int i = 0; i < shown.size(); ++i)
+            EXPECT_EQ(shown.at(i), QStringLiteral("ready-o%1").arg(40 - i));
+        QWidget* strip = find(rest_keys::readyStrip);
+        for (const QString& key : shown) {
+            QWidget* chip = find(key);
+            // Whole: as wide as it asks, within the strip, its text uncut.
+            EXPECT_GE(chip->width(), chip->sizeHint().width()) << key.toStdString();
+            const QRect inStrip(chip->mapTo(strip, QPoint(0, 0)), chip->size());
+            EXPECT_TRUE(strip->rect().contains(inStrip)) << key.toStdString();
+            for (auto* text : chip->findChildren<t1ui::T1Text*>())
+                EXPECT_GE(text->width(), text->sizeHint().width()) << key.toStdString();
+        }
+        auto* more = find<t1ui::T1Text>(QStringLiteral("ready-more"));
+        ASSERT_NE(more, nullptr);
+        EXPECT_TRUE(more->isVisibleTo(root.get()));
+        const QString rest40 = QString::number(40 - shown.size());
+        EXPECT_EQ(more->text(), QLatin1String(c.language) == u"en" ? QStringLiteral("+%1 more ready").arg(rest40)
+                                                                   : QStringLiteral("+%1 جاهزة غيرها").arg(rest40));
+        EXPECT_TRUE(QRect(QPoint(0, 0), strip->size()).contains(QRect(more->mapTo(strip, QPoint(0, 0)), more->size())));
+        picture(QStringLiteral("ready-strip-40-%1-%2").arg(QString::fromLatin1(c.language)).arg(c.width));
+
+        // Done on the newest brings the next one in.
+        ASSERT_TRUE(tap(rest_keys::readyDone(QStringLiteral("o40"))));
+        rest->notify();
+        EXPECT_EQ(keysUnder(view, {QStringLiteral("ready-o")}).value(0), QStringLiteral("ready-o39"));
+    }
 }
 
 class AskReasonTest : public RestaurantScreenFixture {};

@@ -714,6 +714,12 @@ TEST_F(TablesScreenTest, ThePreBillCarriesTheOrderAndItsTaxes)
     // Live lines 35, service charge 3.50; VAT is the standard share of each.
     EXPECT_EQ(bill.total().toFixed(2), u"38.50");
     EXPECT_EQ(round2(bill.vat()).toFixed(2), u"5.02");
+    // Printed between the subtotal and the total, as the order screen shows it.
+    EXPECT_EQ(bill.serviceChargePct, Dec::of(10));
+    const ReceiptData printed = preBillReceipt(ReceiptSource{}, bill, QStringLiteral("2"), QDateTime());
+    EXPECT_EQ(printed.subtotal, u"35.00");
+    EXPECT_EQ(printed.charges, (std::vector<ReceiptCharge>{{QStringLiteral("رسوم خدمة 10%"), QStringLiteral("3.50")}}));
+    EXPECT_EQ(printed.payable, u"38.50");
 
     // A zero-rated cola carries no VAT: only the burger's and the charge's.
     CatalogParts parts;

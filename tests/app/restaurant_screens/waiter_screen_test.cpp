@@ -1,6 +1,9 @@
 #include "restaurant_screen_fixture.h"
 
 #include "restaurant_screens/modifiers_sheet.h"
+#include "fake_loop_timer.h"
+#include "restaurant/lan/lan_frames.h"
+#include "restaurant/lan/lan_server.h"
 #include "restaurant_screens/order_actions.h"
 #include "restaurant_screens/rest_keys.h"
 #include "restaurant_screens/tables_screen.h"
@@ -23,6 +26,8 @@
 #include "t1_ui/states/t1_empty_state.h"
 
 #include <gtest/gtest.h>
+
+#include <QScopeGuard>
 
 namespace pos::test {
 namespace {
@@ -338,6 +343,89 @@ TEST_F(WaiterScreenTest, HoldAndSendTellWhatHappened)
             EXPECT_EQ(i.status, c.status);
         EXPECT_FALSE(enabled(keys::hold));
     }
+}
+
+// Linked to a hub, the handheld tells a send as the kitchen hub answered
+// it: refused, taken, or not confirmed once a bounded wait for a hub that
+// keeps silent is over (the fire then stays queued for the hub).
+TEST_F(WaiterScreenTest, SendTellsWhatTheKitchenHubAnswered)
+{
+    enum class Answer { refuse, take, silent };
+    Answer answer = Answer::take;
+    LanServer::Options options;
+    options.bindAddress = QHostAddress::LocalHost;
+    options.port = 0;
+    options.code = QStringLiteral("123456");
+    LanServer hub(
+        [](const Json&) -> std::optional<QString> {
+            return lanFrameText(lanWelcomeFrame(QStringLiteral("hub"), QStringLiteral("Hub"), {}, LanBoard{}));
+        },
+        [&answer](const Json&, const Json& frame, const LanServer::Reply& reply) {
+            if (lanFrameType(frame) != QLatin1String("fire") || answer == Answer::silent)
+                return;
+            const LanFire fire = readLanFire(frame, QDateTime::currentDateTimeUtc());
+            reply(lanAckFrame(LanAck{fire.fireId, fire.orderLocalId, QStringLiteral("12"),
+                                     answer == Answer::refuse ? std::optional<QString>(QString::fromLatin1(kLanHubFull))
+                                                              : std::nullopt}));
+        },
+        options);
+    await(hub.start());
+    await(rest->stop());
+    store->setKv(QStringLiteral("rest.prefs"),
+                 QStringLiteral(R"({"lanRole":"client","lanHost":"127.0.0.1","lanCode":"123456"})"));
+    rest = std::make_unique<RestaurantController>(*controller);
+    rest->lanPort = hub.serverPort();
+    std::vector<FakeLoopTimer*> answerTimers;
+    rest->fireAnswerTimers = [&answerTimers] {
+        auto timer = std::make_unique<FakeLoopTimer>();
+        answerTimers.push_back(timer.get());
+        return timer;
+    };
+    // A check that fails early leaves no timer maker over this test's list.
+    const auto forgetTimers = qScopeGuard([this] {
+        if (rest)
+            rest->fireAnswerTimers = {};
+    });
+    await(rest->start());
+    await(rest->refreshSetup());
+    RestaurantScope::installOn(root.get(), *rest, RestaurantScope::kitchenOf(root.get()));
+    ASSERT_TRUE(waitFor([&] { return rest->lanStatus() == LanStatus::connected; }));
+
+    struct Case {
+        const char* name;
+        Answer answer;
+        const char* told; // how the notice begins
+    };
+    const Case cases[] = {
+        {"refused", Answer::refuse, "The kitchen hub is full and did not take the items of order "},
+        {"taken", Answer::take, "Sent to the kitchen"},
+        {"silent", Answer::silent, "The kitchen has not confirmed order "},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString localId = QStringLiteral("W%1").arg(++n);
+        placed(localId, QStringLiteral("t2"), 2, {item(QStringLiteral("a"), "Soup", 1, 1)});
+        open(localId);
+        answer = c.answer;
+        NoticeHost::maybeOf(root.get())->hide();
+        const std::size_t timersBefore = answerTimers.size();
+        ASSERT_TRUE(tap(keys::fire));
+        if (c.answer == Answer::silent) {
+            ASSERT_TRUE(waitFor([&] { return answerTimers.size() > timersBefore; }));
+            EXPECT_EQ(notice(), QString());
+            answerTimers.back()->fire();
+        }
+        ASSERT_TRUE(waitFor([&] { return !notice().isEmpty(); }));
+        EXPECT_TRUE(notice().startsWith(QString::fromUtf8(c.told))) << notice().toStdString();
+        EXPECT_EQ(rest->fireWaiting(localId), c.answer == Answer::silent);
+        ASSERT_TRUE(waitFor([&] { return !OrderStepHold::held(screen, localId); }));
+        rest->discard(localId);
+    }
+    delete screen;
+    screen = nullptr;
+    await(rest->stop());
+    await(hub.stop());
 }
 
 TEST_F(WaiterScreenTest, ADoubleTapOnSendSendsOnceAndNeverFiresAHeldCourse)

@@ -10,6 +10,7 @@
 #include "screens/display_panels.h"
 #include "pos_shell.h"
 
+#include "fake_loop_timer.h"
 #include "scripted_payment_terminal.h"
 
 #include "t1_ui/foundation/t1_amount.h"
@@ -486,6 +487,70 @@ TEST_F(CustomerDisplayTest, ATerminalThatCannotBeUsedSendsTheGuestToTheCounter)
     EXPECT_FALSE(shown->holdsUnsentResult());
 }
 
+// The till's own side of a display payment (the request it publishes, the
+// answer it waits for, the request withdrawn once answered) against a
+// display whose terminal this machine cannot drive: the till withdraws the
+// request as soon as it hears "not done", and the guest still reads where
+// to pay until the till's cart changes or a few seconds have passed.
+TEST_F(CustomerDisplayTest, TheGuestSentToTheCounterReadsItAfterTheTillWithdrawsTheRequest)
+{
+    controller->setTerminal(TerminalVendor::geidea);
+    CustomerDisplayScreen* shown = display();
+    auto timer = std::make_unique<FakeLoopTimer>();
+    FakeLoopTimer* counterTimer = timer.get();
+    shown->setCounterTimer(std::move(timer));
+    connectByHand(tillAddress(), kCode);
+    ASSERT_TRUE(waitFor([&] { return till->terminalReady(); }));
+    ASSERT_TRUE(publish(shown, state("12.50")));
+
+    const char* cartTotal = "12.50";
+    DisplayPaymentTerminal onTill(
+        [&](std::optional<Json> request) {
+            till->publish(request ? state(cartTotal, {{"pay", *request}}) : state(cartTotal));
+        },
+        till.get());
+    struct Case {
+        const char* name;
+        // What ends the counter message; none: the few seconds pass.
+        const char* newTotal;
+    };
+    int n = 0;
+    for (const Case& c : {Case{"the time passes", nullptr}, Case{"the cart changes", "15.00"}}) {
+        SCOPED_TRACE(c.name);
+        const QString id = QStringLiteral("TT-%1").arg(++n);
+        std::optional<TerminalResult> heard;
+        auto ask = [&]() -> QCoro::Task<void> { heard = co_await onTill.charge(QStringLiteral("12.50"), QStringLiteral("mada"), id); };
+        QCoro::Task<void> asking = ask();
+        ASSERT_TRUE(waitFor([&] { return visible(displayKeys::payStart); }));
+        ASSERT_TRUE(tap(displayKeys::payStart));
+        ASSERT_TRUE(waitFor([&] { return heard.has_value(); }));
+        EXPECT_EQ(heard->outcome, TerminalOutcome::unavailable);
+        // The till has withdrawn the request.
+        ASSERT_TRUE(waitFor([&] { return shown->lastState() && !shown->lastState()->contains("pay"); }));
+        ASSERT_TRUE(waitFor([&] { return visible(displayKeys::payCounter); })) << "the guest is told where to pay";
+        EXPECT_EQ(textOf(displayKeys::payCounter), QStringLiteral("ادفع على جهاز الشبكة لدى الكاشير"));
+        EXPECT_EQ(amountOf(displayKeys::payAmount), QStringLiteral("12.50"));
+        EXPECT_FALSE(visible(displayKeys::payStart));
+        EXPECT_TRUE(counterTimer->isActive());
+        EXPECT_EQ(counterTimer->intervalMs(), CustomerDisplayScreen::kCounterNoteMs);
+        // The same cart published again keeps the message.
+        ASSERT_TRUE(publish(shown, state(cartTotal, {{"seller", "x"}})));
+        EXPECT_TRUE(visible(displayKeys::payCounter));
+
+        if (c.newTotal) {
+            cartTotal = c.newTotal;
+            ASSERT_TRUE(publish(shown, state(cartTotal)));
+            EXPECT_FALSE(counterTimer->isActive());
+        } else {
+            counterTimer->fire();
+        }
+        ASSERT_TRUE(waitFor([&] { return !visible(displayKeys::pay) && !visible(displayKeys::payCounter); }));
+        EXPECT_FALSE(shown->counterNote().has_value());
+        cartTotal = "12.50";
+        ASSERT_TRUE(publish(shown, state(cartTotal)));
+    }
+}
+
 TEST_F(CustomerDisplayTest, PayingOnTheDisplaySendsTheResult)
 {
     CustomerDisplayScreen* shown = display();
@@ -843,15 +908,30 @@ TEST_F(CustomerDisplayTest, TheHubAndTheDisplayMeetOnThePortTheEnvironmentNames)
     qunsetenv("T1_DISPLAY_PORT");
     const auto unset = qScopeGuard([] { qunsetenv("T1_DISPLAY_PORT"); });
     EXPECT_EQ(tillDisplayHubOptions(kCode).port, 8765);
-    QTcpServer spare;
-    ASSERT_TRUE(spare.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = spare.serverPort();
-    spare.close();
-    qputenv("T1_DISPLAY_PORT", QByteArray::number(port));
-    const DisplayHubServer::Options options = tillDisplayHubOptions(kCode);
-    EXPECT_EQ(options.pairingCode, kCode);
-    DisplayHubServer hub(options);
-    await(hub.start());
+    // The port must be named before the hub is made, so it cannot be bound
+    // and read back: a free one is taken, and another when a program on the
+    // machine took it first (a bounded number of times).
+    std::unique_ptr<DisplayHubServer> made;
+    quint16 port = 0;
+    for (int attempt = 0; attempt < 10 && !made; ++attempt) {
+        QTcpServer spare;
+        ASSERT_TRUE(spare.listen(QHostAddress::AnyIPv4, 0));
+        port = spare.serverPort();
+        spare.close();
+        qputenv("T1_DISPLAY_PORT", QByteArray::number(port));
+        const DisplayHubServer::Options options = tillDisplayHubOptions(kCode);
+        EXPECT_EQ(options.pairingCode, kCode);
+        EXPECT_EQ(options.port, port);
+        auto candidate = std::make_unique<DisplayHubServer>(options);
+        try {
+            await(candidate->start());
+            made = std::move(candidate);
+        } catch (const ListenError& e) {
+            ASSERT_TRUE(e.addressInUse()) << e.what();
+        }
+    }
+    ASSERT_TRUE(made) << "every port tried was taken";
+    DisplayHubServer& hub = *made;
     EXPECT_TRUE(hub.running());
     EXPECT_EQ(hub.serverPort(), port);
     hub.publish(state("9.25"));

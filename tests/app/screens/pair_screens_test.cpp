@@ -2,9 +2,13 @@
 #include "screens/pair_screen.h"
 #include "screens/set_pin_screen.h"
 
+#include "fit_check.h"
 #include "screen_fixture.h"
 #include "ui/widgets/auth_layout.h"
 #include "ui/widgets/error_notice.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace pos;
 using namespace pos::test;
@@ -210,4 +214,40 @@ TEST_F(PairTest, SetPinTwiceThenSignInWithIt)
     EXPECT_EQ(session.status(), SessionStatus::signedOut);
     await(controller->pinLogin(member(QStringLiteral("u-cashier")), QStringLiteral("907135")));
     EXPECT_EQ(controller->phase(), PosPhase::selling);
+}
+
+// The pairing screen is the first a new device shows: in either language, at
+// either of the till's window sizes, and with a refusal shown under the code,
+// it fits without scrolling.
+TEST_F(PairTest, FitsTheTillsWindowWithoutScrollingInEitherLanguage)
+{
+    office.setLever([](FakeRequest& request, const std::function<FakeReply()>& route) {
+        return request.path.startsWith(QStringLiteral("/v1/devices/pair")) ? FakeReply::dropped() : route();
+    });
+    for (const QString& language : {QStringLiteral("ar"), QStringLiteral("en")}) {
+        for (const QSize size : tillWindowSizes()) {
+            for (const bool refused : {false, true}) {
+                const QString name = QStringLiteral("pair_%1_%2x%3%4")
+                                         .arg(language)
+                                         .arg(size.width())
+                                         .arg(size.height())
+                                         .arg(refused ? QStringLiteral("_refused") : QString());
+                SCOPED_TRACE(name.toStdString());
+                setLanguage(language);
+                root->resize(size);
+                show<PairScreen>();
+                if (refused) {
+                    type(QStringLiteral("pair-code"), QStringLiteral("999999"));
+                    ASSERT_TRUE(tap(QStringLiteral("pair-submit")));
+                    ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("pair-error"))->isVisible() && enabled(QStringLiteral("pair-submit")); }));
+                }
+                picture(name);
+                auto* scroll = screen->findChild<QScrollArea*>();
+                ASSERT_NE(scroll, nullptr);
+                EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+                EXPECT_TRUE(allWhollyShown(root.get(), {QStringLiteral("pair-code"), QStringLiteral("pair-submit"),
+                                                        QStringLiteral("pair-with-account"), QStringLiteral("pair-server")}));
+            }
+        }
+    }
 }

@@ -5,16 +5,21 @@
 
 #include "screen_fixture.h"
 
+#include "hardware/display_hub_server.h"
 #include "hardware/print_channel.h"
+#include "pos_shell.h"
 #include "pos_controller/controller_print_host.h"
 #include "ui/printing/print_service.h"
 
+#include "t1_ui/components/t1_inline_alert.h"
 #include "t1_ui/components/t1_status_badge.h"
 #include "t1_ui/forms/t1_segmented.h"
 #include "t1_ui/forms/t1_switch.h"
 #include "t1_ui/foundation/t1_accessible.h"
 
 #include <QComboBox>
+#include <QScopeGuard>
+#include <QTcpServer>
 #include <QDialog>
 
 using namespace pos;
@@ -322,6 +327,82 @@ TEST_F(StatusScreenTest, DisplayRowShowsTheHubAndItsPairingCode)
     ASSERT_TRUE(tap(QStringLiteral("display-hub")));
     ASSERT_TRUE(waitFor([&] { return !controller->displayHub() && !hub->running(); }));
     EXPECT_EQ(badgeText(QStringLiteral("display")), "Not used");
+}
+
+// The port shown is the one the hub is given, from T1_DISPLAY_PORT when the
+// shop's IT person set it (another program holds 8765), not the usual one.
+TEST_F(StatusScreenTest, TheDisplayRowShowsThePortTheEnvironmentNames)
+{
+    const auto unset = qScopeGuard([] { qunsetenv("T1_DISPLAY_PORT"); });
+    signIn(QStringLiteral("u-owner"), QStringLiteral("1234"));
+    for (const char* port : {"47123", "9001"}) {
+        SCOPED_TRACE(port);
+        qputenv("T1_DISPLAY_PORT", port);
+        show<StatusPage>();
+        if (!controller->displayHub()) {
+            ASSERT_TRUE(tap(QStringLiteral("display-hub")));
+        }
+        ASSERT_TRUE(waitFor([&] { return hub->running(); }));
+        emit controller->changed();
+        EXPECT_EQ(subtitle(QStringLiteral("display")).toStdString(), "Network · port " + std::string(port) + " · 0 connected");
+    }
+}
+
+// The till's real display hub, its port taken by another program before the
+// till starts: T1_DISPLAY_PORT names a port a socket of the test holds.
+class StatusScreenTakenPortTest : public StatusScreenTest {
+protected:
+    StatusScreenTakenPortTest()
+    {
+        // The system picks the port; the test holds it all along.
+        held = taken.listen(QHostAddress::AnyIPv4, 0);
+        qputenv("T1_DISPLAY_PORT", QByteArray::number(taken.serverPort()));
+        makeHub = [] { return std::make_unique<DisplayHubServer>(tillDisplayHubOptions(QStringLiteral("123456"))); };
+    }
+    ~StatusScreenTakenPortTest() override { qunsetenv("T1_DISPLAY_PORT"); }
+
+    QTcpServer taken;
+    bool held = false;
+};
+
+TEST_F(StatusScreenTakenPortTest, AHubThatCannotListenSaysWhyAndWhichSettingNamesThePort)
+{
+    ASSERT_TRUE(held);
+    const QString port = QString::number(taken.serverPort());
+    signIn(QStringLiteral("u-owner"), QStringLiteral("1234"));
+    show<StatusPage>();
+    EXPECT_EQ(find(QStringLiteral("display-hub-error")), nullptr);
+    ASSERT_TRUE(tap(QStringLiteral("display-hub")));
+    ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("display-hub-error")) != nullptr; }));
+    // The switch stays off and the badge as it was; the line says why.
+    EXPECT_FALSE(controller->displayHub());
+    EXPECT_FALSE(find<StatusChip>(QStringLiteral("display-hub"))->isSelected());
+    EXPECT_EQ(badgeText(QStringLiteral("display")), "Not used");
+    const auto shown = [&] {
+        QCoreApplication::processEvents();
+        auto* alert = find<t1ui::T1InlineAlert>(QStringLiteral("display-hub-error"));
+        return alert && alert->isVisibleTo(root.get()) ? alert->message() : QString();
+    };
+    EXPECT_EQ(shown(), QStringLiteral("The display hub could not start: port %1 is taken by another program. Close that "
+                                      "program, or set T1_DISPLAY_PORT to a free port on this till and on the display, "
+                                      "then turn streaming on again.")
+                           .arg(port));
+    // The error report hears of it as it does of the kitchen hub.
+    EXPECT_TRUE(reports.contains(QStringLiteral("display hub server"))) << reports.join(u',').toStdString();
+    picture(QStringLiteral("status_hub_port_taken_en"));
+
+    setLanguage(QStringLiteral("ar"));
+    show<StatusPage>();
+    const QString ar = shown();
+    EXPECT_TRUE(ar.startsWith(QStringLiteral("ما اشتغل بث شاشة العميل"))) << ar.toStdString();
+    EXPECT_TRUE(ar.contains(port) && ar.contains(QStringLiteral("T1_DISPLAY_PORT"))) << ar.toStdString();
+    picture(QStringLiteral("status_hub_port_taken_ar"));
+
+    // Turned off, the line goes.
+    setLanguage(QStringLiteral("en"));
+    await(controller->setDisplayHub(false));
+    show<StatusPage>();
+    EXPECT_EQ(shown(), QString());
 }
 
 // A notification of the till leaves the rows alone unless what they show

@@ -368,6 +368,34 @@ TEST_F(SyncCardTest, ConnectionLastSyncAndClock)
     EXPECT_EQ(badgeIn(QStringLiteral("sync-connection"), QStringLiteral("connection-badge")), "Offline");
 }
 
+// A catalog row that does not read is left out and counted; a page that does
+// not read holds its scope up, and the card names the scope.
+TEST_F(SyncCardTest, SaysWhichCatalogScopeIsHeldUpAndHowManyRowsWereLeftOut)
+{
+    card();
+    EXPECT_FALSE(find(QStringLiteral("sync-catalog")));
+    EXPECT_FALSE(find(QStringLiteral("catalog-held")));
+
+    office.state().sync.putRawRow(QStringLiteral("products"), "[1]");
+    office.state().sync.putRawRow(QStringLiteral("products"), "7");
+    await(controller->pullCatalog());
+    EXPECT_EQ(badgeIn(QStringLiteral("sync-catalog"), QStringLiteral("catalog-badge")), "Rows left out");
+    EXPECT_EQ(textOf(QStringLiteral("catalog-refused")), "Rows from the server left out as unreadable: 2");
+    EXPECT_FALSE(find(QStringLiteral("catalog-held")));
+
+    office.state().sync.putRawRow(QStringLiteral("customers"), R"({"id":"c9","name":"\ud800"})");
+    await(controller->pullCatalog());
+    EXPECT_EQ(badgeIn(QStringLiteral("sync-catalog"), QStringLiteral("catalog-badge")), "Held up");
+    EXPECT_EQ(textOf(QStringLiteral("catalog-held")), "Customers: held up at a page from the server that cannot be read");
+    EXPECT_EQ(textOf(QStringLiteral("catalog-refused")), "Rows from the server left out as unreadable: 2");
+
+    setLanguage(QStringLiteral("ar"));
+    settle();
+    EXPECT_EQ(badgeIn(QStringLiteral("sync-catalog"), QStringLiteral("catalog-badge")), "متوقف");
+    EXPECT_EQ(textOf(QStringLiteral("catalog-held")), "توقف تحديث العملاء عند صفحة من الخادم لا تُقرأ");
+    EXPECT_EQ(textOf(QStringLiteral("catalog-refused")), "صفوف من الخادم لم تُقرأ وتُركت: 2");
+}
+
 TEST_F(SyncCardTest, UnitStateAndWhoMayOnboard)
 {
     card();

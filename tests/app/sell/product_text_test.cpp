@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <random>
@@ -308,6 +312,15 @@ TEST(ProductFromText, RowsGiveTheirProducts)
          "unreadable"},
         {R"({"id":"a\u0000b","sku":"\x"})",
          "unreadable"},
+        // Fractions longer than a double holds are read from their text as
+        // the JSON library reads them: the nearest double, never another.
+        {R"({"id":"p","sale_price":0.1234567890123456789012,"sku":0.1000000000000000055511151231257827,
+            "min_sale_price":0.99999999999999999999999,"calories":12.99999999999999999999999,"name_ar":1e-400,
+            "type":-0.000000000000000000000000000000000000000000000000000000000000000000000000000001})",
+         "id=p ; sku=0.1 ; name_ar=0.0 ; type=-1e-78 ; price=0.12345678901234568 ; min_price='1.0' ; calories=13"},
+        {R"({"id":"p","sale_price":123456789012345678901234567890.123456789012345678901234567890,
+            "min_sale_price":2.2250738585072011e-308,"sku":4.9406564584124654e-324,"name_ar":1.7976931348623157e308})",
+         "id=p ; sku=5e-324 ; name_ar=1.7976931348623157e+308 ; price=1.2345678901234568e+29 ; min_price='2.225073858507201e-308'"},
         // Integers past 64 bits are doubles.
         {R"({"id":"p","sku":18446744073709551616,"calories":-9223372036854775809,"prep_time_min":12345678901234567890123})",
          "id=p ; sku=1.8446744073709552e+19"},
@@ -385,6 +398,33 @@ TEST(ProductFromText, RandomRowsGiveWhatTheRowReadersGive)
             ASSERT_EQ(got.toStdString(), expected.toStdString());
         }
     }
+}
+
+// The parser reads some bytes past the end of what it is handed: a row is
+// read from a copy with room after it, never from the caller's text. Here
+// the text ends where readable memory ends, so a read past it faults.
+TEST(ProductFromText, ARowThatEndsWhereMemoryEndsIsReadFromACopy)
+{
+    const std::size_t pageSize = std::size_t(sysconf(_SC_PAGESIZE));
+    void* const mapped = mmap(nullptr, 2 * pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    char* const base = static_cast<char*>(mapped);
+    ASSERT_EQ(mprotect(base + pageSize, pageSize, PROT_NONE), 0);
+    const std::string rows[] = {
+        R"({"id":"p1","sale_price":2.5,"barcodes":[{"code":"6281000"}]})",
+        R"({"id":"p1","sale_price":0.1234567890123456789012})",
+        R"([1,2,3])",
+        R"({"id":"p1","sku":"abc)", // cut off where memory ends
+    };
+    for (const std::string& row : rows) {
+        SCOPED_TRACE(row);
+        char* const at = base + pageSize - row.size();
+        std::memcpy(at, row.data(), row.size());
+        const std::string_view text(at, row.size());
+        const QString got = outcome(text, [&] { return catalog_build::productFromText(text, std::nullopt, kWhat); });
+        EXPECT_FALSE(got.isEmpty());
+    }
+    munmap(mapped, 2 * pageSize);
 }
 
 } // namespace

@@ -260,35 +260,20 @@ TEST_F(SyncPullTest, RefusedScopeDoesNotStopTheOthersButFailsThePull)
     EXPECT_EQ(pullsOf("price_lists").size(), 1);
 }
 
-TEST_F(SyncPullTest, NetworkFailureOrMalformedReplyEndsThePullAtOnce)
+// No answer ends the whole pull at once (a page of the wrong shape holds up
+// only its own scope, below).
+TEST_F(SyncPullTest, NetworkFailureEndsThePullAtOnce)
 {
-    struct Case {
-        const char* name;
-        FakeReply reply;
-        bool network;
-    };
-    const Case cases[] = {
-        {"unreachable", FakeReply::dropped(), true},
-        {"row_not_an_object", FakeReply::json(Json{{"rows", {1, 2}}, {"cursor", "z"}}), false},
-        {"cursor_not_text", FakeReply::json(Json{{"rows", Json::array()}, {"cursor", 5}}), false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        office.clearRequests();
-        scriptScope("reasons", [&c](const std::optional<QString>&) { return c.reply; });
-        if (c.network) {
-            try {
-                pull();
-                ADD_FAILURE() << "no failure";
-            } catch (const T1ApiException& e) {
-                EXPECT_TRUE(e.isNetwork());
-            }
-        } else {
-            EXPECT_THROW(pull(), TypeError);
-        }
-        EXPECT_TRUE(pullsOf("products").isEmpty()) << "no scope after the failing one";
-        EXPECT_EQ(pullsOf("units").size(), 1) << "the scopes before it were pulled";
+    office.clearRequests();
+    scriptScope("reasons", [](const std::optional<QString>&) { return FakeReply::dropped(); });
+    try {
+        pull();
+        ADD_FAILURE() << "no failure";
+    } catch (const T1ApiException& e) {
+        EXPECT_TRUE(e.isNetwork());
     }
+    EXPECT_TRUE(pullsOf("products").isEmpty()) << "no scope after the failing one";
+    EXPECT_EQ(pullsOf("units").size(), 1) << "the scopes before it were pulled";
 }
 
 TEST_F(SyncPullTest, NumericIdsAreStoredAsTheirText)
@@ -353,8 +338,9 @@ TEST_F(SyncPullTest, PageOfMoreRowsThanItMayHoldIsRefused)
             try {
                 pull();
                 ADD_FAILURE() << "the pull did not fail";
-            } catch (const FormatError& e) {
-                EXPECT_EQ(e.message(), QStringLiteral("sync pull: a page holds more than 5000 rows"));
+            } catch (const T1ApiException& e) {
+                EXPECT_EQ(e.code(), QStringLiteral("response.invalid"));
+                EXPECT_EQ(e.details(), Json("sync pull: a page holds more than 5000 rows"));
             }
             EXPECT_EQ(idsOf("units"), QStringList{"9"});
             EXPECT_EQ(store().kv("cursor.units"), QStringLiteral("k0"));
@@ -429,3 +415,130 @@ TEST_F(SyncPullTest, PageThatFailsToStoreLeavesTheScopeAsBeforeIt)
 }
 
 } // namespace
+
+// A page of products holding a good row, a bad one and another good one,
+// with more pages after it. A row that is not a catalog row (not an object,
+// or an object without an id) is left out and named by its place in the
+// page; the page's other rows are stored, the cursor moves on and the pages
+// after it come. A page that does not read as JSON cannot be split into
+// rows: the scope is held up where it was, named with the place where
+// reading stopped, on every pull, and the scopes after it are still pulled.
+TEST_F(SyncPullTest, ABadRowIsLeftOutButAPageThatDoesNotReadHoldsItsScopeUp)
+{
+    struct Case {
+        const char* name;
+        QByteArray row;
+        bool pageReads;
+        const char* reason; // of the refused row, or a part of why the page does not read
+    };
+    const Case cases[] = {
+        {"a list", "[1,2]", true, "a row is not an object"},
+        {"a number", "7", true, "a row is not an object"},
+        {"text", "\"p-x\"", true, "a row is not an object"},
+        {"no id", "{\"name_ar\":\"x\"}", true, "a row has no id"},
+        {"a null id", "{\"id\":null,\"name_ar\":\"x\"}", true, "a row has no id"},
+        {"a number past a double", "{\"id\":\"b\",\"sale_price\":1e400}", false, "number overflow"},
+        {"not UTF-8", "{\"id\":\"b\",\"name_ar\":\"\xC3(\"}", false, "UTF-8"},
+        {"a raw NUL", QByteArray("{\"id\":\"b\",\"name_ar\":\"a\0b\"}", 26), false, "control character"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        office.clearRequests();
+        store().replaceCatalog("products", {});
+        store().setKv("cursor.products", std::nullopt);
+        fake().catalog.clear();
+        fake().putRow("products", row(1, "g1"));
+        fake().putRawRow("products", c.row);
+        fake().putRow("products", row(2, "g2"));
+        for (int i = 3; i <= 700; ++i)
+            fake().putRow("products", row(i));
+        fake().putRow("customers", row(5));
+        // The rows of the page are read as the page holds them.
+        fake().putRow("units", row(1));
+
+        if (c.pageReads) {
+            EXPECT_EQ(pull(), 702) << "the products, a unit and a customer";
+            EXPECT_EQ(store().catalog("products").size(), 700u) << "the rows around the bad one and the pages after it";
+            EXPECT_EQ(store().kv("cursor.products"), QStringLiteral("r%1").arg(fake().revision));
+            ASSERT_EQ(engine->refusedRows().size(), 1u);
+            const SyncEngine::RefusedRow& refused = engine->refusedRows().front();
+            EXPECT_EQ(refused.scope, QStringLiteral("products"));
+            EXPECT_EQ(refused.where, QStringLiteral("place 2 in page 1"));
+            EXPECT_EQ(refused.reason, QString::fromLatin1(c.reason));
+            EXPECT_TRUE(engine->heldScopes().empty());
+            EXPECT_EQ(pull(), 0) << "the next pull goes on from the cursor";
+            EXPECT_TRUE(engine->refusedRows().empty());
+        } else {
+            for (int round = 1; round <= 2; ++round) {
+                SCOPED_TRACE(round);
+                try {
+                    pull();
+                    ADD_FAILURE() << "the pull did not fail";
+                } catch (const T1ApiException& e) {
+                    EXPECT_EQ(e.code(), QStringLiteral("response.invalid"));
+                }
+                EXPECT_TRUE(store().catalog("products").empty());
+                EXPECT_EQ(store().kv("cursor.products"), std::nullopt);
+                EXPECT_EQ(idsOf("customers"), QStringList{"5"}) << "the scopes after it are pulled";
+                ASSERT_EQ(engine->heldScopes().size(), 1u);
+                const SyncEngine::HeldScope& held = engine->heldScopes().front();
+                EXPECT_EQ(held.scope, QStringLiteral("products"));
+                EXPECT_TRUE(held.reason.contains(QString::fromLatin1(c.reason))) << held.reason.toStdString();
+                EXPECT_TRUE(held.reason.contains(QStringLiteral("page 1 does not read in row 2, at byte "))) << held.reason.toStdString();
+            }
+            EXPECT_EQ(pullsOf("products").size(), 2) << "page 1 each time, never a later one";
+        }
+    }
+}
+
+// A reply of the wrong shape does not read as a page either: it holds its
+// scope up like a page that is not JSON, and the other scopes are pulled.
+TEST_F(SyncPullTest, APageOfTheWrongShapeHoldsItsScopeUp)
+{
+    struct Case {
+        const char* name;
+        Json body;
+        const char* reason;
+    };
+    Json many = Json::array();
+    for (int i = 1; i <= SyncEngine::kMaxPageRows + 1; ++i)
+        many.push_back(Json{{"id", i}});
+    const Case cases[] = {
+        {"rows not a list", Json{{"rows", 5}, {"cursor", "z"}}, "\"rows\" is not a list"},
+        {"cursor not text", Json{{"rows", Json::array()}, {"cursor", 5}}, "\"cursor\" is neither text nor null"},
+        {"too many rows", Json{{"rows", many}, {"cursor", "z"}}, "a page holds more than 5000 rows"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        office.clearRequests();
+        fake().putRow("variants", row(7));
+        scriptScope("reasons", [&c](const std::optional<QString>&) { return FakeReply::json(c.body); });
+        try {
+            pull();
+            ADD_FAILURE() << "the pull did not fail";
+        } catch (const T1ApiException& e) {
+            EXPECT_EQ(e.code(), QStringLiteral("response.invalid"));
+        }
+        EXPECT_EQ(idsOf("variants"), QStringList{"7"});
+        ASSERT_EQ(engine->heldScopes().size(), 1u);
+        EXPECT_EQ(engine->heldScopes().front().scope, QStringLiteral("reasons"));
+        EXPECT_TRUE(engine->heldScopes().front().reason.contains(QString::fromLatin1(c.reason)))
+            << engine->heldScopes().front().reason.toStdString();
+    }
+}
+
+// A complete listing that empties a scope changes the catalog as much as
+// one that brings rows: the catalog built before it is no longer the store's.
+TEST_F(SyncPullTest, AListingThatEmptiesAScopeChangesTheCatalog)
+{
+    fake().putRow("products", row(1));
+    pull();
+    ASSERT_TRUE(engine->takeCatalogChanged());
+    pull();
+    EXPECT_FALSE(engine->takeCatalogChanged()) << "nothing new";
+
+    fake().removeRow("products", "1");
+    pull();
+    EXPECT_TRUE(idsOf("products").isEmpty());
+    EXPECT_TRUE(engine->takeCatalogChanged());
+}

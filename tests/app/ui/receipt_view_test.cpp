@@ -4,6 +4,7 @@
 #include "symbol_reader.h"
 
 #include "print/esc_pos.h"
+#include "print/pre_bill.h"
 #include "print/receipt_builders.h"
 #include "print/z_report_builder.h"
 #include "t1_ui/foundation/t1_fonts.h"
@@ -112,6 +113,43 @@ TEST(ReceiptViewTest, SymbolsReadBack)
             EXPECT_TRUE(read.contains(QStringLiteral("N01-D02-000123")));
         }
     }
+}
+
+// A table's bill before payment prints its service charge between the
+// subtotal and the total whatever the UI language (the paper is Arabic);
+// kept as rendered/pre_bill_service_<language>.png to look at.
+TEST(ReceiptViewTest, APreBillPrintsItsServiceChargeBetweenTheSubtotalAndTheTotal)
+{
+    t1ui::registerFonts();
+    PreBillOrder order;
+    order.number = QStringLiteral("2");
+    order.guests = 4;
+    order.items = {
+        PreBillItem{QStringLiteral("مشاوي مشكلة"), Dec::parse("1"), Dec::parse("70"), Dec::parse("9.13"), {}, std::nullopt},
+        PreBillItem{QStringLiteral("عصير"), Dec::parse("2"), Dec::parse("12"), Dec::parse("1.57"), {}, std::nullopt},
+    };
+    order.serviceCharge = Dec::parse("10.25");
+    order.serviceChargePct = Dec::parse("12.5");
+    for (const bool arabic : {true, false}) {
+        SCOPED_TRACE(arabic ? "ar" : "en");
+        QLocale::setDefault(arabic ? QLocale(QLocale::Arabic, QLocale::SaudiArabia) : QLocale(QLocale::English));
+        ReceiptView view(preBillReceipt(test::sampleSource(arabic), order, QStringLiteral("2"),
+                                        QDateTime(QDate(2026, 3, 5), QTime(20, 15))),
+                         PaperWidth::mm80, false);
+        QStringList texts;
+        for (const PaperText* t : view.findChildren<PaperText*>())
+            texts << t->text();
+        const qsizetype subtotal = texts.indexOf(QStringLiteral("المجموع"));
+        const qsizetype service = texts.indexOf(QStringLiteral("رسوم خدمة 12.5%"));
+        const qsizetype total = texts.indexOf(QStringLiteral("الإجمالي شامل الضريبة"));
+        ASSERT_GE(subtotal, 0) << qPrintable(texts.join(QLatin1Char('|')));
+        ASSERT_GT(service, subtotal) << qPrintable(texts.join(QLatin1Char('|')));
+        EXPECT_GT(total, service) << qPrintable(texts.join(QLatin1Char('|')));
+        const MonoBitmap raster = test::bandsOf(test::pageJob(view));
+        test::keepPng(test::bitmapImage(raster), arabic ? QStringLiteral("pre_bill_service_ar")
+                                                         : QStringLiteral("pre_bill_service_en"));
+    }
+    QLocale::setDefault(QLocale::c());
 }
 
 TEST(ReceiptViewTest, GiftReceiptHasNoPricesNoQr)

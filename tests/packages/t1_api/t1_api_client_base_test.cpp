@@ -167,6 +167,64 @@ TEST_F(ClientTest, UnreadableJsonIsResponseInvalidWithTheRequestId)
     EXPECT_EQ(overflow.status(), 200);
 }
 
+// An answer asked to be read off the loop reads as it does on the loop,
+// small or past the size that sends it to a worker, and fails the same way
+// with the same status and request id.
+TEST_F(ClientTest, AnAnswerReadOffTheLoopReadsAndFailsAsOnTheLoop)
+{
+    Json big = Json::array();
+    std::size_t written = 0;
+    while (written < std::size_t(t1api::kReadOffLoopPast) + 1000) {
+        big.push_back(Json{{"id", "t-" + std::to_string(big.size())}, {"nameAr", "برجر"}, {"qty", "1"}});
+        written += big.back().dump().size() + 1;
+    }
+    const std::string bigText = big.dump();
+    const std::string padding(std::size_t(t1api::kReadOffLoopPast), ' ');
+    struct Case {
+        const char* name;
+        FakeReply reply;
+    };
+    const Case cases[] = {
+        {"small", FakeReply::raw(200, "[1,2]", "application/json")},
+        {"big", FakeReply::raw(200, QByteArray::fromStdString(bigText), "application/json")},
+        {"big_without_type", FakeReply::raw(200, QByteArray::fromStdString(padding + bigText))},
+        {"big_text", FakeReply::raw(200, QByteArray::fromStdString("OK" + padding), "text/plain")},
+        {"big_blank", FakeReply::raw(200, QByteArray::fromStdString(padding), "application/json")},
+        {"big_broken", FakeReply::raw(200, QByteArray::fromStdString(bigText + "]"), "application/json")},
+        {"big_not_utf8", FakeReply::raw(200, QByteArray::fromStdString(padding + "[\"\xff\"]"), "application/json")},
+        {"big_too_deep", FakeReply::raw(200, QByteArray::fromStdString(padding + std::string(300, '[') + std::string(300, ']')),
+                                        "application/json")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t1api::T1RequestOptions offLoop;
+        offLoop.readOffLoop = true;
+        offLoop.replyLimit = t1api::kBulkReplyLimit;
+        t1api::T1RequestOptions onLoop;
+        onLoop.replyLimit = t1api::kBulkReplyLimit;
+        office.scriptOnce("/v1/x", c.reply.withHeader("x-request-id", "rq-7"));
+        std::optional<Json> expected;
+        std::optional<T1ApiException> expectedError;
+        try {
+            expected = pos::test::await(client.request("GET", "/v1/x", onLoop));
+        } catch (const T1ApiException& e) {
+            expectedError = e;
+        }
+        office.scriptOnce("/v1/x", c.reply.withHeader("x-request-id", "rq-7"));
+        try {
+            const Json read = pos::test::await(client.request("GET", "/v1/x", offLoop));
+            ASSERT_TRUE(expected.has_value()) << "read off the loop, refused on it";
+            EXPECT_EQ(read, *expected);
+        } catch (const T1ApiException& e) {
+            ASSERT_TRUE(expectedError.has_value()) << "refused off the loop: " << e.toString().toStdString();
+            EXPECT_EQ(e.code(), expectedError->code());
+            EXPECT_EQ(e.status(), expectedError->status());
+            EXPECT_EQ(e.requestId(), QStringLiteral("rq-7"));
+            EXPECT_EQ(e.toString(), expectedError->toString());
+        }
+    }
+}
+
 TEST_F(ClientTest, ErrorStatusesBecomeTheServersRefusal)
 {
     struct Case {
@@ -257,6 +315,84 @@ TEST_F(ClientTest, TransportFailuresAreNetworkUnreachable)
     EXPECT_EQ(e.status(), 0);
     EXPECT_EQ(e.code(), "network.unreachable");
     EXPECT_TRUE(e.cause().has_value());
+}
+
+// A write whose connection closes before any answer is sent once: sent
+// again, the back office would apply it twice (a second order, the lines
+// added again). The failure says the answer was lost, not that nothing went.
+TEST_F(ClientTest, AWriteWhoseAnswerIsLostIsNotSentAgain)
+{
+    using Loss = FakeBackOffice::Loss;
+    struct Case {
+        const char* method;
+        bool hasBody;
+        Loss loss;
+    };
+    const Case cases[] = {
+        {"POST", true, Loss::closed},   {"POST", true, Loss::notHttp}, {"POST", false, Loss::closed},
+        {"PUT", true, Loss::closed},    {"PATCH", true, Loss::notHttp}, {"DELETE", false, Loss::closed},
+        {"DELETE", false, Loss::notHttp},
+    };
+    const QString path = QStringLiteral("/v1/orders");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + (c.hasBody ? " with a body" : "") + (c.loss == Loss::notHttp ? " not HTTP" : ""));
+        office.clearRequests();
+        office.loseAnswers([&](const FakeRequest& r) { return r.path == path; }, 1, c.loss);
+        t1api::T1RequestOptions options;
+        if (c.hasBody)
+            options = {.body = Json{{"localId", "L-1"}}, .hasBody = true};
+        const T1ApiException e = failureOf(client.request(c.method, path, options));
+        EXPECT_TRUE(e.isNetwork());
+        EXPECT_FALSE(e.neverSent());
+        ASSERT_EQ(office.requestsTo(path).size(), 1) << "sent again by the HTTP layer";
+        const FakeRequest sent = office.requestsTo(path).front();
+        EXPECT_EQ(sent.method, QByteArray(c.method));
+        EXPECT_EQ(sent.body, c.hasBody ? QByteArray(R"({"localId":"L-1"})") : QByteArray());
+        if (c.hasBody) {
+            EXPECT_EQ(sent.header("content-type").value_or(QByteArray()), "application/json; charset=utf-8");
+        }
+    }
+
+    // The client goes on: the next write is answered (refused: no staff).
+    office.clearRequests();
+    const T1ApiException e = failureOf(client.request("POST", path, {.body = Json::object(), .hasBody = true}));
+    EXPECT_FALSE(e.isNetwork()) << qPrintable(e.toString());
+    EXPECT_EQ(office.requestsTo(path).size(), 1);
+}
+
+// "network.unreachable" either way, so the till goes offline; beside it, a
+// failure to connect says nothing of the request left the till, while a
+// lost answer or a time-out may stand for a write the back office applied.
+TEST_F(ClientTest, AFailureToConnectIsToldApartFromALostAnswer)
+{
+    QUrl closed;
+    {
+        FakeBackOffice gone;
+        closed = gone.baseUrl();
+    }
+    T1ApiClient nowhere(closed, "ar", 5s, false);
+    for (const QByteArray method : {"GET", "POST", "DELETE"}) {
+        SCOPED_TRACE(method.toStdString());
+        const T1ApiException e = failureOf(nowhere.request(method, "/v1/orders", {.body = Json::object(), .hasBody = method == "POST"}));
+        EXPECT_EQ(e.code(), "network.unreachable");
+        EXPECT_EQ(e.status(), 0);
+        EXPECT_TRUE(e.neverSent()) << qPrintable(e.toString());
+    }
+    // The same back office down for a moment, then back on its port.
+    office.refuseConnections(true);
+    const T1ApiException refused = failureOf(client.request("POST", "/v1/orders", {.body = Json::object(), .hasBody = true}));
+    EXPECT_TRUE(refused.neverSent());
+    office.refuseConnections(false);
+    EXPECT_EQ(get("/v1/b"), Json::object());
+    EXPECT_TRUE(office.requestsTo("/v1/orders").isEmpty());
+
+    office.script("/v1/x", FakeReply::dropped());
+    EXPECT_FALSE(failureOf(client.request("POST", "/v1/x", {.body = Json::object(), .hasBody = true})).neverSent());
+    client.setTimeout(300ms);
+    office.script("/v1/slow", FakeReply::hanging());
+    const T1ApiException late = failureOf(client.request("POST", "/v1/slow", {.body = Json::object(), .hasBody = true}));
+    EXPECT_TRUE(late.isNetwork());
+    EXPECT_FALSE(late.neverSent());
 }
 
 TEST_F(ClientTest, ASlowAnswerIsAbortedAtTheLimit)

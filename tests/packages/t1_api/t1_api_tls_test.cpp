@@ -86,6 +86,8 @@ TEST(T1ApiTlsTest, UntrustedCertificateIsNetworkUnreachable)
     } catch (const T1ApiException& e) {
         EXPECT_TRUE(e.isNetwork());
         EXPECT_EQ(e.cause(), "SslHandshakeFailedError");
+        // Refused before any byte of the request: nothing reached a server.
+        EXPECT_TRUE(e.neverSent());
     }
     EXPECT_GE(handshakes, 1) << "the client reached the TLS server";
 }

@@ -28,20 +28,34 @@ struct Run {
     QByteArray err;
 };
 
-Run run(const QString& program, const QStringList& args, const QByteArray& input = {})
+Run runOnce(const QString& program, const QStringList& args, const QByteArray& input, bool& ran)
 {
     QProcess p;
     p.start(program, args);
+    ran = false;
     if (!p.waitForStarted(10000))
         return {false, {}, program.toUtf8() + " did not start"};
     if (!input.isEmpty())
         p.write(input);
     p.closeWriteChannel();
-    p.waitForFinished(60000);
+    const bool finished = p.waitForFinished(60000);
+    ran = finished && p.exitStatus() == QProcess::NormalExit;
     Run r;
     r.out = p.readAllStandardOutput();
     r.err = p.readAllStandardError();
-    r.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    r.ok = ran && p.exitCode() == 0;
+    return r;
+}
+
+// A tool that did not start or did not end by itself (a machine out of
+// processes or time under a full test run) is asked once more; its own
+// refusal stands.
+Run run(const QString& program, const QStringList& args, const QByteArray& input = {})
+{
+    bool ran = false;
+    Run r = runOnce(program, args, input, ran);
+    if (!ran)
+        r = runOnce(program, args, input, ran);
     return r;
 }
 
@@ -63,6 +77,10 @@ QByteArray sha256(const QByteArray& data, bool binary)
 QString xpath(const QString& file, const QString& expression)
 {
     const Run r = run(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), QStringLiteral("string(") + expression + u')', file});
+    // A path that matches nothing reads as empty and exits 0; a failure of
+    // the tool itself is named where the value would be.
+    if (!r.ok)
+        return QStringLiteral("<xmllint failed: %1>").arg(QString::fromUtf8(r.err).trimmed());
     return QString::fromUtf8(r.out).trimmed();
 }
 

@@ -36,8 +36,21 @@ bool FakeBackOffice::listening() const
     return m_server->port() != 0;
 }
 
+void FakeBackOffice::refuseConnections(bool refuse)
+{
+    if (refuse) {
+        if (m_server->port() != 0)
+            m_port = m_server->port();
+        m_server->stopListening();
+    } else if (m_server->port() == 0) {
+        m_server->listen(m_port);
+    }
+}
+
 quint16 FakeBackOffice::port() const
 {
+    if (m_server->port() == 0)
+        return m_port;
     return m_server->port();
 }
 
@@ -92,6 +105,11 @@ int FakeBackOffice::dropHanging()
     return m_server->dropHanging();
 }
 
+int FakeBackOffice::releaseHeld()
+{
+    return m_server->releaseHeld();
+}
+
 QList<FakeRequest> FakeBackOffice::requestsTo(const QString& path) const
 {
     QList<FakeRequest> out;
@@ -111,7 +129,16 @@ FakeReply FakeBackOffice::handle(FakeRequest& request)
 {
     m_requests.append(request);
     emit requestReceived(request.path);
+    if (m_holdNext.removeOne(request.path)) {
+        FakeReply reply = answered(request);
+        reply.held = true;
+        return reply;
+    }
+    return answered(request);
+}
 
+FakeReply FakeBackOffice::answered(FakeRequest& request)
+{
     // A one-shot script is used before a standing one of the same path.
     for (qsizetype i = 0; i < m_scripts.size(); ++i) {
         if (m_scripts[i].once && m_scripts[i].path == request.path) {
@@ -125,9 +152,21 @@ FakeReply FakeBackOffice::handle(FakeRequest& request)
             return s.reply;
     }
 
-    if (m_lever)
-        return m_lever(request, [this, &request] { return routed(request); });
-    return routed(request);
+    FakeReply reply = m_lever ? m_lever(request, [this, &request] { return routed(request); }) : routed(request);
+    for (qsizetype i = 0; i < m_lost.size(); ++i) {
+        if (m_lost[i].times <= 0 || !m_lost[i].which(request))
+            continue;
+        const Loss loss = m_lost[i].loss;
+        if (--m_lost[i].times == 0)
+            m_lost.removeAt(i);
+        return loss == Loss::notHttp ? FakeReply::notHttp() : FakeReply::dropped();
+    }
+    return reply;
+}
+
+void FakeBackOffice::loseAnswers(std::function<bool(const FakeRequest&)> which, int times, Loss loss)
+{
+    m_lost.append({std::move(which), times, loss});
 }
 
 FakeReply FakeBackOffice::routed(FakeRequest& request)

@@ -27,8 +27,8 @@ class FakeLiveLink;
 //   EXPECT_EQ(office.requests().size(), 1);
 //
 // A scripted reply wins over the route; scriptOnce() answers one request only.
-// Qt resends a request once when its connection drops before any answer, so
-// script a drop with script(), not scriptOnce().
+// Qt resends a read once when its connection drops before any answer, so
+// script a drop of a GET with script(), not scriptOnce().
 // Unknown paths get 404 with the code "not_found".
 class FakeBackOffice : public QObject {
     Q_OBJECT
@@ -41,6 +41,10 @@ public:
     ~FakeBackOffice() override;
 
     bool listening() const;
+    // A back office that is down: every connection is refused (nothing of
+    // a request reaches it) until refuseConnections(false), which listens
+    // again on the same port.
+    void refuseConnections(bool refuse);
     quint16 port() const;
     QUrl baseUrl() const;
 
@@ -66,12 +70,26 @@ public:
     // timer a loaded machine can reach before the test has looked). The
     // number of connections dropped.
     int dropHanging();
+    // The next request to `path` (any method) is answered as it would be,
+    // the answer made from the state of that moment, but kept back until
+    // releaseHeld(): an answer that comes late, after other requests have
+    // changed the state. releaseHeld() gives the number of answers sent.
+    void holdNext(const QString& path) { m_holdNext.append(path); }
+    int releaseHeld();
 
     // A fault that depends on the request: sees every request no script
     // answers and answers it, calling `route` (at most once) when the
     // back office is to apply it. None: the routes answer.
     using Lever = std::function<FakeReply(FakeRequest& request, const std::function<FakeReply()>& route)>;
     void setLever(Lever lever) { m_lever = std::move(lever); }
+    // Answers lost on the way back: the next `times` requests that `which`
+    // picks are applied (through the lever and the routes, as any other),
+    // then their connection closes without a byte of answer, or after bytes
+    // that are no HTTP answer. Whatever the client sends again afterwards
+    // is a request of its own and applied again, as by a back office that
+    // does not recognise repeats.
+    enum class Loss { closed, notHttp };
+    void loseAnswers(std::function<bool(const FakeRequest&)> which, int times = 1, Loss loss = Loss::closed);
 
     QList<FakeRequest> requests() const { return m_requests; }
     QList<FakeRequest> requestsTo(const QString& path) const;
@@ -95,6 +113,7 @@ private:
     };
 
     FakeReply handle(FakeRequest& request);
+    FakeReply answered(FakeRequest& request);
     FakeReply routed(FakeRequest& request);
 
     FakeBackOfficeState m_state;
@@ -104,6 +123,14 @@ private:
     QList<Script> m_scripts;
     QList<FakeRequest> m_requests;
     Lever m_lever;
+    quint16 m_port = 0;
+    struct LostAnswers {
+        std::function<bool(const FakeRequest&)> which;
+        int times;
+        Loss loss;
+    };
+    QList<LostAnswers> m_lost;
+    QStringList m_holdNext;
 };
 
 // The paths of the account session, of the device API and of e-invoicing

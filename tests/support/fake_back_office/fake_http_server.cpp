@@ -54,6 +54,11 @@ quint16 FakeHttpServer::port() const
     return m_server->serverPort();
 }
 
+void FakeHttpServer::stopListening()
+{
+    m_server->close();
+}
+
 void FakeHttpServer::onNewConnection()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
@@ -124,6 +129,10 @@ void FakeHttpServer::onReadyRead(QTcpSocket* socket)
         m_hanging.append(QPointer<QTcpSocket>(socket));
         return;
     }
+    if (reply.held) {
+        m_held.append({QPointer<QTcpSocket>(socket), reply});
+        return;
+    }
     if (reply.delayMs > 0) {
         QPointer<QTcpSocket> guard(socket);
         QTimer::singleShot(reply.delayMs, this, [this, guard, reply]() {
@@ -147,10 +156,27 @@ int FakeHttpServer::dropHanging()
     return dropped;
 }
 
+int FakeHttpServer::releaseHeld()
+{
+    int sent = 0;
+    for (const auto& [socket, reply] : std::exchange(m_held, {})) {
+        if (socket && socket->state() == QAbstractSocket::ConnectedState) {
+            answer(socket, reply);
+            ++sent;
+        }
+    }
+    return sent;
+}
+
 void FakeHttpServer::answer(QTcpSocket* socket, const FakeReply& reply)
 {
     if (reply.drop) {
         socket->abort();
+        return;
+    }
+    if (!reply.wire.isEmpty()) {
+        socket->write(reply.wire);
+        socket->disconnectFromHost();
         return;
     }
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";

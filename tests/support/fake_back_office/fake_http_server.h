@@ -31,10 +31,15 @@ public:
     // Listens on 127.0.0.1; port 0 picks a free one.
     bool listen(quint16 port = 0);
     quint16 port() const;
+    // Stops taking connections (they are refused) until listen() again;
+    // connections already taken go on.
+    void stopListening();
     void setUpgrade(Upgrade upgrade) { m_upgrade = std::move(upgrade); }
     // Closes every connection a hanging reply left unanswered, as a network
     // that gives up does; the number closed.
     int dropHanging();
+    // Sends the held answers, in the order they were made; the number sent.
+    int releaseHeld();
 
 private:
     void onNewConnection();
@@ -46,6 +51,7 @@ private:
     QTcpServer* m_server;
     int m_nextRequestId = 1;
     QList<QPointer<QTcpSocket>> m_hanging;
+    QList<QPair<QPointer<QTcpSocket>, FakeReply>> m_held;
 };
 
 } // namespace pos::test

@@ -64,6 +64,7 @@ void FakeLiveLink::take(QTcpSocket* socket, const QByteArray& head)
     }
     const QString topics = query.queryItemValue(QStringLiteral("topics"), QUrl::FullyDecoded);
     m_pendingTopics = topics.isEmpty() ? QStringList() : topics.split(QLatin1Char(','));
+    m_pendingPeers.insert(socket->peerPort(), Peer{device->deviceId, device->branchId, m_pendingTopics});
     m_server->handleConnection(socket);
 }
 
@@ -73,8 +74,10 @@ void FakeLiveLink::onNewSocket()
         socket->setParent(this);
         m_sockets.append(socket);
         topicsSeen.append(m_pendingTopics);
+        m_peers.insert(socket, m_pendingPeers.take(socket->peerPort()));
         connect(socket, &QWebSocket::disconnected, this, [this, socket] {
             m_sockets.removeAll(socket);
+            m_peers.remove(socket);
             socket->deleteLater();
             emit ended();
         });
@@ -94,6 +97,21 @@ void FakeLiveLink::sendText(const QString& text)
 {
     for (QWebSocket* socket : m_sockets)
         socket->sendTextMessage(text);
+}
+
+void FakeLiveLink::pushToBranch(const QString& branchId, const QString& fromDeviceId, const QString& type,
+                                const nlohmann::ordered_json& data)
+{
+    const nlohmann::ordered_json message{{"type", type.toStdString()}, {"data", data}};
+    const QString text = QString::fromStdString(message.dump());
+    for (QWebSocket* socket : m_sockets) {
+        const Peer peer = m_peers.value(socket);
+        if (peer.deviceId.isEmpty() || peer.deviceId == fromDeviceId || peer.branchId != branchId
+            || !peer.topics.contains(QStringLiteral("orders:") + peer.deviceId))
+            continue;
+        socket->sendTextMessage(text);
+        branchPushes.append(type + QLatin1Char(' ') + peer.deviceId);
+    }
 }
 
 void FakeLiveLink::drop()

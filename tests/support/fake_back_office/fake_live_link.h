@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -38,6 +39,13 @@ public:
     void push(const QString& type, const nlohmann::ordered_json& data = nlohmann::ordered_json::object());
     // Any text as one message, to every open connection.
     void sendText(const QString& text);
+    // {"type", "data"} as the back office tells a branch of a change one of
+    // its devices made: to every other device of the branch that follows
+    // its order events (topic "orders:<its device id>").
+    void pushToBranch(const QString& branchId, const QString& fromDeviceId, const QString& type,
+                      const nlohmann::ordered_json& data);
+    // Messages sent by pushToBranch, as "<type> <device id>".
+    QStringList branchPushes;
     void drop();
 
     // Open WebSocket connections.
@@ -62,9 +70,19 @@ private:
 
     FakeBackOfficeState& m_state;
     QWebSocketServer* m_server;
+    // Who is on a connection: its device, branch and topics.
+    struct Peer {
+        QString deviceId;
+        QString branchId;
+        QStringList topics;
+    };
+
     QList<QWebSocket*> m_sockets;
     QList<QTcpSocket*> m_hanging;
     QStringList m_pendingTopics;
+    // Upgrades under way, by the peer's port, until their socket is taken.
+    QHash<quint16, Peer> m_pendingPeers;
+    QHash<QWebSocket*, Peer> m_peers;
 };
 
 } // namespace pos::test

@@ -49,6 +49,13 @@ FakeReply FakeReply::dropped()
     return reply;
 }
 
+FakeReply FakeReply::notHttp()
+{
+    FakeReply reply;
+    reply.wire = "\x16\x03\x01 garbled line noise\r\n\r\n";
+    return reply;
+}
+
 FakeReply FakeReply::hanging()
 {
     FakeReply reply;

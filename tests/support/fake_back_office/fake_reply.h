@@ -22,6 +22,8 @@ struct FakeReply {
     bool hang = false; // never answer; the client has to give up
     int trickleMs = 0; // send the head, then one body byte per interval, never finishing
     bool endless = false; // a chunked body that never ends, as fast as the client reads
+    QByteArray wire; // sent as it stands in place of an HTTP answer, then the connection closes
+    bool held = false; // made now, sent only when the test releases it (a slow answer)
 
     static FakeReply json(const nlohmann::ordered_json& body, int status = 200);
     // The back office's error body {"error": {"code", "messageAr", "messageEn"[, "details"]}}.
@@ -33,6 +35,8 @@ struct FakeReply {
     static FakeReply html(int status, const QByteArray& page);
     static FakeReply empty(int status);
     static FakeReply dropped();
+    // Bytes that are no HTTP answer, then the connection closes.
+    static FakeReply notHttp();
     static FakeReply hanging();
     // An answer that starts at once and keeps coming, a byte at a time, but
     // never ends: the connection is never idle, only slow.

@@ -2,6 +2,7 @@
 // cancelling, bills, splits, merges and settlement; the setup, sold-out
 // products, delivery-app orders, the ready board and kitchen tickets.
 #include "fake_back_office/fake_back_office.h"
+#include "fake_back_office/fake_live_link.h"
 #include "fake_back_office/fake_restaurant_pricing.h"
 
 #include <algorithm>
@@ -74,22 +75,29 @@ QString branchOf(FakeBackOfficeState& state, const FakeRequest& request)
     return device ? device->branchId : QString();
 }
 
+// The back office tells the branch's other devices that an order was paid
+// or cancelled, so none of them goes on offering it.
+void tellBranch(FakeBackOffice& office, const FakeRequest& request, const char* type, const QString& orderId)
+{
+    FakeBackOfficeState& state = office.state();
+    const FakeDevice* device = state.deviceByToken(QString::fromUtf8(request.header("x-t1-device").value_or(QByteArray())));
+    if (!device)
+        return;
+    office.live().pushToBranch(device->branchId, device->deviceId, QString::fromLatin1(type),
+                               Json{{"orderId", orderId.toStdString()}});
+}
+
 // A created order under the id asked for (nextOrderId), answered without
 // the lines the state says to leave out.
 Handler createLevers(FakeRestaurantState& r, Handler inner)
 {
     return [&r, inner](FakeRequest& request) {
-        if (r.lostCreate && *r.lostCreate == request.body) {
-            r.lostCreate.reset();
-            return FakeReply::dropped();
-        }
         FakeReply reply = inner(request);
         Json body = Json::parse(reply.body, nullptr, false);
         if (reply.status != 200 || !body.is_object())
             return reply;
         if (r.createAnswersLost > 0) {
             --r.createAnswersLost;
-            r.lostCreate = request.body;
             return FakeReply::dropped();
         }
         const QString made = textOf(body.value("id", Json()));
@@ -210,7 +218,6 @@ void installRestaurantRoutes(FakeBackOffice& office)
     })));
 
     office.route("GET", QStringLiteral("/v1/orders"), staff(state, [&r](FakeRequest& request) {
-        r.lostCreate.reset();
         const bool openOnly = request.queryValue(QStringLiteral("status")) == QStringLiteral("open");
         Json list = Json::array();
         for (const QString& id : r.orderIds) {
@@ -290,18 +297,21 @@ void installRestaurantRoutes(FakeBackOffice& office)
         return FakeReply::json(*o);
     })));
 
-    office.route("POST", QStringLiteral("/v1/orders/:id/cancel"), staff(state, [&r, order](FakeRequest& request) {
+    office.route("POST", QStringLiteral("/v1/orders/:id/cancel"), staff(state, [&office, &r, order](FakeRequest& request) {
         Json* o = order(request);
         if (!o)
             return notFound();
+        const bool wasOpen = o->value("status", "open") != "cancelled";
         (*o)["status"] = "cancelled";
         seatOrder(r, request.params.value(QStringLiteral("id")), Json());
         r.log << QStringLiteral("cancel %1 %2").arg(request.params.value(QStringLiteral("id")),
                                                     textOf(request.json().value("reason", Json())));
+        if (wasOpen)
+            tellBranch(office, request, "order.cancelled", request.params.value(QStringLiteral("id")));
         return FakeReply::json(Json{{"ok", true}});
     }));
 
-    office.route("POST", QStringLiteral("/v1/pos/restaurant/orders/:id/settle"), staff(state, [&r, order](FakeRequest& request) {
+    office.route("POST", QStringLiteral("/v1/pos/restaurant/orders/:id/settle"), staff(state, [&office, &r, order](FakeRequest& request) {
         Json* o = order(request);
         if (!o)
             return notFound();
@@ -320,6 +330,7 @@ void installRestaurantRoutes(FakeBackOffice& office)
         seatOrder(r, request.params.value(QStringLiteral("id")), Json());
         r.log << QStringLiteral("settle %1 %2").arg(request.params.value(QStringLiteral("id")),
                                                     textOf(request.json().value("localNumber", Json())));
+        tellBranch(office, request, "order.paid", request.params.value(QStringLiteral("id")));
         return FakeReply::json(Json{{"ok", true}});
     }));
 

@@ -80,11 +80,9 @@ struct FakeRestaurantState {
     std::optional<QString> nextOrderId;
     std::optional<QString> answerAsOrder;
     // Creates made with their answer lost on the way: the order is made,
-    // then the connection drops. The network's resend of that very request
-    // is dropped too, not made twice (lostCreate, until the next read of
-    // the orders).
+    // then the connection drops. A request sent again is made again, as a
+    // back office that does not recognise repeats does.
     int createAnswersLost = 0;
-    std::optional<QByteArray> lostCreate;
     // The setup answered with this price list's prices unreadable (a price
     // that is not a number), as a faulty back office would send it.
     std::optional<QString> unreadablePriceList;

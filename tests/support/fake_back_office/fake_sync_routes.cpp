@@ -32,8 +32,32 @@ bool deviceKnown(FakeBackOfficeState& state, const FakeRequest& request)
     return device && device->active;
 }
 
+// A placeholder that stands for a raw row in a page's JSON until the page
+// is written out.
+Json rawSlot(QList<QByteArray>& raws, const FakeSyncState::Row& row)
+{
+    raws.append(*row.raw);
+    return Json(std::string("\x01raw:") + std::to_string(raws.size() - 1));
+}
+
+Json rowOnPage(QList<QByteArray>& raws, const FakeSyncState::Row& row)
+{
+    return row.raw ? rawSlot(raws, row) : row.json;
+}
+
+// The page's text, each raw row's placeholder replaced by its text.
+FakeReply pageReply(const Json& body, const QList<QByteArray>& raws)
+{
+    if (raws.isEmpty())
+        return FakeReply::json(body);
+    QByteArray text = QByteArray::fromStdString(body.dump());
+    for (qsizetype i = 0; i < raws.size(); ++i)
+        text.replace(QByteArray("\"\\u0001raw:") + QByteArray::number(i) + '"', raws[i]);
+    return FakeReply::raw(200, text, "application/json");
+}
+
 // The rows of one page of a listing and the cursor after it.
-FakeReply page(const QList<Json>& listing, int offset, int limit, bool full, const QString& continuation,
+FakeReply page(const QList<Json>& listing, const QList<QByteArray>& raws, int offset, int limit, bool full, const QString& continuation,
                qint64 revision)
 {
     Json rows = Json::array();
@@ -47,7 +71,7 @@ FakeReply page(const QList<Json>& listing, int offset, int limit, bool full, con
     body["cursor"] = more ? s(continuation + QString::number(offset + limit)) : s(QStringLiteral("r%1").arg(revision));
     if (more)
         body["more"] = true;
-    return FakeReply::json(body);
+    return pageReply(body, raws);
 }
 
 // Whether a row is for the branch: a row naming "available_branches" is
@@ -107,10 +131,11 @@ FakeReply pull(FakeSyncState& sync, const FakeRequest& request, const QString& b
         // The offset of a full listing counts the scope's stored rows, so a
         // page costs its own rows however long the scope is.
         Json pageRows = Json::array();
+        QList<QByteArray> raws;
         int next = qMax(0, offset);
         for (; next < rows.size() && int(pageRows.size()) < limit; ++next) {
             if (forBranch(rows[next].json, branchId))
-                pageRows.push_back(rows[next].json);
+                pageRows.push_back(rowOnPage(raws, rows[next]));
         }
         while (next < rows.size() && !forBranch(rows[next].json, branchId))
             ++next;
@@ -121,7 +146,7 @@ FakeReply pull(FakeSyncState& sync, const FakeRequest& request, const QString& b
         body["cursor"] = more ? s(QStringLiteral("f:%1").arg(next)) : s(QStringLiteral("r%1").arg(sync.revision));
         if (more)
             body["more"] = true;
-        return FakeReply::json(body);
+        return pageReply(body, raws);
     }
     QList<FakeSyncState::Row> changed;
     for (const FakeSyncState::Row& row : rows) {
@@ -130,9 +155,10 @@ FakeReply pull(FakeSyncState& sync, const FakeRequest& request, const QString& b
     }
     std::stable_sort(changed.begin(), changed.end(),
                      [](const FakeSyncState::Row& a, const FakeSyncState::Row& b) { return a.revision < b.revision; });
+    QList<QByteArray> raws;
     for (const FakeSyncState::Row& row : changed)
-        listing.append(row.json);
-    return page(listing, offset, limit, false, QStringLiteral("c:%1:").arg(since), sync.revision);
+        listing.append(rowOnPage(raws, row));
+    return page(listing, raws, offset, limit, false, QStringLiteral("c:%1:").arg(since), sync.revision);
 }
 
 Json applyItem(FakeSyncState& sync, const Json& item, const QString& userId)
@@ -256,6 +282,12 @@ void FakeSyncState::putRow(const QString& scope, const Json& row)
         }
     }
     rows.append({row, revision});
+}
+
+void FakeSyncState::putRawRow(const QString& scope, const QByteArray& text)
+{
+    ++revision;
+    catalog[scope].append({Json::object(), revision, text});
 }
 
 void FakeSyncState::removeRow(const QString& scope, const QString& id)

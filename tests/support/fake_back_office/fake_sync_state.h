@@ -47,6 +47,9 @@ struct FakeSyncState {
     struct Row {
         nlohmann::ordered_json json;
         qint64 revision = 0;
+        // When set, the row goes on its page as exactly this text (which
+        // need not be JSON at all) in place of `json`.
+        std::optional<QByteArray> raw = std::nullopt;
     };
     QMap<QString, QList<Row>> catalog; // by scope, in insertion order
     qint64 revision = 0;
@@ -57,6 +60,10 @@ struct FakeSyncState {
 
     // Adds or replaces (by "id") a row of the scope.
     void putRow(const QString& scope, const nlohmann::ordered_json& row);
+    // Adds a row that goes on its pages as this text, byte for byte: a list,
+    // a number, a row with a number no reader holds, bytes that are not
+    // UTF-8. It takes its place in the scope's listings like any row.
+    void putRawRow(const QString& scope, const QByteArray& text);
     // Removes a row; the scope's next pull is a full listing.
     void removeRow(const QString& scope, const QString& id);
 

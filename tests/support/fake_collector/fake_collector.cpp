@@ -1,5 +1,7 @@
 #include "fake_collector/fake_collector.h"
 
+#include "refusing_port.h"
+
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -71,10 +73,9 @@ QString FakeCollector::dsn(const QString& key, const QString& project, const QSt
 
 QString FakeCollector::deadDsn()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
+    // Held for the test program's life, so the port stays dead.
+    static const RefusingPort dead;
+    const quint16 port = dead.port();
     return QStringLiteral("http://0123456789abcdef0123456789abcdef@127.0.0.1:%1/3").arg(port);
 }
 

@@ -1,4 +1,4 @@
-// fake-printer --port N --out DIR [--status BYTE]
+// fake-printer --port N --out DIR [--status BYTE]  (--port 0: a free port, printed at start)
 // A receipt printer on 127.0.0.1 for trying the till by hand: set the
 // receipt printer to "network" at 127.0.0.1:N; every job is written to DIR as
 // job-<n>.png (its raster) and job-<n>.bin (its bytes).
@@ -16,7 +16,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("port"), QStringLiteral("TCP port on 127.0.0.1 (default 9100)."), QStringLiteral("N"),
+    parser.addOption({QStringLiteral("port"), QStringLiteral("TCP port on 127.0.0.1 (default 9100; 0: any free port, printed at start)."), QStringLiteral("N"),
                       QStringLiteral("9100")});
     parser.addOption({QStringLiteral("out"), QStringLiteral("Folder for the received jobs."), QStringLiteral("DIR"),
                       QStringLiteral(".")});
@@ -27,8 +27,8 @@ int main(int argc, char** argv)
 
     bool ok = false;
     const int port = parser.value(QStringLiteral("port")).toInt(&ok);
-    if (!ok || port < 1 || port > 65535) {
-        QTextStream(stderr) << "fake-printer: --port must be 1..65535\n";
+    if (!ok || port < 0 || port > 65535) {
+        QTextStream(stderr) << "fake-printer: --port must be 0..65535\n";
         return 2;
     }
     const QString folder = QDir(parser.value(QStringLiteral("out"))).absolutePath();

@@ -14,7 +14,7 @@ HubFrameOutcome refused(const LanFireHead& head, const char* why, std::exception
     return out;
 }
 
-HubFrameOutcome fire(KitchenState& state, const Json& frame, const QDateTime& now)
+HubFrameOutcome fire(KitchenState& state, const Json& frame, const QDateTime& now, const QString& device)
 {
     std::optional<LanFire> read;
     try {
@@ -28,21 +28,24 @@ HubFrameOutcome fire(KitchenState& state, const Json& frame, const QDateTime& no
         return refused(head, kLanFireInvalid, std::current_exception());
     }
     // A fire sent again is answered as before, however full the hub is.
-    if (!state.knowsFire(read->fireId) && state.full())
-        return refused({read->fireId, read->orderLocalId, {}}, kLanHubFull);
+    if (!state.knowsFire(read->fireId) && state.fullFor(device)) {
+        HubFrameOutcome out = refused({read->fireId, read->orderLocalId, {}}, kLanHubFull);
+        out.deviceFull = state.deviceFull(device);
+        return out;
+    }
     HubFrameOutcome out;
-    out.change = state.fire(*read);
+    out.change = state.fire(*read, device);
     out.ack = LanAck{read->fireId, read->orderLocalId, out.change->number};
     return out;
 }
 
 } // namespace
 
-HubFrameOutcome applyHubFrame(KitchenState& state, const Json& frame, const QDateTime& now)
+HubFrameOutcome applyHubFrame(KitchenState& state, const Json& frame, const QDateTime& now, const QString& device)
 {
     const QString type = lanFrameType(frame);
     if (type == u"fire")
-        return fire(state, frame, now);
+        return fire(state, frame, now, device);
     HubFrameOutcome out;
     if (type == u"action") {
         const LanAction action = readLanAction(frame);

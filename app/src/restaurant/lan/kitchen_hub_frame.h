@@ -27,11 +27,17 @@ struct HubFrameOutcome {
     std::optional<LanAck> ack;
     // Why a fire that does not read was refused, for the report.
     std::exception_ptr refusal;
+    // A fire refused because its device holds its whole share of the
+    // kitchen (KitchenState::deviceFull).
+    bool deviceFull = false;
 };
 
 // A frame of another type changes nothing. A T1Error (FormatError,
 // TypeError) for a frame that does not read and cannot be answered: a fire
 // without its id, an action, void, done or link without what it is about.
-HubFrameOutcome applyHubFrame(KitchenState& state, const Json& frame, const QDateTime& now);
+// `device` is the sending device's id (empty for the hub device's own frames);
+// a fire counts in its share of the kitchen.
+HubFrameOutcome applyHubFrame(KitchenState& state, const Json& frame, const QDateTime& now,
+                              const QString& device = {});
 
 } // namespace pos

@@ -64,6 +64,14 @@ std::optional<QString> nonEmpty(const std::optional<QString>& text)
     return text && !text->isEmpty() ? text : std::nullopt;
 }
 
+// The course a ticket of the hub stands under: the kitchen's last course
+// takes every later one. A back-office ticket keeps the course it came with
+// and is joined by this.
+int heldCourse(int course)
+{
+    return std::clamp(course, 1, LanFireItem::kMaxCourse);
+}
+
 QString ticketKey(const QString& orderLocalId, const QString& stationId, int course, const QString& fireId)
 {
     return QStringList{orderLocalId, stationId, QString::number(course), fireId}.join(QLatin1Char('|'));
@@ -161,7 +169,7 @@ std::optional<QString> KitchenState::entryNumber(const QString& orderLocalId) co
     return entry->number;
 }
 
-KitchenChange KitchenState::fire(const LanFire& fire)
+KitchenChange KitchenState::fire(const LanFire& fire, const QString& device)
 {
     // Checked whole before anything is remembered.
     if (fire.fireId.isEmpty())
@@ -192,6 +200,8 @@ KitchenChange KitchenState::fire(const LanFire& fire)
     if (!existing && orderId)
         existing = m_orders.find(QStringLiteral("srv:") + *orderId);
 
+    if (!device.isEmpty())
+        m_fireDevices.insert(fire.fireId, device);
     m_fires.put(fire.fireId, fire.orderLocalId);
     // A finished order (paid, cancelled or done) stays finished: a fire
     // that reaches the hub after that, such as one a device kept for
@@ -228,7 +238,7 @@ KitchenChange KitchenState::fire(const LanFire& fire)
         const std::optional<QString> station = routeStation(item.categoryId, fire.type, item.productId, m_routes, m_stations);
         if (!station)
             continue;
-        const int course = std::clamp(item.course, 1, LanFireItem::kMaxCourse);
+        const int course = heldCourse(item.course);
         auto group = std::find_if(groups.begin(), groups.end(), [&](const Group& g) {
             return g.stationId == *station && g.course == course;
         });
@@ -301,7 +311,7 @@ std::optional<KdsTicket> KitchenState::claimCloudTicket(const LanFire& fire, con
     for (const auto& [key, held] : m_tickets) {
         const KdsTicket& candidate = held.ticket;
         if (!candidate.serverId || key != *candidate.serverId || candidate.stationId != stationId
-            || candidate.course != course)
+            || heldCourse(candidate.course) != course)
             continue;
         const bool sameOrder = candidate.orderLocalId == fire.orderLocalId || (orderId && candidate.orderId == orderId);
         if (!sameOrder)
@@ -547,7 +557,7 @@ KitchenChange KitchenState::mergeCloudTicket(const KdsTicket& t, bool bounded)
         for (const auto& [key, held] : m_tickets) {
             const KdsTicket& candidate = held.ticket;
             if (candidate.serverId || candidate.orderLocalId != localId || candidate.stationId != t.stationId
-                || candidate.course != t.course)
+                || candidate.course != heldCourse(t.course))
                 continue;
             if (!match || candidate.firedAt < match->firedAt)
                 match = &candidate;
@@ -838,6 +848,7 @@ void KitchenState::prune(const QDateTime& now)
             return !heldFires.contains(fireId);
         return !m_orders.find(orderLocalId);
     });
+    m_fireDevices.removeIf([this](const QHash<QString, QString>::iterator it) { return !m_fires.find(it.key()); });
     m_serverOrders.eraseIf([&](const QString& orderId, const QString& orderLocalId) {
         return !heldServerOrders.contains(orderId) && !m_orders.find(orderLocalId);
     });
@@ -991,6 +1002,14 @@ Json KitchenState::toJson() const
     out["seqDay"] = utf8(m_seqDay);
     // Which order each fire was for, so that its id is forgotten with it.
     out["fireOrders"] = textMap(m_fires);
+    if (!m_fireDevices.isEmpty()) {
+        Json devices = Json::object();
+        for (const auto& [id, order] : m_fires) {
+            if (const auto device = m_fireDevices.constFind(id); device != m_fireDevices.cend())
+                appendMember(devices, id, utf8(*device));
+        }
+        out["fireDevices"] = std::move(devices);
+    }
     return out;
 }
 
@@ -1101,6 +1120,33 @@ bool KitchenState::full() const
     return m_board.ownCount >= kMaxActiveTickets || m_board.ownBytes >= kMaxActiveBytes;
 }
 
+bool KitchenState::deviceFull(const QString& device) const
+{
+    if (device.isEmpty())
+        return false;
+    updateBoardView();
+    const BoardView::Use use = m_board.byDevice.value(device);
+    return use.count >= kMaxDeviceTickets || use.bytes >= kMaxDeviceBytes;
+}
+
+bool KitchenState::fullFor(const QString& device) const
+{
+    if (full())
+        return true;
+    if (device.isEmpty())
+        return false;
+    const BoardView::Use& others = m_board.otherDevices;
+    return deviceFull(device) || others.count >= kMaxOtherDevicesTickets || others.bytes >= kMaxOtherDevicesBytes;
+}
+
+QString KitchenState::deviceOf(const QString& ticketKey) const
+{
+    const Held* held = m_tickets.find(ticketKey);
+    if (!held || (held->ticket.serverId && ticketKey == *held->ticket.serverId))
+        return {};
+    return m_fireDevices.value(fireIdOfKey(ticketKey));
+}
+
 bool KitchenState::cloudFull() const
 {
     updateBoardView();
@@ -1113,6 +1159,15 @@ void KitchenState::countActive(const QString& key) const
     if (const auto was = view.active.constFind(key); was != view.active.cend()) {
         (was->cloud ? view.cloudCount : view.ownCount) -= 1;
         (was->cloud ? view.cloudBytes : view.ownBytes) -= was->bytes;
+        if (!was->device.isEmpty()) {
+            const auto use = view.byDevice.find(was->device);
+            if (use != view.byDevice.end() && --use->count <= 0)
+                view.byDevice.erase(use);
+            else if (use != view.byDevice.end())
+                use->bytes -= was->bytes;
+            view.otherDevices.count -= 1;
+            view.otherDevices.bytes -= was->bytes;
+        }
         view.active.erase(was);
     }
     const Held* held = m_tickets.find(key);
@@ -1122,9 +1177,17 @@ void KitchenState::countActive(const QString& key) const
     // joined to a fire of the branch.
     const bool cloud = held->ticket.serverId && key == *held->ticket.serverId;
     const std::size_t bytes = ticketText(*held).size();
-    view.active.insert(key, BoardView::Active{bytes, cloud});
+    const QString device = cloud ? QString() : m_fireDevices.value(fireIdOfKey(key));
+    view.active.insert(key, BoardView::Active{bytes, cloud, device});
     (cloud ? view.cloudCount : view.ownCount) += 1;
     (cloud ? view.cloudBytes : view.ownBytes) += bytes;
+    if (!device.isEmpty()) {
+        BoardView::Use& use = view.byDevice[device];
+        use.count += 1;
+        use.bytes += bytes;
+        view.otherDevices.count += 1;
+        view.otherDevices.bytes += bytes;
+    }
 }
 
 const std::string& KitchenState::ticketText(const Held& held)
@@ -1163,6 +1226,22 @@ void KitchenState::appendRest(std::string& text) const
     text += ",\"seqDay\":";
     appendText(text, m_seqDay);
     appendTextMap(text, "fireOrders", m_fires);
+    if (!m_fireDevices.isEmpty()) {
+        text += ",\"fireDevices\":{";
+        bool firstDevice = true;
+        for (const auto& [id, order] : m_fires) {
+            const auto device = m_fireDevices.constFind(id);
+            if (device == m_fireDevices.cend())
+                continue;
+            if (!firstDevice)
+                text += ',';
+            firstDevice = false;
+            appendText(text, id);
+            text += ':';
+            appendText(text, *device);
+        }
+        text += '}';
+    }
 }
 
 void KitchenState::loadJson(const Json& json)
@@ -1180,9 +1259,12 @@ void KitchenState::loadJson(const Json& json)
         next.store(KdsTicket::fromJson(element, now));
     }
     const Json& fireOrders = objectAt(json, "fireOrders");
+    const Json& fireDevices = objectAt(json, "fireDevices");
     for (const Json& element : arrayAt(json, "fires")) {
         const QString id = rj::s(element);
         next.m_fires.put(id, rj::s(rj::at(fireOrders, utf8(id).c_str())));
+        if (const QString device = rj::s(rj::at(fireDevices, utf8(id).c_str())); !device.isEmpty())
+            next.m_fireDevices.insert(id, device);
     }
     for (const auto& [id, value] : objectAt(json, "orders").items()) {
         if (!value.is_object())
@@ -1210,6 +1292,7 @@ void KitchenState::loadJson(const Json& json)
     m_tickets = std::move(next.m_tickets);
     m_keyByServerId = std::move(next.m_keyByServerId);
     m_fires = std::move(next.m_fires);
+    m_fireDevices = std::move(next.m_fireDevices);
     m_orders = std::move(next.m_orders);
     m_serverOrders = std::move(next.m_serverOrders);
     m_cloudStatus = std::move(next.m_cloudStatus);
@@ -1294,7 +1377,15 @@ std::string KitchenState::recordText(Part part, const QString& key) const
         if (const Held* held = m_tickets.find(key))
             text = ticketText(*held);
         break;
-    case Part::fires: pair(m_fires.find(key), "order"); break;
+    case Part::fires:
+        pair(m_fires.find(key), "order");
+        if (const auto device = m_fireDevices.constFind(key); !text.empty() && device != m_fireDevices.cend()) {
+            text.pop_back();
+            text += ",\"device\":";
+            appendText(text, *device);
+            text += '}';
+        }
+        break;
     case Part::orders:
         if (const KitchenOrderEntry* entry = m_orders.find(key)) {
             text += "{\"id\":";

@@ -76,7 +76,9 @@ public:
     // its fire id or order id, FormatError for an item quantity that is no
     // decimal: the fire is checked whole first, so a refused fire leaves the
     // state as it was and a corrected resend still fires.
-    KitchenChange fire(const LanFire& fire);
+    // `device` names the device that sent it (empty for the hub device's
+    // own fires): the tickets it makes count in that device's share.
+    KitchenChange fire(const LanFire& fire, const QString& device = {});
     // "start", "ready", "bump", "recall" or "priority" on one ticket; an
     // unknown key or word is an empty change.
     KitchenChange action(const QString& key, const QString& word);
@@ -130,7 +132,8 @@ public:
     std::vector<KitchenReadiness> readiness(const std::optional<QString>& orderLocalId) const;
 
     // The stored form: "tickets", "fires", "orders", "serverOrders",
-    // "cloudStatus", "seq", "seqDay", "fireOrders".
+    // "cloudStatus", "seq", "seqDay", "fireOrders", and "fireDevices" once a
+    // device other than the hub's own has fired.
     Json toJson() const;
     // toJson's text, each ticket's text kept from its last change.
     QByteArray storedText() const;
@@ -158,6 +161,22 @@ public:
     static constexpr qsizetype kMaxActiveTickets = 4000;
     static constexpr std::size_t kMaxActiveBytes = 5u * 1024 * 1024;
     bool full() const;
+    // One device of the branch (by its id) takes at most a quarter of those
+    // bounds, and the devices other than the hub's own together at most
+    // three quarters: a runaway device cannot lock the others out, nor all
+    // of them the hub device's own cashier. The hub device's own fires
+    // (an empty device) meet the whole bound only.
+    static constexpr qsizetype kMaxDeviceTickets = kMaxActiveTickets / 4;
+    static constexpr std::size_t kMaxDeviceBytes = kMaxActiveBytes / 4;
+    static constexpr qsizetype kMaxOtherDevicesTickets = kMaxActiveTickets - kMaxDeviceTickets;
+    static constexpr std::size_t kMaxOtherDevicesBytes = kMaxActiveBytes - kMaxDeviceBytes;
+    // Whether a new fire of this device is refused; when it is, whether
+    // because of the device's own share (deviceFull).
+    bool fullFor(const QString& device) const;
+    bool deviceFull(const QString& device) const;
+    // The device whose fire made the ticket; empty for the hub device's
+    // own, a back-office ticket, and one stored before devices were noted.
+    QString deviceOf(const QString& ticketKey) const;
     // The same bounds for the tickets held as the back office reported them
     // (not joined to a fire): past either, one new to the hub is not taken.
     static constexpr qsizetype kMaxCloudTickets = kMaxActiveTickets;
@@ -376,8 +395,17 @@ private:
         struct Active {
             std::size_t bytes = 0;
             bool cloud = false;
+            QString device;
+        };
+        struct Use {
+            qsizetype count = 0;
+            std::size_t bytes = 0;
         };
         QHash<QString, Active> active;
+        // The not bumped tickets of each device but the hub's own, and of
+        // all of them together.
+        QHash<QString, Use> byDevice;
+        Use otherDevices;
         qsizetype ownCount = 0;
         std::size_t ownBytes = 0;
         qsizetype cloudCount = 0;
@@ -418,6 +446,9 @@ private:
     // Fire id -> the order it was for (empty when a stored state did not
     // say), in the order fires came.
     Ordered<QString> m_fires;
+    // Fire id -> the device that sent it, for the fires of devices other
+    // than the hub's own; stored with the fire and forgotten with it.
+    QHash<QString, QString> m_fireDevices;
     Ordered<KitchenOrderEntry> m_orders;
     Ordered<QString> m_serverOrders;
     Ordered<QString> m_cloudStatus;

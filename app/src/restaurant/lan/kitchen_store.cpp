@@ -4,7 +4,10 @@
 #include "core/json.h"
 #include "core/json_read.h"
 
+#include <QElapsedTimer>
 #include <QSet>
+
+#include <qcoro/qcorotimer.h>
 
 #include <algorithm>
 
@@ -38,6 +41,7 @@ const char* keyField(Part part)
 
 using Rows = std::vector<std::pair<QString, QString>>;
 using PartRows = std::array<Rows, 5>;
+using PartRecords = std::array<std::vector<Json>, 5>;
 
 PartRows readRows(PosStore& store)
 {
@@ -87,24 +91,30 @@ Json recordOf(Part part, const std::pair<QString, QString>& row)
 }
 
 // The stored state as one object, KitchenState::toJson's form: the head
-// with each part's records after what the head holds of it (an earlier
-// version's head holds all of it). Throws FormatError or TypeError for a
-// form that does not read.
-Json assemble(const QString& headText, const PartRows& rows)
+// with each part's records (read by recordOf, taken here) after what the
+// head holds of it (an earlier version's head holds all of it; `headHeld`
+// tells whether it held any). Throws FormatError or TypeError for a form
+// that does not read.
+Json assemble(const QString& headText, PartRecords& records, bool* headHeld)
 {
     const std::optional<Json> head = tryParseJson(utf8(headText));
     if (!head || !head->is_object())
         throw FormatError(QStringLiteral("stored kitchen hub state is not a JSON object"));
+    *headHeld = false;
+    for (const char* key : {"tickets", "fires", "fireOrders", "orders", "serverOrders", "cloudStatus"}) {
+        const auto found = head->find(key);
+        *headHeld = *headHeld || (found != head->end() && !found->is_null());
+    }
     Json tickets = startOf(*head, "tickets", true);
     Json fires = startOf(*head, "fires", true);
     Json fireOrders = startOf(*head, "fireOrders", false);
+    Json fireDevices = startOf(*head, "fireDevices", false);
     Json orders = startOf(*head, "orders", false);
     Json serverOrders = startOf(*head, "serverOrders", false);
     Json cloudStatus = startOf(*head, "cloudStatus", false);
     for (std::size_t i = 0; i < kParts.size(); ++i) {
         const Part part = kParts[i];
-        for (const auto& row : rows[i]) {
-            Json record = recordOf(part, row);
+        for (Json& record : records[i]) {
             if (part == Part::tickets) {
                 tickets.push_back(std::move(record));
                 continue;
@@ -114,6 +124,8 @@ Json assemble(const QString& headText, const PartRows& rows)
             case Part::fires:
                 fires.push_back(utf8(id));
                 appendMember(fireOrders, id, record.value("order", Json()));
+                if (record.contains("device"))
+                    appendMember(fireDevices, id, record["device"]);
                 break;
             case Part::orders: {
                 Json entry = Json::object();
@@ -141,6 +153,8 @@ Json assemble(const QString& headText, const PartRows& rows)
             json[key] = (*head)[key];
     }
     json["fireOrders"] = std::move(fireOrders);
+    if (!fireDevices.empty())
+        json["fireDevices"] = std::move(fireDevices);
     return json;
 }
 
@@ -159,23 +173,32 @@ KitchenStore::KitchenStore()
 
 void KitchenStore::readRecords(PosStore& store)
 {
-    adopt(readRows(store));
+    const PartRows read = readRows(store);
+    PartIds ids;
+    for (std::size_t i = 0; i < kParts.size(); ++i) {
+        ids[i].reserve(read[i].size());
+        for (const auto& row : read[i]) {
+            const std::optional<Json> record = tryParseJson(utf8(row.second));
+            ids[i].push_back(record && record->is_object() ? rows::textAt(*record, keyField(kParts[i])) : QString());
+        }
+    }
+    adopt(read, ids);
 }
 
-void KitchenStore::adopt(const PartRows& read)
+void KitchenStore::adopt(const PartRows& read, const PartIds& ids)
 {
     for (std::size_t i = 0; i < kParts.size(); ++i) {
         Records& records = m_parts[i];
         records.places.clear();
         records.texts.clear();
         records.next = 1;
-        for (const auto& [key, text] : read[i]) {
+        for (std::size_t at = 0; at < read[i].size(); ++at) {
+            const auto& [key, text] = read[i][at];
             bool ok = false;
             const quint64 place = key.mid(records.prefix.size()).toULongLong(&ok);
             if (ok)
                 records.next = std::max(records.next, place + 1);
-            const std::optional<Json> record = tryParseJson(utf8(text));
-            const QString id = record && record->is_object() ? rows::textAt(*record, keyField(kParts[i])) : QString();
+            const QString& id = ids[i][at];
             // A record that does not read, or an element's earlier record,
             // goes with the next save.
             if (!ok || id.isEmpty()) {
@@ -210,30 +233,131 @@ bool KitchenStore::load(PosStore& store, KitchenState& state, QString* kept)
     const PartRows rows = readRows(store);
     if (!head && !anyRows(rows))
         return false;
+    PartRecords records;
+    try {
+        for (std::size_t i = 0; i < kParts.size(); ++i) {
+            records[i].reserve(rows[i].size());
+            for (const auto& row : rows[i])
+                records[i].push_back(recordOf(kParts[i], row));
+        }
+    } catch (...) {
+        keepAside(head, rows, kept);
+        throw;
+    }
+    take(head, rows, records, state, kept);
+    return true;
+}
+
+QCoro::Task<bool> KitchenStore::loadInTurns(PosStore& store, KitchenState& state, QString* kept)
+{
+    forget();
+    const std::optional<QString> head = store.kv(kHubKey);
+    const PartRows rows = readRows(store);
+    if (!head && !anyRows(rows))
+        co_return false;
+    PartRecords records;
+    QElapsedTimer slice;
+    slice.start();
+    std::exception_ptr failure;
+    for (std::size_t i = 0; i < kParts.size() && !failure; ++i) {
+        records[i].reserve(rows[i].size());
+        for (const auto& row : rows[i]) {
+            try {
+                records[i].push_back(recordOf(kParts[i], row));
+            } catch (...) {
+                failure = std::current_exception();
+                break;
+            }
+            if (slice.elapsed() >= kReadPerTurn.count()) {
+                co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+                slice.restart();
+            }
+        }
+    }
+    if (failure) {
+        keepAside(head, rows, kept);
+        std::rethrow_exception(failure);
+    }
+    // Putting the records together and reading them into the state are a
+    // turn each.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    PartIds ids = idsOf(records);
+    Json assembled;
+    bool headHeld = false;
     try {
         if (!head)
             throw FormatError(QStringLiteral("stored kitchen records without their hub state"));
-        state.loadJson(assemble(*head, rows));
+        assembled = assemble(*head, records, &headHeld);
     } catch (...) {
-        if (kept) {
-            QString text = head.value_or(QString());
-            for (const Rows& part : rows) {
-                for (const auto& row : part)
-                    text += QLatin1Char('\n') + row.second;
-            }
-            *kept = text;
-        }
+        keepAside(head, rows, kept);
+        throw;
+    }
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    try {
+        state.loadJson(assembled);
+    } catch (...) {
+        keepAside(head, rows, kept);
+        throw;
+    }
+    taken(*head, rows, ids, headHeld, state);
+    co_return true;
+}
+
+void KitchenStore::keepAside(const std::optional<QString>& head, const PartRows& rows, QString* kept)
+{
+    if (!kept)
+        return;
+    QString text = head.value_or(QString());
+    for (const auto& part : rows) {
+        for (const auto& row : part)
+            text += QLatin1Char('\n') + row.second;
+    }
+    *kept = text;
+}
+
+KitchenStore::PartIds KitchenStore::idsOf(const PartRecords& records)
+{
+    PartIds ids;
+    for (std::size_t i = 0; i < kParts.size(); ++i) {
+        ids[i].reserve(records[i].size());
+        for (const Json& record : records[i])
+            ids[i].push_back(rows::textAt(record, keyField(kParts[i])));
+    }
+    return ids;
+}
+
+void KitchenStore::take(const std::optional<QString>& head, const PartRows& rows, PartRecords& records,
+                        KitchenState& state, QString* kept)
+{
+    // Each record's element key, read before the records go into the state.
+    const PartIds ids = idsOf(records);
+    bool headHeld = false;
+    try {
+        if (!head)
+            throw FormatError(QStringLiteral("stored kitchen records without their hub state"));
+        state.loadJson(assemble(*head, records, &headHeld));
+    } catch (...) {
+        keepAside(head, rows, kept);
         // Not known: the next save reads the records again and replaces
         // every one.
         throw;
     }
-    // The records as read count as written while they hold the element's
-    // text; the first save compares them and writes the others.
-    adopt(rows);
-    m_head = utf8(*head);
+    taken(*head, rows, ids, headHeld, state);
+}
+
+void KitchenStore::taken(const QString& head, const PartRows& rows, const PartIds& ids, bool headHeld,
+                         KitchenState& state)
+{
+    adopt(rows, ids);
+    m_head = utf8(head);
     m_headKnown = true;
     m_known = true;
-    return true;
+    // Records this version wrote hold the state as read: the first save
+    // writes only what changes after it. A head of an earlier version that
+    // holds part of the state moves it to records with the first save,
+    // which compares every element with what was read.
+    if (!headHeld)
+        state.markStored();
 }
 
 void KitchenStore::planWhole(const KitchenState& state, Part part, Records& records, Plan& plan,
@@ -364,7 +488,13 @@ std::optional<Json> KitchenStore::stored(PosStore& store)
     const PartRows rows = readRows(store);
     if (!head && !anyRows(rows))
         return std::nullopt;
-    return assemble(head.value_or(QStringLiteral("{}")), rows);
+    PartRecords records;
+    for (std::size_t i = 0; i < kParts.size(); ++i) {
+        for (const auto& row : rows[i])
+            records[i].push_back(recordOf(kParts[i], row));
+    }
+    bool headHeld = false;
+    return assemble(head.value_or(QStringLiteral("{}")), records, &headHeld);
 }
 
 } // namespace pos

@@ -6,7 +6,10 @@
 #include <QHash>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 #include <array>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +41,9 @@ public:
     // (the head and every record, one a line) to keep aside, and the next
     // save replaces it.
     bool load(PosStore& store, KitchenState& state, QString* kept = nullptr);
+    // As load(), with the records read a slice at a time and the loop left
+    // to turn between slices: thousands of held tickets do not hold it.
+    QCoro::Task<bool> loadInTurns(PosStore& store, KitchenState& state, QString* kept = nullptr);
     // Writes what changed since the last save or load, then tells the state
     // it is stored. On a failed write nothing is taken as written.
     void save(PosStore& store, KitchenState& state);
@@ -69,10 +75,22 @@ private:
     };
 
     using PartRows = std::array<std::vector<std::pair<QString, QString>>, 5>;
+    using PartRecords = std::array<std::vector<Json>, 5>;
+    // The element key of each row, empty where the row does not read.
+    using PartIds = std::array<std::vector<QString>, 5>;
+    // How long reading records goes on before the loop gets a turn.
+    static constexpr std::chrono::milliseconds kReadPerTurn{5};
     void readRecords(PosStore& store);
     // Knows nothing of what is stored.
     void forget();
-    void adopt(const PartRows& read);
+    void adopt(const PartRows& read, const PartIds& ids);
+    static void keepAside(const std::optional<QString>& head, const PartRows& rows, QString* kept);
+    static PartIds idsOf(const PartRecords& records);
+    // Loads the records read into the state and takes them as stored.
+    void take(const std::optional<QString>& head, const PartRows& rows, PartRecords& records, KitchenState& state,
+              QString* kept);
+    // The records read are in the state: they are what is stored.
+    void taken(const QString& head, const PartRows& rows, const PartIds& ids, bool headHeld, KitchenState& state);
     void planWhole(const KitchenState& state, Part part, Records& records, Plan& plan, PosStore::KvWrites& writes) const;
     static void planChanges(const KitchenState& state, Part part, const std::vector<KitchenState::PartChange>& changes,
                             const Records& records, Plan& plan, PosStore::KvWrites& writes);

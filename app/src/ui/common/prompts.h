@@ -21,10 +21,18 @@ struct AskNumberOptions {
     std::optional<QString> initial = std::nullopt;
     std::optional<QString> label = std::nullopt;
     std::optional<QString> hint = std::nullopt;
+    // Set on a prompt for a weight or a quantity: a code that comes as a
+    // scanner's burst of keys ended by Enter is no figure. The entry goes back
+    // to what it was before the burst and this text, with "{0}" filled with
+    // the code, shows on the dialog's error line; nothing is answered.
+    std::optional<QString> scannedCode = std::nullopt;
+    // Asked of a figure before it is answered: a text refuses it (shown on the
+    // error line, the dialog stays open), nothing lets it through.
+    std::function<std::optional<QString>(const Dec&)> refusal = {};
 };
 
 // A number on the till keypad with at most `fractionDigits` decimals
-// (key of the confirm button: "number-ok").
+// (key of the confirm button: "number-ok"; the error line: "number-error").
 QCoro::Task<std::optional<Dec>> askNumber(QWidget* context, int fractionDigits, QString title,
                                           AskNumberOptions options = {});
 

@@ -42,6 +42,7 @@ PreBillOrder preBillOf(const RestOrder& order, const Catalog& catalog)
         bill.items.push_back(std::move(line));
     }
     bill.serviceCharge = order.serviceCharge();
+    bill.serviceChargePct = order.serviceChargePct;
     bill.deliveryFee = order.deliveryFee.value_or(Dec::zero());
     bill.chargesVat = vatInside(bill.serviceCharge + bill.deliveryFee, TaxSpec::standard());
     return bill;

@@ -238,6 +238,8 @@ void ReceiptView::addTotals(const ReceiptData& data)
     addKv(QStringLiteral("المجموع"), amount(data.subtotal, m_metrics.bodySize));
     if (data.discountShown)
         addKv(QStringLiteral("خصم"), amount(*data.discountShown, m_metrics.bodySize, false, true));
+    for (const ReceiptCharge& charge : data.charges)
+        addKv(charge.label, amount(charge.amount, m_metrics.bodySize));
     // The page adds up as printed: a total that differs from the subtotal
     // less the discount by halalas says so on a line of its own.
     if (data.rounding) {

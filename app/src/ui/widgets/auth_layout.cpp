@@ -48,7 +48,9 @@ AuthLayout::AuthLayout(const QString& title, const QString& subtitle, QWidget* b
     column->setMinimumWidth(qMin(440, 320));
     column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* columnLayout = new QVBoxLayout(column);
-    columnLayout->setContentsMargins(0, 24, 0, 24);
+    // Little room above and below: on a 720-pixel window the card must fit
+    // with a refusal shown under its field, in either language.
+    columnLayout->setContentsMargins(0, 4, 0, 4);
     columnLayout->setSpacing(8);
     columnLayout->addStretch();
     columnLayout->addWidget(new BrandMark(34), 0, Qt::AlignHCenter);

@@ -4,6 +4,7 @@
 #include "t1_api/t1_json_parse.h"
 #include "t1_api/trusted_roots.h"
 
+#include <QIODevice>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
@@ -12,9 +13,13 @@
 #include <QNetworkRequest>
 #include <QStringDecoder>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcoronetworkreply.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -83,6 +88,58 @@ std::optional<QString> bodyText(const QByteArray& bytes, const QByteArray& conte
         return std::nullopt;
     return QString::fromUtf8(bytes);
 }
+
+// Failures that come before any byte of the request is written: nothing of
+// it reached the back office.
+bool beforeAnyRequestByte(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The body of a write, handed to Qt once. When a connection closes before
+// its answer, Qt's HTTP layer sends the request again on a new connection by
+// itself, rewinding the body for it; it does so for every method, and a
+// write the back office already applied would then be applied twice. A body
+// that cannot be rewound makes Qt give up with ContentReSendError instead,
+// so a write goes out at most once per call and a lost answer reaches the
+// caller as one. A write without a body gets an empty one for the same
+// reason.
+class OnceBody final : public QIODevice {
+public:
+    OnceBody(QByteArray data, QObject* parent)
+        : QIODevice(parent)
+        , m_data(std::move(data))
+    {
+        QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    qint64 size() const override { return m_data.size(); }
+    bool reset() override { return false; }
+    bool seek(qint64 pos) override { return pos == QIODevice::pos() && QIODevice::seek(pos); }
+
+protected:
+    qint64 readData(char* out, qint64 max) override
+    {
+        const qint64 at = QIODevice::pos();
+        const qint64 n = std::min(max, qint64(m_data.size()) - at);
+        if (n <= 0)
+            return 0;
+        std::memcpy(out, m_data.constData() + at, size_t(n));
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+};
 
 std::optional<QString> headerText(const QNetworkReply* reply, const char* name)
 {
@@ -205,6 +262,51 @@ QList<QPair<QByteArray, QByteArray>> T1ApiClientBase::buildHeaders(const T1Heade
     return headers;
 }
 
+namespace {
+
+// The JSON of a successful answer read from its bytes; T1ApiException
+// "response.invalid" when they do not read. Touches nothing else, so it may
+// run on a worker.
+Json readAnswer(const QByteArray& bytes, const QByteArray& contentType, int status,
+                const std::optional<QString>& requestId)
+{
+    const std::optional<QString> decoded = bodyText(bytes, contentType, true);
+    if (!decoded)
+        throw T1ApiException::invalid(status, QStringLiteral("reply is not valid UTF-8"), requestId);
+    const QString& text = *decoded;
+    if (text.trimmed().isEmpty())
+        return nullptr;
+
+    bool isJson = false;
+    if (contentType.toLower().contains("json")) {
+        isJson = true;
+    } else if (contentType.trimmed().isEmpty()) {
+        for (QChar c : text) {
+            if (c.isSpace())
+                continue;
+            isJson = c == QLatin1Char('[') || c == QLatin1Char('{') || c == QLatin1Char('"');
+            break;
+        }
+    }
+    if (!isJson)
+        return utf8(text);
+    try {
+        return parseJsonBounded(text.toStdString());
+    } catch (const std::exception& e) {
+        // Not only syntax errors: a number too large for a double ("1e999")
+        // fails as out_of_range, and is just as unreadable.
+        throw T1ApiException::invalid(status, QString::fromUtf8(e.what()), requestId);
+    }
+}
+
+// What a worker read of an answer.
+struct Read {
+    Json json;
+    std::exception_ptr error;
+};
+
+} // namespace
+
 QCoro::Task<Json> T1ApiClientBase::request(const QByteArray& method, const QString& path, T1RequestOptions options)
 {
     const T1Answer answer = co_await send(method, path, options);
@@ -245,13 +347,33 @@ QCoro::Task<T1Answer> T1ApiClientBase::send(const QByteArray& method, const QStr
     request.setRawHeader("accept-encoding", "gzip, deflate");
 
     QNetworkReply* raw = nullptr;
-    if (options.hasBody) {
-        const std::string text = options.body.dump(-1, ' ', false, Json::error_handler_t::replace);
-        raw = m_http->sendCustomRequest(request, method, QByteArray::fromStdString(text));
+    const bool write = method != "GET" && method != "HEAD";
+    QByteArray payload;
+    if (options.hasBody)
+        payload = QByteArray::fromStdString(options.body.dump(-1, ' ', false, Json::error_handler_t::replace));
+    if (write) {
+        // Streamed from OnceBody as it stands (not copied into a buffer Qt
+        // could rewind), which needs the length up front.
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        request.setHeader(QNetworkRequest::ContentLengthHeader, qint64(payload.size()));
+        auto* body = new OnceBody(std::move(payload), nullptr);
+        raw = m_http->sendCustomRequest(request, method, body);
+        // Qt reads the body until the reply has finished; it goes with it.
+        body->setParent(raw);
+    } else if (options.hasBody) {
+        raw = m_http->sendCustomRequest(request, method, payload);
     } else {
         raw = m_http->sendCustomRequest(request, method);
     }
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(raw);
+    // Whether any of the request went out, for a failure to tell "never
+    // sent" from "answer lost".
+    auto sent = std::make_shared<bool>(false);
+    QObject::connect(raw, &QNetworkReply::requestSent, raw, [sent]() { *sent = true; });
+    QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [sent](qint64 bytes, qint64) {
+        if (bytes > 0)
+            *sent = true;
+    });
     // Qt reads the socket on a thread of its own; with no bound on its
     // buffer it can take an endless body far faster than this loop counts
     // it. Bounded, it waits for us, so the limit below holds in memory too.
@@ -331,7 +453,7 @@ QCoro::Task<T1Answer> T1ApiClientBase::send(const QByteArray& method, const QStr
                                       headerText(raw, "x-request-id"));
     }
     if (!statusAttr.isValid() || !isStatusError(raw->error()))
-        throw T1ApiException::network(errorName(raw->error()));
+        throw T1ApiException::network(errorName(raw->error()), !*sent && beforeAnyRequestByte(raw->error()));
     // The answer came whole; a compressed body must also have come to its end.
     if (incoming->inflater && incoming->inflater->finish() != ReplyInflater::Step::ok) {
         throw T1ApiException::invalid(status, QStringLiteral("reply body cannot be decompressed"),
@@ -358,39 +480,32 @@ QCoro::Task<T1Answer> T1ApiClientBase::send(const QByteArray& method, const QStr
     // An error body too deep to read is no refusal the till can trust.
     if (!success && jsonTooDeep(std::string_view(bytes.constData(), size_t(bytes.size()))))
         throw T1ApiException::invalid(answer.status, QString::fromUtf8(JsonTooDeep().what()), answer.requestId);
-    const std::optional<QString> decoded = bodyText(bytes, contentType, success);
-    if (!decoded)
-        throw T1ApiException::invalid(answer.status, QStringLiteral("reply is not valid UTF-8"), answer.requestId);
-    const QString& text = *decoded;
-
-    if (!success)
-        throw T1ApiException::fromResponse(answer.status, text, answer.requestId);
-
-    if (text.trimmed().isEmpty())
+    if (!success) {
+        const std::optional<QString> decoded = bodyText(bytes, contentType, false);
+        if (!decoded)
+            throw T1ApiException::invalid(answer.status, QStringLiteral("reply is not valid UTF-8"), answer.requestId);
+        throw T1ApiException::fromResponse(answer.status, *decoded, answer.requestId);
+    }
+    if (options.readOffLoop && bytes.size() >= kReadOffLoopPast) {
+        // Made before it is awaited: a temporary in the awaited expression
+        // would be destroyed twice (GCC 12).
+        QFuture<Read> reading = QtConcurrent::run(
+            [bytes = std::move(bytes), contentType, status = answer.status, requestId = answer.requestId] {
+                Read read;
+                try {
+                    read.json = readAnswer(bytes, contentType, status, requestId);
+                } catch (...) {
+                    read.error = std::current_exception();
+                }
+                return read;
+            });
+        Read read = co_await reading;
+        if (read.error)
+            std::rethrow_exception(read.error);
+        answer.json = std::move(read.json);
         co_return answer;
-
-    bool isJson = false;
-    if (contentType.toLower().contains("json")) {
-        isJson = true;
-    } else if (contentType.trimmed().isEmpty()) {
-        for (QChar c : text) {
-            if (c.isSpace())
-                continue;
-            isJson = c == QLatin1Char('[') || c == QLatin1Char('{') || c == QLatin1Char('"');
-            break;
-        }
     }
-    if (!isJson) {
-        answer.json = utf8(text);
-        co_return answer;
-    }
-    try {
-        answer.json = parseJsonBounded(text.toStdString());
-    } catch (const std::exception& e) {
-        // Not only syntax errors: a number too large for a double ("1e999")
-        // fails as out_of_range, and is just as unreadable.
-        throw T1ApiException::invalid(answer.status, QString::fromUtf8(e.what()), answer.requestId);
-    }
+    answer.json = readAnswer(bytes, contentType, answer.status, answer.requestId);
     co_return answer;
 }
 

@@ -41,6 +41,9 @@ struct T1Answer {
     int status = 0;
 };
 
+// The size past which an answer asked to be read off the loop is.
+inline constexpr qint64 kReadOffLoopPast = 256 * 1024;
+
 // Reply size limits. Past its limit a reply is cut off at once and the call
 // fails with "response.invalid": a hostile or broken back office must not be
 // able to fill the till's memory.
@@ -62,6 +65,9 @@ struct T1RequestOptions {
     // for a caller that reads a big reply off the event loop; a refusal is
     // still read and thrown here.
     bool rawBody = false;
+    // A successful answer past kReadOffLoopPast bytes is decoded and read on
+    // a worker, for a call whose answers can hold thousands of records.
+    bool readOffLoop = false;
 };
 
 // The runtime under every back-office call: builds the URL and the standard

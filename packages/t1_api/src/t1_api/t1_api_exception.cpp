@@ -78,10 +78,11 @@ T1ApiException T1ApiException::fromResponse(int status, const QString& body,
     return T1ApiException(status, httpCode, std::move(extra));
 }
 
-T1ApiException T1ApiException::network(const QString& cause)
+T1ApiException T1ApiException::network(const QString& cause, bool neverSent)
 {
     return T1ApiException(0, QStringLiteral("network.unreachable"),
-                          {.message = kNetworkAr, .messageAr = kNetworkAr, .messageEn = kNetworkEn, .cause = cause});
+                          {.message = kNetworkAr, .messageAr = kNetworkAr, .messageEn = kNetworkEn, .cause = cause,
+                           .neverSent = neverSent});
 }
 
 T1ApiException T1ApiException::invalid(int status, const QString& error,

@@ -19,6 +19,10 @@ struct T1ApiErrorExtra {
     Json details = nullptr; // null: none
     std::optional<QString> requestId = std::nullopt;
     std::optional<QString> cause = std::nullopt; // text of the underlying error
+    // A transport failure before any byte of the request left the till
+    // (connection refused, host not found, TLS handshake failed): the back
+    // office cannot have applied it. False whenever that is not certain.
+    bool neverSent = false;
 };
 
 // The one error of every back-office call. Callers branch on code():
@@ -39,7 +43,8 @@ public:
     static T1ApiException fromResponse(int status, const QString& body,
                                        const std::optional<QString>& headerRequestId);
     // A transport failure or time-out: status 0, "network.unreachable".
-    static T1ApiException network(const QString& cause);
+    // `neverSent` only when the request certainly did not leave the till.
+    static T1ApiException network(const QString& cause, bool neverSent = false);
     // An answer that could not be read: "response.invalid" with the answer's
     // status; details hold the text of the reading error.
     static T1ApiException invalid(int status, const QString& error,
@@ -56,6 +61,10 @@ public:
     const Json& details() const { return m_extra.details; }
     std::optional<QString> requestId() const { return m_extra.requestId; }
     std::optional<QString> cause() const { return m_extra.cause; }
+    // Beside "network.unreachable": the request never left, so a write can
+    // be sent again as it stands. Otherwise its answer may only have been
+    // lost, and the write may stand at the back office.
+    bool neverSent() const { return m_extra.neverSent; }
 
     bool isNetwork() const;
     // The text to show in the given UI language ("en…" picks English, any

@@ -3,6 +3,7 @@
 #include "retail_fixture.h"
 
 #include "t1_ui/components/t1_button.h"
+#include "t1_ui/components/t1_inline_alert.h"
 #include "t1_ui/overlay/t1_dialog.h"
 #include "t1_ui/states/t1_empty_state.h"
 
@@ -123,6 +124,64 @@ TEST_F(AddToCartTest, WeighedByLabelOrByPrompt)
         EXPECT_EQ(controller->cart().lines().size(), line ? 1 : 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// A keyboard-wedge scanner types a product's barcode into the open weight
+// pad (the till's clock stands still between its keys, as 10 ms do): it is
+// told as a barcode and never becomes a weight; what the cashier types after
+// it, a key at a time, is taken. A weight past a scale's is refused.
+TEST_F(AddToCartTest, AScanIntoTheWeightPadIsNoWeight)
+{
+    setLanguage(QStringLiteral("en"));
+    auto task = addToCart(screen, productOf(QStringLiteral("apples")));
+    ASSERT_TRUE(opened(QStringLiteral("number-dialog")));
+    auto* pad = find<t1ui::T1Numpad>(QStringLiteral("number-pad"));
+    const auto keyIn = [&](const QString& text, qint64 gapMs) {
+        for (const QChar c : text) {
+            clock.advance(gapMs);
+            QTest::keyClick(pad, c.toLatin1());
+            QCoreApplication::processEvents();
+        }
+    };
+    const auto enter = [&](qint64 gapMs) {
+        clock.advance(gapMs);
+        QTest::keyClick(pad, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+
+    // A weight typed first stays when a scan follows it.
+    keyIn(QStringLiteral("2"), 500);
+    clock.advance(2000);
+    keyIn(QStringLiteral("6281007000014"), 0);
+    enter(0);
+    EXPECT_TRUE(controller->cart().isEmpty()) << controller->cart().lines().value(0).quantity.toString().toStdString();
+    ASSERT_TRUE(isOpen(QStringLiteral("number-dialog")));
+    EXPECT_EQ(pad->args().value, QStringLiteral("2"));
+    auto* error = find<t1ui::T1InlineAlert>(QStringLiteral("number-error"));
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->isVisibleTo(dialog(QStringLiteral("number-dialog"))));
+    EXPECT_TRUE(error->message().contains(QStringLiteral("6281007000014"))) << error->message().toStdString();
+    EXPECT_TRUE(error->message().contains(QStringLiteral("barcode"))) << error->message().toStdString();
+    EXPECT_TRUE(controller->cart().isEmpty());
+
+    // A weight past what a scale weighs is refused on the error line.
+    keys(QStringLiteral("number-pad"), QStringLiteral("⌫"));
+    keyIn(QStringLiteral("301"), 400);
+    EXPECT_FALSE(error->isVisibleTo(dialog(QStringLiteral("number-dialog"))));
+    ASSERT_TRUE(tap(QStringLiteral("number-ok")));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(isOpen(QStringLiteral("number-dialog")));
+    EXPECT_TRUE(error->message().contains(QStringLiteral("300"))) << error->message().toStdString();
+    EXPECT_TRUE(controller->cart().isEmpty());
+
+    // Typed by hand, four keys and more, Enter answers.
+    for (int i = 0; i < 3; ++i)
+        keys(QStringLiteral("number-pad"), QStringLiteral("⌫"));
+    keyIn(QStringLiteral("1.250"), 250);
+    enter(250);
+    const std::optional<CartLine> line = finish(std::move(task));
+    ASSERT_TRUE(line.has_value());
+    EXPECT_EQ(line->quantity, Dec::parse("1.25"));
 }
 
 TEST_F(AddToCartTest, WeighedLinesNeverMerge)

@@ -120,6 +120,24 @@ TEST_F(ScaleDialogTest, AFailingScaleLeavesTypingAndReadingAgain)
     EXPECT_EQ(finish(std::move(task)), std::optional(Dec::parse("2.005")));
 }
 
+// A typed weight past what a scale weighs stays on the keypad with the reason.
+TEST_F(ScaleDialogTest, ATypedWeightPastAScalesIsRefused)
+{
+    setLanguage(QStringLiteral("en"));
+    auto task = scaleDialog(screen, productOf(QStringLiteral("apples")), driver);
+    ASSERT_TRUE(opened(QStringLiteral("scale-dialog")));
+    keys(QStringLiteral("scale-pad"), QStringLiteral("6281007"));
+    ASSERT_TRUE(tap(QStringLiteral("scale-typed")));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(isOpen(QStringLiteral("scale-dialog")));
+    auto* alert = find<t1ui::T1InlineAlert>(QStringLiteral("scale-error"));
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(alert->message().toStdString(), "6281007 kg is more than a scale weighs (at most 300 kg). Check the weight.");
+    keys(QStringLiteral("scale-pad"), QStringLiteral("⌫⌫⌫⌫⌫⌫⌫2.5"));
+    ASSERT_TRUE(tap(QStringLiteral("scale-typed")));
+    EXPECT_EQ(finish(std::move(task)), std::optional(Dec::parse("2.5")));
+}
+
 TEST_F(ScaleDialogTest, TheTypedWeightWinsOverAReadStillRunning)
 {
     auto task = scaleDialog(screen, productOf(QStringLiteral("apples")), driver);

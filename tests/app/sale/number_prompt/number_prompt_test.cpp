@@ -1,13 +1,18 @@
 #include "ui/common/prompts.h"
 
+#include "retail/add_to_cart.h"
+
 #include "prompts_fixture.h"
 #include "fit_check.h"
 
+#include "t1_ui/components/t1_inline_alert.h"
 #include "t1_ui/overlay/t1_dialog.h"
 #include "t1_ui/pos/t1_numpad.h"
 #include "t1_ui/t1_keys.h"
 
 #include <QKeyEvent>
+
+#include <string_view>
 
 using namespace pos;
 using namespace pos::test;
@@ -135,6 +140,61 @@ TEST_F(NumberPromptTest, TypedDigitsReplaceTheQuantityItOpenedWith)
     EXPECT_EQ(entry(), QStringLiteral("32"));
     QTest::keyClick(pad, Qt::Key_Return);
     EXPECT_EQ(await(std::move(task)), std::optional(Dec::parse("32")));
+}
+
+// The prompts for a weight or a count of pieces: a figure past the bound is
+// refused on the error line and the prompt stays open; the bound itself is
+// taken; a code typed as a scanner's burst is told as a barcode.
+TEST_F(NumberPromptTest, WeightAndQuantityPromptsRefuseScansAndFiguresPastTheirBound)
+{
+    start();
+    setLanguage(QStringLiteral("en"));
+    struct Case {
+        const char* name;
+        bool weighed;
+        const char* typed;        // tapped on the keypad; empty: a scan
+        std::optional<const char*> answer; // none: refused
+        const char* said;          // on the error line when refused
+    };
+    const Case cases[] = {
+        {"pieces_at_the_bound", false, "9999", "9999", ""},
+        {"pieces_past_the_bound", false, "10000", std::nullopt,
+         "10000 pieces is more than one line takes (at most 9999). Check the quantity."},
+        {"weight_at_the_bound", true, "300", "300", ""},
+        {"weight_past_the_bound", true, "300.001", std::nullopt,
+         "300.001 kg is more than a scale weighs (at most 300 kg). Check the weight."},
+        {"pieces_scanned", false, "", std::nullopt,
+         "That was a barcode (6281007000014), not a quantity. Type the quantity on the keypad."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AskNumberOptions options;
+        guardFigure(screen, options, c.weighed);
+        auto task = askNumber(screen, c.weighed ? 3 : 0, QStringLiteral("Qty"), options);
+        ASSERT_TRUE(opened(QStringLiteral("number-dialog")));
+        auto* pad = find<t1ui::T1Numpad>(QStringLiteral("number-pad"));
+        if (*c.typed) {
+            press(QString::fromLatin1(c.typed));
+            ASSERT_TRUE(tap(QStringLiteral("number-ok")));
+        } else {
+            // The till's clock stands still: every key within 60 ms of the last.
+            for (const char key : std::string_view("6281007000014"))
+                QTest::keyClick(pad, key);
+            QTest::keyClick(pad, Qt::Key_Return);
+        }
+        QCoreApplication::processEvents();
+        if (c.answer) {
+            EXPECT_EQ(await(std::move(task)), std::optional(Dec::parse(*c.answer)));
+        } else {
+            ASSERT_TRUE(dialog(QStringLiteral("number-dialog"))->isVisible());
+            auto* error = find<t1ui::T1InlineAlert>(QStringLiteral("number-error"));
+            ASSERT_NE(error, nullptr);
+            EXPECT_EQ(error->message().toStdString(), c.said);
+            ASSERT_TRUE(tap(QStringLiteral("number-cancel")));
+            EXPECT_FALSE(await(std::move(task)).has_value());
+        }
+        settle();
+    }
 }
 
 // At the till's own window sizes every key and Done are in view.

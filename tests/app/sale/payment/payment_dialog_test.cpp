@@ -7,6 +7,8 @@
 
 #include "scripted_payment_terminal.h"
 
+#include <sqlite3.h>
+
 using namespace pos;
 using namespace pos::test;
 using t1ui::T1PaymentMethod;
@@ -251,6 +253,108 @@ TEST_F(PaymentDialogTest, AFailureAfterTheSaleIsStoredShowsTheSaleIssued)
         }
         EXPECT_EQ(card.amounts.size(), 1) << "charged once";
         EXPECT_TRUE(controller->lateCardApprovals().isEmpty());
+    }
+}
+
+// A refusal (PosError) is told apart by what the store holds, on a till
+// that sold before: refused before anything was stored, the dialog shows
+// the refusal and keeps its tenders, never the previous guest's sale; one
+// raised after the sale was stored shows that sale done, so the cashier
+// does not charge the guest again.
+TEST_F(PaymentDialogTest, ARefusalIsShownOnlyWhenNoSaleWasStored)
+{
+    setLanguage(QStringLiteral("en"));
+    // The previous guest's sale.
+    sell(QStringLiteral("p-100"));
+    const IssuedDoc earlier = await(controller->issueSale({Tender{QStringLiteral("cash"), d("100")}}, SaleExtras{}));
+    const PosError refused(QStringLiteral("pos.test_refused"), QStringLiteral("مرفوض."), QStringLiteral("Refused."));
+    struct Case {
+        const char* what;
+        bool storeFirst;
+    };
+    for (const Case& c : {Case{"refused before the sale is stored", false}, Case{"refused after it is stored", true}}) {
+        SCOPED_TRACE(c.what);
+        sell(QStringLiteral("p-40"));
+        const std::size_t before = store->docs(100).size();
+        PosController* till = controller.get();
+        const bool storeFirst = c.storeFirst;
+        IssueSale issue = [till, refused, storeFirst](QList<Tender> tenders) -> QCoro::Task<IssuedDoc> {
+            if (storeFirst) {
+                SaleExtras extras;
+                const IssuedDoc made = co_await till->issueSale(std::move(tenders), std::move(extras));
+                qInfo("stored %s, then refused", qPrintable(made.doc.localNumber));
+            }
+            throw refused;
+        };
+        ASSERT_TRUE(open(issue));
+        ASSERT_TRUE(tap(QStringLiteral("pay-add")));
+        ASSERT_TRUE(waitFor([&] {
+            return !dialog()->busy() && (find(QStringLiteral("pay-error")) || find(QStringLiteral("sale-done")));
+        }));
+        EXPECT_EQ(store->docs(100).size(), before + (c.storeFirst ? 1 : 0));
+        if (c.storeFirst) {
+            auto* done = find<DoneView>(QStringLiteral("sale-done"));
+            ASSERT_NE(done, nullptr);
+            EXPECT_NE(done->issued().doc.localNumber, earlier.doc.localNumber);
+            EXPECT_EQ(find(QStringLiteral("pay-error")), nullptr);
+            ASSERT_TRUE(tap(QStringLiteral("done-new")));
+            ASSERT_TRUE(result().has_value());
+        } else {
+            EXPECT_EQ(find(QStringLiteral("sale-done")), nullptr) << "the previous guest's sale is not this one";
+            EXPECT_EQ(textOf(QStringLiteral("pay-error")), QStringLiteral("Refused."));
+            EXPECT_EQ(amountsOf(tenders()), QStringList{"cash 40.00"});
+            ASSERT_TRUE(tap(QStringLiteral("pay-back")));
+            ASSERT_TRUE(waitFor([&] { return closed(); }));
+            controller->cart().clear();
+            controller->cartChanged();
+        }
+    }
+}
+
+// The sale fails and then the store cannot be read either (whether the sale
+// stood is unknown): the dialog is not left busy, and a card tender goes
+// back to the till when the dialog has gone.
+TEST_F(PaymentDialogTest, AFailedSaleWhoseStoreReadFailsTooLeavesTheDialogIdle)
+{
+    setLanguage(QStringLiteral("en"));
+    const QString dbPath = dir.filePath(QStringLiteral("tavlo_one_pos.db"));
+    const auto exec = [&](const char* sql) {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(dbPath.toUtf8().constData(), &db), SQLITE_OK);
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
+    };
+    struct Case {
+        const char* what;
+        bool posError;
+    };
+    for (const Case& c : {Case{"a refusal", true}, Case{"an unexpected failure", false}}) {
+        SCOPED_TRACE(c.what);
+        sell(QStringLiteral("p-100"));
+        QStringList escaped;
+        setSpawnErrorHandler([&](std::exception_ptr, const QString& what) { escaped << what; });
+        IssueSale issue = [&exec, posError = c.posError](QList<Tender>) -> QCoro::Task<IssuedDoc> {
+            // The disk goes: the store's tables can no longer be read.
+            exec("alter table kv rename to kv_gone");
+            if (posError)
+                throw PosError(QStringLiteral("pos.test_refused"), QStringLiteral("مرفوض."), QStringLiteral("Refused."));
+            throw std::runtime_error("the sale could not be made");
+            co_return IssuedDoc{};
+        };
+        ASSERT_TRUE(open(issue));
+        ASSERT_TRUE(tap(QStringLiteral("pay-add")));
+        ASSERT_TRUE(waitFor([&] { return !escaped.isEmpty(); }));
+        exec("alter table kv_gone rename to kv");
+        setSpawnErrorHandler({});
+        EXPECT_FALSE(dialog()->busy());
+        EXPECT_EQ(find(QStringLiteral("sale-done")), nullptr);
+        EXPECT_EQ(amountsOf(tenders()), QStringList{"cash 100.00"}) << "the tenders stay for a retry";
+        ASSERT_TRUE(tap(QStringLiteral("pay-back")));
+        ASSERT_TRUE(waitFor([&] { return closed(); }));
+        controller->cart().clear();
+        controller->cartChanged();
     }
 }
 
