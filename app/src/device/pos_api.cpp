@@ -66,13 +66,13 @@ QCoro::Task<Json> PosApi::map(QByteArray method, QString path, PosApiCall call)
     Json reply = co_await m_client.request(method, path, options(std::move(call)));
     if (!reply.is_object())
         throw unexpected(reply);
-    co_return reply;
+    co_return std::move(reply);
 }
 
 QCoro::Task<QByteArray> PosApi::body(QByteArray method, QString path, PosApiCall call)
 {
     QByteArray reply = co_await m_client.requestBody(method, path, options(std::move(call)));
-    co_return reply;
+    co_return std::move(reply);
 }
 
 QCoro::Task<QList<Json>> PosApi::list(QByteArray method, QString path, PosApiCall call)

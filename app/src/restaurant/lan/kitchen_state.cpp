@@ -1246,9 +1246,13 @@ void KitchenState::appendRest(std::string& text) const
 
 void KitchenState::loadJson(const Json& json)
 {
+    loadJson(json, m_clock());
+}
+
+void KitchenState::loadJson(const Json& json, const QDateTime& now)
+{
     if (!json.is_object())
         throw TypeError(QStringLiteral("%1 is not a JSON object").arg(kStoredWhat));
-    const QDateTime now = m_clock();
 
     // Read whole into a fresh state first: a form that does not read leaves
     // this one as it was.
@@ -1304,6 +1308,22 @@ void KitchenState::loadJson(const Json& json)
     m_orders.markWhole();
     m_serverOrders.markWhole();
     m_cloudStatus.markWhole();
+}
+
+void KitchenState::takeLoaded(KitchenState&& read)
+{
+    m_tickets = std::move(read.m_tickets);
+    m_keyByServerId = std::move(read.m_keyByServerId);
+    m_fires = std::move(read.m_fires);
+    m_fireDevices = std::move(read.m_fireDevices);
+    m_orders = std::move(read.m_orders);
+    m_serverOrders = std::move(read.m_serverOrders);
+    m_cloudStatus = std::move(read.m_cloudStatus);
+    m_seq = read.m_seq;
+    m_seqDay = std::move(read.m_seqDay);
+    m_board = std::move(read.m_board);
+    m_textSize = read.m_textSize;
+    m_restSize = read.m_restSize;
 }
 
 template <class F>

@@ -189,6 +189,19 @@ public:
     // Replaces the whole state with a stored one. TypeError or FormatError
     // for a form it cannot read; the state is then left as it was.
     void loadJson(const Json& json);
+    // The same with the time given: reads no clock, so a state of its own
+    // can be read on a worker thread.
+    void loadJson(const Json& json, const QDateTime& now);
+    const ClockFn& clock() const { return m_clock; }
+    // A state like this one (its clock, routes and stations) holding nothing.
+    KitchenState emptyLike() const { return KitchenState(m_clock, m_routes, m_stations); }
+    // Makes the board's view (and each ticket's text) now, so that the next
+    // board() follows only what changed since: for a state read on a worker.
+    void prepareBoard() const { updateBoardView(); }
+    // Takes what `read` holds (read on a worker, say): its elements, what is
+    // noted as changed and its board's view; the clock, routes and stations
+    // stay this state's.
+    void takeLoaded(KitchenState&& read);
 
     // For a store that keeps every element of the state as a record of its
     // own and writes only what changed. The state notes the keys it puts

@@ -4,10 +4,11 @@
 #include "core/json.h"
 #include "core/json_read.h"
 
-#include <QElapsedTimer>
+#include <QFuture>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 
-#include <qcoro/qcorotimer.h>
+#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 
@@ -255,51 +256,41 @@ QCoro::Task<bool> KitchenStore::loadInTurns(PosStore& store, KitchenState& state
     const PartRows rows = readRows(store);
     if (!head && !anyRows(rows))
         co_return false;
-    PartRecords records;
-    QElapsedTimer slice;
-    slice.start();
-    std::exception_ptr failure;
-    for (std::size_t i = 0; i < kParts.size() && !failure; ++i) {
-        records[i].reserve(rows[i].size());
-        for (const auto& row : rows[i]) {
-            try {
-                records[i].push_back(recordOf(kParts[i], row));
-            } catch (...) {
-                failure = std::current_exception();
-                break;
+    // What the worker reads, shared with it: it owns nothing of the loop's.
+    struct Read {
+        KitchenState state;
+        PartIds ids;
+        bool headHeld = false;
+        std::exception_ptr error;
+    };
+    auto read = std::make_shared<Read>(Read{state.emptyLike(), {}, false, {}});
+    const QDateTime now = state.clock()();
+    // Made before it is awaited: a temporary in the awaited expression
+    // would be destroyed twice (GCC 12).
+    QFuture<void> reading = QtConcurrent::run([read, head, rows, now] {
+        try {
+            PartRecords records;
+            for (std::size_t i = 0; i < kParts.size(); ++i) {
+                records[i].reserve(rows[i].size());
+                for (const auto& row : rows[i])
+                    records[i].push_back(recordOf(kParts[i], row));
             }
-            if (slice.elapsed() >= kReadPerTurn.count()) {
-                co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-                slice.restart();
-            }
+            read->ids = idsOf(records);
+            if (!head)
+                throw FormatError(QStringLiteral("stored kitchen records without their hub state"));
+            read->state.loadJson(assemble(*head, records, &read->headHeld), now);
+            read->state.prepareBoard();
+        } catch (...) {
+            read->error = std::current_exception();
         }
-    }
-    if (failure) {
+    });
+    co_await reading;
+    if (read->error) {
         keepAside(head, rows, kept);
-        std::rethrow_exception(failure);
+        std::rethrow_exception(read->error);
     }
-    // Putting the records together and reading them into the state are a
-    // turn each.
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    PartIds ids = idsOf(records);
-    Json assembled;
-    bool headHeld = false;
-    try {
-        if (!head)
-            throw FormatError(QStringLiteral("stored kitchen records without their hub state"));
-        assembled = assemble(*head, records, &headHeld);
-    } catch (...) {
-        keepAside(head, rows, kept);
-        throw;
-    }
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    try {
-        state.loadJson(assembled);
-    } catch (...) {
-        keepAside(head, rows, kept);
-        throw;
-    }
-    taken(*head, rows, ids, headHeld, state);
+    state.takeLoaded(std::move(read->state));
+    taken(*head, rows, read->ids, read->headHeld, state);
     co_return true;
 }
 

@@ -9,7 +9,6 @@
 #include <qcoro/qcorotask.h>
 
 #include <array>
-#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,8 +40,9 @@ public:
     // (the head and every record, one a line) to keep aside, and the next
     // save replaces it.
     bool load(PosStore& store, KitchenState& state, QString* kept = nullptr);
-    // As load(), with the records read a slice at a time and the loop left
-    // to turn between slices: thousands of held tickets do not hold it.
+    // As load(), with the records parsed and read into a state of their own
+    // on a worker thread, the loop turning meanwhile: thousands of held
+    // tickets do not hold it. `state` is not touched until they are read.
     QCoro::Task<bool> loadInTurns(PosStore& store, KitchenState& state, QString* kept = nullptr);
     // Writes what changed since the last save or load, then tells the state
     // it is stored. On a failed write nothing is taken as written.
@@ -78,8 +78,6 @@ private:
     using PartRecords = std::array<std::vector<Json>, 5>;
     // The element key of each row, empty where the row does not read.
     using PartIds = std::array<std::vector<QString>, 5>;
-    // How long reading records goes on before the loop gets a turn.
-    static constexpr std::chrono::milliseconds kReadPerTurn{5};
     void readRecords(PosStore& store);
     // Knows nothing of what is stored.
     void forget();

@@ -309,8 +309,9 @@ struct Read {
 
 QCoro::Task<Json> T1ApiClientBase::request(const QByteArray& method, const QString& path, T1RequestOptions options)
 {
-    const T1Answer answer = co_await send(method, path, options);
-    co_return answer.json;
+    // Moved out, not copied: a feed's answer can hold thousands of objects.
+    T1Answer answer = co_await send(method, path, options);
+    co_return std::move(answer.json);
 }
 
 QCoro::Task<QByteArray> T1ApiClientBase::requestBody(const QByteArray& method, const QString& path,
