@@ -645,6 +645,7 @@ protected:
         // The late answer, made before the dish, takes nothing off the
         // till's order: the payment is refused as changed, and the bill the
         // cashier then pays holds the dish.
+        bool lateMerged = false;
         const auto lateRead = [&](int t, int other, const QString& localId) {
             try {
                 await(restOf(t).preparePay(localId));
@@ -673,7 +674,24 @@ protected:
                 EXPECT_EQ(refused.code(), u"pos.order_changed_elsewhere") << describe(localId);
                 EXPECT_EQ(restOf(t).byLocal(localId)->live().size(), before.live().size() + 1) << describe(localId);
             }
+            lateMerged = merged;
         };
+        // Every run makes the late answer at least once, on an order of its
+        // own open on both tills, besides the orders the run drew for it.
+        {
+            const RestOrder o = restOf(0).newOrder(OrderType::takeaway);
+            restOf(0).addItem(o.localId, chaosDish(roll(4)), 1, std::nullopt);
+            await(restOf(0).send(o.localId, std::nullopt, true));
+            await(restOf(0).flush());
+            await(restOf(1).refreshOrders());
+            ASSERT_TRUE(restOf(1).byLocal(o.localId)) << "the other till does not list the order it is to add to";
+            note(QStringLiteral("pay %1 on till 0 with a late answer").arg(shortId(o.localId)));
+            lateRead(0, 1, o.localId);
+            if (HasFatalFailure())
+                return;
+            EXPECT_TRUE(lateMerged) << "the dish added on the other till was not merged before the answer";
+            payOn(0, *restOf(0).byLocal(o.localId));
+        }
         std::vector<QString> ids;
         for (const auto& [localId, unused] : model)
             ids.push_back(localId);
@@ -813,6 +831,9 @@ class RestaurantChaosSeeds : public RestaurantChaosTest, public ::testing::WithP
 TEST_P(RestaurantChaosSeeds, TheBackOfficeEndsWithWhatTheTillsDid)
 {
     runSeed(GetParam(), 60);
+    // The seeds are chosen so that each run also loses answers to writes the
+    // back office applied.
+    EXPECT_GT(faultsShown[Fault::applyThenDrop], 0) << "seed " << GetParam() << " lost no answer";
 }
 
 // T1_CHAOS_SEED=<n> replays one seed (and T1_CHAOS_STEPS more steps).
