@@ -358,6 +358,62 @@ TEST_F(PaymentDialogTest, AFailedSaleWhoseStoreReadFailsTooLeavesTheDialogIdle)
     }
 }
 
+// The dialog goes while its sale is being issued (its screen closed under
+// it); the sale then fails and the store cannot be read either: the card
+// that was charged goes back to the till, which offers it to the next
+// payment, rather than going with the dialog.
+TEST_F(PaymentDialogTest, ACardChargedForASaleThatFailsAfterTheDialogWentStaysWithTheTill)
+{
+    setLanguage(QStringLiteral("en"));
+    const QString dbPath = dir.filePath(QStringLiteral("tavlo_one_pos.db"));
+    const auto exec = [&](const char* sql) {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(dbPath.toUtf8().constData(), &db), SQLITE_OK);
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
+    };
+    struct Case {
+        const char* what;
+        bool posError;
+    };
+    for (const Case& c : {Case{"a refusal", true}, Case{"an unexpected failure", false}}) {
+        SCOPED_TRACE(c.what);
+        sell(QStringLiteral("p-100"));
+        ScriptedCard card;
+        card.gate.open();
+        steps.chargeCard = card.step();
+        Gate issuing;
+        QStringList escaped;
+        setSpawnErrorHandler([&](std::exception_ptr, const QString& what) { escaped << what; });
+        IssueSale issue = [&exec, &issuing, posError = c.posError](QList<Tender>) -> QCoro::Task<IssuedDoc> {
+            co_await issuing.wait();
+            exec("alter table kv rename to kv_gone");
+            if (posError)
+                throw PosError(QStringLiteral("pos.test_refused"), QStringLiteral("مرفوض."), QStringLiteral("Refused."));
+            throw std::runtime_error("the sale could not be made");
+        };
+        ASSERT_TRUE(open(issue));
+        choose(T1PaymentMethod::card);
+        ASSERT_TRUE(tap(QStringLiteral("pay-add")));
+        ASSERT_TRUE(waitFor([&] { return issuing.waiting(); }));
+        delete dialog();
+        issuing.open();
+        ASSERT_TRUE(waitFor([&] { return !escaped.isEmpty(); }));
+        exec("alter table kv_gone rename to kv");
+        setSpawnErrorHandler({});
+        ASSERT_EQ(controller->lateCardApprovals().size(), 1) << "the charged card went with the dialog";
+        EXPECT_EQ(controller->lateCardApprovals()[0].charge.amount, d("100"));
+        EXPECT_EQ(card.amounts.size(), 1) << "charged once";
+        EXPECT_FALSE(await(std::move(*running)).has_value());
+        running.reset();
+        controller->resolveLateCardApproval(controller->lateCardApprovals()[0].charge.localId);
+        controller->cart().clear();
+        controller->cartChanged();
+    }
+}
+
 // A keyboard cashier types the amount and presses Enter: the keypad has the
 // focus from the start, so nothing reaches Back.
 TEST_F(PaymentDialogTest, TheKeypadTakesTypedDigitsAndEnterFromTheStart)
