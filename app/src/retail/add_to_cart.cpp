@@ -72,6 +72,21 @@ QCoro::Task<std::optional<CartLine>> addToCart(QWidget* context, Product product
         // A label that weighs nothing sells nothing.
         if (quantity && !quantity->isPositive())
             co_return std::nullopt;
+        // Nor does a label claiming more than a scale weighs: it was misread
+        // or misprinted, and the cart is left as it was.
+        if (quantity && quantity->compareTo(FigureUnit::kilograms().most()) > 0) {
+            const t1ui::T1Format format = t1ui::t1Format(context);
+            const QString shown = format.shape(quantity->toString());
+            const QString most = format.shape(FigureUnit::kilograms().most().toString());
+            showPosInfo(context,
+                        t1ui::t1TrFill(context,
+                                       QStringLiteral("ملصق الوزن لـ«{0}» يقول {1} كغ، أكثر مما يزنه أي ميزان (الحد {2} كغ). "
+                                                      "أعد وزنه واطبع ملصقًا جديدًا."),
+                                       QStringLiteral("The weight label of \"{0}\" reads {1} kg, more than a scale weighs "
+                                                      "(at most {2} kg). Weigh it again and print a new label."),
+                                       {product.nameAr, shown, most}, {product.name(false), shown, most}));
+            co_return std::nullopt;
+        }
     }
 
     // Weight: asked unless the label gave the weight or the price.
@@ -194,7 +209,7 @@ QCoro::Task<std::optional<Dec>> askWeight(QWidget* context, Product product)
     options.label = t1ui::t1Tr(context, QStringLiteral("الوزن (كغ)"), QStringLiteral("Weight (kg)"));
     options.hint = t1ui::t1Tr(context, QStringLiteral("ضع الصنف على الميزان واكتب الوزن، أو امسح باركود الوزن."),
                               QStringLiteral("Weigh the item and type the weight, or scan its weight barcode."));
-    guardFigure(context, options, true);
+    guardFigure(context, options, FigureUnit::kilograms());
     co_return co_await askNumber(context, 3,
                                  t1ui::t1Tr(context, QStringLiteral("وزن ") + product.nameAr,
                                             QStringLiteral("Weight of %1").arg(product.name(false))),
@@ -219,10 +234,53 @@ QCoro::Task<std::optional<QStringList>> enterSerials(QWidget* context, Product p
     co_return answer;
 }
 
-void guardFigure(QWidget* context, AskNumberOptions& options, bool weighed)
+FigureUnit FigureUnit::kilograms()
+{
+    FigureUnit unit;
+    unit.weighed = true;
+    return unit;
+}
+
+FigureUnit FigureUnit::of(const CartLine& line, const Catalog& catalog)
+{
+    if (line.weighed)
+        return kilograms();
+    FigureUnit unit;
+    const Product* product = line.productId ? catalog.productById(*line.productId) : nullptr;
+    if (!product)
+        return unit;
+    const std::optional<QString> unitId = line.unitId ? line.unitId : product->baseUnitId;
+    if (unitId) {
+        if (const auto it = catalog.units().constFind(*unitId); it != catalog.units().cend())
+            unit.name = *it;
+        if (unitId != product->baseUnitId) {
+            for (const ProductUnit& sold : product->units) {
+                if (sold.unitId != *unitId)
+                    continue;
+                if (const std::optional<Dec> factor = Dec::tryParse(sold.factor); factor && factor->isPositive())
+                    unit.piecesEach = *factor;
+                // A pack the catalog does not name goes by its id, as the
+                // unit picker shows it.
+                if (!unit.name)
+                    unit.name = UnitName{sold.unitId, std::nullopt};
+                break;
+            }
+        }
+    }
+    return unit;
+}
+
+Dec FigureUnit::most() const
+{
+    if (weighed)
+        return Dec::fromInt(kMaxWeighedKg);
+    return Dec::max(Dec::one(), (Dec::fromInt(kMaxPieces) / piecesEach).trunc());
+}
+
+void guardFigure(QWidget* context, AskNumberOptions& options, const FigureUnit& unit)
 {
     QPointer<QWidget> screen(context);
-    if (weighed) {
+    if (unit.weighed) {
         options.scannedCode =
             t1ui::t1Tr(context, QStringLiteral("هذا باركود ({0})، مو وزن. اكتب الوزن اللي يبيّنه الميزان، أو امسح ملصق الوزن من شاشة البيع."),
                        QStringLiteral("That was a barcode ({0}), not a weight. Type the weight the scale shows, "
@@ -232,26 +290,41 @@ void guardFigure(QWidget* context, AskNumberOptions& options, bool weighed)
             t1ui::t1Tr(context, QStringLiteral("هذا باركود ({0})، مو كمية. اكتب الكمية بالأرقام."),
                        QStringLiteral("That was a barcode ({0}), not a quantity. Type the quantity on the keypad."));
     }
-    options.refusal = [screen, weighed](const Dec& figure) -> std::optional<QString> {
-        return screen ? figureRefusal(screen, figure, weighed) : std::nullopt;
+    options.refusal = [screen, unit](const Dec& figure) -> std::optional<QString> {
+        return screen ? figureRefusal(screen, figure, unit) : std::nullopt;
     };
 }
 
-std::optional<QString> figureRefusal(const QWidget* where, const Dec& figure, bool weighed)
+std::optional<QString> figureRefusal(const QWidget* where, const Dec& figure, const FigureUnit& unit)
 {
-    const int bound = weighed ? kMaxWeighedKg : kMaxPieces;
-    if (figure.compareTo(Dec::fromInt(bound)) <= 0)
-        return std::nullopt;
     const t1ui::T1Format format = t1ui::t1Format(where);
     const QString shown = format.shape(figure.toString());
-    const QString most = format.shape(QString::number(bound));
-    if (weighed)
+    const QString nameAr = unit.name ? unit.name->ar : QString();
+    const QString nameEn = unit.name && unit.name->en && !unit.name->en->isEmpty() ? *unit.name->en : nameAr;
+    if (unit.whole() && figure != figure.trunc()) {
+        if (!unit.name)
+            return t1ui::t1TrFill(where, QStringLiteral("{0} مو عدد صحيح — القطع ما تتجزأ. اكتب عددًا صحيحًا."),
+                                  QStringLiteral("{0} is not a whole number — pieces are not sold in parts. Type a whole number."),
+                                  {shown});
+        return t1ui::t1TrFill(where, QStringLiteral("{0} مو عدد صحيح — الوحدة «{1}» ما تتجزأ. اكتب عددًا صحيحًا."),
+                              QStringLiteral("{0} is not a whole number — the unit \"{1}\" is not sold in parts. Type a whole number."),
+                              {shown, nameAr}, {shown, nameEn});
+    }
+    const Dec bound = unit.most();
+    if (figure.compareTo(bound) <= 0)
+        return std::nullopt;
+    const QString most = format.shape(bound.toString());
+    if (unit.weighed)
         return t1ui::t1TrFill(where, QStringLiteral("{0} كغ أكثر مما يزنه أي ميزان (الحد {1} كغ). تأكد من الوزن."),
                               QStringLiteral("{0} kg is more than a scale weighs (at most {1} kg). Check the weight."),
                               {shown, most});
-    return t1ui::t1TrFill(where, QStringLiteral("{0} قطعة أكثر من حد السطر الواحد ({1}). تأكد من الكمية."),
-                          QStringLiteral("{0} pieces is more than one line takes (at most {1}). Check the quantity."),
-                          {shown, most});
+    if (!unit.name)
+        return t1ui::t1TrFill(where, QStringLiteral("{0} قطعة أكثر من حد السطر الواحد ({1}). تأكد من الكمية."),
+                              QStringLiteral("{0} pieces is more than one line takes (at most {1}). Check the quantity."),
+                              {shown, most});
+    return t1ui::t1TrFill(where, QStringLiteral("{0} {2} أكثر من حد السطر الواحد (الحد {1} {2}). تأكد من الكمية."),
+                          QStringLiteral("{0} {2} is more than one line takes (at most {1} {2}). Check the quantity."),
+                          {shown, most, nameAr}, {shown, most, nameEn});
 }
 
 std::optional<PosError> checkSerialEntry(const CartLine& line, PosController& controller)

@@ -4,6 +4,7 @@
 #include "core/pos_error.h"
 #include "sell/batch.h"
 #include "sell/cart_line.h"
+#include "sell/catalog.h"
 #include "sell/product.h"
 #include "sell/scan_hit.h"
 #include "sell/variant.h"
@@ -32,11 +33,33 @@ struct AskNumberOptions;
 inline constexpr int kMaxWeighedKg = 300;
 inline constexpr int kMaxPieces = 9999;
 
-// Makes a prompt for a weight (kg) or a count of pieces refuse a scanned
-// code and a figure past the bound above, with texts in the UI language.
-void guardFigure(QWidget* context, AskNumberOptions& options, bool weighed);
-// Why a weight (kg) or a count of pieces is refused; none within the bound.
-std::optional<QString> figureRefusal(const QWidget* context, const Dec& figure, bool weighed);
+// What a weight or quantity prompt asks for: kilograms (a weighed line), or
+// whole units of what the line is sold in, its product's base unit or a pack
+// holding several pieces (a carton of 12). A line of packs takes as many as
+// hold 9,999 pieces, at least one.
+struct FigureUnit {
+    bool weighed = false;
+    // The unit's name in the catalog; none for kilograms and unnamed pieces.
+    std::optional<UnitName> name;
+    // How many pieces one unit holds (one but for packs).
+    Dec piecesEach = Dec::one();
+
+    static FigureUnit kilograms();
+    // The unit a cart line is counted in, read from the catalog's product
+    // and unit names (a product it no longer holds: unnamed pieces).
+    static FigureUnit of(const CartLine& line, const Catalog& catalog);
+    // The largest figure one line takes in this unit.
+    Dec most() const;
+    // Taken in whole numbers only.
+    bool whole() const { return !weighed; }
+};
+
+// Makes a prompt for a weight or a quantity in `unit` refuse a scanned code
+// and a figure past the unit's bound or, for a unit counted whole, with a
+// fraction, with texts in the UI language.
+void guardFigure(QWidget* context, AskNumberOptions& options, const FigureUnit& unit);
+// Why a figure in `unit` is refused; none within the bound.
+std::optional<QString> figureRefusal(const QWidget* context, const Dec& figure, const FigureUnit& unit);
 
 // Turns a picked product (a tap, a search result or a scan) into a cart
 // line: asks for the variant, the weight and the serial numbers and picks

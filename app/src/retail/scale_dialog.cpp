@@ -142,7 +142,7 @@ private:
             m_typed->setOnPressed([this, kg = *typed] {
                 // A typed weight past any scale's is a slip (or a barcode
                 // scanned into the keypad): it stays here with the reason.
-                if (const std::optional<QString> refused = figureRefusal(this, kg, true)) {
+                if (const std::optional<QString> refused = figureRefusal(this, kg, FigureUnit::kilograms())) {
                     m_error = *refused;
                     sync();
                     return;

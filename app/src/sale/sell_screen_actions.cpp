@@ -146,7 +146,7 @@ QCoro::Task<void> SellScreen::runQty()
                                          {target->name(true)}, {target->name(false)});
     AskNumberOptions options;
     options.initial = target->quantity.toString();
-    guardFigure(this, options, target->weighed);
+    guardFigure(this, options, FigureUnit::of(*target, controller().catalog()));
     const std::optional<Dec> answer = co_await askNumber(this, target->weighed ? 3 : 0, title, options);
     if (!answer || !self)
         co_return;

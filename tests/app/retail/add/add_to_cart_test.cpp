@@ -89,14 +89,24 @@ TEST_F(AddToCartTest, WeighedByLabelOrByPrompt)
         const char* typed; // on the weight prompt; none: no prompt expected
         std::optional<const char*> quantity; // none: nothing added
         const char* unitPrice;
+        QString notice = QString(); // the notice shown when nothing was added
     };
     const Case cases[] = {
         {"label_with_weight", QStringLiteral("1.250"), std::nullopt, nullptr, "1.25", "8"},
+        {"label_at_a_scales_bound", QStringLiteral("300.000"), std::nullopt, nullptr, "300", "8"},
+        // Misread or misprinted: no such weight reaches the cart.
+        {"label_past_a_scales_bound", QStringLiteral("6281.000"), std::nullopt, nullptr, std::nullopt, "",
+         QStringLiteral("The weight label of \"Apples\" reads 6281 kg, more than a scale weighs (at most 300 kg). "
+                        "Weigh it again and print a new label.")},
+        {"label_just_past_a_scales_bound", QStringLiteral("300.001"), std::nullopt, nullptr, std::nullopt, "",
+         QStringLiteral("The weight label of \"Apples\" reads 300.001 kg, more than a scale weighs (at most 300 kg). "
+                        "Weigh it again and print a new label.")},
         {"label_with_price", std::nullopt, QStringLiteral("12.40"), nullptr, "1", "12.40"},
         {"label_weighing_nothing", QStringLiteral("0.000"), std::nullopt, nullptr, std::nullopt, ""},
         {"tapped_and_typed", std::nullopt, std::nullopt, "0.755", "0.755", "8"},
         {"typed_zero", std::nullopt, std::nullopt, "0", std::nullopt, ""},
     };
+    setLanguage(QStringLiteral("en"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         controller->cart().clear();
@@ -122,7 +132,70 @@ TEST_F(AddToCartTest, WeighedByLabelOrByPrompt)
             EXPECT_TRUE(line->weighed);
         }
         EXPECT_EQ(controller->cart().lines().size(), line ? 1 : 0);
+        if (!c.notice.isEmpty()) {
+            EXPECT_EQ(noticeText(), c.notice);
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Each line's quantity is bounded by the unit it is sold in: kilograms by
+// what a scale weighs, the base unit by 9,999 whole pieces, a pack by as many
+// as hold 9,999 pieces; the refusal names the unit (its English name, else
+// its Arabic one).
+TEST_F(AddToCartTest, AQuantityIsBoundedByTheUnitOfItsLine)
+{
+    setLanguage(QStringLiteral("en"));
+    struct Case {
+        const char* name;
+        std::optional<QString> product;
+        std::optional<QString> unitId;
+        bool weighed;
+        const char* most;
+        const char* past;
+        QString said; // of the figure past the bound
+        QString inParts; // of half a unit; empty: taken
+    };
+    const Case cases[] = {
+        {"weighed", QStringLiteral("apples"), std::nullopt, true, "300", "300.001",
+         QStringLiteral("300.001 kg is more than a scale weighs (at most 300 kg). Check the weight."), QString()},
+        {"named_base_unit", QStringLiteral("cola"), std::nullopt, false, "9999", "10000",
+         QStringLiteral("10000 Piece is more than one line takes (at most 9999 Piece). Check the quantity."),
+         QStringLiteral("0.5 is not a whole number — the unit \"Piece\" is not sold in parts. Type a whole number.")},
+        {"carton_of_12", QStringLiteral("cola"), QStringLiteral("ctn"), false, "833", "834",
+         QStringLiteral("834 Carton is more than one line takes (at most 833 Carton). Check the quantity."),
+         QStringLiteral("0.5 is not a whole number — the unit \"Carton\" is not sold in parts. Type a whole number.")},
+        // 9,999 / 6.5 = 1,538.3; the unit has no English name.
+        {"pack_of_six_and_a_half", QStringLiteral("cola"), QStringLiteral("pack"), false, "1538", "1539",
+         QStringLiteral("1539 ربطة is more than one line takes (at most 1538 ربطة). Check the quantity."),
+         QStringLiteral("0.5 is not a whole number — the unit \"ربطة\" is not sold in parts. Type a whole number.")},
+        {"unit_named_as_the_base_unit", QStringLiteral("soap"), QStringLiteral("pc"), false, "9999", "10000",
+         QStringLiteral("10000 Piece is more than one line takes (at most 9999 Piece). Check the quantity."),
+         QStringLiteral("0.5 is not a whole number — the unit \"Piece\" is not sold in parts. Type a whole number.")},
+        {"no_unit", QStringLiteral("gum"), std::nullopt, false, "9999", "10000",
+         QStringLiteral("10000 pieces is more than one line takes (at most 9999). Check the quantity."),
+         QStringLiteral("0.5 is not a whole number — pieces are not sold in parts. Type a whole number.")},
+        {"product_left_the_catalog", QStringLiteral("gone"), QStringLiteral("ctn"), false, "9999", "10000",
+         QStringLiteral("10000 pieces is more than one line takes (at most 9999). Check the quantity."),
+         QStringLiteral("0.5 is not a whole number — pieces are not sold in parts. Type a whole number.")},
+        {"free_text_line", std::nullopt, std::nullopt, false, "9999", "10000",
+         QStringLiteral("10000 pieces is more than one line takes (at most 9999). Check the quantity."),
+         QStringLiteral("0.5 is not a whole number — pieces are not sold in parts. Type a whole number.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CartLine line;
+        line.productId = c.product;
+        line.unitId = c.unitId;
+        line.weighed = c.weighed;
+        const FigureUnit unit = FigureUnit::of(line, controller->catalog());
+        EXPECT_EQ(unit.most(), Dec::parse(c.most));
+        const auto said = [&](const char* figure) {
+            return figureRefusal(screen, Dec::parse(figure), unit).value_or(QString()).toStdString();
+        };
+        EXPECT_EQ(said(c.most), "");
+        EXPECT_EQ(said(c.past), c.said.toStdString());
+        EXPECT_EQ(said("0.5"), c.inParts.toStdString());
     }
 }
 

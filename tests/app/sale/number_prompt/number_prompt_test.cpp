@@ -142,38 +142,61 @@ TEST_F(NumberPromptTest, TypedDigitsReplaceTheQuantityItOpenedWith)
     EXPECT_EQ(await(std::move(task)), std::optional(Dec::parse("32")));
 }
 
-// The prompts for a weight or a count of pieces: a figure past the bound is
-// refused on the error line and the prompt stays open; the bound itself is
-// taken; a code typed as a scanner's burst is told as a barcode.
+// The prompts for a weight or a quantity: a figure past the bound of the
+// line's unit, or in parts of a unit counted whole, is refused on the error
+// line and the prompt stays open; the bound itself is taken; a code typed as
+// a scanner's burst is told as a barcode.
 TEST_F(NumberPromptTest, WeightAndQuantityPromptsRefuseScansAndFiguresPastTheirBound)
 {
     start();
     setLanguage(QStringLiteral("en"));
+    const FigureUnit pieces;
+    const FigureUnit kilograms = FigureUnit::kilograms();
+    const FigureUnit cartons{false, UnitName{QStringLiteral("كرتون"), QStringLiteral("Carton")}, Dec::fromInt(12)};
+    const FigureUnit bottles{false, UnitName{QStringLiteral("علبة"), QStringLiteral("Bottle")}, Dec::one()};
     struct Case {
         const char* name;
-        bool weighed;
-        const char* typed;        // tapped on the keypad; empty: a scan
+        const FigureUnit& unit;
+        const char* typed;        // tapped on the keypad before Done; none: a scan
         std::optional<const char*> answer; // none: refused
         const char* said;          // on the error line when refused
+        std::optional<QString> initial = std::nullopt;
     };
     const Case cases[] = {
-        {"pieces_at_the_bound", false, "9999", "9999", ""},
-        {"pieces_past_the_bound", false, "10000", std::nullopt,
+        {"pieces_at_the_bound", pieces, "9999", "9999", ""},
+        {"pieces_past_the_bound", pieces, "10000", std::nullopt,
          "10000 pieces is more than one line takes (at most 9999). Check the quantity."},
-        {"weight_at_the_bound", true, "300", "300", ""},
-        {"weight_past_the_bound", true, "300.001", std::nullopt,
+        {"weight_at_the_bound", kilograms, "300", "300", ""},
+        {"weight_past_the_bound", kilograms, "300.001", std::nullopt,
          "300.001 kg is more than a scale weighs (at most 300 kg). Check the weight."},
-        {"pieces_scanned", false, "", std::nullopt,
+        {"pieces_scanned", pieces, nullptr, std::nullopt,
          "That was a barcode (6281007000014), not a quantity. Type the quantity on the keypad."},
+        {"weight_scanned", kilograms, nullptr, std::nullopt,
+         "That was a barcode (6281007000014), not a weight. Type the weight the scale shows, "
+         "or scan the weight label on the sale screen."},
+        // A carton of 12: as many as hold 9,999 pieces.
+        {"cartons_at_the_bound", cartons, "833", "833", ""},
+        {"cartons_past_the_bound", cartons, "834", std::nullopt,
+         "834 Carton is more than one line takes (at most 833 Carton). Check the quantity."},
+        {"named_base_unit_past_the_bound", bottles, "10000", std::nullopt,
+         "10000 Bottle is more than one line takes (at most 9999 Bottle). Check the quantity."},
+        // A line that holds a fraction of a unit counted whole opens on it.
+        {"pieces_in_parts", pieces, "", std::nullopt,
+         "2.5 is not a whole number — pieces are not sold in parts. Type a whole number.", QStringLiteral("2.5")},
+        {"cartons_in_parts", cartons, "", std::nullopt,
+         "1.5 is not a whole number — the unit \"Carton\" is not sold in parts. Type a whole number.",
+         QStringLiteral("1.5")},
+        {"weight_in_parts", kilograms, "", "2.5", "", QStringLiteral("2.5")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AskNumberOptions options;
-        guardFigure(screen, options, c.weighed);
-        auto task = askNumber(screen, c.weighed ? 3 : 0, QStringLiteral("Qty"), options);
+        options.initial = c.initial;
+        guardFigure(screen, options, c.unit);
+        auto task = askNumber(screen, c.unit.weighed ? 3 : 0, QStringLiteral("Qty"), options);
         ASSERT_TRUE(opened(QStringLiteral("number-dialog")));
         auto* pad = find<t1ui::T1Numpad>(QStringLiteral("number-pad"));
-        if (*c.typed) {
+        if (c.typed) {
             press(QString::fromLatin1(c.typed));
             ASSERT_TRUE(tap(QStringLiteral("number-ok")));
         } else {
