@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs the system-printer tests against a private CUPS server: its own
 # configuration, spool and state folders in a scratch folder, listening on a
-# free port of 127.0.0.1 only, with one raw queue whose device is a loopback
-# listener that the tests open (socket://127.0.0.1:<port>). Nothing of the
-# machine's own CUPS setup is read or changed; the server stops afterwards.
+# socket file there only (no port), with one raw queue whose device is a
+# loopback listener that the tests open (socket://127.0.0.1:<port>). Nothing
+# of the machine's own CUPS setup is read or changed; the server stops
+# afterwards.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -24,8 +25,30 @@ for tool in cupsd lpadmin lpstat; do
 done
 [ "$(id -u)" -eq 0 ] || skip "the private cupsd needs root to drop its backends to user lp"
 
-free_port() {
-  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
+# The port of the queue's device, which the tests listen on once the queue
+# names it: one below the kernel's range for ports it hands out itself, so a
+# program that binds port 0 meanwhile cannot take it; a test program that
+# finds it taken anyway runs again on another (see run_tests).
+named_port() {
+  python3 - <<'PY'
+import random, socket
+try:
+    low = int(open('/proc/sys/net/ipv4/ip_local_port_range').read().split()[0])
+except (OSError, ValueError, IndexError):
+    low = 32768
+rng = random.SystemRandom()
+for _ in range(200):
+    port = rng.randrange(1024, max(low, 2048))
+    with socket.socket() as s:
+        try:
+            s.bind(('127.0.0.1', port))
+        except OSError:
+            continue
+    print(port)
+    break
+else:
+    raise SystemExit('cups: no free port for the queue')
+PY
 }
 
 scratch="$(mktemp -d)"
@@ -37,8 +60,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-port="$(free_port)"
-listen_port="$(free_port)"
+listen_port="$(named_port)"
 mkdir -p "$scratch/etc/ppd" "$scratch/spool/tmp" "$scratch/cache" "$scratch/state/certs" "$scratch/log"
 chmod 755 "$scratch/etc" "$scratch/cache" "$scratch/log"
 chmod 710 "$scratch/spool" "$scratch/state"
@@ -46,7 +68,7 @@ chmod 1770 "$scratch/spool/tmp"
 chgrp lp "$scratch/spool" "$scratch/spool/tmp" "$scratch/state" "$scratch/cache" 2>/dev/null || true
 
 cat > "$scratch/etc/cupsd.conf" <<CONF
-Listen 127.0.0.1:$port
+Listen $scratch/cups.sock
 LogLevel warn
 # Documents over 1 MB are refused while they arrive: the tests use that to
 # make a raw write fail half-way.
@@ -81,7 +103,7 @@ CONF
 
 cupsd -f -c "$scratch/etc/cupsd.conf" -s "$scratch/etc/cups-files.conf" &
 pid=$!
-export CUPS_SERVER="127.0.0.1:$port"
+export CUPS_SERVER="$scratch/cups.sock"
 for _ in $(seq 1 100); do
   lpstat -r >/dev/null 2>&1 && break
   kill -0 "$pid" 2>/dev/null || { cat "$scratch/log/error_log" >&2 || true; echo "cups: cupsd did not start" >&2; exit 1; }
@@ -97,9 +119,26 @@ export T1_CUPS_QUEUE="$queue"
 export T1_CUPS_LISTEN_PORT="$listen_port"
 export T1_CUPS_LIMIT_BYTES=1048576
 export QT_QPA_PLATFORM=offscreen
+# Runs the Cups tests of "$1". When the queue's device could not listen
+# (another program holds its port), the queue gets another port and the
+# tests run again, five times at most.
+run_tests() {
+  local rc tries=0
+  while :; do
+    rc=0
+    "$1" --gtest_filter='Cups*' 2>&1 | tee "$scratch/tests.out" || rc=$?
+    [ "$rc" -ne 0 ] && grep -q 'device.listening()' "$scratch/tests.out" && [ "$tries" -lt 5 ] || return "$rc"
+    tries=$((tries + 1))
+    listen_port="$(named_port)"
+    echo "cups: the queue's device could not listen; running the tests again with port $listen_port" >&2
+    lpadmin -p "$queue" -v "socket://127.0.0.1:$listen_port"
+    export T1_CUPS_LISTEN_PORT="$listen_port"
+  done
+}
+
 status=0
-"$bin" --gtest_filter='Cups*' || status=$?
-"$ui_bin" --gtest_filter='Cups*' || status=$?
+run_tests "$bin" || status=$?
+run_tests "$ui_bin" || status=$?
 if [ "$status" -ne 0 ]; then
   echo "cups: tests failed; server log:" >&2
   cat "$scratch/log/error_log" >&2 || true

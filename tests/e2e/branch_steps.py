@@ -119,14 +119,11 @@ def own(names, lang):
     return names[0] if lang == 'ar' else names[1]
 
 
-def branch_device(session, name, lang, lan_port, log):
+def branch_device(session, name, lang, log):
     """One `pos` of the branch, in its own quarter of the screen, and the
     driver on its accessibility bus."""
     x, y = PLACES[name]
-    # The hub's port of this run, on all four: other runs on this machine
-    # have theirs.
-    return Device(session, name, lang, log, os.environ['DISPLAY'], place=f'{WINDOW[0]}x{WINDOW[1]}+{x}+{y}',
-                  env={'T1_LAN_PORT': str(lan_port)})
+    return Device(session, name, lang, log, os.environ['DISPLAY'], place=f'{WINDOW[0]}x{WINDOW[1]}+{x}+{y}')
 
 
 class Branch:
@@ -137,7 +134,10 @@ class Branch:
         self.log = log
         other = 'en' if lang == 'ar' else 'ar'
         langs = {'cashier': other, 'kitchen': lang, 'board': other, 'kiosk': lang}
-        self.devices = {name: branch_device(session, name, langs[name], lan_port, log) for name in PLACES}
+        # The hub's port of this run, on all four: other runs on this
+        # machine have theirs.
+        self.lan_port = lan_port
+        self.devices = {name: branch_device(session, name, langs[name], log) for name in PLACES}
         self.cashier = self.devices['cashier']
         self.kitchen = self.devices['kitchen']
         self.board = self.devices['board']
@@ -147,8 +147,11 @@ class Branch:
 
     # -- setting the branch up ------------------------------------------------
 
+    def launch(self, device):
+        device.launch(env={'T1_LAN_PORT': str(self.lan_port)})
+
     def pair(self, device, code):
-        device.launch()
+        self.launch(device)
         device.wait('text', PAIRING_FIELD, timeout=40, what='the pairing screen')
         device.type(PAIRING_FIELD, code)
         device.press(name=PAIR_BUTTON)
@@ -203,6 +206,7 @@ class Branch:
         c.press(role=None, name=ROLE_MAIN)
         c.press(name=SAVE)
         self.confirm_device_action(c)
+        self.hub_on_free_port()
         line = c.wait(None, contains=NETWORK_CODE, timeout=20, what='the network code of the main device')['name']
         m = re.search(r'(\d{6})', line)
         if not m:
@@ -213,6 +217,37 @@ class Branch:
         c.shot('cashier-lan-main')
         c.press(name=BACK)
         c.wait(None, contains=FRIES, timeout=20, what='the restaurant cashier screen again')
+
+    def hub_on_free_port(self):
+        """Waits on the branch network screen for the cashier's hub to
+        listen. When the cashier's log says another program holds the hub's
+        port, the cashier starts again with another one (its stored role
+        starts the hub with it) and comes back to that screen; the devices
+        that join later get the same port."""
+        import pos_e2e
+        c = self.cashier
+        runs = '|'.join(re.escape(text) for text in HUB_RUNS)
+
+        def wait_for_hub():
+            deadline = time.monotonic() + 20
+            while time.monotonic() < deadline:
+                taken = pos_e2e.hub_port_taken(c.pos_log)
+                if taken is not None:
+                    return taken
+                if c.names(pattern=runs):
+                    return None
+                time.sleep(0.3)
+            raise StepFailed('the hub did not run within 20 s, nor did the cashier say its port is taken')
+
+        def start_again(port):
+            self.lan_port = port
+            c.stop()
+            self.launch(c)
+            self.sign_in(c)
+            c.wait(None, contains=FRIES, timeout=30, what='the restaurant cashier screen after the restart')
+            self.open_lan_from_menu(c)
+
+        pos_e2e.hub_on_free_port("the cashier's kitchen hub", wait_for_hub, start_again, self.log)
 
     def set_up_kitchen(self):
         k = self.kitchen
@@ -513,7 +548,7 @@ class Branch:
         b.shot('board-link-lost')
         counter = self.kiosk_order(CHICKEN, 'counter', 'kiosk-counter-offline')
         self.log(f'with the hub down the kiosk took order {counter} for the counter')
-        c.launch()
+        self.launch(c)
         self.log('started the cashier again')
         # The hub runs from the start, before anyone signs in.
         self.sign_in(c)

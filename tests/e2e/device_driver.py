@@ -104,9 +104,16 @@ class Device:
         return reply
 
     # What the steps ask of it, as of the till's Ui.
-    def launch(self, timeout=40):
-        """Starts the device's `pos` and waits for its window."""
-        return self.call('launch', timeout=timeout)
+    def launch(self, timeout=40, env=None):
+        """Starts the device's `pos` and waits for its window; `env`: what
+        it is to find in its environment from this start on."""
+        reply = self.call('launch', timeout=timeout, env=env or {})
+        self.pos_log = Path(reply['log'])
+        return reply
+
+    def stop(self):
+        """Ends the device's `pos` as a session's end does (SIGTERM)."""
+        return self.call('stop')
 
     def wait(self, role=None, name=None, contains=None, timeout=20, within=None, what=None):
         return self.call('wait', role=role, name=name, contains=contains, timeout=timeout, within=within, what=what)
@@ -276,9 +283,11 @@ def drive(argv):
             try:
                 what = order['do']
                 if what == 'launch':
+                    os.environ.update(order.get('env') or {})
                     # A start after the first (after a kill) logs beside it.
                     session.launch('pos.log' if launches == 0 else f'pos-{session.shots:02d}.log')
                     launches += 1
+                    reply['log'] = str(session.pos_log)
                     ui.wait_until(lambda: ui.frames(), 'the window of the program to be shown',
                                   timeout=order.get('timeout', 40))
                 elif what == 'wait':
@@ -363,6 +372,8 @@ def drive(argv):
                     key_in_window(args.place, [0xFF1B])
                 elif what == 'shot':
                     reply['path'] = str(session.screenshot(order['name']))
+                elif what == 'stop':
+                    session.stop_pos()
                 elif what == 'kill':
                     session.pos.send_signal(signal.SIGKILL)
                     session.pos.wait(10)

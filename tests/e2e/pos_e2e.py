@@ -178,6 +178,41 @@ def free_port():
     raise RuntimeError('no free port below the ephemeral range')
 
 
+# What pos logs when another program holds the port of one of its hubs (the
+# display hub's T1_DISPLAY_PORT, the kitchen hub's T1_LAN_PORT).
+HUB_PORT_TAKEN = re.compile(r'(?:display|kitchen) hub server: port (\d+) is taken by another program')
+# How many times a device starts again on another port when its hub's is taken.
+HUB_TRIES = 5
+
+
+def hub_port_taken(log_path):
+    """The port that pos's log says another program holds, so that a hub
+    of pos could not listen there; None while it says nothing of the kind."""
+    try:
+        m = HUB_PORT_TAKEN.search(Path(log_path).read_text(encoding='utf-8', errors='replace'))
+    except OSError:
+        return None
+    return int(m.group(1)) if m else None
+
+
+def hub_on_free_port(what, wait_for_hub, start_again, log):
+    """Until a hub of pos listens on the port named for it before it
+    started: wait_for_hub() waits until the hub listens (None) or pos's log
+    says the port is taken (that port); on a taken port, start_again(port)
+    starts the device again with another port named for its hub, at most
+    HUB_TRIES times. The port the hub listens on is the last one given."""
+    taken = wait_for_hub()
+    tries = 0
+    while taken is not None:
+        if tries == HUB_TRIES:
+            raise RuntimeError(f'{what}: the hub found its port taken {tries + 1} times in a row')
+        tries += 1
+        port = free_port()
+        log(f'{what}: port {taken} is taken by another program; starting it again with port {port}')
+        start_again(port)
+        taken = wait_for_hub()
+
+
 def display_answers(display):
     return subprocess.run(['xwininfo', '-root', '-display', display], capture_output=True).returncode == 0
 

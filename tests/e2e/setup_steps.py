@@ -271,10 +271,8 @@ class Setup:
         if self.ui._enabled(confirm):
             self.ui.press(confirm, 'the confirm button')
         self.ui.wait_gone('dialog', self._own(CONFIRM_DIALOG), what='the PIN dialog to close')
-        pattern = re.compile(self._own(HUB_CODE))
-        label = self.ui.wait('label', contains=self._own(HUB_CODE)[:-len(' (\\S+)')], timeout=30,
-                             what='the display pairing code')
-        code = pattern.search(label.name).group(1)
+        label = self._display_hub_on_free_port()
+        code = re.compile(self._own(HUB_CODE)).search(label.name).group(1)
         self.ui.wait_until(lambda: self._has_state(self.ui.find(None, self._own(STREAM)), 'STATE_CHECKED'),
                            'the stream-the-cart switch to be announced as on')
         self.log(f'the hub runs; its display pairing code is {code}')
@@ -303,6 +301,39 @@ class Setup:
         self.log('the customer display joined the hub again after a restart')
         self.ui.press_named(self._own(BACK))
         self.ui.wait('push button', CASHIER, timeout=30, what='the staff screen again')
+
+    def _display_hub_on_free_port(self):
+        """The display pairing code's label once the hub listens. When the
+        till's log says another program holds the hub's port, the till starts
+        again with another one (its switch stays on: the hub starts with it)
+        and its status screen is opened again; the display started later
+        finds the same port."""
+        import pos_e2e
+        prefix = self._own(HUB_CODE)[:-len(' (\\S+)')]
+        shown = []
+
+        def wait_for_hub():
+            def outcome():
+                taken = pos_e2e.hub_port_taken(self.session.pos_log)
+                if taken is not None:
+                    return ('taken', taken)
+                label = self.ui.find('label', contains=prefix)
+                return None if label is None else ('label', label)
+
+            kind, found = self.ui.wait_until(outcome, 'the display pairing code', timeout=30)
+            if kind == 'taken':
+                return found
+            shown.append(found)
+            return None
+
+        def start_again(port):
+            os.environ['T1_DISPLAY_PORT'] = str(port)
+            self.session.stop_pos()
+            self.session.launch(f'pos-display-port-{port}.log')
+            self.ui.press_named(self._own(PIN_STATUS), timeout=40)
+
+        pos_e2e.hub_on_free_port("the till's display hub", wait_for_hub, start_again, self.log)
+        return shown[-1]
 
     def display_shows_cart(self):
         """The display shows the cart's lines and its total."""

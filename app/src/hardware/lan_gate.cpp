@@ -2,6 +2,7 @@
 
 #include "core/secure_random.h"
 
+#include <QDebug>
 #include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -39,6 +40,14 @@ ListenFailure ListenFailure::of(std::exception_ptr error)
         failure.message = QStringLiteral("unknown error");
     }
     return failure;
+}
+
+void ListenFailure::log(const QString& server) const
+{
+    if (addressInUse && port != 0)
+        qWarning().noquote() << QStringLiteral("%1: port %2 is taken by another program (%3)").arg(server).arg(port).arg(message);
+    else
+        qWarning().noquote() << QStringLiteral("%1 did not start: %2").arg(server, message);
 }
 
 LanGate::LanGate(QString serverName, Limits limits, QObject* parent)

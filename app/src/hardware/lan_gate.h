@@ -51,6 +51,12 @@ struct ListenFailure {
 
     // From a failure caught while starting a hub; any exception reads.
     static ListenFailure of(std::exception_ptr error);
+
+    // Writes the failure to the log as one line naming the server:
+    // "<server>: port N is taken by another program (...)" when another
+    // program holds the port (what scripts that start the till look for to
+    // start it again on another port), else "<server> did not start: ...".
+    void log(const QString& server) const;
 };
 
 // The front door of the till's servers on the shop's network (the customer

@@ -365,6 +365,7 @@ QCoro::Task<void> PosController::startHub()
             // The owner is told why (the status screen names the port and
             // its setting) and so is the error report, as for the kitchen hub.
             failure = ListenFailure::of(std::current_exception());
+            failure->log(QStringLiteral("display hub server"));
             if (alive)
                 report(std::current_exception(), QStringLiteral("display hub server"));
         }

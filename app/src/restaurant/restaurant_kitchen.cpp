@@ -219,6 +219,7 @@ QCoro::Task<void> RestaurantController::startNetwork()
             // Kept for the branch network screen, which names the port and
             // the setting that chooses it.
             m_hubFailure = ListenFailure::of(std::current_exception());
+            m_hubFailure->log(QStringLiteral("kitchen hub server"));
             started = false;
         }
         if (!*alive)

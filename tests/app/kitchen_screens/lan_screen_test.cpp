@@ -10,6 +10,7 @@
 
 #include "t1_ui/components/t1_inline_alert.h"
 #include "t1_ui/forms/t1_input_core.h"
+#include "warning_log.h"
 
 #include <QAccessible>
 #include <QRegularExpression>
@@ -368,9 +369,14 @@ TEST_F(LanScreenTest, AMainDeviceWhoseHubCannotStartShowsLost)
     rest->lanPort = taken.serverPort();
     open();
     choose("main");
+    test::WarningLog warnings;
     ASSERT_TRUE(tap(lan_keys::save));
     ASSERT_TRUE(waitFor([&] { return rest->lanRole() == u"main"; }));
     EXPECT_EQ(rest->lanStatus(), LanStatus::lost);
+    // The log says it in one line that scripts starting the till look for
+    // (scripts/run, the end-to-end passes), to start it on another port.
+    const QString logged = QStringLiteral("kitchen hub server: port %1 is taken by another program (").arg(taken.serverPort());
+    EXPECT_EQ(warnings.lines().filter(logged).size(), 1) << warnings.lines().join(u'\n').toStdString();
     EXPECT_EQ(badgeText(), "Lost the connection to the main device");
     EXPECT_EQ(badge()->tone(), t1ui::T1ToneName::warn);
     // Beside the badge: the hub could not start, why, and the setting that

@@ -16,6 +16,7 @@
 #include "t1_ui/forms/t1_segmented.h"
 #include "t1_ui/forms/t1_switch.h"
 #include "t1_ui/foundation/t1_accessible.h"
+#include "warning_log.h"
 
 #include <QComboBox>
 #include <QScopeGuard>
@@ -372,8 +373,13 @@ TEST_F(StatusScreenTakenPortTest, AHubThatCannotListenSaysWhyAndWhichSettingName
     signIn(QStringLiteral("u-owner"), QStringLiteral("1234"));
     show<StatusPage>();
     EXPECT_EQ(find(QStringLiteral("display-hub-error")), nullptr);
+    test::WarningLog warnings;
     ASSERT_TRUE(tap(QStringLiteral("display-hub")));
     ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("display-hub-error")) != nullptr; }));
+    // The log says it in one line that scripts starting the till look for
+    // (scripts/run, the end-to-end passes), to start it on another port.
+    const QString logged = QStringLiteral("display hub server: port %1 is taken by another program (").arg(port);
+    EXPECT_EQ(warnings.lines().filter(logged).size(), 1) << warnings.lines().join(u'\n').toStdString();
     // The switch stays off and the badge as it was; the line says why.
     EXPECT_FALSE(controller->displayHub());
     EXPECT_FALSE(find<StatusChip>(QStringLiteral("display-hub"))->isSelected());
