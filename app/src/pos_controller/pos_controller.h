@@ -170,10 +170,11 @@ public:
     bool syncing() const { return m_syncing; }
     bool pullingCatalog() const { return m_pullingCatalog; }
     // The catalog scopes the last pull found held up by a page that does not
-    // read, and the rows the pulls since the start (or the last full pull)
-    // left out; both are reported as they are found.
+    // read, and the rows left out: those the pulls since the start (or the
+    // last full pull) could not store, reported as they are found, and the
+    // stored rows the catalog does not sell by (named by id in the log).
     const QStringList& catalogHeldUp() const { return m_catalogHeldUp; }
-    int catalogRowsRefused() const { return m_catalogRowsRefused; }
+    int catalogRowsRefused() const { return m_catalogRowsRefused + int(m_catalog.refusedRows().size()); }
     const std::optional<QDateTime>& lastSync() const { return m_lastSync; }
     const QSet<QString>& needsSignIn() const { return m_needsSignIn; }
     const std::map<OutboxStatus, int>& outboxCounts() const { return m_outboxCounts; }

@@ -641,6 +641,22 @@ TEST_F(SyncControlTest, BadCatalogRowsAndPagesAreReportedNotSwallowed)
     EXPECT_TRUE(reports.isEmpty());
     EXPECT_TRUE(controller->catalogHeldUp().isEmpty());
     EXPECT_NE(controller->catalog().productById(QStringLiteral("g4")), nullptr);
+
+    // A product row that reads as JSON but not as a product (its price is
+    // no number) is stored, left out of the catalog by its id and counted
+    // with the rows left out; mended, it is sold and the count goes down.
+    Json g5 = product("g5");
+    g5["sale_price"] = "three";
+    sync.putRow(QStringLiteral("products"), g5);
+    await(controller->pullCatalog());
+    EXPECT_EQ(controller->catalog().productById(QStringLiteral("g5")), nullptr);
+    ASSERT_EQ(controller->catalog().refusedRows().size(), 1);
+    EXPECT_EQ(controller->catalog().refusedRows().front().id, QStringLiteral("g5"));
+    EXPECT_EQ(controller->catalogRowsRefused(), 2);
+    sync.putRow(QStringLiteral("products"), product("g5"));
+    await(controller->pullCatalog());
+    EXPECT_NE(controller->catalog().productById(QStringLiteral("g5")), nullptr);
+    EXPECT_EQ(controller->catalogRowsRefused(), 1);
 }
 
 // What the back office sends never ends a tick: a reply the till cannot

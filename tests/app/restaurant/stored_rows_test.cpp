@@ -345,6 +345,34 @@ TEST_F(KitchenStoreTest, AnUnreadableTicketRecordRefusesTheStateAndIsReplaced)
     EXPECT_EQ(*KitchenStore::stored(*store), fresh->toJson());
 }
 
+// The kitchen store of a device stopped while its records were read on the
+// worker (a hub's controller destroyed as it started): the read comes back
+// to nothing of the store's, loads nothing and says so. The read of a
+// store still there is the one the synchronous load gives.
+TEST_F(KitchenStoreTest, AStoreGoneWhileItsRecordsAreReadLoadsNothing)
+{
+    auto before = make();
+    for (int n = 0; n < 300; ++n)
+        before->fire(fire(n));
+    KitchenStore writer;
+    writer.save(*store, *before);
+
+    {
+        KitchenStore kitchen;
+        auto state = make();
+        ASSERT_TRUE(await(kitchen.loadInTurns(*store, *state)));
+        EXPECT_EQ(state->toJson(), before->toJson());
+    }
+
+    auto kitchen = std::make_unique<KitchenStore>();
+    auto state = make();
+    // The task runs to the worker's read and waits there for the loop.
+    QCoro::Task<bool> loading = kitchen->loadInTurns(*store, *state);
+    kitchen.reset();
+    EXPECT_FALSE(await(std::move(loading)));
+    EXPECT_EQ(state->ticketCount(), 0);
+}
+
 // The hub's records as they stand: key -> text.
 std::map<QString, QString> hubRecords(PosStore& store)
 {

@@ -172,6 +172,8 @@ KitchenStore::KitchenStore()
         m_parts[i].prefix = prefixOf(kParts[i]);
 }
 
+KitchenStore::~KitchenStore() { *m_alive = false; }
+
 void KitchenStore::readRecords(PosStore& store)
 {
     const PartRows read = readRows(store);
@@ -284,7 +286,10 @@ QCoro::Task<bool> KitchenStore::loadInTurns(PosStore& store, KitchenState& state
             read->error = std::current_exception();
         }
     });
+    const std::shared_ptr<bool> alive = m_alive;
     co_await reading;
+    if (!*alive)
+        co_return false;
     if (read->error) {
         keepAside(head, rows, kept);
         std::rethrow_exception(read->error);

@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ namespace pos {
 class KitchenStore {
 public:
     KitchenStore();
+    ~KitchenStore();
+    KitchenStore(const KitchenStore&) = delete;
+    KitchenStore& operator=(const KitchenStore&) = delete;
 
     // Reads the stored state into `state` (KitchenState::loadJson); false
     // when none is stored. A form that does not read throws as loadJson
@@ -43,6 +47,8 @@ public:
     // As load(), with the records parsed and read into a state of their own
     // on a worker thread, the loop turning meanwhile: thousands of held
     // tickets do not hold it. `state` is not touched until they are read.
+    // A store destroyed meanwhile (its device stopped) loads nothing: the
+    // task then gives false and touches neither the store nor `state`.
     QCoro::Task<bool> loadInTurns(PosStore& store, KitchenState& state, QString* kept = nullptr);
     // Writes what changed since the last save or load, then tells the state
     // it is stored. On a failed write nothing is taken as written.
@@ -100,6 +106,9 @@ private:
     bool m_headKnown = false;
     // The records in the store are known (read or written by this store).
     bool m_known = false;
+    // False once this store is destroyed: a read on the worker comes back
+    // to it only while it stands.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace pos
