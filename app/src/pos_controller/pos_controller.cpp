@@ -401,15 +401,19 @@ QCoro::Task<void> PosController::refreshServerData()
         spawn(syncReceiptLogo(), QStringLiteral("receipt logo"));
         m_store.raiseSeq(QStringLiteral("sale"), numbers.saleSeq);
         m_store.raiseSeq(QStringLiteral("refund"), numbers.refundSeq);
-        co_await refreshStaff();
     } catch (const t1api::T1ApiException& e) {
         if (!alive)
             co_return;
-        if (e.code() == QLatin1String("network.unreachable"))
+        if (e.code() == QLatin1String("network.unreachable")) {
             markOffline(&e);
-        else if (e.code() == QLatin1String("response.invalid"))
+            co_return;
+        }
+        if (e.code() == QLatin1String("response.invalid"))
             report(std::current_exception(), QStringLiteral("POS settings refused"));
     }
+    // Settings refused do not hold the staff list back: it is asked for all
+    // the same.
+    co_await refreshStaff();
 }
 
 void PosController::markOffline(const t1api::T1ApiException*)

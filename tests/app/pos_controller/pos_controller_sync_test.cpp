@@ -679,6 +679,17 @@ TEST_F(SyncControlTest, AnUnreadableReplyDoesNotEndTheTick)
                  return std::optional<FakePushFault>(FakePushFault{false, FakeReply::json(Json{{"results", 5}})});
              };
          }},
+        {"a staff member whose name is not text",
+         [this] {
+             office.script(QStringLiteral("/v1/pos/staff"),
+                           FakeReply::json(Json::array({Json{{"id", "s1"}, {"name", Json{{"ar", "x"}}}}})));
+         }},
+        {"a staff list that is not a list",
+         [this] { office.script(QStringLiteral("/v1/pos/staff"), FakeReply::json(Json{{"staff", 1}})); }},
+        {"settings whose sale number is text",
+         [this] {
+             office.script(QStringLiteral("/v1/pos/settings"), FakeReply::json(Json{{"sequences", Json{{"sale", "x"}}}}));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -699,5 +710,6 @@ TEST_F(SyncControlTest, AnUnreadableReplyDoesNotEndTheTick)
         EXPECT_EQ(office.requestsTo(QStringLiteral("/v1/pos/staff")).size(), 2);
         EXPECT_TRUE(controller->online());
         office.state().sync.pushFault = nullptr;
+        office.clearScripts();
     }
 }
