@@ -1052,44 +1052,85 @@ TEST_F(KitchenStateTest, ABackOfficeTicketOfALateCourseJoinsTheHubsTicketOfIt)
 
 // One device's open tickets take at most its share of the kitchen: its
 // next fire is refused while the other devices', and the hub device's own,
-// are still taken. Which device a ticket came from is in the stored form.
+// are still taken. A share fills by its tickets' count (many small fires)
+// or by their size (a few with long notes). Which device a ticket came
+// from is in the stored form.
 TEST_F(KitchenStateTest, ADeviceTakesItsShareOfTheKitchenAndNoMoreAcrossARestart)
+{
+    struct Case {
+        const char* name;
+        int noteBytes;
+        int most; // fires enough to fill the share, with room to spare
+    };
+    for (const Case c : {Case{"by size", 64 * 1024, 200},
+                         Case{"by count", 0, int(KitchenState::kMaxDeviceTickets) + 10}}) {
+        SCOPED_TRACE(c.name);
+        KitchenState state{[this] { return now; }, routes, stations};
+        const auto fireFrom = [&](const QString& device, int n) {
+            LanFire f = makeFire("x", "o", {item("k", std::nullopt)});
+            f.fireId = device + QStringLiteral("-f%1").arg(n);
+            f.orderLocalId = device + QStringLiteral("-o%1").arg(n);
+            if (c.noteBytes > 0)
+                f.notes = QString(c.noteBytes, u'n');
+            return state.fire(f, device);
+        };
+        int fired = 0;
+        while (!state.fullFor(q("d1")) && fired < c.most)
+            fireFrom(q("d1"), fired++);
+        ASSERT_TRUE(state.deviceFull(q("d1")));
+        if (c.noteBytes == 0)
+            EXPECT_EQ(fired, KitchenState::kMaxDeviceTickets);
+        EXPECT_FALSE(state.full());
+        EXPECT_FALSE(state.fullFor(q("d2")));
+        EXPECT_FALSE(state.fullFor(QString()));
+        EXPECT_FALSE(state.deviceFull(q("d2")));
+        EXPECT_EQ(state.deviceOf(q("d1-o0|grill|1|d1-f0")), q("d1"));
+
+        // The hub's own tickets count for nobody's share.
+        for (int i = 0; i < 20; ++i)
+            fireFrom(QString(), i);
+        EXPECT_TRUE(state.deviceFull(q("d1")));
+        EXPECT_FALSE(state.fullFor(q("d2")));
+
+        // Restarted from its stored form, the hub still knows whose they are.
+        KitchenState again{[this] { return now; }, routes, stations};
+        again.loadJson(parseJson(state.storedText().toStdString(), QStringLiteral("stored")));
+        EXPECT_TRUE(again.deviceFull(q("d1")));
+        EXPECT_FALSE(again.fullFor(q("d2")));
+        EXPECT_EQ(again.toJson(), state.toJson());
+
+        // Bumped, its tickets leave its share.
+        for (const KdsTicket& t : state.tickets())
+            if (state.deviceOf(t.key) == q("d1"))
+                state.action(t.key, q("bump"));
+        EXPECT_FALSE(state.deviceFull(q("d1")));
+    }
+}
+
+// All the other devices together take at most three quarters of the
+// kitchen: with three devices at their share, a fourth whose own share is
+// empty is refused too, while the hub device's own fires are still taken.
+TEST_F(KitchenStateTest, TheOtherDevicesTogetherLeaveTheHubDeviceItsQuarter)
 {
     const auto fireFrom = [&](const QString& device, int n) {
         LanFire f = makeFire("x", "o", {item("k", std::nullopt)});
         f.fireId = device + QStringLiteral("-f%1").arg(n);
         f.orderLocalId = device + QStringLiteral("-o%1").arg(n);
-        f.notes = QString(64 * 1024, u'n');
         return state.fire(f, device);
     };
-    int fired = 0;
-    while (!state.fullFor(q("d1")) && fired < 200)
-        fireFrom(q("d1"), fired++);
-    ASSERT_TRUE(state.deviceFull(q("d1")));
+    for (const QString& device : {q("d1"), q("d2"), q("d3")}) {
+        int fired = 0;
+        while (!state.deviceFull(device) && fired <= KitchenState::kMaxDeviceTickets)
+            fireFrom(device, fired++);
+        ASSERT_TRUE(state.deviceFull(device)) << device.toStdString();
+    }
+    EXPECT_FALSE(state.deviceFull(q("d4")));
+    EXPECT_TRUE(state.fullFor(q("d4")));
     EXPECT_FALSE(state.full());
-    EXPECT_FALSE(state.fullFor(q("d2")));
     EXPECT_FALSE(state.fullFor(QString()));
-    EXPECT_FALSE(state.deviceFull(q("d2")));
-    EXPECT_EQ(state.deviceOf(q("d1-o0|grill|1|d1-f0")), q("d1"));
-
-    // The hub's own tickets count for nobody's share.
-    for (int i = 0; i < 20; ++i)
-        fireFrom(QString(), i);
-    EXPECT_TRUE(state.deviceFull(q("d1")));
-    EXPECT_FALSE(state.fullFor(q("d2")));
-
-    // Restarted from its stored form, the hub still knows whose they are.
-    KitchenState again{[this] { return now; }, routes, stations};
-    again.loadJson(parseJson(state.storedText().toStdString(), QStringLiteral("stored")));
-    EXPECT_TRUE(again.deviceFull(q("d1")));
-    EXPECT_FALSE(again.fullFor(q("d2")));
-    EXPECT_EQ(again.toJson(), state.toJson());
-
-    // Bumped, its tickets leave its share.
-    for (const KdsTicket& t : state.tickets())
-        if (state.deviceOf(t.key) == q("d1"))
-            state.action(t.key, q("bump"));
-    EXPECT_FALSE(state.deviceFull(q("d1")));
+    // Bumping one ticket of any of them makes room for the fourth.
+    state.action(state.tickets().front().key, q("bump"));
+    EXPECT_FALSE(state.fullFor(q("d4")));
 }
 
 } // namespace
