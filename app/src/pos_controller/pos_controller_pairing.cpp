@@ -160,6 +160,8 @@ QCoro::Task<void> PosController::refreshStaff()
             co_return;
         if (e.code() == QLatin1String("network.unreachable"))
             markOffline(&e);
+        else if (e.code() == QLatin1String("response.invalid"))
+            report(std::current_exception(), QStringLiteral("staff list refused")); // the staff held stay
     }
 }
 

@@ -667,10 +667,11 @@ TEST_F(SyncControlTest, AnUnreadableReplyDoesNotEndTheTick)
     struct Case {
         const char* name;
         std::function<void()> arrange;
+        const char* reported; // what the till reports of it, if anything
     };
     const Case cases[] = {
         {"a catalog row that is a list",
-         [this] { office.state().sync.putRawRow(QStringLiteral("products"), "[1]"); }},
+         [this] { office.state().sync.putRawRow(QStringLiteral("products"), "[1]"); }, "catalog row refused"},
         {"a push answer of the wrong shape",
          [this] {
              signIn();
@@ -678,23 +679,28 @@ TEST_F(SyncControlTest, AnUnreadableReplyDoesNotEndTheTick)
              office.state().sync.pushFault = [] {
                  return std::optional<FakePushFault>(FakePushFault{false, FakeReply::json(Json{{"results", 5}})});
              };
-         }},
+         },
+         "sync reply unreadable"},
         {"a staff member whose name is not text",
          [this] {
              office.script(QStringLiteral("/v1/pos/staff"),
                            FakeReply::json(Json::array({Json{{"id", "s1"}, {"name", Json{{"ar", "x"}}}}})));
-         }},
+         },
+         nullptr},
         {"a staff list that is not a list",
-         [this] { office.script(QStringLiteral("/v1/pos/staff"), FakeReply::json(Json{{"staff", 1}})); }},
+         [this] { office.script(QStringLiteral("/v1/pos/staff"), FakeReply::json(Json{{"staff", 1}})); },
+         "staff list refused"},
         {"settings whose sale number is text",
          [this] {
              office.script(QStringLiteral("/v1/pos/settings"), FakeReply::json(Json{{"sequences", Json{{"sale", "x"}}}}));
-         }},
+         },
+         "POS settings refused"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.arrange();
         office.clearRequests();
+        reports.clear();
         // As the loop's timer runs them: a tick that ends in an error is
         // counted, and the next one starts afresh.
         int ended = 0;
@@ -709,6 +715,8 @@ TEST_F(SyncControlTest, AnUnreadableReplyDoesNotEndTheTick)
         EXPECT_EQ(office.requestsTo(QStringLiteral("/v1/pos/settings")).size(), 2);
         EXPECT_EQ(office.requestsTo(QStringLiteral("/v1/pos/staff")).size(), 2);
         EXPECT_TRUE(controller->online());
+        if (c.reported)
+            EXPECT_TRUE(reports.contains(QString::fromUtf8(c.reported))) << reports.join(u'|').toStdString();
         office.state().sync.pushFault = nullptr;
         office.clearScripts();
     }
