@@ -341,6 +341,18 @@ public:
         QString name;
     };
     const std::optional<KitchenFiller>& kitchenFiller() const { return m_kitchenFiller; }
+    // An order of this till the back office holds twice (made twice: a
+    // network or a proxy sent the create again): the number this till
+    // follows and the others, listed beside it for staff to cancel. Told
+    // until staff dismiss it.
+    struct TwinOrders {
+        QString localId;
+        QString followed;
+        QStringList others;
+    };
+    const std::vector<TwinOrders>& twinOrders() const { return m_twinOrders; }
+    void noteTwins(TwinOrders twins);
+    void dismissTwins(const QString& localId);
     // Wrong network codes the hub was given since it started, and when the
     // last came; the cashier is told (someone may be guessing the code).
     int hubWrongCodes() const { return m_hubWrongCodes; }
@@ -561,6 +573,7 @@ private:
     std::vector<KitchenRefusal> m_fireRefusals;
     std::uint64_t m_fireRefusalSerial = 0;
     std::optional<KitchenFiller> m_kitchenFiller;
+    std::vector<TwinOrders> m_twinOrders;
     int m_hubWrongCodes = 0;
     bool m_lanOutboxSaveQueued = false;
     void syncFromHub(const KitchenChange* change = nullptr);

@@ -658,11 +658,19 @@ QCoro::Task<RestaurantController::Run> RestaurantController::runRequest(std::sha
 void RestaurantController::showTwins(const QString& localId, const QString& followed, const QList<Json>& open)
 {
     QStringList numbers;
+    TwinOrders twins{localId, {}, {}};
     for (const Json& row : open) {
         if (!row.is_object() || rows::textAt(row, "localId") != localId)
             continue;
         const QString id = rows::textAt(row, "id");
         numbers.append(shownAs(row));
+        // As the screens show an order: "#41", or its id while it has no number.
+        const QString number = rows::textAt(row, "number");
+        const QString shown = number.isEmpty() ? id : QLatin1Char('#') + number;
+        if (id == followed)
+            twins.followed = shown;
+        else
+            twins.others.append(shown);
         if (id == followed || id.isEmpty())
             continue;
         const bool known = std::any_of(m_orders.begin(), m_orders.end(),
@@ -680,11 +688,25 @@ void RestaurantController::showTwins(const QString& localId, const QString& foll
         }
     }
     saveOrders();
+    noteTwins(std::move(twins));
     m_pos.report(std::make_exception_ptr(StateError(QStringLiteral("order made twice"))),
                  QStringLiteral("restaurant: the back office holds %1 open orders for order %2 of this till (%3); "
                                 "this till follows %4, the others are listed beside it for staff to cancel")
                      .arg(numbers.size())
                      .arg(localId, numbers.join(QStringLiteral(", ")), followed));
+}
+
+void RestaurantController::noteTwins(TwinOrders twins)
+{
+    std::erase_if(m_twinOrders, [&](const TwinOrders& t) { return t.localId == twins.localId; });
+    m_twinOrders.push_back(std::move(twins));
+    notify();
+}
+
+void RestaurantController::dismissTwins(const QString& localId)
+{
+    std::erase_if(m_twinOrders, [&](const TwinOrders& t) { return t.localId == localId; });
+    notify();
 }
 
 void RestaurantController::adopt(const RestOrder& local, const Json& server, const std::vector<RestItem>& sent,

@@ -432,6 +432,29 @@ void RestaurantBanners::addKitchenGuardBanners(RestaurantController& rest)
         ok->setObjectName(rest_keys::fireRefusedDismiss(localId));
         m_column->addWidget(bar(this, rest_keys::fireRefused(localId), t1ui::T1ToneName::bad, kRefusedIcon, text, {ok}));
     }
+    // An order made twice at the back office: both numbers, so that staff
+    // cancel the one this till does not follow.
+    for (const RestaurantController::TwinOrders& twins : rest.twinOrders()) {
+        const QString text = t1ui::t1TrFill(
+            this,
+            QStringLiteral("الطلب {0} انعمل مرتين في الخادم ({1} أيضًا). هذا الجهاز يتابع {0}: ألغِ {1} من قائمة "
+                           "الطلبات."),
+            QStringLiteral("Order {0} was made twice at the back office (also as {1}). This till follows {0}: "
+                           "cancel {1} from the list of orders."),
+            {twins.followed, twins.others.join(QStringLiteral("، "))},
+            {twins.followed, twins.others.join(QStringLiteral(", "))});
+        QPointer<RestaurantController> restPtr(&rest);
+        const QString localId = twins.localId;
+        auto* ok = new t1ui::T1Button(t1ui::t1Tr(this, QStringLiteral("تم"), QStringLiteral("OK")),
+                                      [restPtr, localId] {
+                                          if (restPtr)
+                                              restPtr->dismissTwins(localId);
+                                      },
+                                      t1ui::T1ButtonVariant::ghost);
+        ok->setSize(t1ui::T1ButtonSize::sm);
+        ok->setObjectName(rest_keys::orderTwinsDismiss(localId));
+        m_column->addWidget(bar(this, rest_keys::orderTwins(localId), t1ui::T1ToneName::warn, kLostIcon, text, {ok}));
+    }
     // A device whose fires the hub refuses for its share of the kitchen.
     if (const std::optional<RestaurantController::KitchenFiller>& filler = rest.kitchenFiller())
         m_column->addWidget(bar(this, rest_keys::kitchenFiller, t1ui::T1ToneName::warn, kLostIcon,

@@ -16,6 +16,8 @@ inline QString fireRefused(const QString& orderLocalId) { return QStringLiteral(
 inline QString fireRefusedDismiss(const QString& orderLocalId) { return QStringLiteral("fire-refused-ok-") + orderLocalId; }
 inline const QString hubWrongCodes = QStringLiteral("hub-wrong-codes");
 inline const QString kitchenFiller = QStringLiteral("kitchen-filler");
+inline QString orderTwins(const QString& orderLocalId) { return QStringLiteral("order-twins-") + orderLocalId; }
+inline QString orderTwinsDismiss(const QString& orderLocalId) { return QStringLiteral("order-twins-ok-") + orderLocalId; }
 inline QString opDrop(const QString& id) { return QStringLiteral("op-drop-") + id; }
 inline const QString readyStrip = QStringLiteral("ready-strip");
 inline QString ready(const QString& localId) { return QStringLiteral("ready-") + localId; }

@@ -364,8 +364,16 @@ TEST_F(RestaurantOutboxKeptTest, ATwinOrderThereIsShownBesideTheOneFollowed)
     };
     check("after the create");
     EXPECT_FALSE(reports.filter(QStringLiteral("41")).filter(QStringLiteral("42")).isEmpty()) << reports.join(QLatin1Char('\n')).toStdString();
+    // Staff are told, with both numbers, until they dismiss it.
+    ASSERT_EQ(rest->twinOrders().size(), 1u);
+    EXPECT_EQ(rest->twinOrders()[0].localId, localId);
+    EXPECT_EQ(rest->twinOrders()[0].followed, u"#41");
+    EXPECT_EQ(rest->twinOrders()[0].others, QStringList{QStringLiteral("#42")});
     await(rest->refreshOrders());
     check("after a refresh");
+    EXPECT_EQ(rest->twinOrders().size(), 1u);
+    rest->dismissTwins(localId);
+    EXPECT_TRUE(rest->twinOrders().empty());
 }
 
 } // namespace

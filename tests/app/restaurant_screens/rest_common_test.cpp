@@ -312,6 +312,26 @@ TEST_F(RestaurantBannersTest, ASetupThatDidNotReadWhollyIsTold)
     EXPECT_FALSE(screen->findChild<QWidget*>(rest_keys::setupError));
 }
 
+// An order the back office holds twice is told with both numbers, in the
+// interface language, until staff dismiss it.
+TEST_F(RestaurantBannersTest, AnOrderMadeTwiceIsToldWithBothNumbers)
+{
+    rest->noteTwins({QStringLiteral("D-1"), QStringLiteral("#41"), {QStringLiteral("#42")}});
+    for (const bool en : {true, false}) {
+        setLanguage(en ? QStringLiteral("en") : QStringLiteral("ar"));
+        open();
+        EXPECT_EQ(textOf(rest_keys::orderTwins(QStringLiteral("D-1")) + QStringLiteral("-text")),
+                  en ? QStringLiteral("Order #41 was made twice at the back office (also as #42). This till follows "
+                                      "#41: cancel #42 from the list of orders.")
+                     : QStringLiteral("الطلب #41 انعمل مرتين في الخادم (#42 أيضًا). هذا الجهاز يتابع #41: ألغِ #42 "
+                                      "من قائمة الطلبات."));
+    }
+    ASSERT_TRUE(tap(rest_keys::orderTwinsDismiss(QStringLiteral("D-1"))));
+    settle();
+    EXPECT_TRUE(rest->twinOrders().empty());
+    EXPECT_FALSE(screen->findChild<QWidget*>(rest_keys::orderTwins(QStringLiteral("D-1"))));
+}
+
 // Two devices paid the order within one settle's round trip: the other
 // device's settlement reached the back office first, and this till's is
 // refused. The money was taken here all the same: the bar names the sale and
