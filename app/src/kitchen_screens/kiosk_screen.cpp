@@ -831,17 +831,27 @@ QWidget* KioskScreen::browseView(QWidget* context, PosController& pos, Restauran
         column->addWidget(banner);
     }
 
-    if (m_message) {
-        auto* line = text(view, kiosk_keys::error, *m_message, [](const QWidget* w) { return t1ui::t1Type(w).title; },
+    const std::optional<RestOrder> current = m_order ? rest.byLocal(*m_order) : std::nullopt;
+    std::optional<QString> message = m_message;
+    // A card charged for the order as it was no longer pays it as it is
+    // now: the guest reads, before Pay, that it goes to the counter.
+    if (m_charged && current && m_charged->order == current->localId && current->total() != m_charged->orderTotal)
+        message = t1ui::t1Tr(view,
+                             QStringLiteral("انخصمت بطاقتك لطلبك قبل التعديل. اضغط «ادفع» ويروح طلبك للكاشير، "
+                                            "ويكمله بنفس الدفعة بدون خصم ثاني."),
+                             QStringLiteral("Your card was charged for your order before it changed. Tap Pay and your "
+                                            "order goes to the counter, where the cashier finishes it with that "
+                                            "payment; your card is not charged again."));
+    if (message) {
+        auto* line = text(view, kiosk_keys::error, *message, [](const QWidget* w) { return t1ui::t1Type(w).title; },
                           badInk());
         line->setContentsMargins(24, 0, 24, 0);
         line->setMaxLines(3);
-        t1ui::T1A11y::set(line, QAccessible::StaticText, *m_message);
+        t1ui::T1A11y::set(line, QAccessible::StaticText, *message);
         column->addWidget(line);
     }
 
     // The bottom bar: the cart summary and Pay.
-    const std::optional<RestOrder> current = m_order ? rest.byLocal(*m_order) : std::nullopt;
     const bool live = current && !current->live().empty();
     auto* bar = new QWidget(view);
     auto* row = new QHBoxLayout(bar);
@@ -1164,8 +1174,10 @@ QCoro::Task<void> KioskScreen::payCard()
                     pos->keepCardTender(*tender);
                 co_return;
             }
-            if (tender)
-                m_charged = Charged{localId, *tender, pos};
+            if (tender) {
+                const std::optional<RestOrder> charged = rest ? rest->byLocal(localId) : std::nullopt;
+                m_charged = Charged{localId, *tender, pos, charged ? charged->total() : Dec::zero()};
+            }
         }
         if (!toCounter && (!tender || !rest)) {
             backToBrowsing();
@@ -1177,7 +1189,7 @@ QCoro::Task<void> KioskScreen::payCard()
             const std::optional<RestOrder> before = rest->byLocal(localId);
             // While the sale is under way the tender is the sale's: a screen
             // that goes meanwhile must not hand it to the cashier as well.
-            const Charged inFlight{localId, *tender, pos};
+            const Charged inFlight = m_charged ? *m_charged : Charged{localId, *tender, pos};
             m_charged.reset();
             const qint64 salesBefore = pos->salesStored();
             try {

@@ -109,6 +109,9 @@ private:
         QString order;
         Tender tender;
         QPointer<PosController> till;
+        // The order's total when it was charged: once it costs something
+        // else, Pay sends it to the counter with this charge.
+        Dec orderTotal = Dec::zero();
     };
     std::optional<Charged> m_charged;
 };

@@ -606,9 +606,16 @@ TEST_F(KioskTest, ADishAddedAfterACardWasChargedSendsTheOrderToTheCounter)
             controller->cartChanged();
         },
         [this] {
+            EXPECT_TRUE(textOf(kiosk_keys::error).endsWith(QStringLiteral("Tap Pay to finish your order; it is not charged again.")))
+                << textOf(kiosk_keys::error).toStdString();
             const std::size_t before = current()->live().size();
             add("kunafa");
             ASSERT_TRUE(waitFor([&] { return current()->live().size() > before; }));
+            // The guest is told before Pay that the order now goes to the counter.
+            EXPECT_EQ(textOf(kiosk_keys::error),
+                      QStringLiteral("Your card was charged for your order before it changed. Tap Pay and your "
+                                     "order goes to the counter, where the cashier finishes it with that payment; your "
+                                     "card is not charged again."));
         });
 }
 
