@@ -223,6 +223,11 @@ public:
 
     // --- paying and splitting (restaurant_pay.cpp) ----------------------------
     QCoro::Task<void> preparePay(QString localId);
+    // Before the questions a payment asks (a shift, a tip): refuses, as
+    // preparePay does, an order the back office no longer holds open (paid
+    // or cancelled on another device). Only its status is read; the bill is
+    // read when the payment begins. Offline, nothing is asked.
+    QCoro::Task<void> checkStillOpen(QString localId);
     void loadIntoCart(const RestOrder& order);
     // The sale's lines for the order: its live items with their modifier
     // lines, then the service charge and the delivery fee.

@@ -421,6 +421,29 @@ QCoro::Task<std::optional<Json>> RestaurantController::orderOnce(QString orderId
     co_return race->answer;
 }
 
+QCoro::Task<void> RestaurantController::checkStillOpen(QString localId)
+{
+    const std::optional<RestOrder> order = byLocal(localId);
+    if (!order)
+        throw PosError::fromCode(QStringLiteral("not_found"));
+    if (!order->isActive())
+        throw notActive();
+    if (!order->id || !m_pos.session() || !m_pos.online())
+        co_return;
+    const std::shared_ptr<bool> alive = m_alive;
+    const std::optional<Json> server = co_await orderOnce(*order->id, m_pos.session()->token);
+    if (!*alive || !server || !server->is_object())
+        co_return;
+    if (const QString named = rows::textAt(*server, "id"); !named.isEmpty() && named != *order->id)
+        co_return; // an answer about another order says nothing of this one
+    const QString status = rows::textAt(*server, "status");
+    if (!status.isEmpty() && !RestOrder::isActiveStatus(status)) {
+        if (const std::optional<RestOrder> current = byLocal(localId); current && current->isActive())
+            put(current->copyWith({.status = status}));
+        throw notActive();
+    }
+}
+
 QCoro::Task<void> RestaurantController::checkOpenThere(QString localId, QString billMark)
 {
     const std::optional<RestOrder> order = byLocal(localId);

@@ -852,6 +852,11 @@ QCoro::Task<void> WaiterOrder::pay()
     QPointer<WaiterOrder> self(this);
     const std::optional<QString> parent = order->parentOrderId;
 
+    // An order paid or cancelled on another device is refused before the
+    // waiter is asked to open a shift or to take a tip for it.
+    QCoro::Task<void> checking = rest->checkStillOpen(m_orderId);
+    if (!co_await guard(this, std::move(checking)) || !self)
+        co_return;
     QCoro::Task<bool> shift = ensureWaiterShift(this);
     if (!co_await std::move(shift) || !self)
         co_return;

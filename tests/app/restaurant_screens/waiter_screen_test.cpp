@@ -697,6 +697,34 @@ TEST_F(WaiterScreenTest, AfterPayingAPartTheHandheldGoesToTheNextPartAndOtherwis
     ASSERT_TRUE(controller->shift());
 }
 
+// The order was paid on another device and this handheld has not heard yet:
+// Pay finds out first, before the waiter opens a shift or takes a tip for it.
+TEST_F(WaiterScreenTest, PayOnAnOrderPaidElsewhereIsRefusedBeforeTheShiftAndTheTip)
+{
+    RestOrder o = placed(QStringLiteral("A"), QStringLiteral("t2"), 2,
+                         {item(QStringLiteral("a-1"), "Lentil soup", 1, 1, "fired", 1, 14)});
+    o.items.front().productId = QStringLiteral("soup");
+    o.status = QStringLiteral("fired");
+    o.id = QStringLiteral("o-a");
+    rest->put(o);
+    office.state().restaurant.orders.insert(QStringLiteral("o-a"), Json::parse(R"({
+      "id": "o-a", "localId": "A", "type": "dine_in", "status": "paid", "guests": 2,
+      "items": [{"id": "i-1", "productId": "soup", "nameAr": "شوربة", "qty": "1", "unitPrice": "14.00",
+                 "lineTotal": "14.00", "status": "fired"}]})"));
+    office.state().restaurant.orderIds.append(QStringLiteral("o-a"));
+    ASSERT_TRUE(controller->online());
+    open(QStringLiteral("A"));
+    ASSERT_TRUE(tap(keys::pay));
+    // The press ends: the waiter is told why, and the order is let go.
+    ASSERT_TRUE(waitFor([&] { return !OrderStepHold::held(screen, QStringLiteral("A")) && !noticeText().isEmpty(); }))
+        << noticeText().toStdString();
+    settle();
+    EXPECT_EQ(rest->byLocal(QStringLiteral("A"))->status, u"paid");
+    EXPECT_EQ(dialogNamed(rest_keys::waiterShift), nullptr);
+    EXPECT_EQ(dialogNamed(rest_keys::tipDialog), nullptr);
+    EXPECT_FALSE(controller->shift()) << "no shift was opened for it";
+}
+
 TEST_F(WaiterScreenTest, PayingHereWithNewItemsSendsThemFirstAndLeavingThePaymentStaysOnTheOrder)
 {
     const CashCount none;
