@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 
@@ -32,6 +33,13 @@
 namespace {
 
 using pos::Json;
+
+// The product rows' first stage runs the kernel simdjson picks for this
+// processor at start: the run's context names it beside the figures.
+const bool kKernelNamed = [] {
+    benchmark::AddCustomContext("simdjson_kernel", simdjson::get_active_implementation()->name());
+    return true;
+}();
 
 constexpr int kProducts = 100'000;
 constexpr int kCustomers = 2'000;

@@ -38,6 +38,9 @@ namespace pos {
 
 namespace {
 
+QString kitchenNoticeName(const QWidget* context, const RestaurantController& rest, const QString& orderLocalId,
+                          const std::optional<QString>& number);
+
 constexpr char16_t kLostIcon = 0xE1DA; // signal_wifi_off
 constexpr char16_t kOfflineIcon = 0xE2C1; // cloud_off
 constexpr char16_t kDeadlineIcon = 0xE002; // warning
@@ -338,9 +341,12 @@ void RestaurantBanners::rebuild()
         const std::vector<OrderOp> failed = rest.failedOps();
         for (size_t i = 0; i < failed.size() && i < 2; ++i) {
             const OrderOp& op = failed[i];
-            QString number;
-            if (const std::optional<RestOrder> order = rest.byLocal(op.orderLocalId); order && order->number)
-                number = QLatin1Char('#') + *order->number;
+            // By its number, else its table or type; "#—" as the open orders
+            // show an order without a number, when even its record is gone.
+            const std::optional<RestOrder> order = rest.byLocal(op.orderLocalId);
+            QString number = kitchenNoticeName(this, rest, op.orderLocalId, order ? order->number : std::nullopt);
+            if (number.isEmpty())
+                number = QStringLiteral("#—");
             QString message;
             if (op.error && op.error->is_object()) {
                 const char* field = ar ? "messageAr" : "messageEn";

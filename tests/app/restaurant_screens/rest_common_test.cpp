@@ -208,10 +208,11 @@ TEST_F(RestaurantBannersTest, OnlyTheFirstTwoRefusedOperationsGetBarsAndDismissi
     setLanguage(QStringLiteral("en"));
     open(true);
     EXPECT_EQ(bars(), (QStringList{rest_keys::opFailed(failed[0].id), rest_keys::opFailed(failed[1].id)}));
-    // The orders have no number yet: nothing stands for it.
+    // The orders have no number yet: each is named by its type.
     const QString message = QString::fromStdString(failed[0].error->value("messageEn", std::string()));
     EXPECT_EQ(textOf(rest_keys::opFailed(failed[0].id) + QStringLiteral("-text")),
-              QStringLiteral("The server refused an operation on order : ") + message);
+              QStringLiteral("The server refused an operation on order ") + orderTypeLabel(OrderType::takeaway, false)
+                  + QStringLiteral(": ") + message);
 
     ASSERT_TRUE(tap(rest_keys::opDrop(failed[0].id)));
     EXPECT_EQ(bars(), (QStringList{rest_keys::opFailed(failed[1].id), rest_keys::opFailed(failed[2].id)}));
@@ -280,6 +281,36 @@ TEST_F(RestaurantBannersTest, AnOperationHeldOnThisDeviceIsNotCalledTheServersRe
                       : QStringLiteral("عملية على الطلب #9 موقوفة على هذا الجهاز: ")) +
                       message);
     }
+}
+
+// An operation whose order's record does not read is held here too: the bar
+// says so, and names the order as the open orders name one without a number.
+TEST_F(RestaurantBannersTest, AnOperationOnAnOrderWhoseRecordDoesNotReadIsHeldOnThisDevice)
+{
+    const Json damaged{{"localId", "M"}, {"id", "o-m"}, {"number", "9"}, {"items", "lost"}};
+    const Json queued{{"id", "op-1"}, {"kind", "fire"}, {"orderLocalId", "M"}, {"userId", "u-cashier"},
+                      {"payload", Json::object()}, {"attempts", 0}};
+    store->setKv(QStringLiteral("rest.orders"), qstr(Json::array({damaged}).dump()));
+    store->setKv(QStringLiteral("rest.queue"), qstr(Json::array({queued}).dump()));
+    rest = std::make_unique<RestaurantController>(*controller);
+    await(rest->start());
+    RestaurantScope::installOn(root.get(), *rest, RestaurantScope::kitchenOf(root.get()));
+    online();
+    await(rest->flush());
+    ASSERT_EQ(rest->failedOps().size(), 1u);
+    const OrderOp op = rest->failedOps()[0];
+    ASSERT_EQ(op.error->value("code", ""), "pos.order_unreadable");
+    for (const bool en : {true, false}) {
+        setLanguage(en ? QStringLiteral("en") : QStringLiteral("ar"));
+        open();
+        const QString message = QString::fromStdString(op.error->value(en ? "messageEn" : "messageAr", std::string()));
+        EXPECT_EQ(textOf(rest_keys::opFailed(op.id) + QStringLiteral("-text")),
+                  (en ? QStringLiteral("An operation on order #— is held on this device: ")
+                      : QStringLiteral("عملية على الطلب #— موقوفة على هذا الجهاز: ")) +
+                      message);
+    }
+    delete screen;
+    screen = nullptr;
 }
 
 // The till goes on with a setup the back office could not wholly give it

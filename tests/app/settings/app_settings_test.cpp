@@ -186,6 +186,7 @@ TEST(AppSettings, ApiUrlFromTheEnvironmentOnlyWhenSafe)
     const Case cases[] = {
         {"https://staging.example.test", "https://staging.example.test"},
         {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+        {"http://127.0.0.2:8080", "http://127.0.0.2:8080"},
         {"http://localhost:9", "http://localhost:9"},
         {"http://[::1]:8080", "http://[::1]:8080"},
         {"http://staging.example.test", nullptr},
