@@ -715,8 +715,9 @@ TEST_F(SyncControlTest, AnUnreadableReplyDoesNotEndTheTick)
         EXPECT_EQ(office.requestsTo(QStringLiteral("/v1/pos/settings")).size(), 2);
         EXPECT_EQ(office.requestsTo(QStringLiteral("/v1/pos/staff")).size(), 2);
         EXPECT_TRUE(controller->online());
-        if (c.reported)
+        if (c.reported) {
             EXPECT_TRUE(reports.contains(QString::fromUtf8(c.reported))) << reports.join(u'|').toStdString();
+        }
         office.state().sync.pushFault = nullptr;
         office.clearScripts();
     }

@@ -1078,8 +1078,9 @@ TEST_F(KitchenStateTest, ADeviceTakesItsShareOfTheKitchenAndNoMoreAcrossARestart
         while (!state.fullFor(q("d1")) && fired < c.most)
             fireFrom(q("d1"), fired++);
         ASSERT_TRUE(state.deviceFull(q("d1")));
-        if (c.noteBytes == 0)
+        if (c.noteBytes == 0) {
             EXPECT_EQ(fired, KitchenState::kMaxDeviceTickets);
+        }
         EXPECT_FALSE(state.full());
         EXPECT_FALSE(state.fullFor(q("d2")));
         EXPECT_FALSE(state.fullFor(QString()));
