@@ -845,10 +845,13 @@ QWidget* KioskScreen::browseView(QWidget* context, PosController& pos, Restauran
     if (message) {
         auto* line = text(view, kiosk_keys::error, *message, [](const QWidget* w) { return t1ui::t1Type(w).title; },
                           badInk());
-        line->setContentsMargins(24, 0, 24, 0);
         line->setMaxLines(3);
         t1ui::T1A11y::set(line, QAccessible::StaticText, *message);
-        column->addWidget(line);
+        // The text itself paints to its edges: the margin is the row's.
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(24, 0, 24, 0);
+        row->addWidget(line);
+        column->addLayout(row);
     }
 
     // The bottom bar: the cart summary and Pay.

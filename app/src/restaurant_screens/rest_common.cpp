@@ -445,7 +445,7 @@ void RestaurantBanners::addKitchenGuardBanners(RestaurantController& rest)
             this,
             QStringLiteral("الطلب {0} انعمل مرتين في الخادم ({1} أيضًا). هذا الجهاز يتابع {0}: ألغِ {1} من قائمة "
                            "الطلبات."),
-            QStringLiteral("Order {0} was made twice at the back office (also as {1}). This till follows {0}: "
+            QStringLiteral("Order {0} was made twice at the back office (also as {1}). This device follows {0}: "
                            "cancel {1} from the list of orders."),
             {twins.followed, twins.others.join(QStringLiteral("، "))},
             {twins.followed, twins.others.join(QStringLiteral(", "))});

@@ -616,6 +616,15 @@ TEST_F(KioskTest, ADishAddedAfterACardWasChargedSendsTheOrderToTheCounter)
                       QStringLiteral("Your card was charged for your order before it changed. Tap Pay and your "
                                      "order goes to the counter, where the cashier finishes it with that payment; your "
                                      "card is not charged again."));
+            for (const QSize size : {QSize(540, 960), QSize(1280, 720), QSize(1024, 768)}) {
+                root->resize(size);
+                screen->setGeometry(QRect(QPoint(0, 0), size));
+                settle();
+                picture(QStringLiteral("kiosk-charged-changed-%1").arg(size.width()));
+            }
+            root->resize(540, 960);
+            screen->setGeometry(0, 0, 540, 960);
+            settle();
         });
 }
 

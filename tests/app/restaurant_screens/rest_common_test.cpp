@@ -352,10 +352,11 @@ TEST_F(RestaurantBannersTest, AnOrderMadeTwiceIsToldWithBothNumbers)
         setLanguage(en ? QStringLiteral("en") : QStringLiteral("ar"));
         open();
         EXPECT_EQ(textOf(rest_keys::orderTwins(QStringLiteral("D-1")) + QStringLiteral("-text")),
-                  en ? QStringLiteral("Order #41 was made twice at the back office (also as #42). This till follows "
+                  en ? QStringLiteral("Order #41 was made twice at the back office (also as #42). This device follows "
                                       "#41: cancel #42 from the list of orders.")
                      : QStringLiteral("الطلب #41 انعمل مرتين في الخادم (#42 أيضًا). هذا الجهاز يتابع #41: ألغِ #42 "
                                       "من قائمة الطلبات."));
+        pictureOf(screen, QStringLiteral("banner-twins-") + (en ? QStringLiteral("en") : QStringLiteral("ar")));
     }
     ASSERT_TRUE(tap(rest_keys::orderTwinsDismiss(QStringLiteral("D-1"))));
     settle();
