@@ -1192,7 +1192,7 @@ QCoro::Task<void> KioskScreen::payCard()
             const std::optional<RestOrder> before = rest->byLocal(localId);
             // While the sale is under way the tender is the sale's: a screen
             // that goes meanwhile must not hand it to the cashier as well.
-            const Charged inFlight = m_charged ? *m_charged : Charged{localId, *tender, pos};
+            const Charged inFlight = *m_charged; // the charge just taken, or the one reused
             m_charged.reset();
             const qint64 salesBefore = pos->salesStored();
             try {

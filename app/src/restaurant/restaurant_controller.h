@@ -498,6 +498,9 @@ private:
     // the cashier has) the cart is loaded with it and the payment refused.
     // Without an answer in time the till goes on: it also sells offline.
     QCoro::Task<void> checkOpenThere(QString localId, QString billMark);
+    // The back office's copy of the order says it is closed (paid or
+    // cancelled there): the order is marked so and refused as not payable.
+    void throwIfClosedThere(const QString& localId, const Json& server);
     QCoro::Task<std::optional<Json>> orderOnce(QString orderId, QString token);
     // The error of a refused operation of the order, if any.
     std::optional<PosError> refusedOp(const QString& localId) const;

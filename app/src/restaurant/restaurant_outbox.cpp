@@ -136,13 +136,6 @@ PosError maybeSent()
                                    "then send it again if it is missing, or dismiss this."));
 }
 
-// How staff know an order of the back office: its number, else its id.
-QString shownAs(const Json& row)
-{
-    const QString number = rows::textAt(row, "number");
-    return number.isEmpty() ? rows::textAt(row, "id") : number;
-}
-
 } // namespace
 
 int RestaurantController::pendingOps() const
@@ -663,9 +656,9 @@ void RestaurantController::showTwins(const QString& localId, const QString& foll
         if (!row.is_object() || rows::textAt(row, "localId") != localId)
             continue;
         const QString id = rows::textAt(row, "id");
-        numbers.append(shownAs(row));
-        // As the screens show an order: "#41", or its id while it has no number.
+        // Its number ("#41" as the screens show it), or its id while it has none.
         const QString number = rows::textAt(row, "number");
+        numbers.append(number.isEmpty() ? id : number);
         const QString shown = number.isEmpty() ? id : QLatin1Char('#') + number;
         if (id == followed)
             twins.followed = shown;

@@ -421,6 +421,16 @@ QCoro::Task<std::optional<Json>> RestaurantController::orderOnce(QString orderId
     co_return race->answer;
 }
 
+void RestaurantController::throwIfClosedThere(const QString& localId, const Json& server)
+{
+    const QString status = rows::textAt(server, "status");
+    if (!status.isEmpty() && !RestOrder::isActiveStatus(status)) {
+        if (const std::optional<RestOrder> current = byLocal(localId); current && current->isActive())
+            put(current->copyWith({.status = status}));
+        throw notActive();
+    }
+}
+
 QCoro::Task<void> RestaurantController::checkStillOpen(QString localId)
 {
     const std::optional<RestOrder> order = byLocal(localId);
@@ -436,12 +446,7 @@ QCoro::Task<void> RestaurantController::checkStillOpen(QString localId)
         co_return;
     if (const QString named = rows::textAt(*server, "id"); !named.isEmpty() && named != *order->id)
         co_return; // an answer about another order says nothing of this one
-    const QString status = rows::textAt(*server, "status");
-    if (!status.isEmpty() && !RestOrder::isActiveStatus(status)) {
-        if (const std::optional<RestOrder> current = byLocal(localId); current && current->isActive())
-            put(current->copyWith({.status = status}));
-        throw notActive();
-    }
+    throwIfClosedThere(localId, *server);
 }
 
 QCoro::Task<void> RestaurantController::checkOpenThere(QString localId, QString billMark)
@@ -457,12 +462,7 @@ QCoro::Task<void> RestaurantController::checkOpenThere(QString localId, QString 
     const std::optional<Json> server = co_await orderOnce(*order->id, m_pos.session()->token);
     if (!*alive || !server || !server->is_object())
         co_return;
-    const QString status = rows::textAt(*server, "status");
-    if (!status.isEmpty() && !RestOrder::isActiveStatus(status)) {
-        if (const std::optional<RestOrder> current = byLocal(localId); current && current->isActive())
-            put(current->copyWith({.status = status}));
-        throw notActive();
-    }
+    throwIfClosedThere(localId, *server);
 
     // Its lines, quantities, prices and total are the bill: what this till
     // has not told the back office yet stays over them.

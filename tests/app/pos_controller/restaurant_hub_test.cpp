@@ -172,6 +172,28 @@ protected:
         p.rest->lanPort = rest->hubPort();
         return p;
     }
+    // A kitchen display that took its tickets from the back office's live
+    // link while its hub was away, and is now back on the hub (which is
+    // live again too).
+    Peer& kitchenBackOnItsHub()
+    {
+        startHub();
+        const quint16 port = rest->hubPort();
+        await(rest->setLan(QStringLiteral("off"), QString(), QString()));
+        Peer& kitchen = peer(QStringLiteral("kitchen"),
+                             QStringLiteral(R"({"lanRole":"client","lanHost":"127.0.0.1","lanCode":"123456"})"));
+        kitchen.rest->lanPort = port;
+        await(kitchen.rest->start());
+        EXPECT_TRUE(waitUntil([&] { return kitchen.rest->liveUp(); }));
+
+        // The hub comes back on its port; the display's link finds it again.
+        rest->lanPort = port;
+        await(rest->setLan(QStringLiteral("main"), QString(), QStringLiteral("123456")));
+        EXPECT_EQ(rest->lanStatus(), LanStatus::hub);
+        EXPECT_TRUE(waitUntil([&] { return kitchen.rest->lanStatus() == LanStatus::connected; }, 30000));
+        EXPECT_TRUE(waitUntil([&] { return rest->liveUp(); }));
+        return kitchen;
+    }
     // A client of the hub with this mode and prefs, started and welcomed.
     Peer& client(const QString& mode, const char* extraPrefs = "")
     {
@@ -1250,26 +1272,12 @@ TEST_F(RestaurantHubTest, AHandheldOffTheBranchNetworkSeesTheTablesTheBackOffice
 }
 
 // A kitchen display whose hub was away took its tickets from the back
-// office's live link; once the hub is back and feeds it, that link is
-// closed, so a ticket of the back office is never held beside the hub's
-// copy of it.
+// office's live link; once the hub is back and feeds it, a ticket of the
+// back office is never held beside the hub's copy of it.
 TEST_F(RestaurantHubTest, AKitchenDisplayBackOnItsHubHoldsOneCopyOfEachTicket)
 {
-    startHub();
-    const quint16 port = rest->hubPort();
-    await(rest->setLan(QStringLiteral("off"), QString(), QString()));
-    Peer& kitchen = peer(QStringLiteral("kitchen"),
-                         QStringLiteral(R"({"lanRole":"client","lanHost":"127.0.0.1","lanCode":"123456"})"));
-    kitchen.rest->lanPort = port;
-    await(kitchen.rest->start());
-    ASSERT_TRUE(waitUntil([&] { return kitchen.rest->liveUp(); }));
-
-    // The hub comes back on its port; the display's link finds it again.
-    rest->lanPort = port;
-    await(rest->setLan(QStringLiteral("main"), QString(), QStringLiteral("123456")));
-    ASSERT_EQ(rest->lanStatus(), LanStatus::hub);
-    ASSERT_TRUE(waitUntil([&] { return kitchen.rest->lanStatus() == LanStatus::connected; }, 30000));
-    ASSERT_TRUE(waitUntil([&] { return rest->liveUp(); }));
+    Peer& kitchen = kitchenBackOnItsHub();
+    ASSERT_FALSE(HasFailure());
 
     office.state().restaurant.kitchenEvents = FakeRestaurantState::KitchenEvents::held;
     const QString localId = sendFrom(*rest, {"p-burger"});
@@ -1295,19 +1303,8 @@ TEST_F(RestaurantHubTest, AKitchenDisplayBackOnItsHubHoldsOneCopyOfEachTicket)
 // sent never stands beside the hub's.
 TEST_F(RestaurantHubTest, AKitchenDisplayBackOnItsHubKeepsItsLiveLinkAndTakesNoTicketFromIt)
 {
-    startHub();
-    const quint16 port = rest->hubPort();
-    await(rest->setLan(QStringLiteral("off"), QString(), QString()));
-    Peer& kitchen = peer(QStringLiteral("kitchen"),
-                         QStringLiteral(R"({"lanRole":"client","lanHost":"127.0.0.1","lanCode":"123456"})"));
-    kitchen.rest->lanPort = port;
-    await(kitchen.rest->start());
-    ASSERT_TRUE(waitUntil([&] { return kitchen.rest->liveUp(); }));
-
-    rest->lanPort = port;
-    await(rest->setLan(QStringLiteral("main"), QString(), QStringLiteral("123456")));
-    ASSERT_TRUE(waitUntil([&] { return kitchen.rest->lanStatus() == LanStatus::connected; }, 30000));
-    ASSERT_TRUE(waitUntil([&] { return rest->liveUp(); }));
+    Peer& kitchen = kitchenBackOnItsHub();
+    ASSERT_FALSE(HasFailure());
 
     // Each ticket event is held until the test lets it go: the back office
     // tells both devices of the hub's order.

@@ -1,4 +1,5 @@
 #include "restaurant_screen_fixture.h"
+#include "scripted_kitchen_hub.h"
 #include "screen_walk.h"
 
 #include "restaurant/order_type.h"
@@ -58,29 +59,6 @@ Product product(const char* id, const QString& ar, const QString& en, const char
     p.nameEn = en;
     p.salePrice = QString::fromLatin1(price);
     return p;
-}
-
-// A hub's stored kitchen whose open tickets, fired by the hub device itself,
-// fill it.
-KitchenState fullKitchen()
-{
-    KitchenStation grill;
-    grill.id = QStringLiteral("s1");
-    grill.kind = QStringLiteral("prep");
-    KitchenState state([] { return QDateTime::currentDateTimeUtc(); }, {}, {grill});
-    for (int i = 0; !state.full() && i < 100; ++i) {
-        LanFire fire;
-        fire.fireId = QStringLiteral("f%1").arg(i);
-        fire.orderLocalId = QStringLiteral("o%1").arg(i);
-        fire.notes = QString(200 * 1024, u'n');
-        fire.at = QDateTime::currentDateTimeUtc();
-        LanFireItem item;
-        item.key = QStringLiteral("i1");
-        item.nameAr = QStringLiteral("برجر");
-        fire.items.push_back(item);
-        state.fire(fire);
-    }
-    return state;
 }
 
 class CashierScreenTest : public RestaurantScreenFixture {
@@ -474,25 +452,8 @@ TEST_F(CashierScreenTest, ARefusedFireIsToldAsGoingThroughTheBackOfficeWithOneNa
 // (Pay works on it) while the fire stays queued for the hub.
 TEST_F(CashierScreenTest, TheCashierIsToldWhatTheKitchenHubAnswered)
 {
-    enum class Answer { refuse, take, silent };
-    Answer answer = Answer::take;
-    LanServer::Options options;
-    options.bindAddress = QHostAddress::LocalHost;
-    options.port = 0;
-    options.code = QStringLiteral("123456");
-    LanServer hub(
-        [](const Json&) -> std::optional<QString> {
-            return lanFrameText(lanWelcomeFrame(QStringLiteral("hub"), QStringLiteral("Hub"), {}, LanBoard{}));
-        },
-        [&answer](const Json&, const Json& frame, const LanServer::Reply& reply) {
-            if (lanFrameType(frame) != QLatin1String("fire") || answer == Answer::silent)
-                return;
-            const LanFire fire = readLanFire(frame, QDateTime::currentDateTimeUtc());
-            reply(lanAckFrame(LanAck{fire.fireId, fire.orderLocalId, QStringLiteral("12"),
-                                     answer == Answer::refuse ? std::optional<QString>(QString::fromLatin1(kLanHubFull))
-                                                              : std::nullopt}));
-        },
-        options);
+    using Answer = ScriptedKitchenHub::Answer;
+    ScriptedKitchenHub hub;
     await(hub.start());
     setup(R"({"stations":[{"id":"s1","nameAr":"شواية","sort":1}],
               "floors":[{"id":"f1","name":"Hall","tables":[{"id":"t1","name":"2","seats":4}]}]})");
@@ -500,7 +461,7 @@ TEST_F(CashierScreenTest, TheCashierIsToldWhatTheKitchenHubAnswered)
     store->setKv(QStringLiteral("rest.prefs"),
                  QStringLiteral(R"({"cashierMode":"on","lanRole":"client","lanHost":"127.0.0.1","lanCode":"123456"})"));
     rest = std::make_unique<RestaurantController>(*controller);
-    rest->lanPort = hub.serverPort();
+    rest->lanPort = hub.port();
     std::vector<FakeLoopTimer*> answerTimers;
     rest->fireAnswerTimers = [&answerTimers] {
         auto timer = std::make_unique<FakeLoopTimer>();
@@ -525,7 +486,7 @@ TEST_F(CashierScreenTest, TheCashierIsToldWhatTheKitchenHubAnswered)
     const auto free = [&] { return waitFor([&] { return !OrderStepHold::held(screen, o.localId); }); };
     const auto press = [&](Answer a) {
         EXPECT_TRUE(free());
-        answer = a;
+        hub.answer = a;
         notices->hide();
         EXPECT_TRUE(tap(keys::fire));
         EXPECT_TRUE(waitFor([&] { return !notices->currentText().isEmpty(); }));
@@ -550,7 +511,7 @@ TEST_F(CashierScreenTest, TheCashierIsToldWhatTheKitchenHubAnswered)
     rest->addItem(o.localId, water, 2, std::nullopt);
     settle();
     ASSERT_TRUE(free());
-    answer = Answer::silent;
+    hub.answer = Answer::silent;
     notices->hide();
     const std::size_t timersBefore = answerTimers.size();
     ASSERT_TRUE(tap(keys::fire));

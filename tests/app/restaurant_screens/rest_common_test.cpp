@@ -503,22 +503,7 @@ TEST_F(RestaurantBannersTest, RefusedFiresAndWrongNetworkCodesAreTold)
 
     // Restarted over a kitchen its own orders filled to the bound.
     await(rest->stop());
-    KitchenStation grill;
-    grill.id = QStringLiteral("s1");
-    grill.kind = QStringLiteral("prep");
-    KitchenState full([] { return QDateTime::currentDateTimeUtc(); }, {}, {grill});
-    for (int i = 0; !full.full() && i < 100; ++i) {
-        LanFire fire;
-        fire.fireId = QStringLiteral("own-%1").arg(i);
-        fire.orderLocalId = QStringLiteral("own-o%1").arg(i);
-        fire.notes = QString(200 * 1024, u'n');
-        fire.at = QDateTime::currentDateTimeUtc();
-        LanFireItem item;
-        item.key = QStringLiteral("i1");
-        item.nameAr = QStringLiteral("برجر");
-        fire.items.push_back(item);
-        full.fire(fire);
-    }
+    const KitchenState full = fullKitchen(QStringLiteral("own-"));
     store->setKv(QStringLiteral("rest.prefs"),
                  QStringLiteral(R"({"cashierMode":"on","lanRole":"main","lanCode":"123456"})"));
     store->setKv(QStringLiteral("rest.hub"), QString::fromUtf8(full.storedText()));

@@ -2,6 +2,7 @@
 
 #include "screen_fixture.h"
 
+#include "restaurant/lan/kitchen_state.h"
 #include "restaurant/restaurant_controller.h"
 #include "restaurant_screens/rest_common.h"
 
@@ -120,5 +121,28 @@ protected:
     std::vector<ReadyNotice> notices;
     QStringList dismissed;
 };
+
+// A hub's stored kitchen whose open tickets, fired by the hub device itself,
+// fill it (fire ids and orders named from `prefix`).
+inline KitchenState fullKitchen(const QString& prefix = {})
+{
+    KitchenStation grill;
+    grill.id = QStringLiteral("s1");
+    grill.kind = QStringLiteral("prep");
+    KitchenState state([] { return QDateTime::currentDateTimeUtc(); }, {}, {grill});
+    for (int i = 0; !state.full() && i < 100; ++i) {
+        LanFire fire;
+        fire.fireId = prefix + QStringLiteral("f%1").arg(i);
+        fire.orderLocalId = prefix + QStringLiteral("o%1").arg(i);
+        fire.notes = QString(200 * 1024, u'n');
+        fire.at = QDateTime::currentDateTimeUtc();
+        LanFireItem item;
+        item.key = QStringLiteral("i1");
+        item.nameAr = QStringLiteral("برجر");
+        fire.items.push_back(item);
+        state.fire(fire);
+    }
+    return state;
+}
 
 } // namespace pos::test

@@ -1,4 +1,5 @@
 #include "restaurant_screen_fixture.h"
+#include "scripted_kitchen_hub.h"
 
 #include "restaurant_screens/modifiers_sheet.h"
 #include "fake_loop_timer.h"
@@ -350,31 +351,14 @@ TEST_F(WaiterScreenTest, HoldAndSendTellWhatHappened)
 // keeps silent is over (the fire then stays queued for the hub).
 TEST_F(WaiterScreenTest, SendTellsWhatTheKitchenHubAnswered)
 {
-    enum class Answer { refuse, take, silent };
-    Answer answer = Answer::take;
-    LanServer::Options options;
-    options.bindAddress = QHostAddress::LocalHost;
-    options.port = 0;
-    options.code = QStringLiteral("123456");
-    LanServer hub(
-        [](const Json&) -> std::optional<QString> {
-            return lanFrameText(lanWelcomeFrame(QStringLiteral("hub"), QStringLiteral("Hub"), {}, LanBoard{}));
-        },
-        [&answer](const Json&, const Json& frame, const LanServer::Reply& reply) {
-            if (lanFrameType(frame) != QLatin1String("fire") || answer == Answer::silent)
-                return;
-            const LanFire fire = readLanFire(frame, QDateTime::currentDateTimeUtc());
-            reply(lanAckFrame(LanAck{fire.fireId, fire.orderLocalId, QStringLiteral("12"),
-                                     answer == Answer::refuse ? std::optional<QString>(QString::fromLatin1(kLanHubFull))
-                                                              : std::nullopt}));
-        },
-        options);
+    using Answer = ScriptedKitchenHub::Answer;
+    ScriptedKitchenHub hub;
     await(hub.start());
     await(rest->stop());
     store->setKv(QStringLiteral("rest.prefs"),
                  QStringLiteral(R"({"lanRole":"client","lanHost":"127.0.0.1","lanCode":"123456"})"));
     rest = std::make_unique<RestaurantController>(*controller);
-    rest->lanPort = hub.serverPort();
+    rest->lanPort = hub.port();
     std::vector<FakeLoopTimer*> answerTimers;
     rest->fireAnswerTimers = [&answerTimers] {
         auto timer = std::make_unique<FakeLoopTimer>();
@@ -407,7 +391,7 @@ TEST_F(WaiterScreenTest, SendTellsWhatTheKitchenHubAnswered)
         const QString localId = QStringLiteral("W%1").arg(++n);
         placed(localId, QStringLiteral("t2"), 2, {item(QStringLiteral("a"), "Soup", 1, 1)});
         open(localId);
-        answer = c.answer;
+        hub.answer = c.answer;
         NoticeHost::maybeOf(root.get())->hide();
         const std::size_t timersBefore = answerTimers.size();
         ASSERT_TRUE(tap(keys::fire));

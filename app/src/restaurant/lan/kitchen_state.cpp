@@ -1293,15 +1293,7 @@ void KitchenState::loadJson(const Json& json, const QDateTime& now)
                          .value_or(0));
     next.m_seqDay = textOrNullIn(json, "seqDay", kStoredWhat).value_or(QString());
 
-    m_tickets = std::move(next.m_tickets);
-    m_keyByServerId = std::move(next.m_keyByServerId);
-    m_fires = std::move(next.m_fires);
-    m_fireDevices = std::move(next.m_fireDevices);
-    m_orders = std::move(next.m_orders);
-    m_serverOrders = std::move(next.m_serverOrders);
-    m_cloudStatus = std::move(next.m_cloudStatus);
-    m_seq = next.m_seq;
-    m_seqDay = next.m_seqDay;
+    takeElements(std::move(next));
     // A store takes all of it as changed.
     m_tickets.markWhole();
     m_fires.markWhole();
@@ -1310,17 +1302,22 @@ void KitchenState::loadJson(const Json& json, const QDateTime& now)
     m_cloudStatus.markWhole();
 }
 
+void KitchenState::takeElements(KitchenState&& from)
+{
+    m_tickets = std::move(from.m_tickets);
+    m_keyByServerId = std::move(from.m_keyByServerId);
+    m_fires = std::move(from.m_fires);
+    m_fireDevices = std::move(from.m_fireDevices);
+    m_orders = std::move(from.m_orders);
+    m_serverOrders = std::move(from.m_serverOrders);
+    m_cloudStatus = std::move(from.m_cloudStatus);
+    m_seq = from.m_seq;
+    m_seqDay = std::move(from.m_seqDay);
+}
+
 void KitchenState::takeLoaded(KitchenState&& read)
 {
-    m_tickets = std::move(read.m_tickets);
-    m_keyByServerId = std::move(read.m_keyByServerId);
-    m_fires = std::move(read.m_fires);
-    m_fireDevices = std::move(read.m_fireDevices);
-    m_orders = std::move(read.m_orders);
-    m_serverOrders = std::move(read.m_serverOrders);
-    m_cloudStatus = std::move(read.m_cloudStatus);
-    m_seq = read.m_seq;
-    m_seqDay = std::move(read.m_seqDay);
+    takeElements(std::move(read));
     m_board = std::move(read.m_board);
     m_textSize = read.m_textSize;
     m_restSize = read.m_restSize;

@@ -252,6 +252,10 @@ public:
     const std::vector<StationRoute>& routes() const { return m_routes; }
 
 private:
+    // Moves the held elements (tickets, fires and their devices, orders,
+    // numbers) of `from` into this state; loadJson and takeLoaded share it.
+    void takeElements(KitchenState&& from);
+
     struct Held {
         KdsTicket ticket;
         // The ticket's JSON text, made when first stored.

@@ -54,7 +54,28 @@ struct ScriptedCard {
 
 } // namespace
 
-class PaymentDialogTest : public PaymentFixture {};
+class PaymentDialogTest : public PaymentFixture {
+protected:
+    // Runs SQL on the till's store file behind the store's back (a disk
+    // whose tables go away, say).
+    void execOnStore(const char* sql)
+    {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(dir.filePath(QStringLiteral("tavlo_one_pos.db")).toUtf8().constData(), &db), SQLITE_OK);
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
+    }
+
+    // The sale fails: refused (a PosError) or by an unexpected error.
+    [[noreturn]] static void failTheSale(bool posError)
+    {
+        if (posError)
+            throw PosError(QStringLiteral("pos.test_refused"), QStringLiteral("مرفوض."), QStringLiteral("Refused."));
+        throw std::runtime_error("the sale could not be made");
+    }
+};
 
 TEST_F(PaymentDialogTest, CashWithAnEmptyEntryPaysExactlyAndNewSaleReturnsTheDocument)
 {
@@ -317,15 +338,6 @@ TEST_F(PaymentDialogTest, ARefusalIsShownOnlyWhenNoSaleWasStored)
 TEST_F(PaymentDialogTest, AFailedSaleWhoseStoreReadFailsTooLeavesTheDialogIdle)
 {
     setLanguage(QStringLiteral("en"));
-    const QString dbPath = dir.filePath(QStringLiteral("tavlo_one_pos.db"));
-    const auto exec = [&](const char* sql) {
-        sqlite3* db = nullptr;
-        EXPECT_EQ(sqlite3_open(dbPath.toUtf8().constData(), &db), SQLITE_OK);
-        char* error = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-        sqlite3_free(error);
-        sqlite3_close(db);
-    };
     struct Case {
         const char* what;
         bool posError;
@@ -335,18 +347,16 @@ TEST_F(PaymentDialogTest, AFailedSaleWhoseStoreReadFailsTooLeavesTheDialogIdle)
         sell(QStringLiteral("p-100"));
         QStringList escaped;
         setSpawnErrorHandler([&](std::exception_ptr, const QString& what) { escaped << what; });
-        IssueSale issue = [&exec, posError = c.posError](QList<Tender>) -> QCoro::Task<IssuedDoc> {
+        IssueSale issue = [this, posError = c.posError](QList<Tender>) -> QCoro::Task<IssuedDoc> {
             // The disk goes: the store's tables can no longer be read.
-            exec("alter table kv rename to kv_gone");
-            if (posError)
-                throw PosError(QStringLiteral("pos.test_refused"), QStringLiteral("مرفوض."), QStringLiteral("Refused."));
-            throw std::runtime_error("the sale could not be made");
+            execOnStore("alter table kv rename to kv_gone");
+            failTheSale(posError);
             co_return IssuedDoc{};
         };
         ASSERT_TRUE(open(issue));
         ASSERT_TRUE(tap(QStringLiteral("pay-add")));
         ASSERT_TRUE(waitFor([&] { return !escaped.isEmpty(); }));
-        exec("alter table kv_gone rename to kv");
+        execOnStore("alter table kv_gone rename to kv");
         setSpawnErrorHandler({});
         EXPECT_FALSE(dialog()->busy());
         EXPECT_EQ(find(QStringLiteral("sale-done")), nullptr);
@@ -365,15 +375,6 @@ TEST_F(PaymentDialogTest, AFailedSaleWhoseStoreReadFailsTooLeavesTheDialogIdle)
 TEST_F(PaymentDialogTest, ACardChargedForASaleThatFailsAfterTheDialogWentStaysWithTheTill)
 {
     setLanguage(QStringLiteral("en"));
-    const QString dbPath = dir.filePath(QStringLiteral("tavlo_one_pos.db"));
-    const auto exec = [&](const char* sql) {
-        sqlite3* db = nullptr;
-        EXPECT_EQ(sqlite3_open(dbPath.toUtf8().constData(), &db), SQLITE_OK);
-        char* error = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-        sqlite3_free(error);
-        sqlite3_close(db);
-    };
     struct Case {
         const char* what;
         bool posError;
@@ -387,12 +388,10 @@ TEST_F(PaymentDialogTest, ACardChargedForASaleThatFailsAfterTheDialogWentStaysWi
         Gate issuing;
         QStringList escaped;
         setSpawnErrorHandler([&](std::exception_ptr, const QString& what) { escaped << what; });
-        IssueSale issue = [&exec, &issuing, posError = c.posError](QList<Tender>) -> QCoro::Task<IssuedDoc> {
+        IssueSale issue = [this, &issuing, posError = c.posError](QList<Tender>) -> QCoro::Task<IssuedDoc> {
             co_await issuing.wait();
-            exec("alter table kv rename to kv_gone");
-            if (posError)
-                throw PosError(QStringLiteral("pos.test_refused"), QStringLiteral("مرفوض."), QStringLiteral("Refused."));
-            throw std::runtime_error("the sale could not be made");
+            execOnStore("alter table kv rename to kv_gone");
+            failTheSale(posError);
         };
         ASSERT_TRUE(open(issue));
         choose(T1PaymentMethod::card);
@@ -401,7 +400,7 @@ TEST_F(PaymentDialogTest, ACardChargedForASaleThatFailsAfterTheDialogWentStaysWi
         delete dialog();
         issuing.open();
         ASSERT_TRUE(waitFor([&] { return !escaped.isEmpty(); }));
-        exec("alter table kv_gone rename to kv");
+        execOnStore("alter table kv_gone rename to kv");
         setSpawnErrorHandler({});
         ASSERT_EQ(controller->lateCardApprovals().size(), 1) << "the charged card went with the dialog";
         EXPECT_EQ(controller->lateCardApprovals()[0].charge.amount, d("100"));
