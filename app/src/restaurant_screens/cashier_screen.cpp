@@ -653,8 +653,10 @@ QCoro::Task<void> RestaurantCashierScreen::send(bool fire)
                 host->show(fireUnconfirmedText(this, *rest, localId), kErrorNoticeMs, QStringLiteral("pos-error"));
             return;
         }
-        showPosInfo(this, t1ui::t1TrFill(this, QStringLiteral("انرسل الطلب #{0} للمطبخ"),
-                                         QStringLiteral("Order #{0} sent to the kitchen"), {number}));
+        // An order the back office has not numbered yet is named by none.
+        showPosInfo(this, number.isEmpty() ? t1ui::t1Tr(this, QStringLiteral("انرسل للمطبخ"), QStringLiteral("Sent to the kitchen"))
+                                           : t1ui::t1TrFill(this, QStringLiteral("انرسل الطلب #{0} للمطبخ"),
+                                                            QStringLiteral("Order #{0} sent to the kitchen"), {number}));
         if (!dineIn && m_orderId == localId)
             newOrder();
     };

@@ -298,6 +298,8 @@ TEST_F(CashierScreenTest, AFiredTakeawayClearsTheScreenWhileTheBackOfficeHasNotA
     ASSERT_TRUE(waitFor([&] { return !cashier()->orderId().has_value(); }));
     EXPECT_TRUE(rest->flushing());
     EXPECT_EQ(statuses(o.localId), QStringList{QStringLiteral("fired")});
+    // It has no number yet: the notice names none rather than "#".
+    EXPECT_EQ(noticeText(), QStringLiteral("Sent to the kitchen"));
     // The create stays queued for the next push.
     office.dropHanging();
     ASSERT_TRUE(waitFor([&] { return !rest->flushing(); }));
